@@ -1,0 +1,60 @@
+#include "server/CommandLoop.h"
+
+#include <new>
+#include <string>
+
+#include "server/ProtocolError.h"
+#include "server/Server.h"
+
+namespace server {
+
+namespace {
+
+constexpr const char* kSupportAddress = "the Support section of the server's README";
+
+void writeErrorReply(FILE* out, const char* message) {
+    std::fprintf(out, "error\n%s\n.\n", message);
+}
+
+enum class Step { Continue, Quit };
+
+Step runOneCommand(Server& server, CommandLookup lookup, const std::string& line) {
+    if (line.empty()) return Step::Continue;
+    const CommandEntry* entry = lookup(line.data(), line.size());
+    if (entry == nullptr) throw ProtocolError("%s: Unknown command", line.c_str());
+    if (entry->handler == nullptr) return Step::Quit;
+    entry->handler(server);
+    return Step::Continue;
+}
+
+}  // namespace
+
+int runCommandLoop(Server& server, CommandLookup lookup) {
+    FILE* out = server.io.out;
+    std::fputs("ok\n.\n", out);
+    std::fflush(out);
+
+    std::string line;
+    for (;;) {
+        if (!readLine(server.io.in, kCommandLineLength, line)) break;
+        try {
+            if (runOneCommand(server, lookup, line) == Step::Quit) break;
+        } catch (const ProtocolError& error) {
+            writeErrorReply(out, error.what());
+        } catch (const InputError& error) {
+            writeErrorReply(out, error.what());
+        } catch (const std::bad_alloc&) {
+            std::fprintf(out, "error\nOut of memory. See \n%s\nfor more information.\n.\n", kSupportAddress);
+        } catch (const std::exception& error) {
+            std::fprintf(out, "error\nCAUGHT EXCEPTION: %s\n.\n", error.what());
+            std::fflush(out);
+            return 1;
+        }
+        std::fflush(out);
+    }
+    std::fflush(out);
+    server.dropModelChecker();
+    return 0;
+}
+
+}  // namespace server

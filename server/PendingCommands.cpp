@@ -1,0 +1,47 @@
+// Commands whose model-dependent work arrives with the model loader, the
+// compiler and the model checker. Until then they read their input as the
+// protocol demands and answer with a clear error, never by ending the server.
+#include <sstream>
+
+#include "server/Commands.h"
+#include "server/ProtocolError.h"
+#include "server/Server.h"
+
+namespace server {
+
+namespace {
+
+void readModelBlock(Server& server) {
+    std::ostringstream text;
+    if (!readTextBlock(server.io.in, text)) throw ProtocolError("Protocol violation when receiving system");
+}
+
+}  // namespace
+
+void newXMLSystem2(Server& server) {
+    server.dropModelChecker();
+    readModelBlock(server);
+    throw ProtocolError("newXMLSystem2: loading models is not available in this build");
+}
+
+void syntaxCheck(Server& server) {
+    readModelBlock(server);
+    throw ProtocolError("syntaxCheck: checking models is not available in this build");
+}
+
+void getInitialState(Server& server) { server.ensureModelChecker(); }
+
+void startState(Server& server) {
+    server.dropModelChecker();
+    server.ensureModelChecker();
+}
+
+void getTransitions(Server& server) { server.ensureModelChecker(); }
+
+void modelCheck(Server& server) {
+    std::ostringstream text;
+    if (!readTextBlock(server.io.in, text)) throw ProtocolError("Protocol violation when receiving property");
+    server.ensureModelChecker();
+}
+
+}  // namespace server

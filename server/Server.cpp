@@ -1,0 +1,15 @@
+#include "server/Server.h"
+
+#include "server/ProtocolError.h"
+
+namespace server {
+
+void Server::ensureModelChecker() {
+    if (currentChecker_) return;
+    // No model can be installed yet, so there is never a model to build a checker from.
+    throw ProtocolError("No system received");
+}
+
+void Server::dropModelChecker() { currentChecker_.reset(); }
+
+}  // namespace server
