@@ -1,0 +1,16 @@
+#include "lang/TypeException.h"
+
+namespace VORN {
+
+TypeException::TypeException(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    base::formatMessageV(message_, kMessageSize, format, arguments);
+    va_end(arguments);
+}
+
+std::ostream& operator<<(std::ostream& out, const TypeException& exception) {
+    return out << "TypeException: " << exception.what();
+}
+
+}  // namespace VORN
