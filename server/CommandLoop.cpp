@@ -10,7 +10,7 @@ namespace server {
 
 namespace {
 
-constexpr const char* kSupportAddress = "the Support section of the server's README";
+constexpr const char* kSupportAddress = "the README of the ZELKOR server";
 
 void writeErrorReply(FILE* out, const char* message) {
     std::fprintf(out, "error\n%s\n.\n", message);
