@@ -58,6 +58,18 @@ TEST_F(CddOperation, ANegativeCycleAlongAPathReducesToFalse) {
     EXPECT_EQ(ddReduce(chain), ddFalse);
 }
 
+// x2 <= x1 < 2 <= x2: empty only because one bound is strict.
+TEST_F(CddOperation, AZeroCycleWithAStrictBoundIsInconsistent) {
+    start(3);
+    CDDHandle x2AtLeast2(zoneDiagram(Matrix::closedFrom(3, {{0, 2, le(-2)}})));
+    CDDHandle x2UpToX1(zoneDiagram(Matrix::closedFrom(3, {{2, 1, le(0)}})));
+    for (raw_t x1Bound : {lt(2), le(2)}) {
+        CDDHandle x1Below(zoneDiagram(Matrix::closedFrom(3, {{1, 0, x1Bound}})));
+        CDDHandle chain(ddApply(ddApply(x1Below, x2AtLeast2, 0), x2UpToX1, 0));
+        EXPECT_EQ(ddReduce(chain) == ddFalse, x1Bound == lt(2));
+    }
+}
+
 TEST_F(CddOperation, ReductionDropsUnreachableIntervalsAndKeepsReducedNodes) {
     start(3);
     // x1 <= 3 under a node that also tests x1 > 7.
