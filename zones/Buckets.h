@@ -28,10 +28,12 @@ void deleteBucketArray(Entry** buckets) {
     delete[] buckets;
 }
 
-// Doubles a bucket array of singly linked entries: each entry moves to the
-// front of bucket hash & (2 * mask + 1), and mask becomes 2 * mask + 1.
-template <class Entry>
-void rehashBuckets(Entry**& buckets, uint32_t& mask) {
+namespace detail {
+
+// Moves each entry to the front of bucket hash & (2 * mask + 1); with
+// `linked` also sets the back links.
+template <bool linked, class Entry>
+void doubleBuckets(Entry**& buckets, uint32_t& mask) {
     const uint32_t grownMask = 2 * mask + 1;
     Entry** grown = newBucketArray<Entry>(grownMask + 1);
     for (uint32_t i = 0; i <= mask; ++i) {
@@ -39,6 +41,10 @@ void rehashBuckets(Entry**& buckets, uint32_t& mask) {
             Entry* following = entry->next;
             Entry*& slot = grown[entry->hash & grownMask];
             entry->next = slot;
+            if constexpr (linked) {
+                if (slot != nullptr) slot->back = &entry->next;
+                entry->back = &slot;
+            }
             slot = entry;
             entry = following;
         }
@@ -48,26 +54,20 @@ void rehashBuckets(Entry**& buckets, uint32_t& mask) {
     mask = grownMask;
 }
 
+}  // namespace detail
+
+// Doubles a bucket array of singly linked entries: each entry moves to the
+// front of bucket hash & (2 * mask + 1), and mask becomes 2 * mask + 1.
+template <class Entry>
+void rehashBuckets(Entry**& buckets, uint32_t& mask) {
+    detail::doubleBuckets<false>(buckets, mask);
+}
+
 // rehashBuckets for doubly linked entries, keeping every back link on the
 // pointer that points to its entry.
 template <class Entry>
 void rehashBucketsLinked(Entry**& buckets, uint32_t& mask) {
-    const uint32_t grownMask = 2 * mask + 1;
-    Entry** grown = newBucketArray<Entry>(grownMask + 1);
-    for (uint32_t i = 0; i <= mask; ++i) {
-        for (Entry* entry = buckets[i]; entry != nullptr;) {
-            Entry* following = entry->next;
-            Entry*& slot = grown[entry->hash & grownMask];
-            entry->next = slot;
-            if (slot != nullptr) slot->back = &entry->next;
-            entry->back = &slot;
-            slot = entry;
-            entry = following;
-        }
-    }
-    deleteBucketArray(buckets);
-    buckets = grown;
-    mask = grownMask;
+    detail::doubleBuckets<true>(buckets, mask);
 }
 
 }  // namespace zones
