@@ -48,6 +48,18 @@ inline void clearEntryBit(uint32_t* bits, int position) {
     bits[position >> 5] &= ~(uint32_t{1} << (position & 31));
 }
 
+// Calls visit(position) for every set bit of `words` words of a bit
+// matrix, in ascending order, until it returns false; returns whether every
+// call returned true.
+template <class Visit>
+bool forEachEntryBit(const uint32_t* bits, int words, Visit&& visit) {
+    for (int w = 0; w < words; ++w) {
+        for (uint32_t pending = bits[w]; pending != 0; pending &= pending - 1)
+            if (!visit(w * 32 + __builtin_ctz(pending))) return false;
+    }
+    return true;
+}
+
 // Words taken by `count` cells of 32 bits, or of 16 bits with cells16.
 constexpr uint32_t cellWords(uint32_t count, bool cells16) {
     return cells16 ? (count + 1) >> 1 : count;
@@ -147,15 +159,9 @@ struct GraphLayout {
             }
             return true;
         }
-        const int words = (dim * dim + 31) / 32;
-        for (int w = 0; w < words; ++w) {
-            for (uint32_t pending = positions[w]; pending != 0; pending &= pending - 1) {
-                const int position = w * 32 + __builtin_ctz(pending);
-                if (!visit(position / dim, position % dim, readCell(values, k++, cells16)))
-                    return false;
-            }
-        }
-        return true;
+        return forEachEntryBit(positions, (dim * dim + 31) / 32, [&](int position) {
+            return visit(position / dim, position % dim, readCell(values, k++, cells16));
+        });
     }
 };
 

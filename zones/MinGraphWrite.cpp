@@ -105,24 +105,22 @@ int32_t* writeGraph(const raw_t* dbm, int dim, const uint32_t* bits, int count, 
 
     const int rowBits = 4 << widthCode;
     uint32_t k = 0;
-    for (uint32_t w = 0; w < matrixWords; ++w) {
-        for (uint32_t pending = bits[w]; pending != 0; pending &= pending - 1) {
-            const int position = static_cast<int>(w * 32) + __builtin_ctz(pending);
-            const raw_t bound = dbm[position];
-            if (cells16) {
-                writeCell16(cells, k, static_cast<uint32_t>(bound));
-            } else {
-                cells[k] = bound;
-            }
-            if (useIndex) {
-                const uint32_t pair = static_cast<uint32_t>(position / dim) |
-                                      static_cast<uint32_t>(position % dim) << rowBits;
-                const uint32_t bit = k * pairBits;
-                positions[bit >> 5] |= pair << (bit & 31);
-            }
-            ++k;
+    forEachEntryBit(bits, static_cast<int>(matrixWords), [&](int position) {
+        const raw_t bound = dbm[position];
+        if (cells16) {
+            writeCell16(cells, k, static_cast<uint32_t>(bound));
+        } else {
+            cells[k] = bound;
         }
-    }
+        if (useIndex) {
+            const uint32_t pair = static_cast<uint32_t>(position / dim) |
+                                  static_cast<uint32_t>(position % dim) << rowBits;
+            const uint32_t bit = k * pairBits;
+            positions[bit >> 5] |= pair << (bit & 31);
+        }
+        ++k;
+        return true;
+    });
     return block;
 }
 

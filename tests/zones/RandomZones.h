@@ -21,7 +21,8 @@ enum class Constants {
 
 class RandomZones {
 public:
-    explicit RandomZones(unsigned seed) : rng_(seed) {}
+    // Small constants run from 0 to smallLimit.
+    explicit RandomZones(unsigned seed, int smallLimit = 20) : rng_(seed), smallLimit_(smallLimit) {}
 
     int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
     bool chance(int percent) { return uniform(1, 100) <= percent; }
@@ -29,7 +30,7 @@ public:
 
     int32_t constant(Constants kind) {
         switch (kind) {
-        case Constants::Small: return uniform(0, 20);
+        case Constants::Small: return uniform(0, smallLimit_);
         case Constants::Near16: return uniform(16375, 16390);
         case Constants::Extreme: return kMaxConstant - uniform(0, 3);
         case Constants::Mixed: break;
@@ -64,7 +65,7 @@ public:
             bool nonEmpty;
             if (chance(15)) {
                 // Tie the two clocks: x_i - x_j = c.
-                const int32_t c = i == 0 ? -constant(kind) : j == 0 ? constant(kind) : uniform(-3, 3);
+                const int32_t c = i == 0 ? -constant(kind) : j == 0 ? constant(kind) : uniform(-tieLimit(), tieLimit());
                 nonEmpty = dbmConstrain(trial.data(), dim, i, j, nonStrictBound(c)) &&
                            dbmConstrain(trial.data(), dim, j, i, nonStrictBound(-c));
             } else {
@@ -85,7 +86,10 @@ public:
     }
 
 private:
+    int tieLimit() const { return smallLimit_ < 3 ? smallLimit_ : 3; }
+
     std::mt19937 rng_;
+    int smallLimit_;
 };
 
 }  // namespace zones::test
