@@ -67,15 +67,16 @@ int dbmMinimalGraph(const raw_t* dbm, int dim, uint32_t* bits) {
     // represents it, and nextInClass chains the members in ascending order.
     int representatives[kMaxDimension];
     int nextInClass[kMaxDimension];
-    bool placed[kMaxDimension] = {};
+    uint8_t joined[kMaxDimension];
+    std::memset(joined, 0, static_cast<std::size_t>(dim));
     int classes = 0;
     for (int i = 0; i < dim; ++i) {
-        if (placed[i]) continue;
+        if (joined[i] != 0) continue;
         representatives[classes++] = i;
         int last = i;
         for (int j = i + 1; j < dim; ++j) {
-            if (placed[j] || !tiedByZeroCycle(dbm, dim, i, j)) continue;
-            placed[j] = true;
+            if (joined[j] != 0 || !tiedByZeroCycle(dbm, dim, i, j)) continue;
+            joined[j] = 1;
             nextInClass[last] = j;
             last = j;
         }
@@ -104,8 +105,8 @@ uint32_t dbmBoundMagnitude(const raw_t* dbm, int dim) {
     const int entries = dim * dim;
     for (int k = 0; k < entries; ++k) {
         const raw_t bound = dbm[k];
-        if (bound == kInfinity) continue;
-        mask |= static_cast<uint32_t>(bound >= 0 ? bound : ~bound);
+        const uint32_t magnitude = static_cast<uint32_t>(bound ^ (bound >> 31));  // ~bound when negative
+        mask |= bound == kInfinity ? 0 : magnitude;
     }
     return mask;
 }

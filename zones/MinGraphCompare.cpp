@@ -126,12 +126,21 @@ relation_t dbmRelationToMinGraph(const raw_t* dbm, int dim, mingraph_t encoded,
     // The unconstrained zone holds every zone, and equals only itself.
     if (graph.count == 0) return scratch != nullptr && dbmIsInit(dbm, dim) ? Equal : Subset;
     // A stored bound below dbm's entry excludes part of dbm; one above it
-    // shows a valuation of the encoded zone outside dbm.
+    // shows a valuation of the encoded zone outside dbm. The inclusion test
+    // stops at the first of the former; the exact answer reads on for one
+    // of the latter, which settles it as Different without decoding.
     bool looser = false;
-    const bool included = graph.forEach([&](int i, int j, raw_t bound) {
+    bool included = true;
+    graph.forEach([&](int i, int j, raw_t bound) {
         const raw_t own = dbm[i * dim + j];
-        if (bound < own) return false;
-        if (bound > own) looser = true;
+        if (bound < own) {
+            included = false;
+            if (scratch == nullptr || looser) return false;
+        }
+        if (bound > own) {
+            looser = true;
+            if (!included) return false;
+        }
         return true;
     });
     if (scratch == nullptr || looser) return included ? Subset : Different;
