@@ -114,8 +114,11 @@ void Process::print(std::ostream& out) const {
         out << (loopEntry ? "  +" : "   ") << location->name() << (loopEntry ? "+ " : "") << "\n";
     }
     out << "Edges: \n";
+    auto nameOf = [](const ControlState* location) {
+        return location != nullptr ? location->name() : std::string("?");
+    };
     for (const base::Handle<Edge>& edge : edges_)
-        out << "  " << edge->source()->name() << " -> " << edge->target()->name() << " ["
+        out << "  " << nameOf(edge->source()) << " -> " << nameOf(edge->target()) << " ["
             << edge->guardText() << "; " << edge->syncText() << "; " << edge->updateText()
             << "]\n";
 }

@@ -10,7 +10,10 @@ class GlobalState;
 // What compiled guards, invariants, updates and state formulas see of a
 // symbolic state. GlobalState is the full state; other implementations record
 // the constraints and resets an update would make instead of applying them.
-// States are never deleted through this interface.
+// States are never deleted through this interface: its destructor is
+// protected and not virtual, which also lets GlobalState forbid deletion
+// outright (a class with a virtual destructor must have a usable operator
+// delete).
 class PublicState {
 public:
     // The integer values, indexed by the integer table's indices.

@@ -36,6 +36,25 @@ TEST_F(Prepare, LoopEntriesAreTheTargetsOfBackEdges) {
     EXPECT_EQ(loopEntries(system->process(2)), (std::vector<bool>{false, false, false, false}));
 }
 
+TEST_F(Prepare, ATransitionAvoidsLoopEntriesWhenNoEdgeLeavesOne) {
+    auto& pingPong = model.process("PingPong").locationsNamed(2);
+    pingPong.edge(0, 1);
+    pingPong.edge(1, 0);
+    base::Handle<System> system = model.buildPrepared();
+    const auto& edges = system->process(0).getEdges();
+    const Edge* fromEntry[] = {edges[0].get(), nullptr};
+    const Edge* fromOther[] = {edges[1].get(), nullptr};
+    const Edge* none[] = {nullptr};
+    GlobalState* atEntry = makeState(*system, {0});
+    GlobalState* atOther = makeState(*system, {1});
+    EXPECT_FALSE(atEntry->avoidsLoopEntries(fromEntry));
+    EXPECT_TRUE(atOther->avoidsLoopEntries(fromOther));
+    EXPECT_FALSE(atOther->avoidsLoopEntries(none));
+    EXPECT_FALSE(atOther->avoidsLoopEntries(ConstEdgeArray()));
+    atEntry->release();
+    atOther->release();
+}
+
 TEST_F(Prepare, ALongCycleDoesNotExhaustTheStack) {
     const int length = 65535;
     auto& ring = model.process("Ring").locationsNamed(length);
