@@ -407,6 +407,14 @@ TEST(DbmRandom, ExtrapolationsWidenToClosedZonesThatAgreeWithEachOther) {
             ASSERT_TRUE(dbmClose(closed.data(), dim));
             EXPECT_EQ(closed, result) << "result not closed";
             EXPECT_TRUE(RefZone::fromRaw(result.data(), dim).includes(zone)) << "result lost valuations";
+            // The closure skips such clocks, which is sound only because of this.
+            for (int k = 1; k < dim; ++k) {
+                if (run.lower[k] != kNoConstant) continue;
+                for (int j = 0; j < dim; ++j) {
+                    if (j == k) continue;
+                    EXPECT_EQ(result[k * dim + j], kInfinity) << "row of clock " << k << " without constant";
+                }
+            }
             if (!hasNoConstant(run.lower) && !hasNoConstant(run.upper) &&
                 withinConstants(zone, run.lower, run.upper)) {
                 EXPECT_EQ(result, d) << "zone within its constants was changed";
