@@ -996,12 +996,12 @@ int reportSyntaxErrorOf(const yypcontext_t* context) {
     constexpr int kMaxExpected = 4;
     try {
         std::string message = "syntax error, unexpected ";
-        message += yysymbol_name(yypcontext_token(context));
+        message += VORN::parser::terminalName(yypcontext_token(context));
         yysymbol_kind_t expected[kMaxExpected];
         const int count = yypcontext_expected_tokens(context, expected, kMaxExpected);
         for (int i = 0; i < count; ++i) {
             message += i == 0 ? ", expecting " : " or ";
-            message += yysymbol_name(expected[i]);
+            message += VORN::parser::terminalName(expected[i]);
         }
         VORN::reportSyntaxError(message.c_str());
     } catch (const std::bad_alloc&) {
@@ -1027,6 +1027,9 @@ namespace VORN::parser {
 int terminalCount() { return YYNTOKENS; }
 
 const char* terminalName(int symbol) {
+    // The prime is named by the character in quotes, like every other
+    // character token, not by its escaped form.
+    if (symbol == YYTRANSLATE('\'')) return "'''";
     return yysymbol_name(static_cast<yysymbol_kind_t>(symbol));
 }
 
