@@ -165,7 +165,7 @@ TEST(FileInput, ADirectoryCannotBeRead) {
     ASSERT_NE(directory, nullptr);
     RecordingBuilder builder;
     try {
-        VORN::parsePropertiesFile(directory, builder);
+        VORN::parseTextFile(directory, builder, true);
         ADD_FAILURE() << "no exception";
     } catch (const VORN::TypeException& e) {
         EXPECT_STREQ(e.what(), "input in flex scanner failed");
