@@ -1,0 +1,101 @@
+#include "zones/Dbm.h"
+
+namespace zones {
+
+namespace {
+
+// The lower bound (< -c) of a clock known to lie above its constant c, or
+// (<= 0) for a clock without a non-negative constant.
+inline raw_t lowerBoundBeyond(int32_t constant) {
+    return constant >= 0 ? strictBound(-constant) : kLeZero;
+}
+
+// True when the lower bound `bound` of a clock (entry (0, clock)) places it
+// above `constant` for sure.
+inline bool certainlyAbove(raw_t bound, int32_t constant) {
+    return boundConstant(bound) < -constant;
+}
+
+}  // namespace
+
+void dbmExtrapolateMax(raw_t* dbm, int dim, const int32_t* max) {
+    if (dim < 2) return;
+    bool changed = false;
+    for (int j = 1; j < dim; ++j) {
+        if (certainlyAbove(dbm[j], max[j])) {
+            dbm[j] = lowerBoundBeyond(max[j]);
+            changed |= max[j] > kNoConstant;
+        }
+    }
+    for (int i = 1; i < dim; ++i) {
+        raw_t* row = dbm + i * dim;
+        for (int j = 0; j < dim; ++j) {
+            if (j == i) continue;
+            if (max[j] == kNoConstant) {
+                row[j] = row[0];
+                continue;
+            }
+            const int32_t constant = boundConstant(row[j]);
+            if (constant > max[i] && row[j] != kInfinity) {
+                row[j] = kInfinity;
+                changed |= max[i] > kNoConstant;
+            } else if (constant < -max[j]) {
+                row[j] = strictBound(-max[j]);
+                changed = true;
+            }
+        }
+    }
+    if (changed) dbmCloseLU(dbm, dim, max, max);
+}
+
+void dbmExtrapolateMaxPlus(raw_t* dbm, int dim, const int32_t* max) {
+    if (dim < 2) return;
+    bool changed = false;
+    for (int i = 1; i < dim; ++i) {
+        raw_t* row = dbm + i * dim;
+        if (certainlyAbove(dbm[i], max[i])) {
+            row[0] = kInfinity;
+            dbm[i] = lowerBoundBeyond(max[i]);
+            for (int j = 1; j < dim; ++j) {
+                if (j == i) continue;
+                row[j] = kInfinity;
+                raw_t& toI = dbm[j * dim + i];
+                changed |= boundIsFinite(toI);
+                toI = kInfinity;
+            }
+        } else {
+            for (int j = 0; j < dim; ++j) {
+                if (j == i) continue;
+                if (boundIsFinite(row[j]) && boundConstant(row[j]) > max[i]) {
+                    row[j] = kInfinity;
+                    changed = true;
+                }
+            }
+        }
+    }
+    if (changed) dbmCloseLU(dbm, dim, max, max);
+}
+
+void dbmExtrapolateLowerUpperPlus(raw_t* dbm, int dim, const int32_t* lower,
+                                  const int32_t* upper) {
+    if (dim < 2) return;
+    bool changed = false;
+    for (int i = 1; i < dim; ++i) {
+        raw_t* row = dbm + i * dim;
+        const bool aboveLower = certainlyAbove(dbm[i], lower[i]);
+        for (int j = 0; j < dim; ++j) {
+            if (j == i) continue;
+            if (aboveLower) {
+                row[j] = kInfinity;
+            } else if (boundConstant(row[j]) > lower[i] || certainlyAbove(dbm[j], upper[j])) {
+                changed |= boundIsFinite(row[j]);
+                row[j] = kInfinity;
+            }
+        }
+    }
+    for (int j = 1; j < dim; ++j)
+        if (certainlyAbove(dbm[j], upper[j])) dbm[j] = lowerBoundBeyond(upper[j]);
+    if (changed) dbmCloseLU(dbm, dim, lower, upper);
+}
+
+}  // namespace zones
