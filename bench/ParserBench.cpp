@@ -108,7 +108,9 @@ public:
     void textBegin() override {}
     void textEnd() override {}
     int32_t textPosition() const override { return position_; }
-    void setTextPosition(int32_t position) override { position_ = position; }
+    void advanceTextPosition(size_t characters) override {
+        position_ += static_cast<int32_t>(characters);
+    }
 
     long lines = 0;
     long errors = 0;

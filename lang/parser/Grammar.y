@@ -31,9 +31,9 @@ int terminalOfToken(int token);
 #include <new>
 #include <string>
 
+#include "lang/Expression.h"
 #include "lang/ParserBuilder.h"
 #include "lang/TypeException.h"
-#include "lang/parser/ExpressionKinds.h"
 #include "lang/parser/ParserStack.h"
 #include "lang/parser/ScannerInput.h"
 #include "lang/parser/ScannerState.h"
@@ -60,7 +60,7 @@ int terminalOfToken(int token);
 
 namespace {
 
-namespace kind = VORN::parser::kinds;
+using kind = VORN::kind_t;
 using VORN::parser::ParserSpan;
 using VORN::parser::ParserValue;
 
@@ -76,9 +76,10 @@ void reportCaught(const VORN::TypeException& exception) {
 // Checks the depth of a node over operands at most `operandDepth` deep and
 // stores it in `result`. A node deeper than the limit is refused, because
 // every later walk over expression trees is recursive.
+static_assert(VORN::kExpressionNestingLimit == 1000, "the message below names the limit");
 bool nodeFits(int32_t start, int32_t end, ParserValue& result, int32_t operandDepth) {
     result.depth = operandDepth + 1;
-    if (result.depth <= VORN::kMaxExpressionDepth) return true;
+    if (result.depth <= VORN::kExpressionNestingLimit) return true;
     builder().markSpan(start, end);
     builder().reportError("Expression nested too deeply (limit 1000)");
     return false;

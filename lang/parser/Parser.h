@@ -41,10 +41,12 @@ enum parse_part_t : int {
 // a builder callback must not start another parse (that throws `Bug`).
 //
 // Limits, which code that walks what a parse built may rely on:
-// - Expressions are at most kMaxExpressionDepth (1000) levels deep: a node
-//   deeper than that is refused with "Expression nested too deeply (limit
-//   1000)" and the parse fails. Parentheses add no level; left-associative
-//   chains such as a long sum need no parser stack, only depth.
+// - Expressions are at most kExpressionNestingLimit (1000, lang/Expression.h)
+//   levels deep: a node deeper than that is refused with "Expression nested
+//   too deeply (limit 1000)" and the parse fails. Parentheses add no level;
+//   every other node, a comma of a list and a brace of an initialiser add
+//   one. Left-associative chains such as a long sum need no parser stack,
+//   only depth.
 // - The parser stack holds at most 10000 entries (it starts with 200 and
 //   grows); a deeper text fails with "parser stack overflow". That bounds
 //   the nesting of everything else: 9000 nested parentheses still parse;

@@ -1,8 +1,5 @@
 #include "lang/parser/SourcePositions.h"
 
-#include <limits>
-
-#include "lang/TypeException.h"
 #include "lang/parser/ScannerState.h"
 
 namespace VORN {
@@ -20,10 +17,8 @@ void startSegment(ParserBuilder& builder, const char* path) {
 
 int32_t stepPosition(ParserBuilder& builder, size_t length) {
     const int32_t before = builder.textPosition();
-    const auto room = static_cast<size_t>(std::numeric_limits<int32_t>::max() - before);
-    if (length > room) throw TypeException("%s", "Model text too large");
-    const auto after = static_cast<int32_t>(before + static_cast<int32_t>(length));
-    builder.setTextPosition(after);
+    builder.advanceTextPosition(length);
+    const int32_t after = builder.textPosition();
     builder.markSpan(before, after);
     scanner.offset += static_cast<uint32_t>(length);
     return before;

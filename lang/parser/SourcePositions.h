@@ -19,10 +19,10 @@ namespace VORN {
 // the first lexeme is located in this text.
 void startSegment(ParserBuilder& builder, const char* path);
 
-// Steps over `length` characters: marks their span on the builder, advances
-// the builder's position and the segment offset, and returns the position
-// before the step. Throws `TypeException` "Model text too large" (and steps
-// nothing) when the position would pass INT32_MAX.
+// Steps over `length` characters: advances the builder's position and the
+// segment offset, marks the characters' span on the builder, and returns the
+// position before the step. The builder's `TypeException` "Model text too
+// large" leaves it, and nothing is stepped.
 int32_t stepPosition(ParserBuilder& builder, size_t length);
 
 // After a newline lexeme has been stepped over: adds `count` lines and

@@ -151,7 +151,7 @@ TEST(SourcePositions, EachModelCountsOnItsOwn) {
 
 TEST(SourcePositions, AModelTooLargeForThePositionsIsRefused) {
     RecordingBuilder builder;
-    builder.setTextPosition(2147483640);
+    builder.advanceTextPosition(2147483640);
     try {
         testing_support::parse(Syntax::New, VORN::S_DECLARATION, "int abcdef;", builder);
         FAIL() << "no exception";
@@ -165,7 +165,7 @@ TEST(SourcePositions, AnErrorBeforeTheFirstLexemeIsLocatedInItsOwnText) {
     RecordingBuilder other;
     testing_support::parse(Syntax::New, VORN::S_DECLARATION, "int somethingLong;", other);
     RecordingBuilder builder;
-    builder.setTextPosition(10);
+    builder.advanceTextPosition(10);
     EXPECT_EQ(testing_support::parse(Syntax::New, VORN::S_GUARD, "", builder), -1);
     const auto errors = builder.entries("error(");
     ASSERT_EQ(errors.size(), 1u);
