@@ -8,6 +8,7 @@
 
 #include "MatrixFixture.h"
 #include "RandomZones.h"
+#include "ReferenceZone.h"
 #include "ValuationGrid.h"
 #include "ZoneAssertions.h"
 #include "zones/Federation.h"
@@ -94,12 +95,20 @@ void expectDifference(const Matrix& d, const std::vector<Matrix>& list, const st
         for (std::size_t q = p + 1; q < pieces.size(); ++q)
             EXPECT_TRUE(disjoint(piece, pieces[q])) << "pieces " << p << " and " << q << " meet";
     }
+    const auto in = [&grid](const Matrix& zone) {
+        return ValuationGrid::in(test::RefZone::fromRaw(zone.data(), zone.dim), grid.scale());
+    };
+    std::vector<test::ValuationTest> subtrahends;
+    for (const Matrix& e : list) subtrahends.push_back(in(e));
+    std::vector<test::ValuationTest> parts;
+    for (const Matrix& piece : pieces) parts.push_back(in(piece));
+    const test::ValuationTest inZone = in(d);
     int wrong = 0;
-    grid.forEachPoint([&](const std::vector<int64_t>& point) {
-        bool inDifference = grid.contains(d.data(), point);
-        for (const Matrix& e : list) inDifference = inDifference && !grid.contains(e.data(), point);
+    grid.forEachPoint([&](const test::Valuation& point) {
+        bool inDifference = inZone(point);
+        for (const auto& e : subtrahends) inDifference = inDifference && !e(point);
         int covering = 0;
-        for (const Matrix& piece : pieces) covering += grid.contains(piece.data(), point) ? 1 : 0;
+        for (const auto& part : parts) covering += part(point) ? 1 : 0;
         if (covering != (inDifference ? 1 : 0)) ++wrong;
     });
     EXPECT_EQ(wrong, 0) << "grid points covered wrongly";

@@ -1,58 +1,57 @@
 #pragma once
 
-// Zones as sets of points: every valuation of up to three clocks on the
-// grid of step 1/(n+1) over [0, n*K + 2], n clocks and K the largest
-// constant. The grid holds a point of every region of such zones (half
-// steps would miss 0 < x1 < x2 < 1), so two zones with constants up to K
-// are equal exactly when they hold the same grid points.
+// The second independent reference: a zone of n clocks as the set of its
+// valuations on the grid of step 1/(n+1) over [0, n*K + 2], K the largest
+// absolute constant. That grid tells zones with such constants apart
+// (0 < x1 < x2 < 1 already needs thirds); coordinates are counted in half
+// grid steps, so that the search for some delay or some clock value can
+// try every half step and still be exact.
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
-#include "zones/Dbm.h"
+#include <gtest/gtest.h>
+
+#include "ReferenceZone.h"
 
 namespace zones::test {
 
+using Valuation = std::vector<int64_t>;  // clock 0 first, always 0
+using ValuationTest = std::function<bool(const Valuation&)>;
+
 class ValuationGrid {
 public:
-    ValuationGrid(int clocks, int largestConstant)
-        : clocks_(clocks), scale_(clocks + 1), top_((clocks * largestConstant + 2) * (clocks + 1)) {}
+    ValuationGrid(int clocks, int maxConstant);
 
-    // Whether the point `scaled` (clock values times the scale, clock 0
-    // first and 0) satisfies every bound of the matrix.
-    bool contains(const raw_t* dbm, const std::vector<int64_t>& scaled) const {
-        const int dim = clocks_ + 1;
-        for (int i = 0; i < dim; ++i) {
-            for (int j = 0; j < dim; ++j) {
-                const raw_t bound = dbm[i * dim + j];
-                if (!boundIsFinite(bound)) continue;
-                const int64_t difference = scaled[i] - scaled[j];
-                const int64_t limit = int64_t{boundConstant(bound)} * scale_;
-                if (difference > limit || (difference == limit && boundIsStrict(bound))) return false;
-            }
-        }
-        return true;
-    }
+    // Units per time unit.
+    int64_t scale() const { return scale_; }
+    // The largest coordinate of a grid point, in units.
+    int64_t top() const { return top_; }
 
-    // Calls visit on every point of the grid.
-    void forEachPoint(const std::function<void(const std::vector<int64_t>&)>& visit) const {
-        std::vector<int64_t> point(clocks_ + 1, 0);
-        walk(point, 1, visit);
-    }
+    // Calls `visit` for every grid point, each coordinate a multiple of two
+    // units in 0..top().
+    void forEachPoint(const std::function<void(const Valuation&)>& visit) const;
+
+    // Success when `test` and the zone `dbm` of the library hold for the
+    // same grid points; otherwise names the first point that differs.
+    testing::AssertionResult sameSet(const raw_t* dbm, const ValuationTest& test) const;
+    // Success when every grid point that `test` accepts lies in `dbm`.
+    testing::AssertionResult coveredBy(const raw_t* dbm, const ValuationTest& test) const;
+    bool anyPoint(const ValuationTest& test) const;
+
+    // Valuation tests built from a zone of valuations by the zone operations.
+    static ValuationTest in(const RefZone& zone, int64_t scale);
+    // u - t is in the zone for some t >= 0.
+    ValuationTest delayedFrom(const ValuationTest& zone) const;
+    // u + t is in the zone for some t >= 0.
+    ValuationTest delayingInto(const ValuationTest& zone) const;
+    // Some valuation of the zone agrees with u outside clock k.
+    ValuationTest anyValueOf(const ValuationTest& zone, int k) const;
 
 private:
-    void walk(std::vector<int64_t>& point, int clock,
-              const std::function<void(const std::vector<int64_t>&)>& visit) const {
-        if (clock > clocks_) {
-            visit(point);
-            return;
-        }
-        for (int64_t v = 0; v <= top_; ++v) {
-            point[clock] = v;
-            walk(point, clock + 1, visit);
-        }
-    }
+    std::string show(const Valuation& point) const;
 
     int clocks_;
     int64_t scale_;
