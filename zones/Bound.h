@@ -65,8 +65,8 @@ constexpr bool boundInRange(raw_t bound) {
 }
 
 // The exact sum of two finite bounds, in 64 bits so that chains of bounds
-// near the range limits cannot overflow. The closure loops compare this
-// against the present entry and store it through clampedBound.
+// near the range limits cannot overflow. The inner closure loops reach the
+// same clamped result in word arithmetic so that they vectorise.
 constexpr int64_t wideBoundSum(raw_t a, raw_t b) {
     return int64_t{a} + int64_t{b} - ((a | b) & 1);
 }

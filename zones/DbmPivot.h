@@ -7,16 +7,40 @@
 namespace zones::detail {
 
 // row[j] := min(row[j], viaPivot + pivotRow[j]) for every j, where viaPivot
-// is the finite bound from the row's clock to the pivot. The two rows must
-// be different rows. The sum is formed in 64 bits: one above kMaxFinite is
-// never below an entry, so only the lower clamp remains on the store path.
+// is the finite bound from the row's clock to the pivot, with the sum
+// clamped as boundSum does. The two rows must be different rows.
+//
+// The sum is formed in 32-bit wrap-around arithmetic so that the loop
+// vectorises; a sum can only leave the word when both operands have the
+// sign of viaPivot, which splits the loop in two:
+// - viaPivot >= 0: a wrapped sum of a non-negative b is negative and lies
+//   above every entry, so it is skipped (this also covers b = infinity).
+// - viaPivot < 0: infinity must be skipped explicitly, and a sum that
+//   wrapped (non-negative from a negative b) or fell below kMinFinite is
+//   stored as kMinFinite.
 inline void tightenRowThrough(raw_t* __restrict row, const raw_t* __restrict pivotRow,
                               raw_t viaPivot, int dim) {
-    for (int j = 0; j < dim; ++j) {
-        const raw_t b = pivotRow[j];
-        if (!boundIsFinite(b)) continue;
-        const int64_t sum = wideBoundSum(viaPivot, b);
-        if (sum < row[j]) row[j] = sum < kMinFinite ? kMinFinite : static_cast<raw_t>(sum);
+    const uint32_t a = static_cast<uint32_t>(viaPivot);
+    const uint32_t aStrictBit = a & 1;
+    if (viaPivot >= 0) {
+        for (int j = 0; j < dim; ++j) {
+            const raw_t b = pivotRow[j];
+            const raw_t sum = static_cast<raw_t>(a + static_cast<uint32_t>(b) -
+                                                 ((aStrictBit | static_cast<uint32_t>(b)) & 1));
+            const bool wrapped = b >= 0 && sum < 0;
+            const raw_t current = row[j];
+            row[j] = !wrapped && sum < current ? sum : current;
+        }
+    } else {
+        for (int j = 0; j < dim; ++j) {
+            const raw_t b = pivotRow[j];
+            const raw_t sum = static_cast<raw_t>(a + static_cast<uint32_t>(b) -
+                                                 ((aStrictBit | static_cast<uint32_t>(b)) & 1));
+            const bool tooSmall = (b < 0 && sum >= 0) || sum < kMinFinite;
+            const raw_t candidate = tooSmall ? kMinFinite : sum;
+            const raw_t current = row[j];
+            row[j] = b < kInfinity && candidate < current ? candidate : current;
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MatrixFixture.h"
 #include "zones/ClockBits.h"
 #include "zones/Dbm.h"
@@ -42,6 +44,28 @@ TEST(BoundArithmetic, InRangeAcceptsInfinityAndConstantsUpToTheLimit) {
     EXPECT_FALSE(boundInRange(lt(-kMaxConstant) - 1));
     EXPECT_FALSE(boundInRange(kMaxFinite));
     EXPECT_FALSE(boundInRange(kMinFinite));
+}
+
+// The closure loops form sums in wrap-around words and repair them; every
+// pair of extreme operands must come out as the clamped sum.
+TEST(BoundArithmetic, PivotStepStoresTheClampedSumForExtremeOperands) {
+    const raw_t values[] = {kMinFinite, kMinFinite + 1, -1073741822, -3, -2, -1, 0, 1, 2,
+                            1073741823, kMaxFinite - 1, kMaxFinite, kInfinity};
+    for (raw_t a : values) {
+        if (!boundIsFinite(a)) continue;
+        for (raw_t b : values) {
+            for (raw_t current : {kInfinity, raw_t{0}}) {
+                SCOPED_TRACE(testing::Message() << a << " + " << b << " against " << current);
+                Matrix d(3);  // row 2 reaches clock 0 through pivot 1
+                d(0, 1) = kInfinity;
+                d(2, 1) = a;
+                d(1, 0) = b;
+                d(2, 0) = current;
+                dbmCloseThrough(d.data(), 3, 1);
+                EXPECT_EQ(d(2, 0), std::min(current, pathBound(a, b)));
+            }
+        }
+    }
 }
 
 TEST(DbmFixture, DimensionOneIsTheSingleReferenceClock) {

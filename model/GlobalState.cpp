@@ -1,0 +1,220 @@
+#include "model/GlobalState.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "base/Bug.h"
+#include "model/ControlState.h"
+#include "model/Process.h"
+#include "model/StatePoolAudit.h"
+#include "model/System.h"
+#include "zones/Dbm.h"
+
+GlobalState::GlobalState(System* system, int32_t* integers, int32_t* metas, zones::region* zone)
+    : processCount_(system->processCount()),
+      zone_(zone),
+      integerBlock_(integers),
+      metaBlock_(metas),
+      system_(system) {}
+
+void GlobalState::release() {
+#if ZELKOR_STATE_POOL_AUDIT
+    if (StatePoolAudit* audit = statePoolAudit(); audit != nullptr && !audit->mayTakeBack(this))
+        return;
+#endif
+    system_->putBack(this);
+}
+
+GlobalState* GlobalState::copy() const {
+    GlobalState* state = system_->allocateState();
+    state->assign(*this);
+    return state;
+}
+
+GlobalState* GlobalState::copyDiscrete() const {
+    GlobalState* state = system_->allocateState();
+    std::memcpy(state->locations(), locations(), sizeof(ControlState*) * processCount_);
+    std::memcpy(state->integers(), integers(), sizeof(int32_t) * state->integerCount());
+    std::memcpy(state->metas(), metas(), sizeof(int32_t) * state->metaCount());
+    state->traceIndex_ = traceIndex_;
+    state->storeFlag_ = storeFlag_;
+    return state;
+}
+
+GlobalState* GlobalState::copyInto(void* block) const {
+    if (reinterpret_cast<uintptr_t>(block) % 8 != 0)
+        throw Bug("GlobalState::copyInto a block at %p that is not 8-byte aligned", block);
+    GlobalState* state = system_->constructState(block);
+    if (state != nullptr) state->assign(*this);
+    return state;
+}
+
+GlobalState& GlobalState::assign(const GlobalState& other) {
+    std::memcpy(locations(), other.locations(), sizeof(ControlState*) * other.processCount_);
+    *zone_ = *other.zone_;
+    std::memcpy(integers(), other.integers(), sizeof(int32_t) * integerCount());
+    std::memcpy(metas(), other.metas(), sizeof(int32_t) * metaCount());
+    traceIndex_ = other.traceIndex_;
+    storeFlag_ = other.storeFlag_;
+    return *this;
+}
+
+bool GlobalState::constrain(const zones::constraint_t* constraints, int n) {
+    zones::raw_t* bounds = zone_->bounds();
+    int dim = zone_->dimension();
+    if (n == 1)
+        return zones::dbmConstrain(bounds, dim, constraints[0].i, constraints[0].j,
+                                   constraints[0].bound);
+    return zones::dbmConstrainMany(bounds, dim, constraints, n);
+}
+
+void GlobalState::resetClock(int clock, int32_t value) {
+    zones::dbmResetClock(zone_->bounds(), zone_->dimension(), clock, value);
+}
+
+void GlobalState::delay() { zones::dbmUp(zone_->bounds(), zone_->dimension()); }
+
+bool GlobalState::isUnbounded() const {
+    return zone_ != nullptr && zones::dbmIsUnbounded(zone_->bounds(), zone_->dimension());
+}
+
+void GlobalState::pricedDelay() { throw Bug("Not implemented"); }
+
+bool GlobalState::applyInvariants() {
+    for (int process = 0; process < processCount_; ++process) {
+        const TCTLExpressionHandle& invariant = locations()[process]->invariant();
+        if (invariant && !invariant->evaluate(this)) return false;
+    }
+    return true;
+}
+
+bool GlobalState::hasCommitted() const {
+    for (int process = 0; process < processCount_; ++process)
+        if (locations()[process]->isCommitted()) return true;
+    return false;
+}
+
+bool GlobalState::hasCommittedOrUrgent() const {
+    for (int process = 0; process < processCount_; ++process)
+        if (locations()[process]->isCommitted() || locations()[process]->isUrgent()) return true;
+    return false;
+}
+
+namespace {
+
+// The synchronisation code of an edge, or false when it cannot be evaluated
+// on an edge whose guard is false: a disabled edge may synchronise on
+// something not computable in this state (an array index its guard rules
+// out), and it is not enabled anyway. On an enabled edge the failure of the
+// synchronisation passes on unchanged.
+bool syncOfEnabledEdge(const Edge& edge, PublicState* state, int32_t& code) {
+    try {
+        code = edge.evaluateSync(state);
+        return true;
+    } catch (...) {
+        bool guardHolds = true;
+        try {
+            guardHolds = edge.evaluateGuard(state);
+        } catch (...) {
+            // The synchronisation's failure is the one to report.
+        }
+        if (guardHolds) throw;
+        return false;
+    }
+}
+
+}  // namespace
+
+bool GlobalState::urgentSyncEnabled() {
+    if (ChannelInfo::urgentCount() == 0) return false;
+    // Processes whose location has an outgoing urgent handshake, in order.
+    // A process count is bounded by the location limit, so the list lives on
+    // the stack for usual sizes.
+    constexpr int kOnStack = 64;
+    int stackCandidates[kOnStack];
+    std::vector<int> heapCandidates;
+    int* candidates = stackCandidates;
+    if (processCount_ > kOnStack) {
+        heapCandidates.resize(static_cast<size_t>(processCount_));
+        candidates = heapCandidates.data();
+    }
+    int candidateCount = 0;
+    for (int process = 0; process < processCount_; ++process) {
+        const ControlState* location = locations()[process];
+        for (const base::Handle<Edge>& edge : location->urgentBroadcastSendEdges())
+            if (edge->evaluateGuard(this)) return true;
+        if (location->urgentChannels().any()) candidates[candidateCount++] = process;
+    }
+    for (int a = 0; a < candidateCount; ++a) {
+        const ControlState* first = locations()[candidates[a]];
+        for (int b = a + 1; b < candidateCount; ++b) {
+            const ControlState* second = locations()[candidates[b]];
+            if (!first->urgentChannels().matches(second->urgentChannels())) continue;
+            for (const base::Handle<Edge>& e1 : first->urgentHandshakeEdges()) {
+                int32_t s1 = 0;
+                if (!syncOfEnabledEdge(*e1, this, s1) || !e1->evaluateGuard(this)) continue;
+                for (const base::Handle<Edge>& e2 : second->urgentHandshakeEdges()) {
+                    int32_t s2 = 0;
+                    if (!syncOfEnabledEdge(*e2, this, s2)) continue;
+                    if (wrappingAdd(s1, s2) == 0 && e2->evaluateGuard(this)) return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool GlobalState::avoidsLoopEntries(ConstEdgeArray edges) const {
+    if (edges.isEmpty()) return false;
+    for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
+        if (locations()[(*edge)->process()->index()]->isLoopEntry()) return false;
+    return true;
+}
+
+int GlobalState::costRate() {
+    int32_t sum = 0;
+    for (int process = 0; process < processCount_; ++process) {
+        const ExpressionHandle& rate = locations()[process]->costRate();
+        if (rate) sum = wrappingAdd(sum, rate->evaluate(this));
+    }
+    return sum;
+}
+
+int GlobalState::getCost() const {
+    CostFunction cost = stateCostFunction();
+    return cost != nullptr ? cost(this) : 0;
+}
+
+bool GlobalState::discreteEquals(const GlobalState& other) const {
+    return std::memcmp(locations(), other.locations(), sizeof(ControlState*) * processCount_) ==
+               0 &&
+           std::memcmp(integers(), other.integers(), sizeof(int32_t) * integerCount()) == 0;
+}
+
+bool GlobalState::equals(const GlobalState& other) const {
+    return discreteEquals(other) && *zone_ == *other.zone_;
+}
+
+int GlobalState::relation(const GlobalState& other) const {
+    if (!discreteEquals(other)) return 0;
+    int zones = zone_->relation(*other.zone_);
+    CostFunction cost = stateCostFunction();
+    if (cost == nullptr) return zones;
+    switch (zones) {
+        case 0:
+            return 0;
+        case 1:
+            return cost(&other) < cost(this) ? 0 : 1;
+        case 2:
+            return cost(this) < cost(&other) ? 0 : 2;
+        case 3: {
+            int mine = cost(this);
+            int theirs = cost(&other);
+            if (mine > theirs) return 2;
+            if (mine < theirs) return 1;
+            return 3;
+        }
+        default:
+            throw Bug("Strange result from region::relation");
+    }
+}

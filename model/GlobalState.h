@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+
+#include "model/Edge.h"
+#include "model/GlobalTables.h"
+#include "model/PublicState.h"
+#include "zones/Region.h"
+
+class ControlState;
+class System;
+
+// A symbolic state of the network in one block from its System's pool: this
+// header object, then the current location of every process (pointers into
+// the System's ControlStateVector), the integer block (count, values), the
+// meta block (count, values) and the zone, each part at its own alignment.
+// The layout is fixed per System (see System::stateSize).
+//
+// A state is never deleted: it goes back to its pool with `release`, and the
+// System frees the blocks in its pool when it goes.
+class GlobalState final : public PublicState {
+public:
+    GlobalState(System* system, int32_t* integers, int32_t* metas, zones::region* zone);
+    ~GlobalState() = default;
+    GlobalState(const GlobalState&) = delete;
+    GlobalState& operator=(const GlobalState&) = delete;
+    // Deleting a pooled block would free memory the pool still owns.
+    static void operator delete(void*) = delete;
+    static void operator delete[](void*) = delete;
+
+    // PublicState
+    int32_t* integers() override { return integerBlock_ + 1; }
+    int32_t* metas() override { return metaBlock_ + 1; }
+    bool constrain(const zones::constraint_t* constraints, int n) override;
+    void resetClock(int clock, int32_t value) override;
+    ControlState* location(int process) override { return locations()[process]; }
+    GlobalState* globalState() override { return this; }
+
+    const int32_t* integers() const { return integerBlock_ + 1; }
+    const int32_t* metas() const { return metaBlock_ + 1; }
+    const ControlState* location(int process) const { return locations()[process]; }
+    int integerCount() const { return integerBlock_[0]; }
+    int metaCount() const { return metaBlock_[0]; }
+    int processCount() const { return processCount_; }
+    // The current location of every process, in process order.
+    ControlState** locations() { return reinterpret_cast<ControlState**>(this + 1); }
+    ControlState* const* locations() const {
+        return reinterpret_cast<ControlState* const*>(this + 1);
+    }
+    void setLocation(int process, ControlState* location) { locations()[process] = location; }
+    zones::region& zone() { return *zone_; }
+    const zones::region& zone() const { return *zone_; }
+    System* system() const { return system_; }
+
+    // Whether the passed list keeps the state once explored; 0 in a new block.
+    int storeFlag() const { return storeFlag_; }
+    void setStoreFlag(int flag) { storeFlag_ = flag; }
+    // The state's record in the trace store, -1 for none.
+    int traceIndex() const { return traceIndex_; }
+    void setTraceIndex(int index) { traceIndex_ = index; }
+
+    // Gives the state back to its System's pool; it must not be used after.
+    void release();
+    // A new state from the pool with the same contents.
+    GlobalState* copy() const;
+    // A new state from the pool with the locations, values, trace index and
+    // store flag of this one; its zone is left as the pooled block had it.
+    GlobalState* copyDiscrete() const;
+    // Lays a state of this System out in block (at least stateSize words,
+    // 8-byte aligned, else Bug) and copies this state into it. For state sets
+    // that keep states in memory of their own; such a state is never released.
+    GlobalState* copyInto(void* block) const;
+    // Copies locations, zone bounds, values, trace index and store flag.
+    GlobalState& assign(const GlobalState& other);
+
+    // Removes the upper bounds of all clocks.
+    void delay();
+    // Priced delay is not supported: throws Bug "Not implemented".
+    [[noreturn]] void pricedDelay();
+    // The state has a zone and no clock is bounded above.
+    bool isUnbounded() const;
+    // Constrains the zone by the invariant of every current location in
+    // process order; false at the first that fails or empties the zone.
+    bool applyInvariants();
+    bool hasCommitted() const;
+    // Time may not pass: some process is in an urgent or committed location.
+    bool hasCommittedOrUrgent() const;
+    // A synchronisation on an urgent channel is enabled by the discrete
+    // guards. A synchronisation that cannot be evaluated on an edge whose
+    // guard is false does not count; on an enabled edge its failure passes on.
+    bool urgentSyncEnabled();
+    // False for a null or empty array, or when some edge leaves a loop entry
+    // of its process in this state.
+    bool avoidsLoopEntries(ConstEdgeArray edges) const;
+    // Sum of the cost rates of the current locations (0 where none is set).
+    int costRate();
+
+    static void setCostFunction(CostFunction function) { setStateCostFunction(function); }
+    // The installed cost function's value, 0 when there is none.
+    int getCost() const;
+
+    // Same locations and integer values; meta values are not compared.
+    bool discreteEquals(const GlobalState& other) const;
+    // Discretely equal with equal zones.
+    bool equals(const GlobalState& other) const;
+    // 0 different, 1 this contains other, 2 this is contained in other, 3
+    // equal. With a cost function a state covers another only when it is not
+    // more expensive, and of two equal zones the cheaper state is the larger.
+    int relation(const GlobalState& other) const;
+
+    // The text form the client reads: location numbers, zone constraints,
+    // values (see GlobalStateWireForm.cpp). The minimal form writes only the
+    // constraints of the zone's minimal graph.
+    void writeTo(std::ostream& out, bool minimal) const;
+
+private:
+    int32_t processCount_;
+    zones::region* zone_;
+    int32_t* integerBlock_;
+    int32_t* metaBlock_;
+    int32_t storeFlag_ = 0;
+    int32_t traceIndex_ = -1;
+    System* system_;
+};

@@ -1,0 +1,34 @@
+#include "model/RegionRecorder.h"
+
+#include "model/GlobalState.h"
+#include "zones/Dbm.h"
+
+RegionRecorder::RegionRecorder(GlobalState* source)
+    : source_(source),
+      integers_(source->integers(), source->integers() + source->integerCount()),
+      metas_(source->metas(), source->metas() + source->metaCount()) {}
+
+bool RegionRecorder::constrain(const zones::constraint_t* constraints, int n) {
+    constraints_.insert(constraints_.end(), constraints, constraints + n);
+    return true;
+}
+
+void RegionRecorder::resetClock(int clock, int32_t value) { resets_.emplace_back(clock, value); }
+
+ControlState* RegionRecorder::location(int process) { return source_->location(process); }
+
+void RegionRecorder::applyBackwards(zones::region& zone) const {
+    zones::raw_t* bounds = zone.bounds();
+    int dim = zone.dimension();
+    if (bounds[0] < zones::kLeZero) return;
+    for (auto reset = resets_.rbegin(); reset != resets_.rend(); ++reset) {
+        if (!zones::dbmConstrainToValue(bounds, dim, reset->first, reset->second)) return;
+        zones::dbmFreeClock(bounds, dim, reset->first);
+    }
+    if (constraints_.size() == 1)
+        zones::dbmConstrain(bounds, dim, constraints_[0].i, constraints_[0].j,
+                            constraints_[0].bound);
+    else
+        zones::dbmConstrainMany(bounds, dim, constraints_.data(),
+                                static_cast<int>(constraints_.size()));
+}

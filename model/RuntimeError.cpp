@@ -1,0 +1,21 @@
+#include "model/RuntimeError.h"
+
+#include <cstdarg>
+
+RuntimeError::RuntimeError(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    formatMessage(format, arguments);
+    va_end(arguments);
+}
+
+CannotEvaluateExpression::CannotEvaluateExpression(const char* message, uint32_t position)
+    : message_(message), position_(position) {}
+
+namespace {
+std::ostream* registeredErrorStream = nullptr;
+}
+
+void setErrorStream(std::ostream* stream) { registeredErrorStream = stream; }
+
+std::ostream* errorStream() { return registeredErrorStream; }
