@@ -172,9 +172,9 @@ ddref_t ddApply(ddref_t a, ddref_t b, int op);
 // along its path; an empty set comes out as ddFalse.
 ddref_t ddReduce(ddref_t diagram);
 
-// The diagram of the zone of a closed, non-empty matrix of dimension dim
-// (at most ddClockCount()): one path through the levels of the zone's
-// minimal constraints.
+// The diagram of the zone of a closed, non-empty matrix of dimension dim:
+// one path through the levels of the zone's minimal constraints. Null when
+// dim exceeds ddClockCount().
 ddref_t ddFromZone(const raw_t* dbm, int dim);
 
 // Fills `dbm` (dimension dim, at most ddClockCount()) with one closed zone

@@ -2,20 +2,22 @@
 
 // The constraints of one path of a diagram, for the reduction: a graph over
 // the clocks whose edge v -> w with bound b stands for the constraint
-// x_v - x_w bounded by b. Edges are added and removed one at a time as the
-// reduction walks down and back up a path, and the graph answers whether
-// its constraints still admit a valuation.
+// x_v - x_w bounded by b. Edges are added and removed in last-in first-out
+// order as the reduction walks down and back up a path, and adding an edge
+// answers whether the constraints still admit a valuation.
 //
-// The check is a first-in first-out label-correcting relaxation over
-// distances that persist from check to check (they only decrease, so a
-// check costs only what the new edge changes). A negative cycle is found by
-// taking apart the shortest-path subtree of every clock whose distance
-// improves: meeting the clock being scanned there closes a cycle. A
-// distance is a 64-bit value with a 64-bit count of strict bounds, each
-// strict bound being an infinitesimal below its value: long paths near the
-// largest constants leave no overflow.
+// The graph is kept closed: for every pair of clocks it holds the tightest
+// bound its paths imply, so the answer for a new edge is one look at the
+// opposite entry. A kept edge tightens only the entries it improves (the
+// rows that reach its source for less than their way to its target), and
+// every change is logged, so removing the edge restores them. Reduction
+// tests every interval of every node against the path, while it keeps
+// far fewer edges than it tests; a relaxation per test over the whole
+// graph would cost each of those tests what the path has accumulated.
 //
-// The buffers are kept and only grow, so a warm graph allocates nothing.
+// Bounds are raw bounds widened to 64 bits: a path of constraints near the
+// largest constants sums far beyond 32 bits. The buffers are kept and only
+// grow, so a warm graph allocates nothing.
 
 #include <cstdint>
 #include <vector>
@@ -26,59 +28,36 @@ namespace zones::cdd {
 
 class ConstraintGraph {
 public:
-    // No edges, every distance 0, nothing queued, for `clocks` clocks.
+    // No edges, for `clocks` clocks.
     void reset(int clocks);
 
-    // Appends the edge from -> to. At most clocks - 1 edges leave a clock.
-    void addEdge(int from, int to, raw_t bound);
+    // Adds the edge from -> to and answers true when the constraints still
+    // admit a valuation; otherwise answers false and leaves the graph as it
+    // was.
+    bool addEdge(int from, int to, raw_t bound);
 
-    // Drops the edge most recently added from `from`.
-    void removeEdge(int from) { --edgeCount_[static_cast<std::size_t>(from)]; }
+    // Drops the edge most recently added.
+    void removeEdge();
 
-    // True when the constraints admit a valuation.
-    bool check();
+    // Whether the constraints would admit a valuation with the edge
+    // from -> to added; changes nothing.
+    bool admits(int from, int to, raw_t bound);
 
 private:
-    struct Edge {
-        int32_t to;
-        raw_t bound;
-    };
-    struct Distance {
-        int64_t value;
-        int64_t strict;
+    static constexpr int64_t kNoBound = INT64_MAX;
+
+    struct Change {
+        std::size_t entry;
+        int64_t before;
     };
 
-    static bool better(Distance a, Distance b) {
-        return a.value < b.value || (a.value == b.value && a.strict > b.strict);
-    }
-    Distance through(int from, raw_t bound) const;
-    bool improves(int from, const Edge& edge) const;
+    int64_t& entry(int i, int j) { return bounds_[static_cast<std::size_t>(i) * clocks_ + static_cast<std::size_t>(j)]; }
+    void set(int i, int j, int64_t bound);
 
-    void enqueue(int clock);
-    void dequeue(int clock);
-    void requeueViolated();
-
-    void plantRoots();
-    void unthread(int clock);
-    void threadAfter(int parent, int clock);
-
-    std::size_t at(int clock) const { return static_cast<std::size_t>(clock); }
-
-    int clocks_ = 0;
-    std::vector<Edge> edges_;  // clocks_ slots per clock
-    std::vector<int32_t> edgeCount_;
-    std::vector<Distance> distance_;
-    // The queue is a doubly linked list through these arrays, entry clocks_
-    // being its head.
-    std::vector<int32_t> queueNext_;
-    std::vector<int32_t> queuePrev_;
-    std::vector<uint8_t> queued_;
-    // The shortest-path tree as a preorder thread with depths, entry
-    // clocks_ being the thread's head (depth -1).
-    std::vector<int32_t> threadNext_;
-    std::vector<int32_t> threadPrev_;
-    std::vector<int32_t> depth_;
-    std::vector<uint8_t> inTree_;
+    std::size_t clocks_ = 0;
+    std::vector<int64_t> bounds_;     // clocks_ x clocks_, row-major
+    std::vector<Change> log_;         // entry changes, oldest first
+    std::vector<std::size_t> marks_;  // per edge, the log size before it
 };
 
 }  // namespace zones::cdd

@@ -23,12 +23,29 @@ struct ReduceFrame {
     int32_t i;
     int32_t j;
     Stage stage;
-    bool changed;    // an interval was dropped or a child reduced to another one
-    bool upperEdge;  // the edge i -> j of the interval's upper bound is in the graph
+    uint8_t edges;  // edges added to the graph for the interval being reduced
+    bool changed;   // an interval was dropped or a child reduced to another one
 };
 
 std::vector<ReduceFrame> frames;
 ConstraintGraph graph;
+
+bool isTerminal(ddref_t diagram) { return levelOf(nodeOf(diagram)) == kTerminalLevel; }
+
+// Whether the interval leading to `child` can be reached with the
+// constraint from -> to added to the path. The constraint stays in the
+// graph (counted in frame.edges) only when the child has nodes to reduce
+// under it.
+bool reachable(ReduceFrame& frame, ddref_t child, int from, int to, raw_t bound) {
+    if (isTerminal(child)) return graph.admits(from, to, bound);
+    if (!graph.addEdge(from, to, bound)) return false;
+    ++frame.edges;
+    return true;
+}
+
+void removeEdges(ReduceFrame& frame) {
+    for (; frame.edges > 0; --frame.edges) graph.removeEdge();
+}
 
 ddref_t childOf(const ReduceFrame& frame, uint32_t m) {
     return intervalsOf(nodeOf(frame.diagram))[m].child ^ complementBit(frame.diagram);
@@ -60,11 +77,8 @@ Step enter(ReduceFrame& frame) {
         frame.j = info.j;
         uint32_t last = widthOf(frame) - 1;
         uint32_t m = 0;
-        for (; m < last; ++m) {
-            graph.addEdge(frame.i, frame.j, upperOf(frame, m));
-            if (graph.check()) break;
-            graph.removeEdge(frame.i);
-        }
+        frame.edges = 0;
+        while (m < last && !reachable(frame, childOf(frame, m), frame.i, frame.j, upperOf(frame, m))) ++m;
         if (m == last) {
             // The path already implies the last interval's lower limit.
             frame.diagram = childOf(frame, last);
@@ -84,29 +98,27 @@ Step nextInterval(ReduceFrame& frame) {
     if (m == widthOf(frame)) return finish(closeList(frame));
     // The upper limits rise, so the interval is reachable when its lower
     // limit is consistent with the path.
-    graph.addEdge(frame.j, frame.i, boundNegation(upperOf(frame, m - 1)));
-    if (!graph.check()) {
-        graph.removeEdge(frame.j);
+    ddref_t child = childOf(frame, m);
+    if (!reachable(frame, child, frame.j, frame.i, boundNegation(upperOf(frame, m - 1)))) {
         frame.changed = true;
         return finish(closeList(frame));
     }
-    frame.upperEdge = boundIsFinite(upperOf(frame, m));
-    if (frame.upperEdge) graph.addEdge(frame.i, frame.j, upperOf(frame, m));
+    // Consistent, as the lower limit is; were it not, the child would only
+    // be reduced under fewer constraints.
+    if (boundIsFinite(upperOf(frame, m))) reachable(frame, child, frame.i, frame.j, upperOf(frame, m));
     frame.interval = m;
     frame.stage = kNext;
-    return call(childOf(frame, m));
+    return call(child);
 }
 
 Step stepDifference(ReduceFrame& frame, ddref_t value) {
     ddref_t original = childOf(frame, frame.interval);
+    removeEdges(frame);
     if (frame.stage == kFirst) {
-        graph.removeEdge(frame.i);
         if (value == ddNull) return finish(ddNull);
         refNode(nodeOf(value));
         frame.current = value;
     } else {
-        if (frame.upperEdge) graph.removeEdge(frame.i);
-        graph.removeEdge(frame.j);
         if (value == ddNull) {
             dropList(frame.base, frame.current);
             return finish(ddNull);
@@ -145,7 +157,7 @@ Step step(ReduceFrame& frame, ddref_t value) {
 }
 
 void openFrame(ddref_t diagram) {
-    frames.push_back(ReduceFrame{diagram, ddNull, ddNull, 0, 0, 0, 0, 0, kStart, false, false});
+    frames.push_back(ReduceFrame{diagram, ddNull, ddNull, 0, 0, 0, 0, 0, kStart, 0, false});
 }
 
 ddref_t reduce(ddref_t diagram) {

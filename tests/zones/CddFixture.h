@@ -171,7 +171,7 @@ inline void expectConsistentCounters() {
 namespace zones::test {
 
 // The diagram of a closed, non-empty zone.
-inline ddref_t zoneDiagram(const Matrix& zone) { return everyBoundDiagram(zone); }
+inline ddref_t zoneDiagram(const Matrix& zone) { return ddFromZone(zone.data(), zone.dim); }
 
 // The intervals of a node as (child, upper) pairs, for exact comparisons.
 inline std::vector<std::pair<ddref_t, raw_t>> intervalList(ddref_t diagram) {

@@ -142,3 +142,56 @@ TEST_F(CddWideNodes, ANodeBeyondTheLimitAnswersNullAndGivesEveryCountBack) {
 
 }  // namespace
 }  // namespace zones::test
+
+namespace zones::test {
+namespace {
+
+// Every clock of the largest zone bounded against every other: a path
+// through all 32,385 levels.
+Matrix everyPairBounded(int32_t lastUpper) {
+    const int dim = kMaxDimension;
+    Matrix zone(dim);
+    for (int i = 1; i < dim; ++i) {
+        zone(i, 0) = le(i == dim - 1 ? lastUpper : 10);
+        for (int j = 1; j < dim; ++j)
+            if (i != j) zone(i, j) = le(5);
+    }
+    EXPECT_TRUE(dbmClose(zone.data(), dim));
+    return zone;
+}
+
+// The second zone differs in the last clock's bound only: it shares the
+// path's constants, so the difference is one path again. (Zones differing
+// at every level would hang a copy of the rest of the path off every level,
+// and reduction walks each copy under its own path.)
+TEST_F(CddLimits, APathThroughEveryLevel) {
+    const int dim = kMaxDimension;
+    start(dim);
+    ddSetRehashHook(nullptr);
+    ASSERT_EQ(cdd::thePackage.levels.size(), 32385u);
+    Matrix first = everyPairBounded(10);
+    Matrix second = everyPairBounded(9);
+    CDDHandle a(zoneDiagram(first));
+    int depth = 0;
+    for (ddref_t at = a; !cddtest::view(at).terminal; ++depth) at = cddtest::view(at).children[1].child;
+    EXPECT_EQ(depth, 32385);
+    CDDHandle b(zoneDiagram(second));
+    CDDHandle rest(ddReduce(ddApply(a, ddNegate(b), 0)));
+    ASSERT_NE(rest.get(), ddFalse);
+    std::vector<int64_t> valuation(dim, 5);
+    valuation[0] = 0;
+    valuation[dim - 1] = 10;
+    EXPECT_TRUE(holds(rest, valuation, 1));
+    valuation[dim - 1] = 9;
+    EXPECT_FALSE(holds(rest, valuation, 1));
+    // The one zone of the difference: the first zone with x254 > 9.
+    Matrix extracted(dim);
+    CDDHandle left(ddReduce(ddExtractZone(rest, extracted.data(), dim)));
+    EXPECT_EQ(left.get(), ddFalse);
+    Matrix expected = first;
+    ASSERT_TRUE(dbmConstrain(expected.data(), dim, 0, dim - 1, strictBound(-9)));
+    EXPECT_TRUE(extracted == expected);
+}
+
+}  // namespace
+}  // namespace zones::test
