@@ -24,12 +24,7 @@ void ExpressionBuilder::reportWarning(const char* message) {
 
 int32_t ExpressionBuilder::textPosition() const { return system_->getScanPosition(); }
 
-void ExpressionBuilder::setTextPosition(int32_t position) {
-    const int32_t current = system_->getScanPosition();
-    // The position table of the record only accepts growing positions.
-    if (position < current) throw Bug("Scan position moved back from %d to %d", current, position);
-    system_->advanceScanPosition(static_cast<size_t>(position - current));
-}
+void ExpressionBuilder::advanceTextPosition(size_t characters) { system_->advanceScanPosition(characters); }
 
 bool ExpressionBuilder::isTypeName(const char* name) {
     symbolref_t symbol;

@@ -47,11 +47,10 @@ public:
     void reportError(const char* message) override;
     void reportWarning(const char* message) override;
     // The model record's scan position, so that every builder over one
-    // record continues where the last one stopped. Setting never moves it
-    // back (that throws Bug) and throws TypeException "Model text too
-    // large" where the record refuses to advance.
+    // record continues where the last one stopped. Advancing throws
+    // TypeException "Model text too large" where the record refuses to.
     int32_t textPosition() const override;
-    void setTextPosition(int32_t position) override;
+    void advanceTextPosition(size_t characters) override;
 
     // ---- names ----
 

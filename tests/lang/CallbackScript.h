@@ -163,7 +163,7 @@ inline const std::map<std::string, std::pair<size_t, ScriptedCall>, std::less<>>
         {"priorityLess", {1, [](B& b, const A& a) { b.priorityLess(a.text(0)); }}},
         {"textBegin", {0, [](B& b, const A&) { b.textBegin(); }}},
         {"textEnd", {0, [](B& b, const A&) { b.textEnd(); }}},
-        {"setTextPosition", {1, [](B& b, const A& a) { b.setTextPosition(a.number(0)); }}},
+        {"advanceTextPosition", {1, [](B& b, const A& a) { b.advanceTextPosition(a.number(0)); }}},
     };
     return table;
 }

@@ -184,19 +184,19 @@ TEST_F(BuilderStacks, ScanPositionIsTheModelRecords) {
     lang_test::ScriptedModel<VORN::ExpressionBuilder> first;
     lang_test::ScriptedModel<VORN::ExpressionBuilder> second;
     EXPECT_EQ(first.builder.textPosition(), 0);
-    first.builder.setTextPosition(100);
-    second.builder.setTextPosition(7);
+    first.builder.advanceTextPosition(100);
+    second.builder.advanceTextPosition(7);
     EXPECT_EQ(first.system.getScanPosition(), 100);
     EXPECT_EQ(second.system.getScanPosition(), 7);
 
     VORN::ExpressionBuilder third(&first.system);
     EXPECT_EQ(third.textPosition(), 100);
-    third.setTextPosition(150);
+    third.advanceTextPosition(50);
     EXPECT_EQ(first.builder.textPosition(), 150);
     EXPECT_EQ(second.builder.textPosition(), 7);
-    EXPECT_THROW(third.setTextPosition(149), Bug);
-    EXPECT_EQ(first.system.getScanPosition(), 150);
-    third.setTextPosition(INT32_MAX);
+    third.advanceTextPosition(INT32_MAX - 150);
+    EXPECT_EQ(first.system.getScanPosition(), INT32_MAX);
+    EXPECT_THROW(third.advanceTextPosition(1), VORN::TypeException);
     EXPECT_EQ(first.system.getScanPosition(), INT32_MAX);
 }
 
