@@ -7,7 +7,7 @@
 
 namespace {
 
-void releaseAll(std::list<GlobalState*>& states) {
+[[gnu::noinline]] void releaseAll(std::list<GlobalState*>& states) {
     for (GlobalState* state : states)
         if (state) state->release();
     states.clear();
@@ -17,7 +17,8 @@ void releaseAll(std::list<GlobalState*>& states) {
 // index contains, and from `left` each part that some part of `right`
 // contains or equals. A released state leaves its list at once, so both
 // lists stay releasable by their holders should the comparison throw.
-void dropCoveredParts(std::list<GlobalState*>& left, std::list<GlobalState*>& right) {
+[[gnu::noinline]] void dropCoveredParts(std::list<GlobalState*>& left,
+                                         std::list<GlobalState*>& right) {
     for (auto rightPart = right.begin(); rightPart != right.end();) {
         bool covered = false;
         for (auto leftPart = left.begin(); leftPart != left.end();) {
@@ -46,10 +47,23 @@ void dropCoveredParts(std::list<GlobalState*>& left, std::list<GlobalState*>& ri
     }
 }
 
-}  // namespace
+// Drops the covered parts, then moves the remaining right parts to the end of
+// `left`. On an exception every state still in `right` is released.
+[[gnu::noinline]] void mergeParts(std::list<GlobalState*>& left, std::list<GlobalState*>& right) {
+    try {
+        if (!left.empty() && !right.empty()) dropCoveredParts(left, right);
+    } catch (...) {
+        releaseAll(right);
+        throw;
+    }
+    left.splice(left.end(), right);
+}
 
-void OrExpr::filter(std::list<GlobalState*>& states) {
-    std::list<GlobalState*> copies;
+// Appends a full copy of every state to `copies`; on a failure releases what
+// it copied and passes the exception on. Out of line, like the comparison,
+// so that the recursive frame of the filter stays small.
+[[gnu::noinline]] void copyAll(const std::list<GlobalState*>& states,
+                               std::list<GlobalState*>& copies) {
     try {
         for (GlobalState* state : states) {
             // The list node first, so that a failing allocation of the node
@@ -57,12 +71,23 @@ void OrExpr::filter(std::list<GlobalState*>& states) {
             copies.push_back(nullptr);
             copies.back() = state->copy();
         }
-        left_->filter(states);
-        right_->filter(copies);
-        if (!states.empty() && !copies.empty()) dropCoveredParts(states, copies);
     } catch (...) {
         releaseAll(copies);
         throw;
     }
-    states.splice(states.end(), copies);
+}
+
+}  // namespace
+
+void OrExpr::filter(std::list<GlobalState*>& states) {
+    std::list<GlobalState*> copies;
+    copyAll(states, copies);
+    try {
+        left_->filter(states);
+        right_->filter(copies);
+    } catch (...) {
+        releaseAll(copies);
+        throw;
+    }
+    mergeParts(states, copies);
 }

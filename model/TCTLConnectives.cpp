@@ -3,13 +3,6 @@
 #include <ostream>
 #include <utility>
 
-BinaryTCTLExpression::BinaryTCTLExpression(TCTLExpressionHandle left, TCTLExpressionHandle right)
-    : left_(std::move(left)), right_(std::move(right)) {}
-
-bool BinaryTCTLExpression::isDiscrete() const {
-    return left_->isDiscrete() && right_->isDiscrete();
-}
-
 namespace {
 
 void printOperand(std::ostream& out, const TCTLExpressionHandle& operand) {
@@ -19,7 +12,31 @@ void printOperand(std::ostream& out, const TCTLExpressionHandle& operand) {
         out << "(NULL)";
 }
 
+// For every clause a of `left` in order, for every clause b of `right` in
+// order, appends a followed by b. Out of line, so that the recursive frame of
+// the normal form stays small.
+[[gnu::noinline]] void appendCrossProduct(const std::vector<TCTLExpression::Clause>& left,
+                                          const std::vector<TCTLExpression::Clause>& right,
+                                          std::vector<TCTLExpression::Clause>& clauses) {
+    for (const TCTLExpression::Clause& a : left) {
+        for (const TCTLExpression::Clause& b : right) {
+            TCTLExpression::Clause both;
+            both.reserve(a.size() + b.size());
+            both.insert(both.end(), a.begin(), a.end());
+            both.insert(both.end(), b.begin(), b.end());
+            clauses.push_back(std::move(both));
+        }
+    }
+}
+
 }  // namespace
+
+BinaryTCTLExpression::BinaryTCTLExpression(TCTLExpressionHandle left, TCTLExpressionHandle right)
+    : left_(std::move(left)), right_(std::move(right)) {}
+
+bool BinaryTCTLExpression::isDiscrete() const {
+    return left_->isDiscrete() && right_->isDiscrete();
+}
 
 void BinaryTCTLExpression::printWith(std::ostream& out, const char* connective) const {
     out << '(';
@@ -64,15 +81,7 @@ void AndExpr::toDNF(std::vector<Clause>& clauses) {
     std::vector<Clause> rightClauses;
     left_->toDNF(leftClauses);
     right_->toDNF(rightClauses);
-    for (const Clause& a : leftClauses) {
-        for (const Clause& b : rightClauses) {
-            Clause both;
-            both.reserve(a.size() + b.size());
-            both.insert(both.end(), a.begin(), a.end());
-            both.insert(both.end(), b.begin(), b.end());
-            clauses.push_back(std::move(both));
-        }
-    }
+    appendCrossProduct(leftClauses, rightClauses, clauses);
 }
 
 bool AndExpr::isConvex() const { return left_->isConvex() && right_->isConvex(); }
