@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lang/AbstractBuilder.h"
+#include "lang/TypeException.h"
 
 namespace {
 
@@ -37,8 +38,17 @@ TEST(AbstractBuilder, DefaultsAnswerNoStoreTheSpanAndKeepAPositionCounter) {
     EXPECT_EQ(builder.span().start, 3);
     EXPECT_EQ(builder.span().end, 9);
     EXPECT_EQ(builder.textPosition(), 0);
-    builder.setTextPosition(42);
+    builder.advanceTextPosition(42);
     EXPECT_EQ(builder.textPosition(), 42);
+    builder.advanceTextPosition(INT32_MAX - 42);
+    EXPECT_EQ(builder.textPosition(), INT32_MAX);
+    try {
+        builder.advanceTextPosition(1);
+        ADD_FAILURE() << "no exception";
+    } catch (const VORN::TypeException& e) {
+        EXPECT_STREQ(e.what(), "Model text too large");
+    }
+    EXPECT_EQ(builder.textPosition(), INT32_MAX);
     EXPECT_TRUE(builder.errors.empty());
 }
 
