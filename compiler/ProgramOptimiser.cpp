@@ -11,7 +11,7 @@
 // Every rewrite computes the same accumulator and stack as the code it
 // replaces and never removes an instruction that can fail at run time.
 // Instructions a rule emits carry the position of the instruction they
-// replace.
+// replace (for the copy of rule 5, the assignment's).
 
 #include <utility>
 
@@ -118,9 +118,12 @@ bool Program::rewriteTail() {
                 break;
             }
         }
-        // 5. A loaded value assigned: copy the slot directly.
+        // 5. A loaded value assigned: copy the slot directly. The copy fails
+        // where the assignment would, so it carries the assignment's
+        // position: a refused value is reported at the same place whether
+        // the code was optimised or not.
         if (op(b) == Opcode::LOADVAR && op(c) == Opcode::ASSIGN) {
-            const int32_t position = positionOf(b);
+            const int32_t position = positionOf(c);
             erase(b);
             emit(position, Opcode::ASSIGNN, 1);
             return false;

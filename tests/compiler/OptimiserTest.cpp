@@ -111,7 +111,8 @@ TEST(Optimiser, ReplacementsCarryThePositionOfWhatTheyReplace) {
     program->emit(21, O::UMINUS);
     program->emit(30, O::PLUS);
     // A constant load at 40 becomes a push at 40; in b := a[i] the copy
-    // takes the position of the load it replaces (63).
+    // takes the position of the assignment (70), where a refusal is reported
+    // without the optimiser too.
     program->emit(40, O::LID, S::seven);
     program->emit(50, O::PUSH, S::b);
     program->emit(60, O::PUSH, S::a);
@@ -125,7 +126,7 @@ TEST(Optimiser, ReplacementsCarryThePositionOfWhatTheyReplace) {
               "0: lid 4\n2: push -1\n4: plus\n5: push 7\n7: push 9\n9: push 6\n11: lid 4\n13: array 3 1\n"
               "16: assignN 1\n");
     EXPECT_EQ(positions,
-              (std::vector<int32_t>{10, 10, 20, 20, 30, 40, 40, 50, 50, 60, 60, 61, 61, 62, 62, 62, 63, 63}));
+              (std::vector<int32_t>{10, 10, 20, 20, 30, 40, 40, 50, 50, 60, 60, 61, 61, 62, 62, 62, 70, 70}));
 
     // Swapped loads keep their positions in place.
     base::Handle<Program> swapped = model.program(true);
