@@ -220,6 +220,9 @@ private:
     // One rewrite at the tail; true when the optimiser must look again.
     bool rewriteTail();
     void growStack(int32_t pc);
+    // The interpreter loop; kNotingInstructions keeps currentInstruction_.
+    template <bool kNotingInstructions>
+    int32_t interpret(PublicState* state, int32_t start);
 
     [[noreturn]] void fail(const char* message, int32_t pc) const;
     [[noreturn]] void failAddress(int32_t pc, int64_t address) const;
@@ -237,6 +240,8 @@ private:
     // reserve or HALT: all the optimiser may rewrite.
     std::vector<int32_t> window_;
     bool optimising_;
+    // The instruction a run without a state is executing.
+    int32_t currentInstruction_ = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const Program& program);
