@@ -23,6 +23,8 @@ struct DelayRow {
     bool dropped;
 };
 
+void PrintTo(const DelayRow& row, std::ostream* out) { *out << row.name; }
+
 const DelayRow kRows[] = {
     {"PlainStateIsDelayedAndCut", [](HandBuiltSystem&, fixtures::LocationSpec&) {}, true, false},
     {"CommittedLocationPreventsDelay",

@@ -24,6 +24,8 @@ struct EnumerationRow {
     std::vector<std::string> expected;
 };
 
+void PrintTo(const EnumerationRow& row, std::ostream* out) { *out << row.name; }
+
 // A sender on broadcast channel b in process 0 and three receivers in each
 // of processes 1 to 3.
 void threeByThreeReceivers(HandBuiltSystem& m) {
