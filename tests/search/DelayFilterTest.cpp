@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "SearchFixture.h"
+#include "base/Bug.h"
 #include "model/fixtures/ModelTest.h"
 #include "search/DelayFilter.h"
 
@@ -80,5 +81,34 @@ TEST_P(DelayTable, DelaysWhereTimeMayPassAndAppliesInvariants) {
 
 INSTANTIATE_TEST_SUITE_P(DelayFilter, DelayTable, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class PricedDelayFilterTest : public fixtures::ModelTest {};
+
+// Priced delay is not supported: only where time may not pass does the
+// priced filter get anywhere.
+TEST_F(PricedDelayFilterTest, WorksOnlyWhereTimeMayNotPass) {
+    int x = model.clock("x");
+    auto& p = model.process("P");
+    p.location("plain");
+    p.location("committed").committedLocation().invariant(fixtures::clockConstraints({atMost(x, 0, 1)}));
+    base::Handle<System> system = model.buildPrepared();
+    search::PricedDelayFilter filter;
+    ItemRecorder sink(ItemRecorder::Owns::EveryState);
+    filter.connect(&sink);
+
+    search::TransitionItem committed{fixtures::makeState(*system, {1}), search::emptyEdgeArray()};
+    EXPECT_TRUE(filter.put(&committed));
+    ASSERT_EQ(sink.seen.size(), 1u);
+    EXPECT_EQ(sink.seen[0].bounds[x * 2], zones::nonStrictBound(0));
+
+    search::TransitionItem plain{fixtures::makeState(*system, {0}), search::emptyEdgeArray()};
+    try {
+        filter.put(&plain);
+        ADD_FAILURE() << "no exception";
+    } catch (const Bug& bug) {
+        EXPECT_STREQ(bug.what(), "Not implemented");
+    }
+    EXPECT_EQ(sink.seen.size(), 1u);
+}
 
 }  // namespace
