@@ -1,6 +1,7 @@
 #include "base/Bug.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace base {
 
@@ -8,11 +9,16 @@ void formatMessageV(char* buffer, unsigned size, const char* format, va_list arg
     std::vsnprintf(buffer, size, format, arguments);
 }
 
+void MessageError::copyMessage(const char* text) {
+    std::strncpy(message_, text, kMessageSize - 1);
+    message_[kMessageSize - 1] = '\0';
+}
+
 }  // namespace base
 
 Bug::Bug(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    base::formatMessageV(message_, kMessageSize, format, arguments);
+    formatMessage(format, arguments);
     va_end(arguments);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 
+#include "lang/TypeException.h"
+
 namespace VORN {
 
 namespace {
@@ -37,7 +39,12 @@ void AbstractBuilder::finish() {}
 void AbstractBuilder::textBegin() {}
 void AbstractBuilder::textEnd() {}
 int32_t AbstractBuilder::textPosition() const { return textPosition_; }
-void AbstractBuilder::setTextPosition(int32_t position) { textPosition_ = position; }
+void AbstractBuilder::advanceTextPosition(size_t characters) {
+    if (characters > static_cast<size_t>(INT32_MAX - textPosition_)) {
+        throw TypeException("Model text too large");
+    }
+    textPosition_ += static_cast<int32_t>(characters);
+}
 
 void AbstractBuilder::typeName(int, const char*, int) { reject("typeName is not supported"); }
 void AbstractBuilder::typeStruct(int, int) { reject("typeStruct is not supported"); }

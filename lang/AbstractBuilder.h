@@ -131,7 +131,7 @@ public:
     // A counter of this builder's own; a builder that fills a model record
     // overrides both to read and advance the record's counter instead.
     int32_t textPosition() const override;
-    void setTextPosition(int32_t position) override;
+    void advanceTextPosition(size_t characters) override;
 
     // Not called by the readers.
     virtual bool isLocationName(const char* name);

@@ -1,16 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/Bug.h"
 
 namespace VORN {
-
-// The deepest expression tree the readers hand to a builder: a leaf has depth
-// 1, every node one more than its deepest operand. The grammar refuses deeper
-// expressions ("Expression nested too deeply (limit 1000)"), so every code
-// that walks an expression tree recursively may rely on this bound.
-constexpr int kMaxExpressionDepth = 1000;
 
 // The contract between the readers of the model and property language (the
 // grammar and the XML model reader) and whatever turns the recognised
@@ -163,9 +158,10 @@ public:
     // model: 0 for a new model; the scanner continues every text from it and
     // advances it lexeme by lexeme, so that the positions of one model grow
     // across all its texts, whatever other models are scanned in between.
-    // Never above INT32_MAX.
     virtual int32_t textPosition() const = 0;
-    virtual void setTextPosition(int32_t position) = 0;
+    // Moves the position on by `characters`. Throws TypeException "Model
+    // text too large", leaving it unchanged, when it would pass INT32_MAX.
+    virtual void advanceTextPosition(size_t characters) = 0;
 };
 
 // Formats printf-style into 256 bytes (a longer text is cut to 255

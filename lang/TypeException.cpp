@@ -5,7 +5,7 @@ namespace VORN {
 TypeException::TypeException(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    base::formatMessageV(message_, kMessageSize, format, arguments);
+    formatMessage(format, arguments);
     va_end(arguments);
 }
 

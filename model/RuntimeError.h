@@ -10,15 +10,9 @@
 // A limit of the runtime tables was hit (too many locations or clocks, a
 // variable declared twice). The message is formatted printf-style and cut to
 // 255 characters; model text only ever goes in as an argument of "%s".
-class RuntimeError : public std::exception {
+class RuntimeError : public base::MessageError {
 public:
-    static constexpr unsigned kMessageSize = 256;
-
     explicit RuntimeError(const char* format, ...) ZELKOR_PRINTF(2, 3);
-    const char* what() const noexcept override { return message_; }
-
-private:
-    char message_[kMessageSize];
 };
 
 // Compiled code could not be evaluated on a state (division by zero, an array

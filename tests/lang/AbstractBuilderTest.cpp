@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lang/AbstractBuilder.h"
+#include "lang/TypeException.h"
 
 namespace {
 
@@ -37,8 +38,17 @@ TEST(AbstractBuilder, DefaultsAnswerNoStoreTheSpanAndKeepAPositionCounter) {
     EXPECT_EQ(builder.span().start, 3);
     EXPECT_EQ(builder.span().end, 9);
     EXPECT_EQ(builder.textPosition(), 0);
-    builder.setTextPosition(42);
+    builder.advanceTextPosition(42);
     EXPECT_EQ(builder.textPosition(), 42);
+    builder.advanceTextPosition(INT32_MAX - 42);
+    EXPECT_EQ(builder.textPosition(), INT32_MAX);
+    try {
+        builder.advanceTextPosition(1);
+        ADD_FAILURE() << "no exception";
+    } catch (const VORN::TypeException& e) {
+        EXPECT_STREQ(e.what(), "Model text too large");
+    }
+    EXPECT_EQ(builder.textPosition(), INT32_MAX);
     EXPECT_TRUE(builder.errors.empty());
 }
 
@@ -48,6 +58,7 @@ TEST(AbstractBuilder, RejectsConstructionCallbacksNamingThem) {
         {[&] { b.declVar("x", 0, false); }, "declVar is not supported"},
         {[&] { b.typeName(0, "int", 0); }, "typeName is not supported"},
         {[&] { b.exprNar(1); }, "exprNar is not supported"},
+        {[&] { b.exprBinary(0); }, "exprBinary is not supported"},
         {[&] { b.exprCallBegin(); }, "exprCallBegin is not supported"},
         {[&] { b.procEdgeBegin("A", "B", true); }, "procEdgeBegin is not supported"},
         {[&] { b.instantiationEnd("P1", "P", 2); }, "instantiationEnd is not supported"},
@@ -73,7 +84,9 @@ TEST(AbstractBuilder, ErrorfAndWarningfFormatCutAndRouteTheText) {
     std::string name(300, 'n');
     VORN::errorf(builder, "Unknown identifier: %s", name.c_str());
     VORN::warningf(builder, "%s", "100% sure");
-    ASSERT_EQ(builder.errors.size(), 1u);
+    VORN::errorf(builder, "%s", "100%");
+    ASSERT_EQ(builder.errors.size(), 2u);
+    EXPECT_EQ(builder.errors[1], "100%");
     EXPECT_EQ(builder.errors[0].size(), 255u);
     EXPECT_EQ(builder.errors[0].substr(0, 20), "Unknown identifier: ");
     ASSERT_EQ(builder.warnings.size(), 1u);
