@@ -18,7 +18,6 @@
 namespace {
 
 using fixtures::throwWhen;
-using searchtest::ThrowingFormula;
 
 // The places that can fail while a state travels down the chain. The
 // integer `mode` picks the one that throws.
@@ -62,19 +61,21 @@ protected:
         auto fails = [&](Place place, ExpressionHandle otherwise) {
             return throwWhen(mode, place, message(place), position(place), std::move(otherwise));
         };
+        // A state formula that holds unless it throws.
+        auto failingFormula = [&](Place place) { return fixtures::discrete(fails(place, fixtures::constant(1))); };
         auto& p0 = model.process("P0").locationsNamed(2);
         p0.edge(0, 1)
             .guard(fails(kInternalGuard, fixtures::constant(1)))
-            .clockGuard(new ThrowingFormula(mode, kClockGuard, message(kClockGuard), position(kClockGuard)));
+            .clockGuard(failingFormula(kClockGuard));
         p0.edge(0, 1).sync(fails(kSync, fixtures::constant(c)), {c}).guard(fails(kSenderGuard, fixtures::constant(1)));
         auto& p1 = model.process("P1");
         p1.location("l0");
-        p1.location("l1").invariant(new ThrowingFormula(mode, kInvariant, message(kInvariant), position(kInvariant)));
+        p1.location("l1").invariant(failingFormula(kInvariant));
         p1.edge(0, 1).receiveOn(c).update(fails(kReceiverUpdate, fixtures::constant(0)));
         base::Handle<System> system = model.buildPrepared();
         system->addBeforeUpdate(fails(kBeforeUpdate, fixtures::constant(0)));
         system->addAfterUpdate(fails(kAfterUpdate, fixtures::constant(0)));
-        query = new ThrowingFormula(mode, kQueryAtom, message(kQueryAtom), position(kQueryAtom));
+        query = failingFormula(kQueryAtom);
         return system;
     }
 

@@ -73,7 +73,8 @@ TEST_F(KeysByAddress, SuccessorFilter) {
 TEST_F(KeysByAddress, QueryFilter) {
     search::QueryFilter filter;
     base::Handle<TCTLExpression> holds = fixtures::clockConstraints({});
-    base::Handle<TCTLExpression> throws = new searchtest::ThrowingFormula(0, 0, "other property", 2);
+    base::Handle<TCTLExpression> throws =
+        fixtures::discrete(fixtures::throwWhen(0, 0, "other property", 2, fixtures::constant(1)));
     filter.setProperty(search::keys::EXPRESSION, holds.get());
     filter.setProperty(sameText(search::keys::EXPRESSION).c_str(), throws.get());
     searchtest::StateRecorder sink(false);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "SearchFixture.h"
+#include "model/StateProperties.h"
 #include "model/fixtures/ModelTest.h"
 #include "search/JobOptionKeys.h"
 #include "search/QueryFilter.h"
@@ -11,31 +12,6 @@ namespace {
 
 using fixtures::atMost;
 using fixtures::below;
-
-// A discrete atom: holds where the expression is non-zero.
-class Holds : public fixtures::FixedClockConstraints {
-public:
-    explicit Holds(ExpressionHandle test) : FixedClockConstraints({}), test_(std::move(test)) {}
-    bool evaluate(PublicState* state) override { return test_->evaluate(state) != 0; }
-
-private:
-    ExpressionHandle test_;
-};
-
-// Either of two formulas: one clause per operand clause.
-class Either : public fixtures::FixedClockConstraints {
-public:
-    Either(TCTLExpressionHandle left, TCTLExpressionHandle right)
-        : FixedClockConstraints({}), left_(std::move(left)), right_(std::move(right)) {}
-    void toDNF(std::vector<Clause>& clauses) override {
-        left_->toDNF(clauses);
-        right_->toDNF(clauses);
-    }
-
-private:
-    TCTLExpressionHandle left_;
-    TCTLExpressionHandle right_;
-};
 
 class QueryFilterTest : public fixtures::ModelTest {
 protected:
@@ -64,8 +40,8 @@ protected:
 
 TEST_F(QueryFilterTest, PassesTheStateOncePerSatisfiedClauseCutToIt) {
     TCTLExpressionHandle property =
-        new Either(fixtures::clockConstraints({below(x, 0, 2)}),
-                   new Holds(fixtures::compareInteger(y, fixtures::Compare::Equal, 1)));
+        new OrExpr(fixtures::clockConstraints({below(x, 0, 2)}),
+                   fixtures::discrete(fixtures::compareInteger(y, fixtures::Compare::Equal, 1)));
     filter.setProperty(search::keys::EXPRESSION, property.get());
     EXPECT_TRUE(filter.put(makeState()));
     ASSERT_EQ(sink.seen.size(), 2u);

@@ -52,9 +52,4 @@ bool StateRecorder::put(GlobalState* state) {
     return behaviour_.answer;
 }
 
-bool ThrowingFormula::evaluate(PublicState* state) {
-    if (state->integers()[index_] == value_) throw CannotEvaluateExpression(message_.c_str(), position_);
-    return FixedClockConstraints::evaluate(state);
-}
-
 }  // namespace searchtest

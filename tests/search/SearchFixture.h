@@ -10,7 +10,6 @@
 #include "model/GlobalState.h"
 #include "model/System.h"
 #include "model/TCTLExpression.h"
-#include "model/fixtures/TestExpressions.h"
 #include "search/TransitionItem.h"
 
 namespace searchtest {
@@ -75,24 +74,6 @@ public:
 private:
     bool ownsStates_;
     SinkBehaviour behaviour_;
-};
-
-// A state formula that throws CannotEvaluateExpression(message, position)
-// when integer[index] equals `value`, and otherwise applies the given clock
-// constraints (holding everywhere without any).
-class ThrowingFormula : public fixtures::FixedClockConstraints {
-public:
-    ThrowingFormula(int index, int32_t value, std::string message, uint32_t position,
-                    std::vector<zones::constraint_t> constraints = {})
-        : FixedClockConstraints(std::move(constraints)), index_(index), value_(value),
-          message_(std::move(message)), position_(position) {}
-    bool evaluate(PublicState* state) override;
-
-private:
-    int index_;
-    int32_t value_;
-    std::string message_;
-    uint32_t position_;
 };
 
 }  // namespace searchtest
