@@ -89,6 +89,8 @@ TEST(SystemBuilderMessages, Declarations) {
              ASSERT_TRUE(fields.resolve("a", a));
              EXPECT_EQ(a.getType().getBase(), typedesc_t::BOOL);
          }},
+        {"typedef int T; typedef bool T; T b;", {},
+         [](Model& m) { EXPECT_EQ(m.global("b").getType().getBase(), typedesc_t::BOOL); }},
         {"int x; before_update { x = 1 } before_update { x = 2 }", {},
          [](Model& m) { EXPECT_EQ(m.system.getBeforeUpdate().toString(), "x = 2"); }},
         {"process P() { state A; init A; } system P; chan_priority a < b;",
@@ -262,9 +264,19 @@ TEST(SystemBuilderMessages, InstancesAndTheSystemLine) {
         {"process T(int a) { state S; init S; } system T;", {"Invalid use of parameterised template: T"},
          [](Model& m) { EXPECT_TRUE(m.system.getProcesses().empty()); }},
         {"system Z;", {"No such process: Z"}},
+        {"process T(int[0,2] +i, int a) { state S; init S; } P = T(1); system P;", {},
+         [](Model& m) { EXPECT_EQ(bindingsOf(m.system.getProcesses().front()), std::vector<std::string>{"a=1"}); }},
         {"process T() { state S; init S; } T1 = T(); T1 = T(); system T1;", {"Identifier defined multiple times"},
          [](Model& m) { EXPECT_EQ(m.system.getProcesses().size(), 1u); }},
     });
+}
+
+// Properties are another builder's business; a whole model ends in a
+// `finish` that changes nothing.
+TEST(SystemBuilderMessages, PropertiesAreNotSupported) {
+    Model model;
+    EXPECT_THROW(model.builder->property(kind_t::EF), VORN::NotSupportedException);
+    EXPECT_NO_THROW(model.builder->finish());
 }
 
 }  // namespace
