@@ -1,0 +1,119 @@
+// The zone encoding on the paths of a state set: the minimal graph, writing
+// an encoding into pooled memory, decoding, and comparing zones with stored
+// encodings.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "TypicalZones.h"
+#include "zones/DataAllocator.h"
+#include "zones/MinGraph.h"
+
+namespace {
+
+using namespace zones;
+
+constexpr int kZones = 64;
+
+struct Encoded {
+    std::vector<std::vector<raw_t>> zones;
+    DataAllocator memory;
+    std::vector<mingraph_t> encodings;
+
+    explicit Encoded(int clocks) : zones(bench::typicalZones(clocks, kZones, 7)) {
+        for (const auto& d : zones)
+            encodings.push_back(dbmWriteMinGraph(d.data(), clocks + 1, true, true, dataAllocatorOf(memory), 0));
+    }
+};
+
+// A zone strictly inside d: one upper bound pulled below the present one.
+std::vector<raw_t> strictlyInside(const std::vector<raw_t>& d, int dim) {
+    for (int clock = 1; clock < dim; ++clock) {
+        std::vector<raw_t> inside = d;
+        const raw_t upper = boundIsFinite(d[clock * dim]) ? d[clock * dim] - 2 : nonStrictBound(bench::kLargestConstant);
+        if (dbmConstrain(inside.data(), dim, clock, 0, upper) && inside != d) return inside;
+    }
+    return d;
+}
+
+void BM_MinimalGraph(benchmark::State& state) {
+    const int clocks = static_cast<int>(state.range(0));
+    const auto zones = bench::typicalZones(clocks, kZones, 7);
+    uint32_t bits[kMaxBitMatrixWords];
+    int z = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dbmMinimalGraph(zones[z].data(), clocks + 1, bits));
+        z = (z + 1) % kZones;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MinimalGraph)->RangeMultiplier(2)->Range(2, 32);
+
+void BM_WriteMinGraphIntoPool(benchmark::State& state) {
+    const int clocks = static_cast<int>(state.range(0));
+    const auto zones = bench::typicalZones(clocks, kZones, 7);
+    DataAllocator memory;
+    const allocator_t pooled = dataAllocatorOf(memory);
+    int z = 0;
+    for (auto _ : state) {
+        int32_t* block = dbmWriteMinGraph(zones[z].data(), clocks + 1, true, true, pooled, 0);
+        memory.deallocate(block, mingraphSize(block));
+        z = (z + 1) % kZones;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WriteMinGraphIntoPool)->RangeMultiplier(2)->Range(2, 32);
+
+void BM_ReadMinGraph(benchmark::State& state) {
+    const int clocks = static_cast<int>(state.range(0));
+    const Encoded encoded(clocks);
+    std::vector<raw_t> out((clocks + 1) * (clocks + 1));
+    int z = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dbmReadMinGraph(out.data(), encoded.encodings[z]));
+        z = (z + 1) % kZones;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReadMinGraph)->RangeMultiplier(2)->Range(2, 32);
+
+// Arg 1: 0 compares each zone with its own encoding, 1 with the next one's.
+void BM_EqualsMinGraph(benchmark::State& state) {
+    const int clocks = static_cast<int>(state.range(0));
+    const int shift = static_cast<int>(state.range(1));
+    const Encoded encoded(clocks);
+    int z = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            dbmEqualsMinGraph(encoded.zones[z].data(), clocks + 1, encoded.encodings[(z + shift) % kZones]));
+        z = (z + 1) % kZones;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EqualsMinGraph)->ArgsProduct({{2, 4, 8, 16, 32}, {0, 1}});
+
+// Arg 1: 0 equal, 1 a zone strictly inside the encoded one, 2 an unrelated
+// zone. Arg 2: 1 with a scratch matrix (exact), 0 without (inclusion).
+void BM_RelationToMinGraph(benchmark::State& state) {
+    const int clocks = static_cast<int>(state.range(0));
+    const int dim = clocks + 1;
+    const int pair = static_cast<int>(state.range(1));
+    const Encoded encoded(clocks);
+    std::vector<std::vector<raw_t>> probes;
+    for (int z = 0; z < kZones; ++z) {
+        if (pair == 0) probes.push_back(encoded.zones[z]);
+        if (pair == 1) probes.push_back(strictlyInside(encoded.zones[z], dim));
+        if (pair == 2) probes.push_back(encoded.zones[(z + 1) % kZones]);
+    }
+    std::vector<raw_t> scratch(dim * dim);
+    raw_t* exact = state.range(2) != 0 ? scratch.data() : nullptr;
+    int z = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dbmRelationToMinGraph(probes[z].data(), dim, encoded.encodings[z], exact));
+        z = (z + 1) % kZones;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RelationToMinGraph)->ArgsProduct({{2, 4, 8, 16, 32}, {0, 1, 2}, {0, 1}});
+
+}  // namespace

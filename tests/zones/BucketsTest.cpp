@@ -1,0 +1,103 @@
+// Doubling the bucket arrays of chained hash tables, singly and doubly
+// linked.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "zones/Buckets.h"
+
+namespace zones {
+namespace {
+
+struct Single {
+    Single* next;
+    uint32_t hash;
+};
+
+struct Double {
+    Double* next;
+    Double** back;
+    uint32_t hash;
+};
+
+const uint32_t kHashes[] = {6, 10, 2, 0, 4, 7, 3, 15, 11, 14, 1};
+
+// A table of mask 3 holding one entry per hash, pushed at the front.
+template <class Entry>
+Entry** tableOf(std::vector<Entry>& entries) {
+    Entry** buckets = newBucketArray<Entry>(4);
+    for (Entry& entry : entries) {
+        Entry*& slot = buckets[entry.hash & 3];
+        entry.next = slot;
+        if constexpr (requires { entry.back; }) {
+            if (slot != nullptr) slot->back = &entry.next;
+            entry.back = &slot;
+        }
+        slot = &entry;
+    }
+    return buckets;
+}
+
+template <class Entry>
+std::vector<uint32_t> bucketHashes(Entry** buckets, uint32_t bucket) {
+    std::vector<uint32_t> hashes;
+    for (Entry* entry = buckets[bucket]; entry != nullptr; entry = entry->next) hashes.push_back(entry->hash);
+    return hashes;
+}
+
+// The bucket in which the entry of `hash` lies; -1 when in none.
+template <class Entry>
+int bucketOf(Entry** buckets, uint32_t mask, uint32_t hash) {
+    for (uint32_t bucket = 0; bucket <= mask; ++bucket)
+        for (uint32_t found : bucketHashes(buckets, bucket))
+            if (found == hash) return static_cast<int>(bucket);
+    return -1;
+}
+
+// The table of kHashes before doubling, for both link kinds.
+template <class Entry>
+void expectDoubled(Entry** buckets, uint32_t mask) {
+    ASSERT_EQ(mask, 7u);
+    EXPECT_EQ(bucketOf(buckets, mask, 6), 6);
+    EXPECT_EQ(bucketOf(buckets, mask, 10), 2);
+    std::size_t found = 0;
+    for (uint32_t bucket = 0; bucket <= mask; ++bucket) {
+        for (uint32_t hash : bucketHashes(buckets, bucket)) {
+            EXPECT_EQ(hash & mask, bucket) << hash;
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, std::size(kHashes));
+}
+
+TEST(Buckets, DoublingSinglyLinkedMovesEntriesToTheirNewBucket) {
+    std::vector<Single> entries;
+    for (uint32_t hash : kHashes) entries.push_back({nullptr, hash});
+    Single** buckets = tableOf(entries);
+    uint32_t mask = 3;
+    EXPECT_EQ(bucketOf(buckets, mask, 6), 2);
+    EXPECT_EQ(bucketOf(buckets, mask, 10), 2);
+    rehashBuckets(buckets, mask);
+    expectDoubled(buckets, mask);
+    deleteBucketArray(buckets);
+}
+
+TEST(Buckets, DoublingDoublyLinkedKeepsEveryBackLinkOnItsPointer) {
+    std::vector<Double> entries;
+    for (uint32_t hash : kHashes) entries.push_back({nullptr, nullptr, hash});
+    Double** buckets = tableOf(entries);
+    uint32_t mask = 3;
+    rehashBucketsLinked(buckets, mask);
+    expectDoubled(buckets, mask);
+    for (uint32_t bucket = 0; bucket <= mask; ++bucket) {
+        Double** pointer = &buckets[bucket];
+        for (Double* entry = *pointer; entry != nullptr; pointer = &entry->next, entry = entry->next)
+            EXPECT_EQ(entry->back, pointer) << entry->hash;
+    }
+    deleteBucketArray(buckets);
+}
+
+}  // namespace
+}  // namespace zones

@@ -1,0 +1,99 @@
+// The minimal graph: its closure gives the zone back and no edge of it can
+// go; trivial lower bounds and zero cycles; sums near the range limit.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "MatrixFixture.h"
+#include "ZoneAssertions.h"
+#include "RandomZones.h"
+#include "zones/MinGraph.h"
+
+namespace zones {
+namespace {
+
+using test::Matrix;
+using test::sameZone;
+using test::RandomZones;
+
+using Edges = std::set<std::pair<int, int>>;
+
+Edges graphOf(const Matrix& d, int* count = nullptr) {
+    uint32_t bits[kMaxBitMatrixWords];
+    const int n = dbmMinimalGraph(d.data(), d.dim, bits);
+    if (count != nullptr) *count = n;
+    Edges edges;
+    for (int position = 0; position < d.dim * d.dim; ++position)
+        if ((bits[position / 32] >> (position % 32)) & 1) edges.insert({position / d.dim, position % d.dim});
+    return edges;
+}
+
+// The closure of the given edges of d alone: every other entry infinity,
+// the diagonal (<= 0).
+Matrix closureOf(const Matrix& d, const Edges& edges) {
+    Matrix g(d.dim);
+    for (raw_t& entry : g.entries) entry = kInfinity;
+    for (int i = 0; i < d.dim; ++i) g(i, i) = kLeZero;
+    for (const auto& [i, j] : edges) g(i, j) = d(i, j);
+    dbmClose(g.data(), d.dim);
+    return g;
+}
+
+TEST(MinimalGraph, ClosureGivesTheZoneBackAndEveryEdgeIsNeeded) {
+    RandomZones random(21);
+    for (int dim = 2; dim <= 8; ++dim) {
+        for (int z = 0; z < 60; ++z) {
+            const Matrix d = random.zone(dim, test::Constants::Small, random.uniform(0, 3 * dim));
+            SCOPED_TRACE(::testing::Message() << "dim " << dim << " zone " << z);
+            int count = 0;
+            const Edges edges = graphOf(d, &count);
+            EXPECT_EQ(count, static_cast<int>(edges.size()));
+            EXPECT_TRUE(sameZone(closureOf(d, edges), d));
+            for (const auto& edge : edges) {
+                Edges without = edges;
+                without.erase(edge);
+                EXPECT_FALSE(closureOf(d, without) == d) << edge.first << "," << edge.second;
+            }
+        }
+    }
+}
+
+TEST(MinimalGraph, KeepsTrivialLowerBoundsAndCyclesThroughTiedClocks) {
+    const Matrix lowerOnly(2);
+    EXPECT_EQ(graphOf(lowerOnly), (Edges{{0, 1}}));
+
+    const Matrix tied = Matrix::closedFrom(3, {{1, 2, kLeZero}, {2, 1, kLeZero}});
+    EXPECT_EQ(graphOf(tied), (Edges{{0, 1}, {1, 2}, {2, 1}}));
+
+    // x1 = x2 = x3 = 4: one class with the reference clock.
+    const Matrix fixed = Matrix::closedFrom(4, {{1, 0, nonStrictBound(4)}, {0, 1, nonStrictBound(-4)},
+                                                {1, 2, kLeZero}, {2, 1, kLeZero},
+                                                {2, 3, kLeZero}, {3, 2, kLeZero}});
+    EXPECT_EQ(graphOf(fixed), (Edges{{0, 1}, {1, 2}, {2, 3}, {3, 0}}));
+
+    int count = -1;
+    EXPECT_TRUE(graphOf(Matrix(1), &count).empty());
+    EXPECT_EQ(count, 0);
+}
+
+TEST(MinimalGraph, ChainsNearTheRangeLimitAddWithoutOverflow) {
+    const raw_t top = nonStrictBound(kMaxConstant);
+    Matrix upper(5);
+    for (int i = 1; i < 5; ++i) upper(i, i - 1) = top;
+    ASSERT_TRUE(dbmClose(upper.data(), 5));
+    Matrix lower(4);
+    for (int i = 1; i < 4; ++i) lower(i - 1, i) = nonStrictBound(-kMaxConstant);
+    ASSERT_TRUE(dbmClose(lower.data(), 4));
+    ASSERT_EQ(lower(0, 3), kMinFinite);
+
+    for (const Matrix* d : {&upper, &lower}) {
+        SCOPED_TRACE(d->dim);
+        EXPECT_TRUE(sameZone(closureOf(*d, graphOf(*d)), *d));
+    }
+}
+
+}  // namespace
+}  // namespace zones

@@ -1,0 +1,153 @@
+// Equality and relation of a zone to an encoding, read from the encoding
+// without decoding it wherever the encoding settles the answer.
+
+#include "zones/MinGraph.h"
+#include "zones/MinGraphFormat.h"
+
+namespace zones {
+
+using namespace detail;
+
+namespace {
+
+bool copyLayoutEquals(const raw_t* dbm, int dim, mingraph_t encoded) {
+    return forEachCopyCell(encoded, dim,
+                           [dbm](int position, raw_t bound) { return dbm[position] == bound; });
+}
+
+bool storedBoundsEqual(const raw_t* dbm, const GraphLayout& graph) {
+    const int dim = graph.dim;
+    return graph.forEach([&](int i, int j, raw_t bound) { return dbm[i * dim + j] == bound; });
+}
+
+// Two zones are equal exactly when their minimal graphs, trivial lower
+// bounds left out, hold the same constraints with the same bounds. `bits`
+// and `count` are the graph of dbm.
+bool graphsEqual(const raw_t* dbm, const uint32_t* bits, int count, const GraphLayout& graph) {
+    if (static_cast<uint32_t>(count) != graph.count) return false;
+    const int dim = graph.dim;
+    if (!graph.index) {
+        const int words = bitMatrixWords(dim);
+        for (int w = 0; w < words; ++w)
+            if (bits[w] != graph.positions[w]) return false;
+        return storedBoundsEqual(dbm, graph);
+    }
+    return graph.forEach([&](int i, int j, raw_t bound) {
+        return testEntryBit(bits, i * dim + j) && dbm[i * dim + j] == bound;
+    });
+}
+
+// The checks shared by both equality forms: the header, and the copy
+// layout. Returns true when they settle the answer, which is then in
+// *equal; false leaves a minimal-graph layout to compare.
+bool equalityByHeader(const raw_t* dbm, int dim, mingraph_t encoded, bool* equal) {
+    const uint32_t header = headerOf(encoded);
+    if (header == 1) {
+        *equal = dim == 1 && dbm[0] == kLeZero;
+        return true;
+    }
+    if (headerIsCorrupt(header)) failOnCorruptEncoding("compare with");
+    if (static_cast<int>(header & kDimensionMask) != dim) {
+        *equal = false;
+        return true;
+    }
+    if ((header & kMinimalBit) == 0) {
+        *equal = copyLayoutEquals(dbm, dim, encoded);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool dbmEqualsMinGraph(const raw_t* dbm, int dim, mingraph_t encoded) {
+    bool equal = false;
+    if (equalityByHeader(dbm, dim, encoded, &equal)) return equal;
+    const GraphLayout graph(encoded);
+    if (graph.count == 0) return dbmIsInit(dbm, dim);
+    // Most zones that differ differ on a stored bound: that costs no graph.
+    if (!storedBoundsEqual(dbm, graph)) return false;
+    uint32_t bits[kMaxBitMatrixWords];
+    int count = dbmMinimalGraph(dbm, dim, bits);
+    count = mingraphDropTrivialLower(dbm, dim, bits, count);
+    return graphsEqual(dbm, bits, count, graph);
+}
+
+bool dbmEqualsMinGraphBits(const raw_t* dbm, int dim, uint32_t* bits, int* count,
+                           mingraph_t encoded) {
+    *count = mingraphDropTrivialLower(dbm, dim, bits, *count);
+    bool equal = false;
+    if (equalityByHeader(dbm, dim, encoded, &equal)) return equal;
+    const GraphLayout graph(encoded);
+    if (graph.count == 0) return dbmIsInit(dbm, dim);
+    return graphsEqual(dbm, bits, *count, graph);
+}
+
+namespace {
+
+// The copy layout compared entry by entry as dbmRelation compares two
+// matrices: the first difference names the candidate, the rest must agree.
+relation_t copyLayoutRelation(const raw_t* dbm, int dim, mingraph_t encoded) {
+    relation_t candidate = Equal;
+    const bool consistent = forEachCopyCell(encoded, dim, [&](int position, raw_t bound) {
+        const raw_t own = dbm[position];
+        if (own == bound) return true;
+        if (candidate == Equal) {
+            candidate = own < bound ? Subset : Superset;
+            return true;
+        }
+        return candidate == Subset ? own < bound : own > bound;
+    });
+    return consistent ? candidate : Different;
+}
+
+bool copyLayoutIncludes(const raw_t* dbm, int dim, mingraph_t encoded) {
+    return forEachCopyCell(encoded, dim,
+                           [dbm](int position, raw_t bound) { return dbm[position] <= bound; });
+}
+
+}  // namespace
+
+relation_t dbmRelationToMinGraph(const raw_t* dbm, int dim, mingraph_t encoded,
+                                 raw_t* scratch) {
+    const uint32_t header = headerOf(encoded);
+    if (header == 1) {
+        if (dim != 1 || dbm[0] != kLeZero) return Different;
+        return scratch != nullptr ? Equal : Subset;
+    }
+    if (headerIsCorrupt(header)) failOnCorruptEncoding("compute relation with");
+    if (static_cast<int>(header & kDimensionMask) != dim) return Different;
+    if ((header & kMinimalBit) == 0) {
+        if (scratch != nullptr) return copyLayoutRelation(dbm, dim, encoded);
+        return copyLayoutIncludes(dbm, dim, encoded) ? Subset : Different;
+    }
+
+    const GraphLayout graph(encoded);
+    // The unconstrained zone holds every zone, and equals only itself.
+    if (graph.count == 0) return scratch != nullptr && dbmIsInit(dbm, dim) ? Equal : Subset;
+    // A stored bound below dbm's entry excludes part of dbm; one above it
+    // shows a valuation of the encoded zone outside dbm. The inclusion test
+    // stops at the first of the former; the exact answer reads on for one
+    // of the latter, which settles it as Different without decoding.
+    bool looser = false;
+    bool included = true;
+    graph.forEach([&](int i, int j, raw_t bound) {
+        const raw_t own = dbm[i * dim + j];
+        if (bound < own) {
+            included = false;
+            if (scratch == nullptr || looser) return false;
+        }
+        if (bound > own) {
+            looser = true;
+            if (!included) return false;
+        }
+        return true;
+    });
+    if (scratch == nullptr || looser) return included ? Subset : Different;
+    // Equal or Subset when included, Superset or Different otherwise: only
+    // the whole encoded zone tells.
+    dbmReadMinGraph(scratch, encoded);
+    return dbmRelation(dbm, scratch, dim);
+}
+
+}  // namespace zones

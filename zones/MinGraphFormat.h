@@ -1,0 +1,168 @@
+#pragma once
+
+// The word layout of zone encodings (see zones/MinGraph.h), shared by the
+// writers and the readers: internal to the zone library.
+
+#include <cstdint>
+
+#include "zones/Bound.h"
+
+namespace zones::detail {
+
+inline constexpr uint32_t kDimensionMask = 0xFFFF;
+inline constexpr uint32_t kCells16Bit = uint32_t{1} << 16;
+inline constexpr uint32_t kIndexBit = uint32_t{1} << 17;
+inline constexpr uint32_t kMinimalBit = uint32_t{1} << 18;
+inline constexpr int kWidthShift = 19;
+inline constexpr uint32_t kCountWordBit = uint32_t{1} << 21;
+inline constexpr int kCountShift = 22;
+inline constexpr int kMaxHeaderCount = 1023;
+// A 16-bit copy cell holding this stands for infinity.
+inline constexpr uint32_t kInfinityCell16 = 0x7FFE;
+
+// The unconstrained zone of dimension dim: index layout with no constraint.
+constexpr uint32_t unconstrainedHeader(int dim) {
+    return kMinimalBit | kIndexBit | static_cast<uint32_t>(dim);
+}
+
+// Width code w of the index layout: rows and columns of 4 << w bits.
+constexpr int indexWidthCode(int dim) { return dim <= 16 ? 0 : dim <= 256 ? 1 : 2; }
+
+constexpr uint32_t headerOf(const int32_t* encoded) { return static_cast<uint32_t>(encoded[0]); }
+
+// Bit 17 without bit 18 is written by no encoder.
+constexpr bool headerIsCorrupt(uint32_t header) {
+    return (header & (kIndexBit | kMinimalBit)) == kIndexBit;
+}
+
+// Entry bits of a bit matrix, by position i * dim + j.
+inline void setEntryBit(uint32_t* bits, int position) {
+    bits[position >> 5] |= uint32_t{1} << (position & 31);
+}
+
+inline bool testEntryBit(const uint32_t* bits, int position) {
+    return ((bits[position >> 5] >> (position & 31)) & 1) != 0;
+}
+
+inline void clearEntryBit(uint32_t* bits, int position) {
+    bits[position >> 5] &= ~(uint32_t{1} << (position & 31));
+}
+
+// Calls visit(position) for every set bit of `words` words of a bit
+// matrix, in ascending order, until it returns false; returns whether every
+// call returned true.
+template <class Visit>
+bool forEachEntryBit(const uint32_t* bits, int words, Visit&& visit) {
+    for (int w = 0; w < words; ++w) {
+        for (uint32_t pending = bits[w]; pending != 0; pending &= pending - 1)
+            if (!visit(w * 32 + __builtin_ctz(pending))) return false;
+    }
+    return true;
+}
+
+// Words taken by `count` cells of 32 bits, or of 16 bits with cells16.
+constexpr uint32_t cellWords(uint32_t count, bool cells16) {
+    return cells16 ? (count + 1) >> 1 : count;
+}
+
+// Cell k of a value area, sign-extended from 16 bits with cells16.
+inline int32_t readCell(const int32_t* cells, uint32_t k, bool cells16) {
+    if (!cells16) return cells[k];
+    const uint32_t word = static_cast<uint32_t>(cells[k >> 1]);
+    return static_cast<int16_t>(static_cast<uint16_t>((k & 1) != 0 ? word >> 16 : word));
+}
+
+// A 16-bit copy cell: infinity stands as kInfinityCell16.
+inline raw_t readCopyCell16(const int32_t* cells, uint32_t k) {
+    const uint32_t word = static_cast<uint32_t>(cells[k >> 1]);
+    const uint16_t cell = static_cast<uint16_t>((k & 1) != 0 ? word >> 16 : word);
+    return cell == kInfinityCell16 ? kInfinity : static_cast<int16_t>(cell);
+}
+
+// Writes the low 16 bits of `value` as cell k; cells are written in order
+// from k = 0. An even k starts a fresh word, so the half after an odd last
+// cell is zero.
+inline void writeCell16(int32_t* cells, uint32_t k, uint32_t value) {
+    const uint32_t half = value & 0xFFFF;
+    if ((k & 1) == 0) {
+        cells[k >> 1] = static_cast<int32_t>(half);
+    } else {
+        cells[k >> 1] = static_cast<int32_t>(static_cast<uint32_t>(cells[k >> 1]) | (half << 16));
+    }
+}
+
+// Calls visit(position, bound) for the off-diagonal bounds of a copy layout
+// of dimension dim in row-major order, position being i * dim + j, until it
+// returns false; returns whether every call returned true.
+template <bool cells16, class Visit>
+bool forEachCopyCellOf(const int32_t* cells, int dim, Visit& visit) {
+    uint32_t k = 0;
+    for (int i = 0; i < dim; ++i) {
+        for (int j = 0; j < dim; ++j) {
+            if (j == i) continue;
+            const raw_t bound = cells16 ? readCopyCell16(cells, k) : cells[k];
+            ++k;
+            if (!visit(i * dim + j, bound)) return false;
+        }
+    }
+    return true;
+}
+
+template <class Visit>
+bool forEachCopyCell(const int32_t* encoded, int dim, Visit&& visit) {
+    if ((headerOf(encoded) & kCells16Bit) != 0)
+        return forEachCopyCellOf<true>(encoded + 1, dim, visit);
+    return forEachCopyCellOf<false>(encoded + 1, dim, visit);
+}
+
+// Ends the process with status 2 after a corrupted encoding, naming what
+// was being done with it ("read", "compare with", "compute relation with").
+[[noreturn]] void failOnCorruptEncoding(const char* action);
+
+// The parsed header of a minimal-graph layout.
+struct GraphLayout {
+    int dim;
+    uint32_t count;
+    bool cells16;
+    bool index;
+    int widthCode;          // index layout only
+    const int32_t* values;  // `count` cells
+    const uint32_t* positions;  // the bit matrix or the packed pairs
+
+    explicit GraphLayout(const int32_t* encoded) {
+        const uint32_t header = headerOf(encoded);
+        dim = static_cast<int>(header & kDimensionMask);
+        cells16 = (header & kCells16Bit) != 0;
+        index = (header & kIndexBit) != 0;
+        widthCode = static_cast<int>((header >> kWidthShift) & 3);
+        const bool countWord = (header & kCountWordBit) != 0;
+        count = countWord ? static_cast<uint32_t>(encoded[1]) : header >> kCountShift;
+        values = encoded + 1 + (countWord ? 1 : 0);
+        positions = reinterpret_cast<const uint32_t*>(values + cellWords(count, cells16));
+    }
+
+    // Calls visit(i, j, value) for every stored constraint in order until it
+    // returns false; returns whether every call returned true.
+    template <class Visit>
+    bool forEach(Visit&& visit) const {
+        uint32_t k = 0;
+        if (index) {
+            const int rowBits = 4 << widthCode;
+            const uint32_t fieldMask = (uint32_t{1} << rowBits) - 1;
+            const int pairBits = 2 * rowBits;
+            for (; k < count; ++k) {
+                const uint32_t bit = k * static_cast<uint32_t>(pairBits);
+                const uint32_t pair = positions[bit >> 5] >> (bit & 31);
+                const int i = static_cast<int>(pair & fieldMask);
+                const int j = static_cast<int>((pair >> rowBits) & fieldMask);
+                if (!visit(i, j, readCell(values, k, cells16))) return false;
+            }
+            return true;
+        }
+        return forEachEntryBit(positions, (dim * dim + 31) / 32, [&](int position) {
+            return visit(position / dim, position % dim, readCell(values, k++, cells16));
+        });
+    }
+};
+
+}  // namespace zones::detail

@@ -1,0 +1,100 @@
+// Decoding an encoding, its size, the convex hull with it, and the fatal end
+// of a corrupted one.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/Version.h"
+#include "zones/ClockBits.h"
+#include "zones/MinGraph.h"
+#include "zones/MinGraphFormat.h"
+
+namespace zones {
+
+using namespace detail;
+
+void detail::failOnCorruptEncoding(const char* action) {
+    std::fprintf(stderr, "\033[1;31mZELKOR %s fatal error: invalid encoded DBM to %s\033[0;0m\n",
+                 base::kReleaseText, action);
+    std::fflush(stderr);
+    std::_Exit(2);
+}
+
+namespace {
+
+// The closure of the stored constraints over the initial zone. A shorter
+// path can only pass through a clock that a stored bound leaves, or through
+// clock 0 when a stored bound enters it (its own bounds, (<= 0) to every
+// clock, hold from the start); the closure runs through those clocks only.
+void decodeGraph(raw_t* out, const GraphLayout& graph) {
+    const int dim = graph.dim;
+    dbmInit(out, dim);
+    uint32_t clocks[kBitTableWords] = {};
+    graph.forEach([&](int i, int j, raw_t bound) {
+        out[i * dim + j] = bound;
+        if (i != 0) {
+            setClockBit(clocks, i);
+            setClockBit(clocks, j);
+        }
+        return true;
+    });
+    // An encoding always holds a non-empty zone.
+    dbmCloseMarked(out, dim, clocks);
+}
+
+}  // namespace
+
+int dbmReadMinGraph(raw_t* out, mingraph_t encoded) {
+    const uint32_t header = headerOf(encoded);
+    if (header <= 1) {
+        if (header == 1) out[0] = kLeZero;
+        return static_cast<int>(header);
+    }
+    if (headerIsCorrupt(header)) failOnCorruptEncoding("read");
+    const int dim = static_cast<int>(header & kDimensionMask);
+    if ((header & kMinimalBit) != 0) {
+        decodeGraph(out, GraphLayout(encoded));
+        return dim;
+    }
+    for (int i = 0; i < dim; ++i) out[i * dim + i] = kLeZero;
+    forEachCopyCell(encoded, dim, [out](int position, raw_t bound) {
+        out[position] = bound;
+        return true;
+    });
+    return dim;
+}
+
+uint32_t mingraphSize(mingraph_t encoded) {
+    const uint32_t header = headerOf(encoded);
+    const uint32_t dim = header & kDimensionMask;
+    const bool cells16 = (header & kCells16Bit) != 0;
+    if ((header & kMinimalBit) == 0) return 1 + cellWords(dim * (dim - 1), cells16);
+    const GraphLayout graph(encoded);
+    const uint32_t head = (header & kCountWordBit) != 0 ? 2 : 1;
+    const uint32_t positions = graph.index
+                                   ? ((graph.count << (graph.widthCode + 3)) + 31) >> 5
+                                   : (dim * dim + 31) >> 5;
+    return head + cellWords(graph.count, cells16) + positions;
+}
+
+void dbmConvexHullMinGraph(raw_t* dbm, int dim, mingraph_t encoded, raw_t* scratch) {
+    if (dim < 2) return;
+    const uint32_t header = headerOf(encoded);
+    if (headerIsCorrupt(header)) failOnCorruptEncoding("read");
+    if ((header & kMinimalBit) == 0) {
+        forEachCopyCell(encoded, dim, [dbm](int position, raw_t bound) {
+            if (bound > dbm[position]) dbm[position] = bound;
+            return true;
+        });
+        return;
+    }
+    const GraphLayout graph(encoded);
+    if (graph.count == 0) {
+        dbmInit(dbm, dim);
+        return;
+    }
+    decodeGraph(scratch, graph);
+    dbmConvexHull(dbm, scratch, dim);
+}
+
+}  // namespace zones
