@@ -2,15 +2,9 @@
 
 #include <cstddef>
 
+#include "lang/BuilderFragments.h"
+
 namespace VORN {
-
-// Heights of a builder's expression and type fragment stacks.
-struct FragmentDepths {
-    size_t expressions = 0;
-    size_t types = 0;
-
-    bool operator==(const FragmentDepths&) const = default;
-};
 
 // The builder's fragment stacks as the XML model reader sees them. The
 // reader parses one element text after another into the same builder, and a
@@ -23,10 +17,10 @@ class FragmentStacks {
 public:
     virtual ~FragmentStacks() = default;
 
-    virtual FragmentDepths fragmentDepths() const = 0;
+    virtual fragment_depths_t fragmentDepths() const = 0;
     // Pops, and releases, every fragment above the given depths; a stack
     // already at or below its depth is left alone.
-    virtual void restoreFragmentDepths(const FragmentDepths& depths) = 0;
+    virtual void restoreFragmentDepths(const fragment_depths_t& depths) = 0;
     // Removes the expression fragment at `index`, counted from the bottom,
     // and moves the ones above it down by one. Nothing happens when there is
     // no such fragment.

@@ -143,15 +143,15 @@ int XMLReader::parse(const char* text, parse_part_t part) {
 }
 
 void XMLReader::parseBalanced(const char* text, parse_part_t part) {
-    const FragmentDepths depths = stacks_.fragmentDepths();
+    const fragment_depths_t depths = stacks_.fragmentDepths();
     parse(text, part);
     stacks_.restoreFragmentDepths(depths);
 }
 
-void XMLReader::parseInvariant(const char* text, const FragmentDepths& locationDepths) {
-    const FragmentDepths before = stacks_.fragmentDepths();
+void XMLReader::parseInvariant(const char* text, const fragment_depths_t& locationDepths) {
+    const fragment_depths_t before = stacks_.fragmentDepths();
     const int result = parse(text, S_INVARIANT);
-    const FragmentDepths after = stacks_.fragmentDepths();
+    const fragment_depths_t after = stacks_.fragmentDepths();
     const bool yielded =
         result == 0 && after.expressions == before.expressions + 1 && after.types == before.types;
     if (!yielded) {
@@ -255,7 +255,7 @@ bool XMLReader::readLocation() {
     const std::string path = path_.getXPath(kWholePath);
     // A location without id is entered under the empty id.
     const std::string id = getAttribute("id").value_or("");
-    const FragmentDepths depths = stacks_.fragmentDepths();
+    const fragment_depths_t depths = stacks_.fragmentDepths();
     try {
         enterElement();
         std::string name = readName();
@@ -267,7 +267,7 @@ bool XMLReader::readLocation() {
         const bool losing = readFlag(TAG_LOSING);
         if (name.empty()) name = "_" + id;
         ids_[id] = name;
-        const FragmentDepths now = stacks_.fragmentDepths();
+        const fragment_depths_t now = stacks_.fragmentDepths();
         const bool hasInvariant = now.expressions == depths.expressions + 1 && now.types == depths.types;
         announce(path);
         builder_.procState(name.c_str(), hasInvariant);
@@ -306,7 +306,7 @@ bool XMLReader::readInit(const std::string& templatePath) {
 
 bool XMLReader::readTransition() {
     if (!seek(TAG_TRANSITION, true)) return false;
-    const FragmentDepths depths = stacks_.fragmentDepths();
+    const fragment_depths_t depths = stacks_.fragmentDepths();
     try {
         next();
         const std::string source = readEnd(TAG_SOURCE, "Missing source element");
@@ -330,7 +330,7 @@ std::string XMLReader::readEnd(int tag, const char* missing) {
     return name;
 }
 
-bool XMLReader::readLabel(LabelPlace place, const FragmentDepths& elementDepths) {
+bool XMLReader::readLabel(LabelPlace place, const fragment_depths_t& elementDepths) {
     if (!seek(TAG_LABEL, true)) return false;
     // A label without kind is consumed and ignored like one of an unknown kind.
     const std::optional<std::string> kind = getAttribute("kind");

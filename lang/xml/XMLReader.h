@@ -75,7 +75,7 @@ private:
     int parse(const char* text, parse_part_t part);
     // Parses a text whose fragments must not outlive its parse.
     void parseBalanced(const char* text, parse_part_t part);
-    void parseInvariant(const char* text, const FragmentDepths& locationDepths);
+    void parseInvariant(const char* text, const fragment_depths_t& locationDepths);
 
     // A new position segment for an element's own diagnostics: one character
     // at line 1, column 1 of `path`.
@@ -91,7 +91,7 @@ private:
     bool readInit(const std::string& templatePath);
     bool readTransition();
     std::string readEnd(int tag, const char* missing);
-    bool readLabel(LabelPlace place, const FragmentDepths& elementDepths);
+    bool readLabel(LabelPlace place, const fragment_depths_t& elementDepths);
     bool readFlag(int tag);
     void readInstantiation();
     void readSystem();

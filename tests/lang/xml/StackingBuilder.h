@@ -43,8 +43,8 @@ public:
     }
 
     // ---- FragmentStacks ----
-    VORN::FragmentDepths fragmentDepths() const override { return {expressions_.size(), types_.size()}; }
-    void restoreFragmentDepths(const VORN::FragmentDepths& depths) override {
+    VORN::fragment_depths_t fragmentDepths() const override { return {expressions_.size(), types_.size()}; }
+    void restoreFragmentDepths(const VORN::fragment_depths_t& depths) override {
         if (expressions_.size() > depths.expressions) expressions_.resize(depths.expressions);
         if (types_.size() > depths.types) types_.resize(depths.types);
     }
