@@ -52,16 +52,7 @@ void ActiveClockReductionFilter::init() {
                       });
         propagateAlongEdges(*process, dimension_,
                             [&](const ControlState& source, const ControlState& target, const uint8_t* kept) {
-                                uint8_t* to = row(source);
-                                const uint8_t* from = row(target);
-                                bool changed = false;
-                                for (size_t k = 0; k < width; ++k) {
-                                    if (kept[k] != 0 && from[k] != 0 && to[k] == 0) {
-                                        to[k] = 1;
-                                        changed = true;
-                                    }
-                                }
-                                return changed;
+                                return raiseKept(row(source), row(target), kept, width);
                             });
     }
 

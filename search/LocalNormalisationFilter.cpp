@@ -31,16 +31,7 @@ void LocalNormalisationFilter::init() {
                       });
         propagateAlongEdges(*process, dimension_,
                             [&](const ControlState& source, const ControlState& target, const uint8_t* kept) {
-                                int32_t* to = row(source);
-                                const int32_t* from = row(target);
-                                bool changed = false;
-                                for (size_t k = 0; k < width; ++k) {
-                                    if (kept[k] != 0 && from[k] > to[k]) {
-                                        to[k] = from[k];
-                                        changed = true;
-                                    }
-                                }
-                                return changed;
+                                return raiseKept(row(source), row(target), kept, width);
                             });
     }
 }

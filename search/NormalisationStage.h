@@ -102,6 +102,21 @@ void propagateAlongEdges(const Process& process, int dimension, Carry carry) {
     }
 }
 
+// Raises to[k] to from[k] for the clocks with kept[k] != 0; true when some
+// entry changed. The carry step of the per-location tables (values or 0/1
+// flags).
+template <class T>
+bool raiseKept(T* to, const T* from, const uint8_t* kept, size_t width) {
+    bool changed = false;
+    for (size_t k = 0; k < width; ++k) {
+        if (kept[k] != 0 && from[k] > to[k]) {
+            to[k] = from[k];
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 // Releases the item's state and throws Bug: its zone's dimension is not the
 // one the tables were built for (the clock table changed since init).
 [[noreturn]] [[gnu::cold]] void refuseZoneDimension(TransitionItem& item, int dimension);
