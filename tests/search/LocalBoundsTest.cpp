@@ -41,15 +41,8 @@ std::vector<int> activeOf(const search::ActiveClockReductionFilter& filter, Syst
     return active;
 }
 
-class LocalBoundsTest : public ModelTest {
+class LocalBoundsTest : public ThreeClockTest {
 protected:
-    void SetUp() override {
-        ModelTest::SetUp();
-        x = model.clock("x");
-        y = model.clock("y");
-        z = model.clock("z");
-    }
-
     // k -> l (resets x unless `carryThroughK`), l -> m guarded by x >= 3 and
     // resetting y, m -> l resetting x, m -> k; m has the invariant y <= 4.
     // A fresh builder each time, so that one test can build it twice.
@@ -70,9 +63,6 @@ protected:
     ControlState& at(System& system, int process, int local) { return *system.process(process).location(local); }
 
     ZoneRecorder sink;
-    int x = 0;
-    int y = 0;
-    int z = 0;
 };
 
 struct Expected {

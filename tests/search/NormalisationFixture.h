@@ -8,6 +8,7 @@
 
 #include "model/GlobalState.h"
 #include "model/System.h"
+#include "model/fixtures/ModelTest.h"
 #include "pipeline/Connectable.h"
 #include "search/NormalisationInfo.h"
 #include "search/NormalisationStage.h"
@@ -46,5 +47,19 @@ bool pass(pipeline::Sink<TransitionItem>& filter, GlobalState* state);
 
 // The closed zone of dimension `dim` cut by the constraints (non-empty).
 Zone zoneFrom(int dim, const std::vector<zones::constraint_t>& constraints);
+
+// A test over the clocks x (1), y (2) and z (3).
+class ThreeClockTest : public fixtures::ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        x = model.clock("x");
+        y = model.clock("y");
+        z = model.clock("z");
+    }
+    int x = 0;
+    int y = 0;
+    int z = 0;
+};
 
 }  // namespace normtest

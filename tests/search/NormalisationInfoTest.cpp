@@ -10,6 +10,7 @@
 #include "model/ClockExpr.h"
 #include "model/RuntimeError.h"
 #include "model/TCTLConnectives.h"
+#include "NormalisationFixture.h"
 #include "model/fixtures/ModelTest.h"
 #include "search/NormalisationInfo.h"
 
@@ -37,17 +38,7 @@ Triples triplesOf(const NormalisationInfo& info) {
     return triples;
 }
 
-class NormalisationInfoTest : public ModelTest {
-protected:
-    void SetUp() override {
-        ModelTest::SetUp();
-        x = model.clock("x");
-        y = model.clock("y");
-        model.clock("z");
-    }
-    int x = 0;
-    int y = 0;
-};
+class NormalisationInfoTest : public normtest::ThreeClockTest {};
 
 struct Row {
     const char* name;
