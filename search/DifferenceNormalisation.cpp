@@ -6,7 +6,7 @@
 namespace search {
 
 SplitFilter::SplitFilter(base::Handle<System> system, std::vector<zones::constraint_t> constraints,
-                         pipeline::Sink<TransitionItem>* next)
+                         TransitionSink* next)
     : system_(std::move(system)), dimension_(clockDimension()), constraints_(std::move(constraints)) {
     output = next;
     // One copy waits per stage at most, so pushing never allocates.
@@ -67,7 +67,7 @@ bool SplitFilter::put(TransitionItem* item) {
     }
 }
 
-BasicNormFilter::BasicNormFilter(const NormalisationInfo& info, pipeline::Sink<TransitionItem>* next)
+BasicNormFilter::BasicNormFilter(const NormalisationInfo& info, TransitionSink* next)
     : dimension_(clockDimension()), differences_(info.differences.begin(), info.differences.end()) {
     output = next;
     const ClockConstants constants(info, dimension_);

@@ -35,7 +35,7 @@ public:
     // lie in the current clock table, whose size every zone that passes must
     // have (else Bug).
     SplitFilter(base::Handle<System> system, std::vector<zones::constraint_t> constraints,
-                pipeline::Sink<TransitionItem>* next);
+                TransitionSink* next);
 
     // Starts with an empty stack.
     void init() override;
@@ -69,7 +69,7 @@ class BasicNormFilter : public pipeline::AbstractFilter<TransitionItem, Transiti
 public:
     // The constants and difference constraints of `info`, read for the
     // current clock table (see boundsForDimension).
-    BasicNormFilter(const NormalisationInfo& info, pipeline::Sink<TransitionItem>* output);
+    BasicNormFilter(const NormalisationInfo& info, TransitionSink* output);
 
     bool put(TransitionItem* item) override;
 

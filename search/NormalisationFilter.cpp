@@ -41,7 +41,7 @@ void NormalisationFilter::init() {
     // Nothing reaches the previous chain any more.
     head_ = nullptr;
     members.clear();
-    pipeline::Sink<TransitionItem>* head = adopt(new BasicNormFilter(model, output));
+    TransitionSink* head = adopt(new BasicNormFilter(model, output));
     if (!model.differences.empty()) {
         std::vector<zones::constraint_t> constraints(model.differences.begin(), model.differences.end());
         head = adopt(new SplitFilter(system_, std::move(constraints), head));

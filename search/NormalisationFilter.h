@@ -42,7 +42,7 @@ private:
 
     NormalisationInfo info_;
     base::Handle<System> system_;
-    pipeline::Sink<TransitionItem>* head_ = nullptr;
+    TransitionSink* head_ = nullptr;
 };
 
 NormalisationFilter* makeNormalisationFilter();

@@ -6,7 +6,6 @@
 // then carry needs back along the edges that do not reset a clock).
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "base/Object.h"
@@ -18,11 +17,9 @@
 #include "pipeline/Connectable.h"
 #include "search/NormalisationBounds.h"
 #include "search/NormalisationInfo.h"
+#include "search/TransitionItem.h"
 
 namespace search {
-
-// A source state with the edges of one transition.
-using TransitionItem = std::pair<GlobalState*, ConstEdgeArray>;
 
 // A filter of transition items that changes the zone of the item's state in
 // place and hands the same item on.

@@ -21,16 +21,15 @@ bool ZoneRecorder::put(TransitionItem* item) {
 }
 
 void wire(ItemFilter& filter, System* system, const search::NormalisationInfo* info,
-          pipeline::Sink<TransitionItem>* sink) {
+          search::TransitionSink* sink) {
     if (system != nullptr) filter.setProperty(search::keys::SYSTEM, system);
     if (info != nullptr) filter.setProperty(search::keys::EXPRESSION_INFO, info);
     filter.connect(sink);
     filter.init();
 }
 
-bool pass(pipeline::Sink<TransitionItem>& filter, GlobalState* state) {
-    static const Edge* const kNoEdges[1] = {nullptr};
-    TransitionItem item{state, ConstEdgeArray(kNoEdges)};
+bool pass(search::TransitionSink& filter, GlobalState* state) {
+    TransitionItem item{state, search::emptyEdgeArray()};
     return filter.put(&item);
 }
 

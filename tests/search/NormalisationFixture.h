@@ -18,7 +18,7 @@ namespace normtest {
 
 using search::TransitionItem;
 using Zone = std::vector<zones::raw_t>;
-using ItemFilter = pipeline::Filter<TransitionItem, TransitionItem>;
+using ItemFilter = search::TransitionToTransitionFilter;
 
 // The bounds of a state's zone, row by row.
 Zone zoneOf(const GlobalState& state);
@@ -27,7 +27,7 @@ Zone zoneOf(const GlobalState& state);
 // answers[n] for put n (counted from 0; true beyond the list) and throws
 // std::runtime_error at put number throwAt (from 1; 0 never), releasing the
 // state first.
-class ZoneRecorder : public pipeline::Sink<TransitionItem> {
+class ZoneRecorder : public search::TransitionSink {
 public:
     bool put(TransitionItem* item) override;
 
@@ -40,10 +40,10 @@ public:
 // Sets the system and the info of a filter (either may be null to leave it),
 // connects it to `sink` and initialises it.
 void wire(ItemFilter& filter, System* system, const search::NormalisationInfo* info,
-          pipeline::Sink<TransitionItem>* sink);
+          search::TransitionSink* sink);
 
 // Puts the state, with the empty transition, into the filter.
-bool pass(pipeline::Sink<TransitionItem>& filter, GlobalState* state);
+bool pass(search::TransitionSink& filter, GlobalState* state);
 
 // The closed zone of dimension `dim` cut by the constraints (non-empty).
 Zone zoneFrom(int dim, const std::vector<zones::constraint_t>& constraints);
