@@ -173,9 +173,7 @@ TEST_F(LocalBoundsTest, ProcessesCombineByMaximumAndKeepTheirOwnTables) {
         zones::dbmFreeClock(freed.data(), 4, y);
         zones::dbmFreeClock(freed.data(), 4, z);
         for (search::NormalisationStage* filter : std::initializer_list<search::NormalisationStage*>{&local, &lu, &active}) {
-            GlobalState* state = makeState(*system, c.locations);
-            std::copy(zone.begin(), zone.end(), state->zone().bounds());
-            EXPECT_TRUE(pass(*filter, state));
+            EXPECT_TRUE(pass(*filter, stateWith(*system, c.locations, zone)));
         }
         ASSERT_EQ(sink.zones.size(), 3u);
         EXPECT_EQ(sink.zones[0], byMax) << c.constant;

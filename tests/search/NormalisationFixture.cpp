@@ -1,5 +1,6 @@
 #include "NormalisationFixture.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "search/JobOptionKeys.h"
@@ -31,6 +32,12 @@ void wire(ItemFilter& filter, System* system, const search::NormalisationInfo* i
 bool pass(search::TransitionSink& filter, GlobalState* state) {
     TransitionItem item{state, search::emptyEdgeArray()};
     return filter.put(&item);
+}
+
+GlobalState* stateWith(System& system, const std::vector<int>& locations, const Zone& zone) {
+    GlobalState* state = fixtures::makeState(system, locations);
+    std::copy(zone.begin(), zone.end(), state->zone().bounds());
+    return state;
 }
 
 Zone zoneFrom(int dim, const std::vector<zones::constraint_t>& constraints) {

@@ -45,6 +45,10 @@ void wire(ItemFilter& filter, System* system, const search::NormalisationInfo* i
 // Puts the state, with the empty transition, into the filter.
 bool pass(search::TransitionSink& filter, GlobalState* state);
 
+// A state of the system in the given local locations with the zone `zone`
+// (of the system's dimension).
+GlobalState* stateWith(System& system, const std::vector<int>& locations, const Zone& zone);
+
 // The closed zone of dimension `dim` cut by the constraints (non-empty).
 Zone zoneFrom(int dim, const std::vector<zones::constraint_t>& constraints);
 
