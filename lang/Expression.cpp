@@ -37,10 +37,7 @@ uint32_t fixedOperandCount(int32_t kind) {
     case kind_t::INLINEIF:
         return 3;
     default:
-        return (kind >= kind_t::PLUS && kind <= kind_t::MAX) || (kind >= kind_t::LT && kind <= kind_t::GT) ||
-                       isAssignmentKind(kind)
-                   ? 2
-                   : 0;
+        return isOperatorKind(kind) || isAssignmentKind(kind) ? 2 : 0;
     }
 }
 

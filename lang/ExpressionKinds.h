@@ -8,6 +8,11 @@ namespace VORN {
 
 // Groups of expression kinds that several rules treat alike.
 
+// The binary operators and comparisons: PLUS to MAX and LT to GT.
+inline bool isOperatorKind(int32_t kind) {
+    return (kind >= kind_t::PLUS && kind <= kind_t::MAX) || (kind >= kind_t::LT && kind <= kind_t::GT);
+}
+
 // ASSIGN and the compound assignments.
 inline bool isAssignmentKind(int32_t kind) { return kind >= kind_t::ASSIGN && kind <= kind_t::ASSRSHIFT; }
 

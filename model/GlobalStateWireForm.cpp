@@ -9,7 +9,7 @@
 
 #include "model/ControlState.h"
 #include "model/GlobalState.h"
-#include "model/PendingZoneHelpers.h"
+#include "zones/MinGraph.h"
 #include "zones/Dbm.h"
 
 namespace {
@@ -37,8 +37,8 @@ void writeMinimalBounds(std::ostream& out, const zones::region& zone, int hidden
     int dim = zone.dimension();
     zones::region* shown = zone.clone();
     if (hidden >= 0 && hidden < dim) zones::dbmFreeClock(shown->bounds(), dim, hidden);
-    std::vector<uint32_t> graph(static_cast<size_t>(dim * dim + 31) / 32);
-    dbmMinimalGraph(shown->bounds(), static_cast<uint32_t>(dim), graph.data());
+    std::vector<uint32_t> graph(static_cast<size_t>(zones::bitMatrixWords(dim)));
+    zones::dbmMinimalGraph(shown->bounds(), dim, graph.data());
     zones::region::destroy(shown);
     const zones::raw_t* bounds = zone.bounds();
     for (int i = 0; i < dim; ++i)

@@ -21,7 +21,9 @@ inline bool tiedByZeroCycle(const raw_t* dbm, int dim, int i, int j) {
 
 // Adds the edges between the first clocks of the classes that no path
 // through a third one implies. A tie drops the edge: with every zero cycle
-// folded into a class, tied edges can all go at once.
+// folded into a class, tied edges can all go at once. The path sum is formed
+// in 64 bits: bounds chained near the ends of the constant range do not add
+// up within a word.
 int addRepresentativeEdges(const raw_t* dbm, int dim, const int* representatives, int count,
                            uint32_t* bits) {
     int edges = 0;

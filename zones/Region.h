@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "zones/Dbm.h"
+#include "zones/MinGraph.h"
 
 namespace zones {
 
@@ -62,6 +63,19 @@ public:
 
     // dbmRelation of this zone to `other` (same dimension).
     relation_t relation(const region& other) const;
+
+    // dbmRelationToMinGraph of this zone to an encoding: exact with a
+    // scratch matrix of dim * dim words, an inclusion test (Subset or
+    // Different) with null.
+    relation_t relationToEncoded(mingraph_t encoded, raw_t* scratch) const;
+
+    // Encodes the zone with dbmWriteMinGraph into a block of `offset` +
+    // size words from `allocator`; returns the block.
+    int32_t* save(bool minimal, bool tryCells16, allocator_t allocator, uint32_t offset) const;
+
+    // Decodes `encoded`, an encoding of a zone of this region's dimension,
+    // into the bounds. The dimension word is not written.
+    void load(mingraph_t encoded);
 
     int dimension() const { return dimension_; }
 

@@ -58,6 +58,7 @@ TEST(AbstractBuilder, RejectsConstructionCallbacksNamingThem) {
         {[&] { b.declVar("x", 0, false); }, "declVar is not supported"},
         {[&] { b.typeName(0, "int", 0); }, "typeName is not supported"},
         {[&] { b.exprNar(1); }, "exprNar is not supported"},
+        {[&] { b.exprBinary(0); }, "exprBinary is not supported"},
         {[&] { b.exprCallBegin(); }, "exprCallBegin is not supported"},
         {[&] { b.procEdgeBegin("A", "B", true); }, "procEdgeBegin is not supported"},
         {[&] { b.instantiationEnd("P1", "P", 2); }, "instantiationEnd is not supported"},
@@ -83,7 +84,9 @@ TEST(AbstractBuilder, ErrorfAndWarningfFormatCutAndRouteTheText) {
     std::string name(300, 'n');
     VORN::errorf(builder, "Unknown identifier: %s", name.c_str());
     VORN::warningf(builder, "%s", "100% sure");
-    ASSERT_EQ(builder.errors.size(), 1u);
+    VORN::errorf(builder, "%s", "100%");
+    ASSERT_EQ(builder.errors.size(), 2u);
+    EXPECT_EQ(builder.errors[1], "100%");
     EXPECT_EQ(builder.errors[0].size(), 255u);
     EXPECT_EQ(builder.errors[0].substr(0, 20), "Unknown identifier: ");
     ASSERT_EQ(builder.warnings.size(), 1u);

@@ -210,7 +210,9 @@ int subtract(const Matrix& d, const ZoneList& list, int64_t limit, std::size_t* 
     pool.pool.allocationsLeft = limit;
     int ok = -1;
     fednode_t* result = dbmMinusFed(d.data(), list.head(), d.dim, &ok, &pool.pool);
-    if (ok == 0) EXPECT_EQ(result, nullptr);
+    if (ok == 0) {
+        EXPECT_EQ(result, nullptr);
+    }
     fedPoolRelease(&pool.pool, result);
     *taken = pool.pool.allocated;
     return ok;

@@ -1,5 +1,5 @@
 // Exact words of the zone encoding: the layout choice, cell widths, count
-// placement, the special headers, and the relation of the unconstrained
+// placement, the headers without data, and the relation of the unconstrained
 // zone.
 
 #include <gtest/gtest.h>

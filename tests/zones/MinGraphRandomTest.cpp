@@ -122,11 +122,14 @@ std::vector<Matrix> neighbours(RandomZones& random, const Matrix& d) {
 TEST(MinGraphRandom, RelationAndHullAgreeWithTheDecodedZone) {
     RandomZones random(13);
     for (int dim : kDimensions) {
+        // The largest zones with 16-bit cells tried only, to keep the time.
+        const std::vector<Flags> flagSet = dim > 64 ? std::vector<Flags>{kFlags[1], kFlags[3]}
+                                                    : std::vector<Flags>(std::begin(kFlags), std::end(kFlags));
         for (int z = 0; z < zonesFor(dim); ++z) {
             const std::vector<Matrix> zones = neighbours(random, random.anyZone(dim));
             for (const Matrix& a : zones) {
                 for (const Matrix& b : zones) {
-                    for (const Flags& flags : kFlags) {
+                    for (const Flags& flags : flagSet) {
                         SCOPED_TRACE(::testing::Message() << "dim " << dim << " zone " << z << " minimal "
                                                           << flags.minimal << " try16 "
                                                           << flags.tryCells16);

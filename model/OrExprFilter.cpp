@@ -1,0 +1,93 @@
+// The filter of a disjunction: both sides cut their own copy of the states,
+// and a part that another part of the same input state already covers is
+// dropped.
+
+#include "model/GlobalState.h"
+#include "model/TCTLConnectives.h"
+
+namespace {
+
+[[gnu::noinline]] void releaseAll(std::list<GlobalState*>& states) {
+    for (GlobalState* state : states)
+        if (state) state->release();
+    states.clear();
+}
+
+// Drops from `right` each part that some part of `left` of the same trace
+// index contains, and from `left` each part that some part of `right`
+// contains or equals. A released state leaves its list at once, so both
+// lists stay releasable by their holders should the comparison throw.
+[[gnu::noinline]] void dropCoveredParts(std::list<GlobalState*>& left,
+                                         std::list<GlobalState*>& right) {
+    for (auto rightPart = right.begin(); rightPart != right.end();) {
+        bool covered = false;
+        for (auto leftPart = left.begin(); leftPart != left.end();) {
+            if ((*leftPart)->traceIndex() != (*rightPart)->traceIndex()) {
+                ++leftPart;
+                continue;
+            }
+            int relation = (*leftPart)->relation(**rightPart);
+            if (relation == zones::Superset) {
+                covered = true;
+                break;
+            }
+            if (relation == zones::Subset || relation == zones::Equal) {
+                (*leftPart)->release();
+                leftPart = left.erase(leftPart);
+            } else {
+                ++leftPart;
+            }
+        }
+        if (covered) {
+            (*rightPart)->release();
+            rightPart = right.erase(rightPart);
+        } else {
+            ++rightPart;
+        }
+    }
+}
+
+// Drops the covered parts, then moves the remaining right parts to the end of
+// `left`. On an exception every state still in `right` is released.
+[[gnu::noinline]] void mergeParts(std::list<GlobalState*>& left, std::list<GlobalState*>& right) {
+    try {
+        if (!left.empty() && !right.empty()) dropCoveredParts(left, right);
+    } catch (...) {
+        releaseAll(right);
+        throw;
+    }
+    left.splice(left.end(), right);
+}
+
+// Appends a full copy of every state to `copies`; on a failure releases what
+// it copied and passes the exception on. Out of line, like the comparison,
+// so that the recursive frame of the filter stays small.
+[[gnu::noinline]] void copyAll(const std::list<GlobalState*>& states,
+                               std::list<GlobalState*>& copies) {
+    try {
+        for (GlobalState* state : states) {
+            // The list node first, so that a failing allocation of the node
+            // cannot lose a copy.
+            copies.push_back(nullptr);
+            copies.back() = state->copy();
+        }
+    } catch (...) {
+        releaseAll(copies);
+        throw;
+    }
+}
+
+}  // namespace
+
+void OrExpr::filter(std::list<GlobalState*>& states) {
+    std::list<GlobalState*> copies;
+    copyAll(states, copies);
+    try {
+        left_->filter(states);
+        right_->filter(copies);
+    } catch (...) {
+        releaseAll(copies);
+        throw;
+    }
+    mergeParts(states, copies);
+}

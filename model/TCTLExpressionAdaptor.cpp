@@ -1,0 +1,13 @@
+#include "model/TCTLExpressionAdaptor.h"
+
+#include <ostream>
+#include <utility>
+
+TCTLExpressionAdaptor::TCTLExpressionAdaptor(ExpressionHandle expression)
+    : expression_(std::move(expression)) {}
+
+void TCTLExpressionAdaptor::print(std::ostream& out) const { out << "expr"; }
+
+TCTLExpressionHandle TCTLExpressionAdaptor::negate() {
+    return new TCTLExpressionAdaptor(new NotExpression(expression_));
+}

@@ -1,0 +1,42 @@
+#include "search/DelayFilter.h"
+
+namespace search {
+
+namespace {
+
+// Time may not pass in a committed or urgent location, nor while an urgent
+// synchronisation is enabled.
+bool timeMayPass(GlobalState& state) {
+    return !state.hasCommittedOrUrgent() && !state.urgentSyncEnabled();
+}
+
+// Runs `delay` where time may pass and applies the invariants; releases the
+// state when it is dropped or when either step throws.
+template <class Delay>
+bool delayAndRestrict(GlobalState* state, Delay delay) {
+    try {
+        if (timeMayPass(*state)) delay(*state);
+        if (state->applyInvariants()) return true;
+    } catch (...) {
+        state->release();
+        throw;
+    }
+    state->release();
+    return false;
+}
+
+}  // namespace
+
+bool DelayFilter::put(TransitionItem* item) {
+    if (!delayAndRestrict(item->first, [](GlobalState& state) { state.delay(); })) return false;
+    return output->put(item);
+}
+
+bool PricedDelayFilter::put(TransitionItem* item) {
+    if (!delayAndRestrict(item->first, [](GlobalState& state) { state.pricedDelay(); })) return false;
+    return output->put(item);
+}
+
+DelayFilter* makeDelayFilter() { return new DelayFilter; }
+
+}  // namespace search

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "pipeline/Connectable.h"
+#include "search/TransitionItem.h"
+
+namespace search {
+
+// Lets time pass in the item's state where it may (no committed or urgent
+// location, no urgent synchronisation enabled), then cuts the zone by the
+// invariants of the current locations. A state whose zone becomes empty is
+// released and the answer is false; otherwise the item is passed on and the
+// output's answer returned. An exception while delaying or applying
+// invariants releases the state; one from the output does not.
+class DelayFilter : public pipeline::AbstractFilter<TransitionItem, TransitionItem> {
+public:
+    bool put(TransitionItem* item) override;
+};
+
+// The priced variant, which this system does not support: where time may not
+// pass it acts as the delay filter; elsewhere the priced delay raises Bug
+// "Not implemented". Nothing registers or creates it.
+class PricedDelayFilter : public pipeline::AbstractFilter<TransitionItem, TransitionItem> {
+public:
+    bool put(TransitionItem* item) override;
+};
+
+DelayFilter* makeDelayFilter();
+
+}  // namespace search

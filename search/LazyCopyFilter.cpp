@@ -1,0 +1,30 @@
+#include "search/LazyCopyFilter.h"
+
+namespace search {
+
+bool LazyCopyFilter::put(TransitionItem* item) {
+    GlobalState* state = item->first;
+    try {
+        if (!item->second.isEmpty()) {
+            if (!pending_.isEmpty()) {
+                TransitionItem copy{state->copy(), pending_};
+                output->put(&copy);
+            }
+            pending_ = internEdgeArray(item->second);
+        } else if (!pending_.isEmpty()) {
+            TransitionItem last{state, pending_};
+            pending_ = emptyEdgeArray();
+            output->put(&last);
+        } else {
+            state->release();
+        }
+    } catch (...) {
+        pending_ = emptyEdgeArray();
+        throw;
+    }
+    return true;
+}
+
+LazyCopyFilter* makeLazyCopyFilter() { return new LazyCopyFilter; }
+
+}  // namespace search

@@ -1,0 +1,48 @@
+#include "search/QueryFilter.h"
+
+#include "search/JobOptionKeys.h"
+#include "zones/Words.h"
+
+namespace search {
+
+void QueryFilter::setProperty(const char* key, const void* value) {
+    if (key != keys::EXPRESSION) return;
+    clauses_.clear();
+    if (value != nullptr)
+        const_cast<TCTLExpression*>(static_cast<const TCTLExpression*>(value))->toDNF(clauses_);
+}
+
+bool QueryFilter::put(GlobalState* state) {
+    try {
+        passSatisfyingParts(state);
+    } catch (...) {
+        state->release();
+        throw;
+    }
+    state->release();
+    return true;
+}
+
+void QueryFilter::passSatisfyingParts(GlobalState* state) {
+    if (clauses_.empty()) return;
+    zones::region& zone = state->zone();
+    const size_t words = static_cast<size_t>(zone.dimension()) * static_cast<size_t>(zone.dimension());
+    if (clauses_.size() > 1 && savedBounds_.size() < words) savedBounds_.resize(words);
+    const size_t last = clauses_.size() - 1;
+    for (size_t clause = 0; clause < last; ++clause) {
+        zones::copyWords(savedBounds_.data(), zone.bounds(), words);
+        if (holds(clauses_[clause], state)) output->put(state);
+        zones::copyWords(zone.bounds(), savedBounds_.data(), words);
+    }
+    if (holds(clauses_[last], state)) output->put(state);
+}
+
+bool QueryFilter::holds(const TCTLExpression::Clause& clause, GlobalState* state) {
+    for (const base::Handle<TCTLExpression>& atom : clause)
+        if (!atom->evaluate(state)) return false;
+    return true;
+}
+
+QueryFilter* makeQueryFilter() { return new QueryFilter; }
+
+}  // namespace search

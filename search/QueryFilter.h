@@ -1,0 +1,39 @@
+#pragma once
+
+#include <vector>
+
+#include "model/TCTLExpression.h"
+#include "pipeline/Connectable.h"
+#include "search/TransitionItem.h"
+#include "zones/Bound.h"
+
+namespace search {
+
+// Passes on the parts of a state that satisfy the property under
+// verification: once per satisfied clause of the property's disjunctive
+// normal form, in clause order, each time with the zone cut to that clause
+// (atoms evaluated in order, stopping at the first false one). The zone is
+// restored between clauses. The filter keeps the state across its passes and
+// releases it at the end, also when the output throws, so the output copies
+// what it keeps. `put` always answers true; the output's answers are
+// ignored. A filter without clauses passes nothing.
+//
+// Key: keys::EXPRESSION (the property's TCTLExpression) replaces the clauses.
+class QueryFilter : public pipeline::AbstractFilter<GlobalState, GlobalState> {
+public:
+    void setProperty(const char* key, const void* value) override;
+    bool put(GlobalState* state) override;
+
+private:
+    void passSatisfyingParts(GlobalState* state);
+    bool holds(const TCTLExpression::Clause& clause, GlobalState* state);
+
+    std::vector<TCTLExpression::Clause> clauses_;
+    // The zone bounds saved before a clause that is not the last, grown to
+    // the largest zone seen.
+    std::vector<zones::raw_t> savedBounds_;
+};
+
+QueryFilter* makeQueryFilter();
+
+}  // namespace search

@@ -1,0 +1,61 @@
+#include "search/SuccessorFilter.h"
+
+#include "search/JobOptionKeys.h"
+#include "search/OptionValues.h"
+#include "search/ReductionMode.h"
+
+namespace search {
+
+void SuccessorFilter::setProperty(const char* key, const void* value) {
+    if (key == keys::SYSTEM) {
+        system_ = const_cast<System*>(static_cast<const System*>(value));
+        beforeUpdate_ = system_ ? system_->getBeforeUpdate() : ExpressionHandle();
+        afterUpdate_ = system_ ? system_->getAfterUpdate() : ExpressionHandle();
+    } else if (key == keys::PRUNING) {
+        pruningCost_ = valueAsFunction<CostFunction>(value);
+    } else if (key == keys::MINCOST) {
+        costBound_ = *static_cast<const int32_t*>(value);
+    }
+}
+
+bool SuccessorFilter::put(TransitionItem* item) {
+    GlobalState* state = item->first;
+    try {
+        if (!makeSuccessor(state, item->second)) {
+            state->release();
+            return false;
+        }
+        state->setStoreFlag(storeFlag(*state, item->second));
+    } catch (...) {
+        state->release();
+        throw;
+    }
+    return output->put(item);
+}
+
+bool SuccessorFilter::makeSuccessor(GlobalState* state, ConstEdgeArray edges) {
+    for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
+        if (!(*edge)->applyClockGuard(state)) return false;
+    for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
+        state->setLocation((*edge)->process()->index(), (*edge)->target());
+    if (beforeUpdate_) beforeUpdate_->evaluate(state);
+    for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
+        (*edge)->applyUpdate(state);
+    if (afterUpdate_) afterUpdate_->evaluate(state);
+    return pruningCost_ == nullptr || pruningCost_(state) < costBound_;
+}
+
+int SuccessorFilter::storeFlag(const GlobalState& state, ConstEdgeArray edges) {
+    switch (reductionMode()) {
+        case 0:
+            return 1;
+        case 1:
+            return state.hasCommitted() && state.avoidsLoopEntries(edges) ? 0 : 1;
+        default:
+            return state.avoidsLoopEntries(edges) ? 0 : 1;
+    }
+}
+
+SuccessorFilter* makeSuccessorFilter() { return new SuccessorFilter; }
+
+}  // namespace search

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/Object.h"
+#include "model/Expression.h"
+#include "model/GlobalTables.h"
+#include "model/System.h"
+#include "pipeline/Connectable.h"
+#include "search/TransitionItem.h"
+
+namespace search {
+
+// Turns a transition item into the discrete successor, in place on the
+// item's state (which the copy filter has made private to the transition):
+// applies the clock guards, moves the processes to their targets, runs the
+// system's before-update, the edges' updates in array order and the
+// after-update, prunes by cost, and sets the store flag from the reduction
+// mode (see ReductionMode.h). Delay and target invariants are the delay
+// filter's business.
+//
+// `put` passes the item on and answers the output's answer, or releases the
+// state and answers false when a clock guard empties the zone or the cost
+// reaches the bound. An exception raised before the item is passed on
+// releases the state; one from the output does not.
+//
+// Keys: keys::SYSTEM (the System, for its update chains), keys::PRUNING (a
+// cost function, see OptionValues.h; null for none), keys::MINCOST (points
+// to an int whose current value becomes the cost bound, 2147483647 until
+// then).
+class SuccessorFilter : public pipeline::AbstractFilter<TransitionItem, TransitionItem> {
+public:
+    static constexpr int32_t kNoCostBound = 2147483647;
+
+    void setProperty(const char* key, const void* value) override;
+    bool put(TransitionItem* item) override;
+
+private:
+    // Steps 1 to 6 of a successor; false when the state is dropped.
+    bool makeSuccessor(GlobalState* state, ConstEdgeArray edges);
+    static int storeFlag(const GlobalState& state, ConstEdgeArray edges);
+
+    base::Handle<System> system_;
+    ExpressionHandle beforeUpdate_;
+    ExpressionHandle afterUpdate_;
+    CostFunction pruningCost_ = nullptr;
+    int32_t costBound_ = kNoCostBound;
+};
+
+SuccessorFilter* makeSuccessorFilter();
+
+}  // namespace search

@@ -1,0 +1,7 @@
+#include "search/SuccessorToGlobalStateFilter.h"
+
+namespace search {
+
+SuccessorToGlobalStateFilter* makeSuccessorToGlobalStateFilter() { return new SuccessorToGlobalStateFilter; }
+
+}  // namespace search

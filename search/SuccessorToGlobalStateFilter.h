@@ -1,0 +1,17 @@
+#pragma once
+
+#include "pipeline/Connectable.h"
+#include "search/TransitionItem.h"
+
+namespace search {
+
+// Turns a transition item back into its state: passes the item's state on
+// and answers the output's answer.
+class SuccessorToGlobalStateFilter : public pipeline::AbstractFilter<TransitionItem, GlobalState> {
+public:
+    bool put(TransitionItem* item) override { return output->put(item->first); }
+};
+
+SuccessorToGlobalStateFilter* makeSuccessorToGlobalStateFilter();
+
+}  // namespace search

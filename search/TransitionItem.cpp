@@ -1,0 +1,11 @@
+#include "search/TransitionItem.h"
+
+namespace search {
+
+namespace {
+const Edge* const kNoEdges[1] = {nullptr};
+}  // namespace
+
+ConstEdgeArray emptyEdgeArray() { return kNoEdges; }
+
+}  // namespace search

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "search/DelayFilter.h"
+#include "search/FilterConfiguration.h"
+#include "search/FilterNames.h"
+#include "search/LazyCopyFilter.h"
+#include "search/QueryFilter.h"
+#include "search/SuccessorFilter.h"
+#include "search/TraceStoreFilter.h"
+#include "search/TransitionFilter.h"
+
+namespace {
+
+using search::FilterConfiguration;
+namespace names = search::names;
+
+template <class T>
+bool creates(const FilterConfiguration& registry, const char* name) {
+    pipeline::Connectable* component = registry.create(name);
+    bool right = dynamic_cast<T*>(component) != nullptr;
+    delete component;
+    return right;
+}
+
+// A component that counts how often one is destroyed.
+int destroyed = 0;
+class CountedFilter : public search::TransitionToTransitionFilter {
+public:
+    ~CountedFilter() override { ++destroyed; }
+    bool put(search::TransitionItem*) override { return true; }
+    void connect(search::TransitionSink*) override {}
+};
+pipeline::Connectable* makeCounted() { return new CountedFilter; }
+
+TEST(FilterConfiguration, FreshRegistryCreatesTheDefaultComponents) {
+    FilterConfiguration registry;
+    EXPECT_TRUE(creates<search::DelayFilter>(registry, names::DELAY));
+    EXPECT_TRUE(creates<search::SuccessorFilter>(registry, names::SUCCESSOR));
+    EXPECT_TRUE(creates<search::TransitionFilter>(registry, names::TRANSITION));
+    EXPECT_TRUE(creates<search::TraceStoreFilter>(registry, names::TRACESTORE));
+    EXPECT_TRUE(creates<search::LazyCopyFilter>(registry, names::COPY));
+    EXPECT_TRUE(creates<search::QueryFilter>(registry, names::QUERY));
+    EXPECT_EQ(registry.create(names::SORTING), nullptr);
+    EXPECT_EQ(registry.create(names::PROGRESS), nullptr);
+    EXPECT_EQ(registry.create("no-such-filter"), nullptr);
+}
+
+TEST(FilterConfiguration, FindsNamesByText) {
+    FilterConfiguration registry;
+    std::string copy = names::DELAY;
+    EXPECT_TRUE(creates<search::DelayFilter>(registry, copy.c_str()));
+    registry.erase(std::string(names::QUERY).c_str());
+    EXPECT_FALSE(registry.contains(names::QUERY));
+}
+
+TEST(FilterConfiguration, SetEraseAndAlias) {
+    FilterConfiguration registry;
+    registry.erase("no-such-filter");
+    EXPECT_TRUE(creates<search::DelayFilter>(registry, names::DELAY));
+
+    registry.set(names::SORTING, &makeCounted);
+    EXPECT_TRUE(creates<CountedFilter>(registry, names::SORTING));
+    registry.set(names::DELAY, &makeCounted);
+    EXPECT_TRUE(creates<CountedFilter>(registry, names::DELAY));
+
+    registry.alias(names::PROGRESS, names::TRANSITION);
+    EXPECT_TRUE(creates<search::TransitionFilter>(registry, names::PROGRESS));
+    EXPECT_TRUE(creates<search::TransitionFilter>(registry, names::TRANSITION));
+
+    // An absent target is entered without a factory; both create nothing.
+    registry.alias(names::COPY, names::PRIORITY);
+    EXPECT_TRUE(registry.contains(names::PRIORITY));
+    EXPECT_EQ(registry.create(names::COPY), nullptr);
+    EXPECT_EQ(registry.create(names::PRIORITY), nullptr);
+}
+
+TEST(FilterConfiguration, TypedCreateDeletesAComponentOfAnotherType) {
+    FilterConfiguration registry;
+    search::QueryFilter placeholder;
+    search::StateFilter* states = &placeholder;  // must be overwritten
+    EXPECT_EQ(FilterConfiguration::create(registry, states, names::DELAY), nullptr);
+    EXPECT_EQ(states, nullptr);
+
+    registry.set(names::SORTING, &makeCounted);
+    destroyed = 0;
+    EXPECT_EQ(FilterConfiguration::create(registry, states, names::SORTING), nullptr);
+    EXPECT_EQ(destroyed, 1);
+
+    search::TransitionToTransitionFilter* transitions = nullptr;
+    EXPECT_NE(FilterConfiguration::create(registry, transitions, names::SORTING), nullptr);
+    EXPECT_EQ(destroyed, 1);
+    delete transitions;
+    EXPECT_EQ(FilterConfiguration::create(registry, transitions, "no-such-filter"), nullptr);
+}
+
+}  // namespace
