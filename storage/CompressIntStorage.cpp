@@ -84,6 +84,14 @@ uint32_t signedWidthCode(uint32_t magnitude) {
     return 5;
 }
 
+// The width code and the count field of an inline handle (count 0: one
+// single value).
+uint32_t inlineWidthCode(uint32_t word) { return (word >> 2) & 3; }
+uint32_t inlineCount(uint32_t word) {
+    const uint32_t b = inlineWidthCode(word);
+    return (word >> 4) & ((uint32_t{1} << (5 - b)) - 1);
+}
+
 struct RecordLayout {
     uint32_t count;
     uint32_t d;
@@ -120,8 +128,8 @@ bool visitValues(handle_t handle, bool signedFamily, Visit&& visit) {
         return true;
     }
     default: {
-        const uint32_t b = (word >> 2) & 3;
-        const uint32_t count = (word >> 4) & ((uint32_t{1} << (5 - b)) - 1);
+        const uint32_t b = inlineWidthCode(word);
+        const uint32_t count = inlineCount(word);
         if (count == 0)
             return visit(0u, signedFamily ? static_cast<int32_t>(word) >> 6 : static_cast<int32_t>(word >> 6));
         const uint32_t fields = word >> (9 - b);
@@ -219,8 +227,7 @@ int CompressIntStorage::size(handle_t handle) const {
     case kTagRecord: return handle == kNullHandle ? 0 : static_cast<int>(recordLayoutOf(handle).count);
     case kTagRun: return static_cast<int>((word >> 2) & kLargestRun);
     default: {
-        const uint32_t b = (word >> 2) & 3;
-        const uint32_t count = (word >> 4) & ((uint32_t{1} << (5 - b)) - 1);
+        const uint32_t count = inlineCount(word);
         return count == 0 ? 1 : static_cast<int>(count);
     }
     }
