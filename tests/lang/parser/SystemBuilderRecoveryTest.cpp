@@ -249,9 +249,18 @@ TEST(SystemBuilderRecovery, StatementCallbacksOutsideAFunctionTakeNothing) {
     model.parse("int x;");
     model.play(
         "blockClose; switchEnd; caseEnd; defaultEnd; iterationEnd i; exprNar 1; whileEnd; exprNar 1; "
-        "ifEnd 1; exprNar 1; exprStatement; exprNar 1; returnStatement 1; declFuncEnd; procEnd");
+        "ifEnd 1; exprNar 1; exprStatement; exprNar 1; returnStatement 1; declFuncEnd; procEnd; "
+        "blockOpen; exprNar 1; switchStatement; exprNar 1; caseBegin; defaultBegin; typeName 0 int 0; "
+        "iterationBegin i");
     EXPECT_EQ(model.errors(), std::vector<std::string>{"Cannot return outside of function declaration"});
     EXPECT_TRUE(model.builder->getExpressions().empty());
+    EXPECT_EQ(model.builder->typeHeight(), 0u);
+    EXPECT_EQ(model.builder->scopeDepth(), 1u);
+    EXPECT_FALSE(model.declaredGlobally("i"));
+    // A function after them starts from a clean slate.
+    model.parse("int f() { return 1; }");
+    EXPECT_EQ(statementsOf(*model.function("f").body).size(), 1u);
+    EXPECT_EQ(model.errors().size(), 1u);
 }
 
 }  // namespace
