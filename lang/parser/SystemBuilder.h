@@ -177,6 +177,12 @@ private:
     void closeTemplate() noexcept;
     void closeAll() noexcept;
 
+    // Returns to the select scope of the open edge, else to the frame of
+    // the current template, else to the global frame, dropping any scope
+    // that a failed construct left above it (a quantifier's): functions,
+    // edges and type names must hang off scopes that outlive the text.
+    void restoreFrameDepth() noexcept;
+
     // The function's return type; only while a function is open.
     typedesc_t returnType() const;
     // Opens a switch, case or default block over the innermost scope.

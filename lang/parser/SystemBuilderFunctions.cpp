@@ -29,6 +29,8 @@ bool isReturnable(const typedesc_t& type) {
 
 void SystemBuilder::declFuncBegin(const char* name) {
     closeFunction();
+    closeEdge();
+    restoreFrameDepth();
     const typedesc_t returns = typeFragments_[0].type;
     typeFragments_.pop();
 

@@ -127,6 +127,22 @@ TEST(SystemBuilderRecovery, EndsAfterErrorRecoveryInNestedIterationsLeaveNothing
     EXPECT_EQ(expressionOf(g[0]), "y = 3");
 }
 
+// A quantifier whose body fails leaves its scope open until the end of the
+// text; a function or an edge made meanwhile must still hang off the frame
+// of its template or of the model, which outlive the text.
+TEST(SystemBuilderRecovery, FunctionsAndEdgesIgnoreScopesLeftOpenByAQuantifier) {
+    Model model;
+    model.parse(
+        "int x = forall (i : int[0,3]) ; int f() { return 1; }\n"
+        "process P() { state A { exists (j : int[0,3]) }; init A; trans A -> A { }; }\n"
+        "int y = forall (k : int[0,3]) ; typedef int T;");
+    EXPECT_EQ(model.function("f").body->frame.getParent(), model.system.getGlobals().frame);
+    EXPECT_TRUE(model.declaredGlobally("T"));
+    const automaton_t& p = model.templateNamed("P");
+    ASSERT_EQ(p.edges.size(), 1u);
+    EXPECT_EQ(p.edges.front().select.getParent(), p.frame);
+}
+
 // ---- a failed edge --------------------------------------------------------------
 
 TEST(SystemBuilderRecovery, TheClausesOfAFailedEdgeTouchNoOtherEdge) {
