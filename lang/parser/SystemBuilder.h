@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,7 +35,14 @@ namespace VORN {
 //
 // Faults in the model text are recorded (the callback goes on) or raised as
 // TypeException (the callback stops and its caller records the message).
-// Every name reaches a message as a "%s" argument.
+// Every name reaches a message as a "%s" argument. Statement callbacks
+// outside a function body build nothing and only drop their fragments.
+//
+// A loader makes one builder per document over a fresh model record and
+// passes it to every parse of the document's texts. A reader that calls the
+// template, location and edge callbacks itself marks the span first and
+// records a TypeException they raise as the grammar does:
+// errorf(builder, "%s", exception.what()).
 class SystemBuilder : public ExpressionBuilder {
 public:
     // The model record is not owned and must outlive the builder.
