@@ -41,6 +41,12 @@ void TypeChecker::onFunction(funcdecl_t& function) {
         CollectDependenciesVisitor dependencies(function.depends);
         function.body->accept(dependencies);
     }
+    // The visitors see the statements only; a local initialiser runs with
+    // the body too and may read or assign anything.
+    for (const vardecl_t& local : function.locals) {
+        local.initialiser.collectChanges(function.changes);
+        local.initialiser.collectDependencies(function.depends);
+    }
 }
 
 void TypeChecker::visitOptional(Statement* statement) {
