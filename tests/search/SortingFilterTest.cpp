@@ -59,10 +59,15 @@ TEST_F(SortingFilterTest, RandomOrderIsASingleCycle) {
                 at = n == 0 ? 0 : order[static_cast<size_t>(at)];
                 ++length;
             } while (at != 0 && length <= n);
-            if (n >= 2) EXPECT_EQ(length, n) << "seed " << seed << " n " << n;
-            if (n == 2) EXPECT_EQ(order, (std::vector<int32_t>{1, 0}));
-            if (n == 3)
+            if (n >= 2) {
+                EXPECT_EQ(length, n) << "seed " << seed << " n " << n;
+            }
+            if (n == 2) {
+                EXPECT_EQ(order, (std::vector<int32_t>{1, 0}));
+            }
+            if (n == 3) {
                 EXPECT_TRUE(order == (std::vector<int32_t>{1, 2, 0}) || order == (std::vector<int32_t>{2, 0, 1}));
+            }
         }
     }
 }
