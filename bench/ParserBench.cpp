@@ -6,7 +6,9 @@
 #include <unordered_set>
 
 #include "lang/ParserBuilder.h"
+#include "lang/TimedAutomataSystem.h"
 #include "lang/parser/Parser.h"
+#include "lang/parser/SystemBuilder.h"
 
 namespace {
 
@@ -197,5 +199,24 @@ void BM_ParseDeclarations(benchmark::State& state) {
                             static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ParseDeclarations)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// The same declarations built into a fresh model record, as a load does:
+// the rate should not drop with the size either, since no callback may take
+// time that grows with what was declared before.
+void BM_BuildDeclarations(benchmark::State& state) {
+    const std::string text = declarations(static_cast<size_t>(state.range(0)) << 20);
+    for (auto _ : state) {
+        VORN::TimedAutomataSystem system;
+        VORN::SystemBuilder builder(&system);
+        const int result = VORN::parseText(text.c_str(), builder, true, VORN::S_DECLARATION, "");
+        if (result != 0 || system.errorsPresent()) state.SkipWithError("the text did not build");
+        benchmark::DoNotOptimize(system.getTemplates().size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
+}
+// A warm-up first: the first build of the large case otherwise spends most of
+// its time faulting in fresh pages for the model record.
+BENCHMARK(BM_BuildDeclarations)->Arg(1)->Arg(16)->MinWarmUpTime(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

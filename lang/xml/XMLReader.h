@@ -1,0 +1,109 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "lang/ParserBuilder.h"
+#include "lang/parser/Parser.h"
+#include "lang/xml/ElementPath.h"
+#include "lang/xml/FragmentStacks.h"
+
+struct _xmlTextReader;
+
+namespace VORN {
+
+// Reads a model document held in memory (NUL-terminated) in one pass and
+// drives `builder` with it: templates, locations with their kinds, initial
+// locations and edges through the builder's callbacks, every element text
+// through the parser with its parse part and element path. `stacks` are the
+// builder's fragment stacks (see FragmentStacks).
+//
+// Returns 0 when the document was read, -1 when libxml2 cannot open it (a
+// text longer than libxml2 can address). Faults of the model text are
+// reported to the builder and the reading goes on; faults of the element
+// structure throw XmlStructureError and stop it. A TypeException that leaves
+// a parse (the scanner's own failures, "Model text too large") stops the
+// reading too and reaches the caller as it is. The builder keeps whatever
+// was built before an exception.
+//
+// External entities and DTDs are never loaded, nor anything from the
+// network: an entity reference is no text.
+int readXmlBuffer(const char* text, ParserBuilder& builder, FragmentStacks& stacks, bool newSyntax);
+
+// The same for a document file; blank text is dropped while reading.
+int readXmlFile(const char* path, ParserBuilder& builder, FragmentStacks& stacks, bool newSyntax);
+
+// One pass over one document, front to back, in a fixed order of elements:
+// `nta` with an optional global `declaration`, the `template`s, then
+// `instantiation` and `system`; nothing after `system` is read. Each element
+// start must be the next one that order allows, wherever it sits: the reader
+// checks the order of element starts, not which element contains which.
+class XMLReader {
+public:
+    struct ReaderDeleter {
+        void operator()(_xmlTextReader* reader) const;
+    };
+    using ReaderHandle = std::unique_ptr<_xmlTextReader, ReaderDeleter>;
+
+    // Takes the libxml2 reader and steps onto the first node of the document.
+    XMLReader(ReaderHandle reader, ParserBuilder& builder, FragmentStacks& stacks, bool newSyntax);
+    virtual ~XMLReader();
+    XMLReader(const XMLReader&) = delete;
+    XMLReader& operator=(const XMLReader&) = delete;
+
+    void readDocument();
+
+private:
+    enum class LabelPlace { Location, Transition };
+
+    int getNodeType() const;
+    bool isEmptyElement() const;
+    int getElement() const;
+    // The value of the current node when it is a text node, else null; valid
+    // until the next step.
+    const char* currentText() const;
+    std::optional<std::string> getAttribute(const char* name) const;
+
+    void next();
+    bool seek(int tag, bool skipEmpty);
+    // After a successful seek: steps into the element and returns its text
+    // (its first child, when that is a text node), else null.
+    const char* enterElement();
+
+    int parse(const char* text, parse_part_t part);
+    // Parses a text whose fragments must not outlive its parse.
+    void parseBalanced(const char* text, parse_part_t part);
+    void parseInvariant(const char* text, const fragment_depths_t& locationDepths);
+
+    // A new position segment for an element's own diagnostics: one character
+    // at line 1, column 1 of `path`.
+    void announce(const std::string& path);
+    void report(const char* message);
+    std::string resolveReference(const std::optional<std::string>& id) const;
+
+    void readDeclaration();
+    bool readTemplate();
+    std::string readName();
+    void readParameter();
+    bool readLocation();
+    bool readInit(const std::string& templatePath);
+    bool readTransition();
+    std::string readEnd(int tag, const char* missing);
+    bool readLabel(LabelPlace place, const fragment_depths_t& elementDepths);
+    bool readFlag(int tag);
+    void readInstantiation();
+    void readSystem();
+
+    ReaderHandle reader_;
+    ParserBuilder& builder_;
+    FragmentStacks& stacks_;
+    bool newSyntax_;
+    ElementPath path_;
+    // Location id to location name, for every location read so far in the
+    // whole document; a later location with the same id replaces the entry.
+    std::map<std::string, std::string> ids_;
+};
+
+}  // namespace VORN

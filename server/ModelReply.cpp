@@ -1,0 +1,49 @@
+#include "server/ModelReply.h"
+
+#include "lang/TypeException.h"
+#include "lang/xml/XmlStructureError.h"
+#include "server/Protocol.h"
+
+namespace server {
+
+namespace {
+
+void writeFailedLoad(FILE* out, const char* message) {
+    std::fputs("error\nCAUGHT EXCEPTION: ", out);
+    std::fputs(message, out);
+    std::fputs("\n.\n", out);
+}
+
+}  // namespace
+
+void printErrorList(FILE* out, const char* tag, const std::vector<VORN::diagnostic_t>& records) {
+    for (const VORN::diagnostic_t& record : records) {
+        std::fprintf(out, "%s\n", tag);
+        printDotStuffed(out, record.startEntry.path);
+        std::fprintf(out, "%u %lld %u %lld\n", record.startEntry.line,
+                     static_cast<long long>(record.startColumn() + 1), record.endEntry.line,
+                     static_cast<long long>(record.endColumn() + 1));
+        printDotStuffed(out, record.message);
+    }
+}
+
+void printLoadReport(FILE* out, const VORN::TimedAutomataSystem& system) {
+    std::fputs("ok\n", out);
+    printErrorList(out, "error", system.getErrors());
+    printErrorList(out, "warning", system.getWarnings());
+    std::fputs(".\n", out);
+}
+
+bool loadForReply(FILE* out, const std::string& text, VORN::TimedAutomataSystem& system, XmlLoader loader) {
+    try {
+        if (loader(text.c_str(), system, true) == 0) return true;
+        writeFailedLoad(out, "Cannot read XML document");
+    } catch (const VORN::XmlStructureError& error) {
+        writeFailedLoad(out, error.what());
+    } catch (const VORN::TypeException& error) {
+        writeFailedLoad(out, error.what());
+    }
+    return false;
+}
+
+}  // namespace server

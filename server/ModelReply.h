@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "lang/Positions.h"
+#include "lang/TimedAutomataSystem.h"
+
+namespace server {
+
+class Server;
+
+// Fills a fresh model record from an XML model text; 0, or -1 when the text
+// cannot be opened as a document (see VORN::loadXmlBuffer).
+using XmlLoader = int (*)(const char* text, VORN::TimedAutomataSystem& system, bool newSyntax);
+
+// Writes one entry per diagnostic: the tag line, the element path as a text
+// field, "startLine startColumn endLine endColumn" (columns counted from 1)
+// and the message as a text field.
+void printErrorList(FILE* out, const char* tag, const std::vector<VORN::diagnostic_t>& records);
+
+// The first part of every model reply: "ok", the errors, the warnings, ".".
+void printLoadReport(FILE* out, const VORN::TimedAutomataSystem& system);
+
+// Loads `text` into `system`. A load that fails as a whole (a fault in the
+// document's structure, a document that cannot be opened, a TypeException
+// that left a parse) is answered here with "error", "CAUGHT EXCEPTION: " and
+// its message, and "."; false then, and the record is to be discarded. The
+// server goes on: the client may have sent a half-edited document.
+bool loadForReply(FILE* out, const std::string& text, VORN::TimedAutomataSystem& system, XmlLoader loader);
+
+// syntaxCheck with the loader given: reads the document block, loads it into
+// a record of its own and reports on it; the server state is never touched.
+void syntaxCheck(Server& server, XmlLoader loader);
+
+}  // namespace server

@@ -1,0 +1,52 @@
+#include <memory>
+#include <sstream>
+
+#include "lang/TimedAutomataSystem.h"
+#include "server/ModelReply.h"
+#include "server/Protocol.h"
+#include "server/ProtocolError.h"
+#include "server/Server.h"
+
+namespace server {
+
+namespace {
+
+// An instance's arguments in the order its template declares the
+// parameters; parameters without an argument are left out. (The map of
+// arguments is ordered by symbol address, which differs from run to run.)
+void printArguments(FILE* out, const VORN::instantiation_t& process) {
+    const VORN::scope_t& parameters = process.automaton->parameters;
+    for (uint32_t i = 0; i < parameters.getSize(); ++i) {
+        const VORN::symbolref_t parameter = parameters.getSymbol(i);
+        const auto argument = process.arguments.find(parameter);
+        if (argument == process.arguments.end()) continue;
+        std::fprintf(out, "%s\n", parameter.getName().c_str());
+        printDotStuffed(out, argument->second.toString(false));
+    }
+}
+
+}  // namespace
+
+void syntaxCheck(Server& server, XmlLoader loader) {
+    std::ostringstream text;
+    if (!readTextBlock(server.io.in, text)) throw ProtocolError("Protocol violation when receiving system");
+    FILE* out = server.io.out;
+    const auto system = std::make_unique<VORN::TimedAutomataSystem>();
+    if (!loadForReply(out, text.str(), *system, loader)) return;
+    printLoadReport(out, *system);
+    if (system->errorsPresent()) {
+        std::fputs("0\n", out);
+        return;
+    }
+    // Where a loaded model sends its variables and clocks, a checked one has none.
+    std::fputs("1\n.\n.\n", out);
+    for (const VORN::instantiation_t& process : system->getProcesses()) {
+        std::fprintf(out, "%s\n%s\n", process.symbol.getName().c_str(),
+                     process.automaton->symbol.getName().c_str());
+        printArguments(out, process);
+        std::fputs(".\n", out);
+    }
+    std::fputs(".\n", out);
+}
+
+}  // namespace server

@@ -1,0 +1,66 @@
+#pragma once
+
+// The model documents the XML tests share: a small sender/receiver model and
+// variants of it made by replacing pieces of its text.
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+inline const std::string kSenderReceiver = R"(<?xml version="1.0" encoding="utf-8"?>
+<nta>
+<declaration>clock x;
+int[0,5] n;
+chan go;</declaration>
+<template>
+<name>Sender</name>
+<parameter>const int limit</parameter>
+<location id="s0"><name>Idle</name><label kind="invariant">x &lt;= 3</label></location>
+<location id="s1"><name>Sent</name></location>
+<init ref="s0"/>
+<transition><source ref="s0"/><target ref="s1"/>
+<label kind="guard">x &gt;= 1 &amp;&amp; n &lt; limit</label>
+<label kind="synchronisation">go!</label>
+<label kind="assignment">n = n + 1</label></transition>
+<transition><source ref="s1"/><target ref="s0"/>
+<label kind="assignment">x = 0</label></transition>
+</template>
+<template>
+<name>Receiver</name>
+<location id="r0"><name>Wait</name></location>
+<init ref="r0"/>
+<transition><source ref="r0"/><target ref="r0"/>
+<label kind="synchronisation">go?</label></transition>
+</template>
+<instantiation>S = Sender(2);</instantiation>
+<system>system S, Receiver;</system>
+</nta>
+)";
+
+using Edit = std::pair<std::string, std::string>;
+
+// `text` with each edit's first text replaced by its second, in order; an
+// edit whose text is not there is a fault of the test.
+inline std::string edited(std::string text, const std::vector<Edit>& edits) {
+    for (const auto& [from, to] : edits) {
+        const size_t at = text.find(from);
+        if (at == std::string::npos) throw std::logic_error("fixture text not found: " + from);
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// `text` with every line ending in a carriage return and a newline.
+inline std::string withCrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace testing_support

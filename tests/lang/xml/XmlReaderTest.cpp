@@ -1,0 +1,431 @@
+// The XML model reader against a builder that records its callbacks and keeps
+// fragment stacks: order of the callbacks, element paths and positions of
+// diagnostics, names, labels and invariants, structural faults.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "lang/TypeException.h"
+#include "lang/xml/XMLReader.h"
+#include "lang/xml/XmlStructureError.h"
+#include "tests/lang/xml/StackingBuilder.h"
+#include "tests/lang/xml/XmlFixtures.h"
+
+namespace {
+
+using testing_support::edited;
+using testing_support::kSenderReceiver;
+using testing_support::StackingBuilder;
+using Strings = std::vector<std::string>;
+
+// Reads `document` and returns the message of a structural fault, or "".
+std::string read(const std::string& document, StackingBuilder& builder) {
+    try {
+        EXPECT_EQ(VORN::readXmlBuffer(document.c_str(), builder, builder, true), 0);
+    } catch (const VORN::XmlStructureError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+// The calls that give the model its structure, joined by "; ".
+std::string structure(const StackingBuilder& builder) {
+    std::string out;
+    for (const auto& entry : builder.log()) {
+        const std::string& call = entry.call;
+        const bool shown = call.rfind("proc", 0) == 0 || call.rfind("instantiation", 0) == 0 ||
+                           call.rfind("process(", 0) == 0 || call == "finish" || call.rfind("error(", 0) == 0 ||
+                           call.rfind("declParameter(", 0) == 0;
+        if (!shown) continue;
+        if (!out.empty()) out += "; ";
+        out += call;
+    }
+    return out;
+}
+
+// The element paths of the texts and announcements, in order: the position
+// entries that start a segment.
+Strings segmentPaths(const StackingBuilder& builder) {
+    Strings out;
+    for (const auto& entry : builder.entries("recordPosition(")) {
+        const std::string& call = entry.call;  // recordPosition(position,offset,line,path)
+        const size_t offsetAt = call.find(',') + 1;
+        const size_t lineAt = call.find(',', offsetAt) + 1;
+        const size_t pathAt = call.find(',', lineAt) + 1;
+        if (call.compare(offsetAt, 4, "0,1,") != 0) continue;
+        out.push_back(call.substr(pathAt, call.size() - pathAt - 1));
+    }
+    return out;
+}
+
+// Makes exprId of `name` raise "Unknown identifier: <name>" after pushing,
+// as the expression builder does.
+void refuseIdentifier(StackingBuilder& builder, const std::string& name) {
+    builder.throwFrom("exprId", [&builder, name] {
+        if (builder.log().back().call == "exprId(" + name + ")") {
+            throw VORN::TypeException("Unknown identifier: %s", name.c_str());
+        }
+    });
+}
+
+const std::string kStructureOfF =
+    "declParameter(limit,0,0); procBegin(Sender); procState(Idle,1); procState(Sent,0); procStateInit(Idle); "
+    "procEdgeBegin(Idle,Sent,1); procGuard; procSync(1); procUpdate; procEdgeEnd(Idle,Sent); "
+    "procEdgeBegin(Sent,Idle,1); procUpdate; procEdgeEnd(Sent,Idle); procEnd; "
+    "procBegin(Receiver); procState(Wait,0); procStateInit(Wait); procEdgeBegin(Wait,Wait,1); procSync(0); "
+    "procEdgeEnd(Wait,Wait); procEnd; instantiationBegin(S,Sender); instantiationEnd(S,Sender,1); "
+    "process(S); process(Receiver); finish";
+
+TEST(XmlReader, ReadsTheDocumentInOrderWithElementPaths) {
+    StackingBuilder builder;
+    ASSERT_EQ(read(kSenderReceiver, builder), "");
+    EXPECT_EQ(structure(builder), kStructureOfF);
+    EXPECT_EQ(builder.taken, (Strings{"invariant Idle: (x <= 3)", "guard: ((x >= 1) && (n < limit))", "sync 1: go",
+                                      "update: (n = (n + 1))", "update: (x = 0)", "sync 0: go", "instance S: 2"}));
+    EXPECT_EQ(segmentPaths(builder),
+              (Strings{"/nta/declaration", "/nta/template[1]/name", "/nta/template[1]/parameter", "/nta/template[1]",
+                       "/nta/template[1]/location[1]/name", "/nta/template[1]/location[1]/label[1]",
+                       "/nta/template[1]/location[1]", "/nta/template[1]/location[2]/name",
+                       "/nta/template[1]/location[2]", "/nta/template[1]/init",
+                       "/nta/template[1]/transition[1]/label[1]", "/nta/template[1]/transition[1]/label[2]",
+                       "/nta/template[1]/transition[1]/label[3]", "/nta/template[1]/transition[2]/label[1]",
+                       "/nta/template[1]", "/nta/template[2]/name", "/nta/template[2]",
+                       "/nta/template[2]/location[1]/name", "/nta/template[2]/location[1]", "/nta/template[2]/init",
+                       "/nta/template[2]/transition[1]/label[1]", "/nta/template[2]", "/nta/instantiation",
+                       "/nta/system"}));
+    EXPECT_TRUE(builder.expressions().empty());
+    EXPECT_TRUE(builder.types().empty());
+    EXPECT_TRUE(builder.model.getErrors().empty());
+}
+
+TEST(XmlReader, DocumentVariantsReadLikeTheOriginal) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"line ends of carriage return and newline", testing_support::withCrLf(kSenderReceiver)},
+        {"well-formed elements after the system element are never read",
+         edited(kSenderReceiver, {{"</system>", "</system><queries><query><formula>E&lt;&gt; S.Sent</formula>"
+                                                "</query></queries>"}})},
+        {"a declaration whose first child is a comment has no text",
+         edited(kSenderReceiver, {{"<name>Receiver</name>", "<name>Receiver</name><declaration><!-- c -->int q = ;"
+                                                            "</declaration>"}})},
+        {"a label of an edge kind in a location and an invariant in a transition are ignored",
+         edited(kSenderReceiver,
+                {{"<name>Wait</name>", "<name>Wait</name><label kind=\"guard\">zz &gt; 1</label>"},
+                 {"<label kind=\"synchronisation\">go?</label>",
+                  "<label kind=\"synchronisation\">go?</label><label kind=\"invariant\">zz &lt; 1</label>"}})},
+        {"labels of other kinds, nails and a DTD that is never loaded",
+         edited(kSenderReceiver,
+                {{"<nta>", "<!DOCTYPE nta SYSTEM \"/nonexistent/zelkor.dtd\"><nta>"},
+                 {"<label kind=\"guard\">", "<label kind=\"comments\">zz</label><label kind=\"guard\">"},
+                 {"<label kind=\"assignment\">x = 0</label>",
+                  "<label kind=\"assignment\">x = 0</label><nail x=\"1\" y=\"2\"/><nail>3</nail>"}})},
+    };
+    for (const auto& [what, document] : cases) {
+        SCOPED_TRACE(what);
+        StackingBuilder builder;
+        refuseIdentifier(builder, "zz");
+        ASSERT_EQ(read(document, builder), "");
+        EXPECT_EQ(structure(builder), kStructureOfF);
+        EXPECT_TRUE(builder.entries("exprId(zz)").empty());
+        EXPECT_TRUE(builder.model.getErrors().empty());
+    }
+}
+
+TEST(XmlReader, DiagnosticsCarryElementPathLineAndColumn) {
+    struct Case {
+        const char* what;
+        std::vector<testing_support::Edit> edits;
+        Strings diagnostics;
+    };
+    const std::vector<Case> cases = {
+        {"a missing init is reported at the template", {{"<init ref=\"s0\"/>", ""}},
+         {"/nta/template[1]|1 1 1 2|Missing initial state"}},
+        {"an init without ref is reported at the init", {{"<init ref=\"s0\"/>", "<init/>"}},
+         {"/nta/template[1]/init|1 1 1 2|Missing initial state"}},
+        {"an empty template is counted, and so is a label of another kind",
+         {{"<template>\n<name>Sender", "<template/><template>\n<name>Sender"},
+          {"<label kind=\"guard\">x &gt;= 1 &amp;&amp; n &lt; limit</label>",
+           "<label kind=\"comments\"/><label kind=\"guard\">x &gt;= zz</label>"}},
+         {"/nta/template[2]/transition[1]/label[2]|1 6 1 8|Unknown identifier: zz"}},
+        {"CDATA counts as text",
+         {{"<label kind=\"guard\">x &gt;= 1 &amp;&amp; n &lt; limit</label>",
+           "<label kind=\"guard\"><![CDATA[x >= zz]]></label>"}},
+         {"/nta/template[1]/transition[1]/label[1]|1 6 1 8|Unknown identifier: zz"}},
+        {"columns count bytes of the decoded text",
+         {{"chan go;</declaration>", "chan go; int k = /* \xC3\xA9 */ zz;</declaration>"}},
+         {"/nta/declaration|3 27 3 29|Unknown identifier: zz"}},
+        {"an element out of order ends the templates", {{"</declaration>\n<template>", "</declaration>\n<imports/><template>"}},
+         {"/nta|1 1 1 2|Missing system tag"}},
+        {"flags are read in one order: urgent after committed is never seen",
+         {{"<location id=\"s1\"><name>Sent</name>", "<location id=\"s1\"><name>Sent</name><committed/><urgent/>"}},
+         {"/nta/template[1]|1 1 1 2|Missing initial state", "/nta|1 1 1 2|Missing system tag"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StackingBuilder builder;
+        refuseIdentifier(builder, "zz");
+        ASSERT_EQ(read(edited(kSenderReceiver, c.edits), builder), "");
+        EXPECT_EQ(builder.diagnostics(), c.diagnostics);
+    }
+}
+
+TEST(XmlReader, AnOutOfOrderFlagStopsTheRestOfTheDocument) {
+    StackingBuilder builder;
+    ASSERT_EQ(read(edited(kSenderReceiver, {{"<name>Sent</name>", "<name>Sent</name><committed/><urgent/>"}}),
+                   builder),
+              "");
+    EXPECT_EQ(structure(builder),
+              "declParameter(limit,0,0); procBegin(Sender); procState(Idle,1); procState(Sent,0); "
+              "procStateCommit(Sent); error(Missing initial state); procEnd; error(Missing system tag); finish");
+}
+
+TEST(XmlReader, LocationFlagsAreAppliedCommitFirst) {
+    StackingBuilder builder;
+    ASSERT_EQ(read(edited(kSenderReceiver,
+                          {{"<name>Wait</name>", "<name>Wait</name><urgent/><committed>c</committed><winning/><losing/>"}}),
+                   builder),
+              "");
+    const std::string calls = structure(builder);
+    EXPECT_NE(calls.find("procState(Wait,0); procStateCommit(Wait); procStateUrgent(Wait); procStateWinning(Wait); "
+                         "procStateLosing(Wait); procStateInit(Wait)"),
+              std::string::npos)
+        << calls;
+}
+
+TEST(XmlReader, NamesAreCheckedAsIdentifiers) {
+    struct Case {
+        const char* text;
+        const char* location;  // the name the location gets
+        Strings diagnostics;
+    };
+    const char* path = "/nta/template[2]/location[1]/name|";
+    const std::vector<Case> cases = {
+        {" Wait\n ", "Wait", {}},
+        {"a$#_1", "a$#_1", {}},
+        {"while", "while", {}},  // a keyword of the new syntax only
+        {"init", "_r0", {std::string(path) + "1 1 1 5|Keywords are not allowed here"}},
+        {"deadlock", "_r0", {std::string(path) + "1 1 1 9|Keywords are not allowed here"}},
+        {" 2go", "_r0", {std::string(path) + "1 1 1 5|Invalid identifier"}},
+        {"a b", "_r0", {std::string(path) + "1 1 1 4|Invalid identifier"}},
+        {"\xC3\x84rger", "_r0", {std::string(path) + "1 1 1 7|Invalid identifier"}},
+        {"W\xC3\xA4it", "_r0", {std::string(path) + "1 1 1 6|Invalid identifier"}},
+        {"  ", "_r0", {}},  // blank text is no text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        StackingBuilder builder;
+        ASSERT_EQ(read(edited(kSenderReceiver, {{"<name>Wait</name>", std::string("<name>") + c.text + "</name>"}}),
+                       builder),
+                  "");
+        EXPECT_EQ(builder.diagnostics(), c.diagnostics);
+        const std::string location = c.location;
+        EXPECT_EQ(builder.entries("procState(" + location + ",0)").size(), 1u);
+        EXPECT_EQ(builder.entries("procStateInit(" + location + ")").size(), 1u);
+    }
+}
+
+TEST(XmlReader, MissingAttributesAndRepeatedIds) {
+    StackingBuilder builder;
+    refuseIdentifier(builder, "zz");
+    const std::string document = edited(
+        kSenderReceiver,
+        {{"<location id=\"r0\"><name>Wait</name></location>",
+          "<location id=\"s0\"><name>Wait</name></location><location><name>Extra</name></location><location/>"},
+         {"<init ref=\"r0\"/>", "<init ref=\"s0\"/>"},
+         {"<source ref=\"r0\"/><target ref=\"r0\"/>", "<source ref=\"s0\"/><target ref=\"\"/>"},
+         {"<label kind=\"synchronisation\">go?</label>",
+          "<label kind=\"synchronisation\">go?</label><label>zz</label>"}});
+    ASSERT_EQ(read(document, builder), "");
+    EXPECT_TRUE(builder.model.getErrors().empty());
+    const std::string calls = structure(builder);
+    // The empty id names the location read last under it.
+    EXPECT_NE(calls.find("procState(Wait,0); procState(Extra,0); procState(_,0); procStateInit(Wait); "
+                         "procEdgeBegin(Wait,_,1); procSync(0); procEdgeEnd(Wait,_)"),
+              std::string::npos)
+        << calls;
+    EXPECT_TRUE(builder.entries("exprId(zz)").empty());
+}
+
+TEST(XmlReader, ALocationHoldsOnlyTheInvariantParsedLast) {
+    struct Case {
+        const char* what;
+        std::string labels;  // in place of Idle's invariant label
+        Strings taken;       // what Idle's procState took, if anything
+        size_t errors;
+    };
+    const auto label = [](const std::string& kind, const std::string& text) {
+        return "<label kind=\"" + kind + "\">" + text + "</label>";
+    };
+    const std::vector<Case> cases = {
+        {"only a comment", label("invariant", "// none"), {}, 1},
+        {"fails at its first token", label("invariant", ")"), {}, 1},
+        {"fails after a fragment", label("invariant", "x &lt;="), {}, 1},
+        {"an expression and more", label("invariant", "x &lt; 1 2"), {}, 1},
+        {"two invariants", label("invariant", "x &lt;= 3") + label("invariant", "x &lt;= 5"),
+         {"invariant Idle: (x <= 5)"}, 0},
+        {"the later one fails", label("invariant", "x &lt;= 3") + label("invariant", "x &lt;="),
+         {"invariant Idle: (x <= 3)"}, 1},
+        {"the earlier one fails", label("invariant", ")") + label("invariant", "x &lt;= 5"),
+         {"invariant Idle: (x <= 5)"}, 1},
+        {"a label of another kind", label("comments", "x &lt;= 3"), {}, 0},
+        {"an empty invariant label", "<label kind=\"invariant\"/>", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StackingBuilder builder;
+        ASSERT_EQ(read(edited(kSenderReceiver, {{label("invariant", "x &lt;= 3"), c.labels}}), builder), "");
+        EXPECT_EQ(builder.model.getErrors().size(), c.errors);
+        for (const auto& d : builder.diagnostics()) {
+            EXPECT_EQ(d.rfind("/nta/template[1]/location[1]/label[", 0), 0u) << d;
+        }
+        Strings idle;
+        for (const std::string& t : builder.taken) {
+            if (t.rfind("invariant Idle", 0) == 0) idle.push_back(t);
+        }
+        EXPECT_EQ(idle, c.taken);
+        EXPECT_EQ(builder.entries(c.taken.empty() ? "procState(Idle,0)" : "procState(Idle,1)").size(), 1u);
+        EXPECT_TRUE(builder.expressions().empty());
+        EXPECT_TRUE(builder.types().empty());
+    }
+}
+
+TEST(XmlReader, TextsThatFailPartWayLeaveNoFragments) {
+    StackingBuilder builder;
+    const std::string document = edited(
+        kSenderReceiver, {{"chan go;</declaration>", "chan go; int[0,</declaration>"},
+                          {"<label kind=\"synchronisation\">go!</label>", "<label kind=\"synchronisation\">go + </label>"},
+                          {"<label kind=\"assignment\">x = 0</label>", "<label kind=\"assignment\">x = </label>"},
+                          {"S = Sender(2);", "S = Sender(2, "}});
+    ASSERT_EQ(read(document, builder), "");
+    EXPECT_EQ(builder.model.getErrors().size(), 4u);
+    // Every edge takes only what its own labels made.
+    EXPECT_EQ(builder.taken, (Strings{"invariant Idle: (x <= 3)", "guard: ((x >= 1) && (n < limit))",
+                                      "update: (n = (n + 1))", "sync 0: go"}));
+    EXPECT_TRUE(builder.expressions().empty());
+    EXPECT_TRUE(builder.types().empty());
+}
+
+TEST(XmlReader, RefusedCallbacksAreReportedAndTheReadingGoesOn) {
+    StackingBuilder builder;
+    builder.throwFrom("procState", [&builder] {
+        if (builder.log().back().call == "procState(Sent,0)") throw VORN::TypeException("%s", "Duplicate 100%s");
+    });
+    builder.throwFrom("procStateInit", [] { throw VORN::TypeException("%s", "Location expected"); });
+    ASSERT_EQ(read(kSenderReceiver, builder), "");
+    EXPECT_EQ(builder.diagnostics(), (Strings{"/nta/template[1]/location[2]|1 1 1 2|Duplicate 100%s",
+                                              "/nta/template[1]/init|1 1 1 2|Location expected",
+                                              "/nta/template[2]/init|1 1 1 2|Location expected"}));
+    EXPECT_EQ(builder.entries("procEnd").size(), 2u);
+    EXPECT_EQ(builder.entries("process(").size(), 2u);
+}
+
+TEST(XmlReader, AFailedEdgeLeavesTheReaderInFrontOfItsLabels) {
+    StackingBuilder builder;
+    builder.throwFrom("procEdgeBegin",
+                      [] { throw VORN::TypeException("%s", "No such location (destination)"); });
+    ASSERT_EQ(read(kSenderReceiver, builder), "");
+    // No position is announced for an edge: the span in force is the init's.
+    EXPECT_EQ(builder.diagnostics(), (Strings{"/nta/template[1]/init|1 1 1 2|No such location (destination)",
+                                              "/nta|1 1 1 2|Missing system tag"}));
+    EXPECT_TRUE(builder.entries("procGuard").empty());
+    EXPECT_EQ(builder.entries("procEnd").size(), 1u);
+    EXPECT_TRUE(builder.expressions().empty());
+}
+
+TEST(XmlReader, StructuralFaultsStopTheReading) {
+    const std::string cutAfterTemplate = kSenderReceiver.substr(0, kSenderReceiver.find("<template>") + 10);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<foo/>", "Unknown tag in XML file"},
+        {edited(kSenderReceiver, {{"<system>", "<queries/><system>"}}), "Unknown tag in XML file"},
+        {"", "Unexpected end of XML document"},
+        {"\n", "Unexpected end of XML document"},
+        {cutAfterTemplate, "Unexpected end of XML document"},
+        {edited(kSenderReceiver, {{"</location>", "</nta>"}}), "Unexpected end of XML document"},
+        {edited(kSenderReceiver, {{"<system>system S, Receiver;</system>", ""}}), "Unexpected end of XML document"},
+        {"<system>system P;</system>", "Missing nta element"},
+        {"<nta/><nta><system>system P;</system></nta>", "Unexpected end of XML document"},
+        {edited(kSenderReceiver, {{"<source ref=\"s0\"/>", ""}}), "Missing source element"},
+        {edited(kSenderReceiver, {{"<target ref=\"s1\"/>", ""}}), "Missing target element"},
+        {edited(kSenderReceiver, {{"<source ref=\"s0\"/>", "<source ref=\"nope\"/>"}}), "Missing reference"},
+        {edited(kSenderReceiver, {{"<source ref=\"s0\"/>", "<source/>"}}), "Missing reference"},
+        {edited(kSenderReceiver, {{"<init ref=\"s0\"/>", "<init ref=\"nope\"/>"}}), "Missing reference"},
+        {edited(kSenderReceiver, {{"<target ref=\"s0\"/>", "<target ref=\"r0\"/>"}}), "Missing reference"},
+    };
+    for (const auto& [document, message] : cases) {
+        SCOPED_TRACE(document);
+        StackingBuilder builder;
+        EXPECT_EQ(read(document, builder), message);
+        EXPECT_TRUE(builder.entries("finish").empty());
+    }
+}
+
+TEST(XmlReader, ATypeExceptionLeavingAParseStopsTheReading) {
+    StackingBuilder builder;
+    int texts = 0;
+    builder.throwFrom("textBegin", [&texts] {
+        if (++texts == 5) throw VORN::TypeException("%s", "Model text too large");
+    });
+    try {
+        VORN::readXmlBuffer(kSenderReceiver.c_str(), builder, builder, true);
+        ADD_FAILURE() << "no exception";
+    } catch (const VORN::TypeException& error) {
+        EXPECT_STREQ(error.what(), "Model text too large");
+    }
+    EXPECT_TRUE(builder.model.getErrors().empty());
+    EXPECT_TRUE(builder.entries("finish").empty());
+}
+
+TEST(XmlReader, ExternalEntitiesAreNeverLoaded) {
+    char path[] = "/tmp/zelkor-entity-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "int ;", 5), 5);
+    close(fd);
+    const std::string document = edited(
+        kSenderReceiver,
+        {{"<nta>", std::string("<!DOCTYPE nta [<!ENTITY e SYSTEM \"file://") + path + "\">]><nta>"},
+         {"<name>Receiver</name>", "<name>Receiver</name><declaration>&e;</declaration>"}});
+    StackingBuilder builder;
+    EXPECT_EQ(read(document, builder), "");
+    std::remove(path);
+    EXPECT_TRUE(builder.model.getErrors().empty());
+    EXPECT_EQ(structure(builder), kStructureOfF);
+    for (const std::string& p : segmentPaths(builder)) EXPECT_NE(p, "/nta/template[2]/declaration");
+}
+
+TEST(XmlReader, ALargeDeclarationArrivesAsOneText) {
+    std::string declaration;
+    for (int i = 0; i < 10000; ++i) declaration += "int v" + std::to_string(i) + ";\n";
+    StackingBuilder builder;
+    ASSERT_EQ(read(edited(kSenderReceiver, {{"chan go;</declaration>", "chan go;\n" + declaration + "</declaration>"},
+                                            {"n &lt; limit", "v9999 &lt; limit"}}),
+                   builder),
+              "");
+    EXPECT_EQ(builder.entries("declVar(v").size(), 10000u);
+    const Strings paths = segmentPaths(builder);
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/nta/declaration"), 1);
+    EXPECT_EQ(builder.taken[1], "guard: ((x >= 1) && (v9999 < limit))");
+    EXPECT_TRUE(builder.model.getErrors().empty());
+}
+
+TEST(XmlReader, ReadsAFileAsItReadsABuffer) {
+    char path[] = "/tmp/zelkor-model-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(path) << kSenderReceiver;
+    StackingBuilder fromFile;
+    EXPECT_EQ(VORN::readXmlFile(path, fromFile, fromFile, true), 0);
+    std::remove(path);
+    EXPECT_EQ(structure(fromFile), kStructureOfF);
+    EXPECT_EQ(fromFile.taken.size(), 7u);
+
+    StackingBuilder missing;
+    EXPECT_EQ(VORN::readXmlFile("/nonexistent/zelkor-model.xml", missing, missing, true), -1);
+}
+
+}  // namespace
