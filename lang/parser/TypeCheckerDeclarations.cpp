@@ -1,0 +1,94 @@
+#include "lang/parser/TypeChecker.h"
+
+namespace VORN {
+
+namespace {
+
+constexpr const char* kParameterisedInRecord = "Parameterised types not allowed in records";
+
+}  // namespace
+
+bool TypeChecker::validateArraySize(const expression_t& bound) {
+    if (!typeExpression(bound)) return false;
+    if (!hasIntType(bound)) {
+        reportError(bound, "Integer expression expected");
+        return false;
+    }
+    // Bounds are evaluated once, when the model is compiled: neither the
+    // state nor a name bound by an edge, a quantifier or a function body has
+    // a value then.
+    if (dependsOnPersistent(bound) || bound.dependsOn(valuelessNames_)) {
+        reportError(bound, "Constant expression expected");
+        return false;
+    }
+    return true;
+}
+
+void TypeChecker::validateType(const typedesc_t& type, bool inRecord) {
+    const typedesc_t kind = type.getBase();
+    if (kind == typedesc_t::INT || kind == typedesc_t::SCALAR) {
+        const auto bounds = type.getRange();
+        if (bounds.first.empty()) return;
+        if (!validateArraySize(bounds.first) || !validateArraySize(bounds.second)) return;
+        Interpreter interpreter(system->getConstantValuation());
+        int32_t lower = 0;
+        try {
+            lower = interpreter.evaluate(bounds.first);
+        } catch (const InterpreterException&) {
+            // A constant parameter: fine for a variable, but a record type
+            // must have one layout for every instance.
+            if (inRecord) reportError(bounds.first, kParameterisedInRecord);
+            return;
+        }
+        try {
+            if (lower > interpreter.evaluate(bounds.second)) reportError(bounds.second, "Invalid integer range");
+        } catch (const InterpreterException&) {
+            if (inRecord) reportError(bounds.second, kParameterisedInRecord);
+        }
+        return;
+    }
+    if (kind == typedesc_t::ARRAY) {
+        const typedesc_t size = type.getArraySize();
+        validateType(size, false);
+        validateType(type.getSub(), inRecord);
+        const auto bounds = size.getRange();
+        const typedesc_t sizeKind = size.getBase();
+        if (sizeKind != typedesc_t::SCALAR && sizeKind != typedesc_t::INT) {
+            reportError(bounds.second, "Invalid array size");
+            return;
+        }
+        try {
+            Interpreter interpreter(system->getConstantValuation());
+            const int32_t lower = interpreter.evaluate(bounds.first);
+            if (interpreter.evaluate(bounds.second) < lower) reportError(bounds.second, "Invalid array size");
+        } catch (const InterpreterException&) {
+            if (inRecord) reportError(bounds.second, kParameterisedInRecord);
+        }
+        return;
+    }
+    if (kind == typedesc_t::RECORD) {
+        const scope_t fields = type.getRecordFields();
+        for (uint32_t i = 0; i < fields.getSize(); ++i) validateType(fields.getSymbol(i).getType(), true);
+    }
+}
+
+void TypeChecker::validateInitialiser(vardecl_t& variable) {
+    const expression_t initialiser = variable.initialiser;
+    if (initialiser.empty()) return;
+    if (!typeExpression(initialiser)) return;
+    if (dependsOnPersistent(initialiser)) {
+        reportError(initialiser, "Constant expression expected");
+        return;
+    }
+    if (!isEffectFree(initialiser)) {
+        reportError(initialiser, "Initialiser must not have side effects");
+        return;
+    }
+    try {
+        variable.initialiser = fitInitialiser(variable.symbol.getType(), initialiser);
+    } catch (const InitialiserException& exception) {
+        reportError(exception.getExpression(), exception.what());
+    }
+}
+
+}  // namespace VORN

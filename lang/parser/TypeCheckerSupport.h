@@ -1,0 +1,23 @@
+#pragma once
+
+#include "lang/Type.h"
+
+namespace VORN {
+
+// Small tests on types that several checks of the type checker share.
+
+inline bool isScalarOrIntKind(const typedesc_t& kind) {
+    return kind == typedesc_t::SCALAR || kind == typedesc_t::INT;
+}
+
+inline bool isIntOrBoolKind(const typedesc_t& kind) { return kind == typedesc_t::INT || kind == typedesc_t::BOOL; }
+
+// Structurally equal range bounds, lower with lower and upper with upper;
+// two types without a range have equal bounds.
+inline bool equalBounds(const typedesc_t& first, const typedesc_t& second) {
+    const auto a = first.getRange();
+    const auto b = second.getRange();
+    return a.first.equal(b.first) && a.second.equal(b.second);
+}
+
+}  // namespace VORN

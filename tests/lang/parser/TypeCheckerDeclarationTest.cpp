@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/lang/parser/TypeCheckerFixture.h"
+
+namespace typecheck_test {
+namespace {
+
+constexpr const char* kSystem = " process P() { state A; init A; } system P;";
+
+struct Row {
+    const char* text;
+    Findings errors;
+};
+
+void expectRows(std::initializer_list<Row> rows) {
+    for (const Row& row : rows) {
+        CheckedModel model(std::string(row.text) + kSystem);
+        EXPECT_EQ(model.errors(), row.errors) << row.text;
+    }
+}
+
+TEST(TypeDeclarations, BoundsAreConstantIntegersOfNonEmptyRanges) {
+    expectRows({
+        {"int[5,3] r;", {"Invalid integer range @ 3"}},
+        {"int v; int[0,v] r;", {"Constant expression expected @ v"}},
+        {"int w; int[w,5] r;", {"Constant expression expected @ w"}},
+        {"int w; int[w,w] r;", {"Constant expression expected @ w"}},
+        {"int v; int[0,v] r, q;", {"Constant expression expected @ v", "Constant expression expected @ v"}},
+        {"bool f; int[0,f] r;", {"Integer expression expected @ f"}},
+        {"clock x, y; int[0,x + y] r;", {"Invalid operands to binary operator @ x + y"}},
+        {"int a[0];", {"Invalid integer range @ 0", "Invalid array size @ 0"}},
+        {"int a[1]; int m[2][3]; bool f; clock x; chan c;", {}},
+        {"const int c = 5; int[0,c] r; int a[c];", {}},
+        {"const int c = -1; int a[c + 1];", {"Invalid integer range @ c + 1", "Invalid array size @ c + 1"}},
+        {"typedef scalar[0] S; S s;", {"Invalid integer range @ 0"}},
+        {"int a[2][0];", {"Invalid integer range @ 0", "Invalid array size @ 0"}},
+    });
+}
+
+TEST(TypeDeclarations, RecordsMustNotDependOnTemplateParameters) {
+    expectRows({
+        {"process Q(const int N) { int[0,N] v; int a[N]; state A; init A; } I = Q(2);", {}},
+        {"process Q(const int N) { struct { int[0,N] f; } r; state A; init A; } I = Q(2);",
+         {"Parameterised types not allowed in records @ N"}},
+        {"process Q(const int N) { struct { int[N,3] f; } r; state A; init A; } I = Q(2);",
+         {"Parameterised types not allowed in records @ N"}},
+        {"process Q(const int N) { struct { int f[N]; } r; state A; init A; } I = Q(2);",
+         {"Parameterised types not allowed in records @ N"}},
+        {"process Q(const int N) { struct { struct { int[0,N] g; } f; } r; state A; init A; } I = Q(2);",
+         {"Parameterised types not allowed in records @ N"}},
+        // Only the record's own fields are inside it: an array of records is
+        // sized outside.
+        {"process Q(const int N) { struct { int f; } r[N]; state A; init A; } I = Q(2);", {}},
+        {"const int c = 3; struct { int[0,c] f; int g[c]; struct { int[3,1] h; } n; } r;",
+         {"Invalid integer range @ 1"}},
+    });
+}
+
+TEST(FunctionBodies, ConditionsAreBooleans) {
+    CheckedModel model(
+        "clock x; int i; chan c;"
+        " void f() { if (x) { } while (x) { } do { } while (x); for (i = 0; x; i++) { } }"
+        " void g() { while (i) { } if (i > 1) { i = 2; } else { x = 0; } for (i = 0; i < 5; i++) { x = 1; }"
+        " do { i--; } while (i > 0); }"
+        " void h() { if (x + x) { } c; }" +
+        std::string(kSystem));
+    EXPECT_EQ(model.errors(), (Findings{
+                                  "Boolean expected @ x",
+                                  "Boolean expected @ x",
+                                  "Boolean expected @ x",
+                                  "Boolean expected @ x",
+                                  "Invalid operands to binary operator @ x + x",
+                                  "Invalid expression in function @ c",
+                              }));
+}
+
+TEST(FunctionBodies, LocalDeclarationsAreCheckedInEveryBlock) {
+    CheckedModel model(
+        "int v; void f() { int[3,1] a; { int[0,v] b; { int c[0]; } } for (k : int[2,0]) { int[1,0] d; } }" +
+        std::string(kSystem));
+    EXPECT_EQ(model.errors(), (Findings{
+                                  "Invalid integer range @ 1",
+                                  "Constant expression expected @ v",
+                                  "Invalid integer range @ 0",
+                                  "Invalid array size @ 0",
+                                  "Invalid integer range @ 0",
+                                  "Invalid integer range @ 0",
+                              }));
+}
+
+std::vector<std::string> names(const std::set<symbolref_t>& symbols) {
+    std::vector<std::string> out;
+    for (const symbolref_t& symbol : symbols) out.push_back(symbol.getName());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(FunctionBodies, LeaveTheirChangeAndReadSets) {
+    CheckedModel model(
+        "int g, h, k; void set(int &r) { r = 1; } void f(int p) { int l = h; g = p; set(k); }"
+        " void caller() { f(1); } int reader() { return h + k; }" +
+        std::string(kSystem));
+    ASSERT_EQ(model.errors(), Findings{});
+    auto function = [&](const char* name) -> const VORN::funcdecl_t& {
+        return *static_cast<const VORN::funcdecl_t*>(model.global(name).getDataConst());
+    };
+    EXPECT_EQ(names(function("f").changes), (std::vector<std::string>{"g", "k", "r"}));
+    EXPECT_EQ(names(function("f").depends), (std::vector<std::string>{"g", "h", "k", "p", "r", "set"}));
+    // A call brings the callee's sets along.
+    EXPECT_EQ(names(function("caller").changes), (std::vector<std::string>{"g", "k", "r"}));
+    EXPECT_EQ(names(function("reader").changes), std::vector<std::string>{});
+    EXPECT_EQ(names(function("reader").depends), (std::vector<std::string>{"h", "k"}));
+}
+
+TEST(FunctionBodies, LocalInitialisersCountInTheSets) {
+    CheckedModel model(
+        "int g, h; int f() { int l = g++; return l; } int r() { int l = h; return l; }"
+        " int[0, r()] bounded; process P() { state A; init A; trans A -> A { guard f() > 0; }; } system P;");
+    EXPECT_EQ(model.errors(), (Findings{
+                                  "Constant expression expected @ r()",
+                                  "Guard must be side effect free @ f() > 0",
+                              }));
+}
+
+TEST(FunctionBodies, ACallOfAFunctionThatChangesAGlobalIsASideEffectAfterItsVisitOnly) {
+    CheckedModel model(
+        "int g; int bump() { g++; return g; } int[0, bump()] r; process P() { state A; init A;"
+        " trans A -> A { guard bump() > 0; assign bump(); }; } system P;");
+    EXPECT_EQ(model.errors(), (Findings{
+                                  "Constant expression expected @ bump()",
+                                  "Guard must be side effect free @ bump() > 0",
+                              }));
+    EXPECT_EQ(model.warnings(), Findings{});
+}
+
+}  // namespace
+}  // namespace typecheck_test

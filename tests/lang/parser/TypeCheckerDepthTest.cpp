@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lang/Expression.h"
+#include "tests/lang/parser/TypeCheckerFixture.h"
+
+// The checker recurses over expression trees and statement trees; the
+// grammar bounds both, and the checker must fit the stack at those bounds.
+
+namespace typecheck_test {
+namespace {
+
+// A left-deep sum of `terms` copies of i, compared with 3: terms - 1 sums
+// and the comparison above leaves of depth 1.
+std::string leftDeepGuard(int terms) {
+    std::string text = "i";
+    for (int k = 1; k < terms; ++k) text += " + i";
+    return text + " < 3";
+}
+
+// `comparisons` comparisons joined to the right: (i < 3 && (i < 3 && ...)).
+std::string rightNestedGuard(int comparisons) {
+    std::string text;
+    for (int k = 1; k < comparisons; ++k) text += "i < 3 && (";
+    text += "i < 3";
+    return text + std::string(static_cast<size_t>(comparisons - 1), ')');
+}
+
+std::string modelWithGuard(const std::string& guard) {
+    return "int i; process P() { state A; init A; trans A -> A { guard " + guard + "; }; } system P;";
+}
+
+const VORN::transition_t& onlyEdge(CheckedModel& model) { return model.system.getTemplates().front().edges.front(); }
+
+TEST(DepthLimit, GuardsAtTheGrammarsDepthLimitTypeCheck) {
+    constexpr int kLimit = VORN::kExpressionNestingLimit;
+    // The deepest node sits kLimit levels down: kLimit - 2 sums, or
+    // kLimit - 2 conjunctions, over leaves of depth 1.
+    for (const std::string& guard : {leftDeepGuard(kLimit - 1), rightNestedGuard(kLimit - 1)}) {
+        CheckedModel model(modelWithGuard(guard));
+        EXPECT_EQ(model.errors(), Findings{});
+        EXPECT_EQ(kindName(onlyEdge(model).guard.getType()), "BOOL");
+    }
+    // One level more is refused by the grammar, so nothing deeper ever
+    // reaches the checker.
+    for (const std::string& guard : {leftDeepGuard(kLimit), rightNestedGuard(kLimit)}) {
+        CheckedModel model(modelWithGuard(guard));
+        ASSERT_FALSE(model.errors().empty());
+        EXPECT_EQ(model.system.getErrors().front().message, "Expression nested too deeply (limit 1000)");
+    }
+}
+
+TEST(DepthLimit, DeeplyNestedFunctionBodiesTypeCheck) {
+    // The parser's stack allows blocks 2497 deep and if statements 1997 deep.
+    const int blocks = 2497;
+    const int ifs = 1997;
+    std::string body = std::string(static_cast<size_t>(blocks), '{') + " i = 1; " +
+                       std::string(static_cast<size_t>(blocks), '}');
+    std::string conditionals;
+    for (int k = 0; k < ifs; ++k) conditionals += "if (i > 0) ";
+    conditionals += "i = 2;";
+    CheckedModel model("int i; void f() " + body + " void g() { " + conditionals +
+                       " } process P() { state A; init A; } system P;");
+    EXPECT_EQ(model.errors(), Findings{});
+    EXPECT_EQ(model.warnings(), Findings{});
+}
+
+}  // namespace
+}  // namespace typecheck_test
