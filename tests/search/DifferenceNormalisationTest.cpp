@@ -310,7 +310,9 @@ TEST_F(DifferenceNormalisationTest, AThrowingOutputGetsEveryPendingCopyBackToThe
     sink.throwAt = 1;
     EXPECT_THROW(pass(split, stateWith(*system, {0}, zone)), std::runtime_error);
     EXPECT_EQ(sink.zones.size(), 1u);
-    if (PoolAccounting::kActive) EXPECT_EQ(pools.outstanding(), 0);
+    if (PoolAccounting::kActive) {
+        EXPECT_EQ(pools.outstanding(), 0);
+    }
 
     // Nothing of the abandoned run is left behind.
     sink.throwAt = 0;
@@ -327,7 +329,9 @@ TEST_F(DifferenceNormalisationTest, TheCompoundPassesTheThrowOnWithNothingHeld) 
     const Zone zone = zoneFrom(4, {atMost(x, y, 10), atMost(y, x, 0)});
     EXPECT_THROW(pass(filter, stateWith(*system, {0}, zone)), std::runtime_error);
     EXPECT_EQ(sink.zones.size(), 2u);
-    if (PoolAccounting::kActive) EXPECT_EQ(pools.outstanding(), 0);
+    if (PoolAccounting::kActive) {
+        EXPECT_EQ(pools.outstanding(), 0);
+    }
 }
 
 }  // namespace
