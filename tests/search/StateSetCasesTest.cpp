@@ -209,7 +209,9 @@ TEST_F(StateSetCasesTest, ClonesAreEmptyWithTheSameSettings) {
         if (auto* compact = dynamic_cast<search::CompactStateSet*>(clone.get())) {
             EXPECT_EQ(compact->reduce(), kind.reduce);
         }
-        // The clone has the system: it stores and gives back states.
+        // The clone has the system: once prepared it stores and gives back
+        // states.
+        clone->init();
         GlobalState* stored = world.state(kTwo, {le(1, 0, 4)}, 2);
         ASSERT_EQ(clone->insert(stored, true, &key, false), InsertStoredLocked);
         GlobalState* got = world.blank();

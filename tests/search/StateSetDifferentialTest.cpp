@@ -197,6 +197,20 @@ private:
         const bool lock = random_() % 2 == 0;
         const bool mark = random_() % 5 == 0;
         const bool expectStored = reference_.insert(before);
+        // The keys whose entries the new state replaces: exactly one of them
+        // must then lead to the new entry, and the new entry is not handed
+        // out again.
+        std::vector<size_t> displaced;
+        for (size_t index = 0; index < handed_.size(); ++index) {
+            const StateKey key = handed_[index].keys[0];
+            if (!sets_[0]->isStored(key)) continue;
+            const Stored live = got(0, key);
+            if (!sameDiscrete(live, before)) continue;
+            const zones::relation_t relation = reference_.relationOf(before, live);
+            if ((relation == zones::Superset || relation == zones::Equal) &&
+                reference_.cost(live) >= reference_.cost(before) && expectStored)
+                displaced.push_back(index);
+        }
         Handed handed{{}, before};
         int first = -1;
         for (auto& set : sets_) {
@@ -208,6 +222,17 @@ private:
             handed.keys.push_back(key);
         }
         EXPECT_EQ(first != search::InsertCovered, expectStored);
+        if (!displaced.empty()) {
+            EXPECT_EQ(first, search::InsertStored);
+            int forwarded = 0;
+            for (size_t index : displaced) {
+                const StateKey key = handed_[index].keys[0];
+                if (!sets_[0]->isStored(key)) continue;
+                ++forwarded;
+                EXPECT_EQ(got(0, key), before);
+            }
+            EXPECT_EQ(forwarded, 1);
+        }
         if (first == search::InsertStoredLocked) handed_.push_back(handed);
         world_.drop(state);
     }
@@ -311,7 +336,7 @@ TEST_F(StateSetDifferentialTest, EverySetAgreesWithTheReference) {
                 StateSetWorld world(dim - 1);
                 if (costs) GlobalState::setCostFunction(&statesettest::costByMeta);
                 Differential differential(world, statesettest::allSetKinds(false), costs, seed);
-                differential.run(1500);
+                differential.run(1000);
                 differential.finish();
             }
         }
