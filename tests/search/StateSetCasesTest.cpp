@@ -58,6 +58,7 @@ std::vector<Case> cases() {
          [](StateSetWorld& world, search::AbstractStateSet& set, const SetKind& kind) {
              StateKey key = nullptr;
              ASSERT_EQ(set.insert(world.state(kOne, {le(1, 0, 3)}), true, &key, false), InsertStoredLocked);
+             EXPECT_FALSE(set.isForwarded(key));
              StateKey unused = nullptr;
              GlobalState* larger = world.state(kOne, {le(1, 0, 5)});
              larger->setTraceIndex(17);
@@ -66,6 +67,8 @@ std::vector<Case> cases() {
              EXPECT_EQ(unused, nullptr);
              EXPECT_EQ(set.size(), 1);
              EXPECT_TRUE(set.isStored(key));
+             // The hull set widens its entry in place: nothing is forwarded.
+             EXPECT_EQ(set.isForwarded(key), !kind.hull);
              GlobalState* got = world.blank();
              set.get(key, got);
              EXPECT_TRUE(statesettest::sameState(*got, *larger));

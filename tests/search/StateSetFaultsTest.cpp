@@ -48,6 +48,8 @@ TEST_F(StateSetFaultsTest, RemoveOfAnEntryAlreadyOutOfTheSetChangesNothing) {
         ASSERT_NE(set->isStored(first), set->isStored(second)) << "exactly one key is forwarded";
         const StateKey forwarded = set->isStored(first) ? first : second;
         const StateKey leftBehind = forwarded == first ? second : first;
+        EXPECT_TRUE(set->isForwarded(forwarded));
+        EXPECT_FALSE(set->isForwarded(leftBehind));
         EXPECT_EQ(set->size(), 2);
         EXPECT_EQ(set->liveEntries(), 4);
 
