@@ -20,6 +20,7 @@
 #include "search/AbstractStateSet.h"
 #include "search/JobOptionKeys.h"
 #include "search/SharedStateSet.h"
+#include "search/StorageStateSet.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ struct SetKind {
 
 const std::vector<SetKind>& setKinds() {
     static const std::vector<SetKind> kinds{
+        {"storage (reduce)", [] { return search::makeStorageStateSet(); }, true},
+        {"storage (copy)", [] { return search::makeStorageStateSet(); }, false},
         {"shared", [] { return search::makeSharedStateSet(); }, true},
     };
     return kinds;
