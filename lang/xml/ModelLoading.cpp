@@ -2,16 +2,17 @@
 
 #include "lang/ExpressionBuilder.h"
 #include "lang/parser/Parser.h"
+#include "lang/parser/TypeChecker.h"
 
 namespace VORN {
 
 namespace {
 
 // The type checker's typing of a loaded expression; it reports into the
-// record. Nothing is checked until the type checker exists.
+// record.
 void typeCheckExpression(TimedAutomataSystem& system, const expression_t& expression) {
-    (void)system;
-    (void)expression;
+    TypeChecker checker(&system);
+    checker.checkExpression(expression);
 }
 
 }  // namespace
