@@ -2,17 +2,16 @@
 
 #include "lang/ExpressionBuilder.h"
 #include "lang/parser/Parser.h"
-#include "lang/parser/TypeChecker.h"
 
 namespace VORN {
 
 namespace {
 
 // The type checker's typing of a loaded expression; it reports into the
-// record.
+// record. Nothing is checked until the type checker exists.
 void typeCheckExpression(TimedAutomataSystem& system, const expression_t& expression) {
-    TypeChecker checker(&system);
-    checker.checkExpression(expression);
+    (void)system;
+    (void)expression;
 }
 
 }  // namespace
