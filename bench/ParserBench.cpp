@@ -215,6 +215,8 @@ void BM_BuildDeclarations(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_BuildDeclarations)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+// A warm-up first: the first build of the large case otherwise spends most of
+// its time faulting in fresh pages for the model record.
+BENCHMARK(BM_BuildDeclarations)->Arg(1)->Arg(16)->MinWarmUpTime(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

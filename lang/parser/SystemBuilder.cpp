@@ -97,6 +97,15 @@ void SystemBuilder::closeTemplate() noexcept {
     templates_.pop_back();
 }
 
+void SystemBuilder::restoreFrameDepth() noexcept {
+    if (templates_.empty()) {
+        restoreScopeDepth(1);
+        return;
+    }
+    const OpenTemplate& open = templates_.back();
+    restoreScopeDepth((open.edge ? open.edgeScopeDepth : open.scopeDepth) + 1);
+}
+
 void SystemBuilder::closeAll() noexcept {
     while (!templates_.empty()) closeTemplate();
     closeFunction();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,7 +35,14 @@ namespace VORN {
 //
 // Faults in the model text are recorded (the callback goes on) or raised as
 // TypeException (the callback stops and its caller records the message).
-// Every name reaches a message as a "%s" argument.
+// Every name reaches a message as a "%s" argument. Statement callbacks
+// outside a function body build nothing and only drop their fragments.
+//
+// A loader makes one builder per document over a fresh model record and
+// passes it to every parse of the document's texts. A reader that calls the
+// template, location and edge callbacks itself marks the span first and
+// records a TypeException they raise as the grammar does:
+// errorf(builder, "%s", exception.what()).
 class SystemBuilder : public ExpressionBuilder {
 public:
     // The model record is not owned and must outlive the builder.
@@ -176,6 +184,12 @@ private:
     void closeFunction() noexcept;
     void closeTemplate() noexcept;
     void closeAll() noexcept;
+
+    // Returns to the select scope of the open edge, else to the frame of
+    // the current template, else to the global frame, dropping any scope
+    // that a failed construct left above it (a quantifier's): functions,
+    // edges and type names must hang off scopes that outlive the text.
+    void restoreFrameDepth() noexcept;
 
     // The function's return type; only while a function is open.
     typedesc_t returnType() const;

@@ -53,6 +53,9 @@ void SystemBuilder::typeStruct(int prefix, int fieldCount) {
 
 void SystemBuilder::declTypeDef(const char* name, int dims) {
     const typedesc_t type = applyArrayDimensions(typeFragments_[0].type, dims);
+    // Inside a function the innermost scope is a block's; elsewhere it is a
+    // frame unless a failed quantifier left its scope open.
+    if (!function_) restoreFrameDepth();
     scopes_.back().addSymbol(name, typedesc_t::createTypeName(type), nullptr);
 }
 

@@ -29,6 +29,8 @@ bool isReturnable(const typedesc_t& type) {
 
 void SystemBuilder::declFuncBegin(const char* name) {
     closeFunction();
+    closeEdge();
+    restoreFrameDepth();
     const typedesc_t returns = typeFragments_[0].type;
     typeFragments_.pop();
 
@@ -104,6 +106,8 @@ void SystemBuilder::closeBlockStatement(Kind kind) {
 }
 
 void SystemBuilder::blockOpen() {
+    // Statements only ever belong to a function.
+    if (!function_) return;
     const size_t depth = scopeDepth();
     scope_t scope = scope_t::createChild(scopes_.back());
     pushScope(scope);
@@ -115,6 +119,7 @@ void SystemBuilder::blockOpen() {
 void SystemBuilder::blockClose() { closeBlockStatement(Kind::Block); }
 
 void SystemBuilder::openBlockStatement(Kind kind, std::unique_ptr<BlockStatement> block) {
+    if (!function_) return;
     BlockStatement* open = block.get();
     statements_.push(OpenStatement{kind, scopeDepth(), open, std::move(block), nullptr});
 }
@@ -179,6 +184,10 @@ void SystemBuilder::ifEnd(bool hasElse) {
 // ---- iterations -------------------------------------------------------------------
 
 void SystemBuilder::iterationBegin(const char* name) {
+    if (!function_) {
+        typeFragments_.pop();
+        return;
+    }
     // Open before anything can fail, so that the iterationEnd to come finds
     // this iteration and no other.
     const size_t depth = scopeDepth();

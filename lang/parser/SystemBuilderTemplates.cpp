@@ -82,8 +82,11 @@ void SystemBuilder::procEdgeBegin(const char* from, const char* to, bool control
     }
     symbolref_t target;
     if (!resolveName(to, target) || !isLocation(target)) throw TypeException("No such location (destination)");
-    // An edge whose end a syntax error skipped is over.
+    // An edge whose end a syntax error skipped is over, and so is a function
+    // whose end it skipped.
     closeEdge();
+    closeFunction();
+    restoreFrameDepth();
 
     OpenTemplate& open = templates_.back();
     transition_t* edge = system_->newEdge(open.automaton, source, target, control);

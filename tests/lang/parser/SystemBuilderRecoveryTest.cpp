@@ -127,6 +127,22 @@ TEST(SystemBuilderRecovery, EndsAfterErrorRecoveryInNestedIterationsLeaveNothing
     EXPECT_EQ(expressionOf(g[0]), "y = 3");
 }
 
+// A quantifier whose body fails leaves its scope open until the end of the
+// text; a function or an edge made meanwhile must still hang off the frame
+// of its template or of the model, which outlive the text.
+TEST(SystemBuilderRecovery, FunctionsAndEdgesIgnoreScopesLeftOpenByAQuantifier) {
+    Model model;
+    model.parse(
+        "int x = forall (i : int[0,3]) ; int f() { return 1; }\n"
+        "process P() { state A { exists (j : int[0,3]) }; init A; trans A -> A { }; }\n"
+        "int y = forall (k : int[0,3]) ; typedef int T;");
+    EXPECT_EQ(model.function("f").body->frame.getParent(), model.system.getGlobals().frame);
+    EXPECT_TRUE(model.declaredGlobally("T"));
+    const automaton_t& p = model.templateNamed("P");
+    ASSERT_EQ(p.edges.size(), 1u);
+    EXPECT_EQ(p.edges.front().select.getParent(), p.frame);
+}
+
 // ---- a failed edge --------------------------------------------------------------
 
 TEST(SystemBuilderRecovery, TheClausesOfAFailedEdgeTouchNoOtherEdge) {
@@ -249,9 +265,18 @@ TEST(SystemBuilderRecovery, StatementCallbacksOutsideAFunctionTakeNothing) {
     model.parse("int x;");
     model.play(
         "blockClose; switchEnd; caseEnd; defaultEnd; iterationEnd i; exprNar 1; whileEnd; exprNar 1; "
-        "ifEnd 1; exprNar 1; exprStatement; exprNar 1; returnStatement 1; declFuncEnd; procEnd");
+        "ifEnd 1; exprNar 1; exprStatement; exprNar 1; returnStatement 1; declFuncEnd; procEnd; "
+        "blockOpen; exprNar 1; switchStatement; exprNar 1; caseBegin; defaultBegin; typeName 0 int 0; "
+        "iterationBegin i");
     EXPECT_EQ(model.errors(), std::vector<std::string>{"Cannot return outside of function declaration"});
     EXPECT_TRUE(model.builder->getExpressions().empty());
+    EXPECT_EQ(model.builder->typeHeight(), 0u);
+    EXPECT_EQ(model.builder->scopeDepth(), 1u);
+    EXPECT_FALSE(model.declaredGlobally("i"));
+    // A function after them starts from a clean slate.
+    model.parse("int f() { return 1; }");
+    EXPECT_EQ(statementsOf(*model.function("f").body).size(), 1u);
+    EXPECT_EQ(model.errors().size(), 1u);
 }
 
 }  // namespace

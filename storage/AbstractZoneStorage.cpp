@@ -1,0 +1,33 @@
+#include "storage/AbstractZoneStorage.h"
+
+namespace storage {
+
+AbstractZoneStorage::AbstractZoneStorage(zones::DataAllocator* allocator, bool growEarly)
+    : allocator_(allocator), table_(growEarly) {}
+
+void AbstractZoneStorage::setProperty(const char* key, const void* value) {
+    if (key == keys::EXACT_RELATION) exact_ = *static_cast<const bool*>(value);
+}
+
+handle_t AbstractZoneStorage::insert(int32_t* block, uint32_t hash) {
+    auto* record = reinterpret_cast<Record*>(block);
+    record->header = (hash & kHashHalf) | 1;
+    table_.link(record, hash);
+    return handleOf(record);
+}
+
+void AbstractZoneStorage::release(handle_t handle) {
+    if (handle == kNullHandle) return;
+    Record* record = recordOf(handle);
+    const uint32_t count = record->header & kCountMask;
+    if (count == kPermanentCount) return;
+    --record->header;
+    if (count > 1) return;
+    table_.unlink(record);
+    allocator_->deallocate(reinterpret_cast<int32_t*>(record),
+                           static_cast<uint32_t>(kDataWord + dataWords(dataOf(handle))));
+}
+
+void AbstractZoneStorage::clear() { table_.clear(); }
+
+}  // namespace storage

@@ -1,0 +1,83 @@
+#pragma once
+
+// The table, reference counts and exact flag shared by the zone storages.
+//
+// A record, in the words of the allocator: the `next` pointer of its chain,
+// the `back` pointer (the address of the pointer that points to the
+// record), the header word, then the stored zone from word kDataWord on.
+// Header: bits 16-31 the upper half of the hash, bits 0-15 the reference
+// count, which stays at 0xffff once it gets there. A handle is the address
+// of the first data word.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "storage/RecordTable.h"
+#include "storage/ZoneStorage.h"
+
+namespace storage {
+
+class AbstractZoneStorage : public ZoneStorage {
+public:
+    AbstractZoneStorage(zones::DataAllocator* allocator, bool growEarly);
+
+    void setProperty(const char* key, const void* value) override;
+    void release(handle_t handle) override;
+    void clear() override;
+    bool isExact() const override { return exact_; }
+
+    // For statistics and tests: zones stored, and the mask of the table
+    // (buckets - 1).
+    uint32_t recordCount() const { return table_.count(); }
+    uint32_t tableMask() const { return table_.mask(); }
+
+protected:
+    struct Record {
+        Record* next;
+        Record** back;
+        uint32_t header;
+        // The stored zone follows the header word.
+    };
+    // Words before the stored zone: encoders leave them to the record.
+    static constexpr std::size_t kDataWord = offsetof(Record, header) / sizeof(int32_t) + 1;
+
+    static const int32_t* dataOf(handle_t handle) { return reinterpret_cast<const int32_t*>(handle); }
+
+    // The handle of the stored zone of `hash` for which matches(data) holds,
+    // with one reference more; 0 when there is none.
+    template <class Matches>
+    handle_t findReferenced(uint32_t hash, Matches&& matches) {
+        for (Record* record = table_.chain(hash); record != nullptr; record = record->next) {
+            if (((record->header ^ hash) & kHashHalf) != 0 || !matches(dataOf(handleOf(record)))) continue;
+            if ((record->header & kCountMask) != kPermanentCount) ++record->header;
+            return handleOf(record);
+        }
+        return kNullHandle;
+    }
+
+    // Links the record in `block`, whose zone is written from word
+    // kDataWord on, with one reference; returns its handle.
+    handle_t insert(int32_t* block, uint32_t hash);
+
+    // Words of the stored zone at `data`, as allocated.
+    virtual std::size_t dataWords(const int32_t* data) const = 0;
+
+    zones::DataAllocator* allocator_;
+
+private:
+    static constexpr uint32_t kHashHalf = 0xffff0000;
+    static constexpr uint32_t kCountMask = 0xffff;
+    static constexpr uint32_t kPermanentCount = 0xffff;
+
+    static handle_t handleOf(Record* record) {
+        return reinterpret_cast<handle_t>(reinterpret_cast<int32_t*>(record) + kDataWord);
+    }
+    static Record* recordOf(handle_t handle) {
+        return reinterpret_cast<Record*>(reinterpret_cast<int32_t*>(handle) - kDataWord);
+    }
+
+    RecordTable<Record> table_;
+    bool exact_ = true;
+};
+
+}  // namespace storage

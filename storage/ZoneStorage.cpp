@@ -1,0 +1,34 @@
+#include "storage/ZoneStorage.h"
+
+#include "storage/DBMStorage.h"
+#include "storage/SimpleDBMStorage.h"
+
+namespace storage {
+
+namespace keys {
+
+const char EXACT_RELATION[] = "base:EXACT_RELATION";
+
+}  // namespace keys
+
+std::unique_ptr<ZoneStorage> makeZoneStorage(zones::DataAllocator* allocator, bool growEarly, int kind) {
+    switch (kZoneStorageKinds.known(kind)) {
+    case 0: return std::make_unique<SimpleDBMStorage>(allocator, growEarly);
+    case 2: return std::make_unique<DBMStorage>(allocator, growEarly, true);
+    case 3: return std::make_unique<MinDBMStorage>(allocator, growEarly, false);
+    case 4: return std::make_unique<MinDBMStorage>(allocator, growEarly, true);
+    default: return std::make_unique<DBMStorage>(allocator, growEarly, false);
+    }
+}
+
+const char* zoneStorageName(int kind) {
+    switch (kZoneStorageKinds.known(kind)) {
+    case 0: return "Simple DBM copy";
+    case 2: return "DBM copy on int16 without diagonal";
+    case 3: return "DBM minimal graph reduction";
+    case 4: return "DBM minimal graph reduction on int16";
+    default: return "DBM copy without diagonal";
+    }
+}
+
+}  // namespace storage

@@ -1,0 +1,124 @@
+// The hash table under the integer-vector storages: doubling, long chains
+// and clearing.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "storage/CompressIntStorage.h"
+#include "storage/CopyIntStorage.h"
+#include "zones/DataAllocator.h"
+#include "zones/Hash.h"
+
+namespace storage {
+namespace {
+
+using Vector = std::vector<int32_t>;
+
+// Vector k of a family of distinct vectors too wide to live in a handle.
+Vector distinctVector(uint32_t k) {
+    return {static_cast<int32_t>(k + (1u << 24)), 5, static_cast<int32_t>(k * 3)};
+}
+
+uint32_t hashOf(const Vector& v) {
+    return zones::hashWords(reinterpret_cast<const uint32_t*>(v.data()), static_cast<uint32_t>(v.size()), 0);
+}
+
+struct GrowthCase {
+    bool compressing;
+    bool growEarly;
+    uint32_t maskAfter;  // buckets - 1 after 200,000 records
+};
+
+TEST(DiscreteTable, DoublesAndKeepsEveryHandle) {
+    constexpr uint32_t kVectors = 200000;
+    // Without grow-early the table doubles above 65535 and 131071 records,
+    // with it above 32767, 65535 and 131071.
+    const GrowthCase cases[] = {
+        {false, false, 0x3ffff}, {false, true, 0x7ffff}, {true, false, 0x3ffff}, {true, true, 0x7ffff}};
+    for (const GrowthCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "compressing " << c.compressing << ", grow early " << c.growEarly);
+        zones::DataAllocator memory;
+        CompressIntStorage compress(&memory, c.growEarly);
+        CopyIntStorage copy(&memory, c.growEarly);
+        CopyIntStorage& storage = c.compressing ? compress : copy;
+        std::vector<handle_t> handles(kVectors);
+        for (uint32_t k = 0; k < kVectors; ++k) {
+            const Vector v = distinctVector(k);
+            handles[k] = storage.saveSigned(v.data(), 3, hashOf(v));
+        }
+        EXPECT_EQ(storage.recordCount(), kVectors);
+        EXPECT_EQ(storage.tableMask(), c.maskAfter);
+        for (uint32_t k = 0; k < kVectors; ++k) {
+            const Vector v = distinctVector(k);
+            ASSERT_EQ(storage.saveSigned(v.data(), 3, hashOf(v)), handles[k]) << "vector " << k;
+            Vector out(3);
+            ASSERT_EQ(storage.restoreSigned(out.data(), handles[k]), 3);
+            ASSERT_EQ(out, v) << "vector " << k;
+        }
+        EXPECT_EQ(storage.recordCount(), kVectors);
+    }
+}
+
+TEST(DiscreteTable, OneChainForEveryVectorStillAnswersRight) {
+    constexpr uint32_t kSameHash = 0x5a5a0000;
+    constexpr uint32_t kVectors = 3000;
+    for (const bool compressing : {false, true}) {
+        SCOPED_TRACE(compressing ? "compress" : "copy");
+        zones::DataAllocator memory;
+        CompressIntStorage compress(&memory, false);
+        CopyIntStorage copy(&memory, false);
+        CopyIntStorage& storage = compressing ? compress : copy;
+        std::vector<handle_t> handles;
+        for (uint32_t k = 0; k < kVectors; ++k) {
+            // Lengths vary, so some records share a header and differ only
+            // in their values.
+            Vector v = distinctVector(k);
+            v.resize(3 + k % 4, static_cast<int32_t>(k % 7));
+            handles.push_back(storage.save(v.data(), static_cast<int>(v.size()), kSameHash));
+        }
+        EXPECT_EQ(storage.recordCount(), kVectors);
+        for (uint32_t k = 0; k < kVectors; ++k) {
+            Vector v = distinctVector(k);
+            v.resize(3 + k % 4, static_cast<int32_t>(k % 7));
+            const int n = static_cast<int>(v.size());
+            ASSERT_EQ(storage.save(v.data(), n, kSameHash), handles[k]);
+            ASSERT_TRUE(storage.equals(v.data(), n, handles[k]));
+            if (k > 0) {
+                ASSERT_FALSE(storage.equals(v.data(), n, handles[k - 1]));
+            }
+            Vector out(v.size());
+            storage.restore(out.data(), handles[k]);
+            ASSERT_EQ(out, v);
+        }
+        EXPECT_EQ(storage.recordCount(), kVectors);
+    }
+}
+
+TEST(DiscreteTable, ClearForgetsRecordsButNotInlineVectors) {
+    zones::DataAllocator memory;
+    CompressIntStorage compress(&memory, false);
+    CopyIntStorage copy(&memory, false);
+    const Vector wide = distinctVector(1);
+    const Vector small{1, 2, 3};
+    for (CopyIntStorage* storage : {static_cast<CopyIntStorage*>(&compress), &copy}) {
+        const handle_t before = storage->save(wide.data(), 3, hashOf(wide));
+        storage->save(small.data(), 3, hashOf(small));
+        const uint32_t records = storage->recordCount();
+        storage->clear();
+        EXPECT_EQ(storage->recordCount(), 0u);
+        const handle_t after = storage->save(wide.data(), 3, hashOf(wide));
+        EXPECT_EQ(storage->recordCount(), 1u) << "the vector is stored anew";
+        EXPECT_NE(after, before);
+        Vector out(3);
+        storage->restore(out.data(), after);
+        EXPECT_EQ(out, wide);
+        const handle_t smallAgain = storage->save(small.data(), 3, hashOf(small));
+        EXPECT_EQ(storage->recordCount(), records);
+        EXPECT_TRUE(storage->equals(small.data(), 3, smallAgain));
+    }
+}
+
+}  // namespace
+}  // namespace storage
