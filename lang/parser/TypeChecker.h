@@ -103,7 +103,8 @@ public:
     void onInstance(instantiation_t& instance) override;
     // Checks the body, then fills the function's change and read sets.
     void onFunction(funcdecl_t& function) override;
-    // Guard and measure must be values free of side effects.
+    // Guard and measure must each be a value, and free of side effects;
+    // each is judged on both counts.
     void onProgressMeasure(progressmeasure_t& measure) override;
 
     // A property (EF, EG, AF or AG over one operand, LEADSTO over two): free

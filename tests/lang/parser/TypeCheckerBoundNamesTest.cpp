@@ -25,10 +25,15 @@ TEST(ProgressMeasures, EachMeasureIsAValueAndEachGuardABooleanFreeOfSideEffects)
 
 TEST(ProgressMeasures, AGuardWithASideEffectIsRefusedAndMeasuresAreTyped) {
     CheckedModel model(
-        "int i; process P() { state A; init A; } system P; progress { (i = 2) > 0 : i; i >= 0 : i + 1; }");
-    EXPECT_EQ(model.errors(), Findings{"Progress measure must be side effect free @ (i = 2) > 0"});
+        "int i; clock x; process P() { state A; init A; } system P;"
+        " progress { (i = 2) > 0 : i; x = 1; i >= 0 : i + 1; }");
+    EXPECT_EQ(model.errors(), (Findings{
+                                  "Progress measure must be side effect free @ (i = 2) > 0",
+                                  "Progress measure must evaluate to a value @ x = 1",
+                                  "Progress measure must be side effect free @ x = 1",
+                              }));
     const auto& measures = model.system.getGlobals().progress;
-    ASSERT_EQ(measures.size(), 2u);
+    ASSERT_EQ(measures.size(), 3u);
     EXPECT_EQ(kindName(measures.back().guard.getType()), "BOOL");
     EXPECT_EQ(kindName(measures.back().measure.getType()), "INT");
 }
