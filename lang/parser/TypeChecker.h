@@ -103,7 +103,8 @@ public:
     void onInstance(instantiation_t& instance) override;
     // Checks the body, then fills the function's change and read sets.
     void onFunction(funcdecl_t& function) override;
-    // Guard and measure must be values free of side effects.
+    // Guard and measure must each be a value, and free of side effects;
+    // each is judged on both counts.
     void onProgressMeasure(progressmeasure_t& measure) override;
 
     // A property (EF, EG, AF or AG over one operand, LEADSTO over two): free
@@ -172,6 +173,9 @@ public:
     // is always a copy carrying its reference flag, yet it is the set it
     // was declared with).
     static bool sameType(const typedesc_t& first, const typedesc_t& second);
+    // Whether two array size types give the same cells: integer ranges with
+    // structurally equal bounds, or the same scalar set.
+    static bool sameArraySize(const typedesc_t& first, const typedesc_t& second);
 
     // Type tests on the kind of the expression's type.
     static bool hasIntType(const expression_t& expression);
@@ -257,6 +261,10 @@ private:
     [[gnu::noinline]] bool applyRule(const expression_t& expression);
     bool typeQuantifier(const expression_t& expression);
     bool checkIndex(const expression_t& expression);
+    // The bounds of a ranged integer or scalar set type.
+    void validateRange(const typedesc_t& type, bool inRecord);
+    // The size of one array level, its bounds already checked.
+    void validateArrayLevel(const typedesc_t& size, bool inRecord);
     void visitBlockDeclarations(BlockStatement& block);
     void visitOptional(Statement* statement);
     void visitNested(BlockStatement& block);

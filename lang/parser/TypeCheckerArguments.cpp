@@ -57,14 +57,7 @@ void TypeChecker::matchArgument(Interpreter& interpreter, const typedesc_t& para
             reportError(argument, "Incompatible type");
             return;
         }
-        const typedesc_t formalSize = formal.getArraySize();
-        const typedesc_t actualSize = actual.getArraySize();
-        const bool sizesAgree =
-            formalSize.getBase() == typedesc_t::INT && actualSize.getBase() == typedesc_t::INT
-                ? equalBounds(formalSize, actualSize)
-                : isScalarOrIntKind(formalSize.getBase()) && isScalarOrIntKind(actualSize.getBase()) &&
-                      sameType(formalSize, actualSize);
-        if (!sizesAgree) {
+        if (!sameArraySize(formal.getArraySize(), actual.getArraySize())) {
             reportError(argument, "Incompatible type");
             return;
         }

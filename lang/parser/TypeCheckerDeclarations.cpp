@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "lang/parser/TypeChecker.h"
 
 namespace VORN {
@@ -25,50 +27,61 @@ bool TypeChecker::validateArraySize(const expression_t& bound) {
 }
 
 void TypeChecker::validateType(const typedesc_t& type, bool inRecord) {
-    const typedesc_t kind = type.getBase();
+    // An array of arrays is as deep as its declaration has dimensions, which
+    // no limit of the grammar bounds, so its levels are walked in a loop:
+    // first every size type from the outermost in, then the element type,
+    // then the size of each level from the innermost out.
+    std::vector<typedesc_t> sizes;
+    typedesc_t element = type;
+    while (element.getBase() == typedesc_t::ARRAY) {
+        sizes.push_back(element.getArraySize());
+        validateType(sizes.back(), false);
+        element = element.getSub();
+    }
+    const typedesc_t kind = element.getBase();
     if (kind == typedesc_t::INT || kind == typedesc_t::SCALAR) {
-        const auto bounds = type.getRange();
-        if (bounds.first.empty()) return;
-        if (!validateArraySize(bounds.first) || !validateArraySize(bounds.second)) return;
-        Interpreter interpreter(system->getConstantValuation());
-        int32_t lower = 0;
-        try {
-            lower = interpreter.evaluate(bounds.first);
-        } catch (const InterpreterException&) {
-            // A constant parameter: fine for a variable, but a record type
-            // must have one layout for every instance.
-            if (inRecord) reportError(bounds.first, kParameterisedInRecord);
-            return;
-        }
-        try {
-            if (lower > interpreter.evaluate(bounds.second)) reportError(bounds.second, "Invalid integer range");
-        } catch (const InterpreterException&) {
-            if (inRecord) reportError(bounds.second, kParameterisedInRecord);
-        }
-        return;
-    }
-    if (kind == typedesc_t::ARRAY) {
-        const typedesc_t size = type.getArraySize();
-        validateType(size, false);
-        validateType(type.getSub(), inRecord);
-        const auto bounds = size.getRange();
-        const typedesc_t sizeKind = size.getBase();
-        if (sizeKind != typedesc_t::SCALAR && sizeKind != typedesc_t::INT) {
-            reportError(bounds.second, "Invalid array size");
-            return;
-        }
-        try {
-            Interpreter interpreter(system->getConstantValuation());
-            const int32_t lower = interpreter.evaluate(bounds.first);
-            if (interpreter.evaluate(bounds.second) < lower) reportError(bounds.second, "Invalid array size");
-        } catch (const InterpreterException&) {
-            if (inRecord) reportError(bounds.second, kParameterisedInRecord);
-        }
-        return;
-    }
-    if (kind == typedesc_t::RECORD) {
-        const scope_t fields = type.getRecordFields();
+        validateRange(element, inRecord);
+    } else if (kind == typedesc_t::RECORD) {
+        const scope_t fields = element.getRecordFields();
         for (uint32_t i = 0; i < fields.getSize(); ++i) validateType(fields.getSymbol(i).getType(), true);
+    }
+    for (auto size = sizes.rbegin(); size != sizes.rend(); ++size) validateArrayLevel(*size, inRecord);
+}
+
+void TypeChecker::validateRange(const typedesc_t& type, bool inRecord) {
+    const auto bounds = type.getRange();
+    if (bounds.first.empty()) return;
+    if (!validateArraySize(bounds.first) || !validateArraySize(bounds.second)) return;
+    Interpreter interpreter(system->getConstantValuation());
+    int32_t lower = 0;
+    try {
+        lower = interpreter.evaluate(bounds.first);
+    } catch (const InterpreterException&) {
+        // A constant parameter: fine for a variable, but a record type
+        // must have one layout for every instance.
+        if (inRecord) reportError(bounds.first, kParameterisedInRecord);
+        return;
+    }
+    try {
+        if (lower > interpreter.evaluate(bounds.second)) reportError(bounds.second, "Invalid integer range");
+    } catch (const InterpreterException&) {
+        if (inRecord) reportError(bounds.second, kParameterisedInRecord);
+    }
+}
+
+void TypeChecker::validateArrayLevel(const typedesc_t& size, bool inRecord) {
+    const auto bounds = size.getRange();
+    const typedesc_t sizeKind = size.getBase();
+    if (sizeKind != typedesc_t::SCALAR && sizeKind != typedesc_t::INT) {
+        reportError(bounds.second, "Invalid array size");
+        return;
+    }
+    try {
+        Interpreter interpreter(system->getConstantValuation());
+        const int32_t lower = interpreter.evaluate(bounds.first);
+        if (interpreter.evaluate(bounds.second) < lower) reportError(bounds.second, "Invalid array size");
+    } catch (const InterpreterException&) {
+        if (inRecord) reportError(bounds.second, kParameterisedInRecord);
     }
 }
 

@@ -84,12 +84,9 @@ void TypeChecker::onInstance(instantiation_t& instance) {
 
 void TypeChecker::checkMeasurePart(const expression_t& part, const char* notAValue) {
     typeExpression(part);
-    if (!fitsValue(part)) {
-        reportError(part, notAValue);
-    } else if (!isEffectFree(part)) {
-        // The measure is evaluated on stored states: it must not change them.
-        reportError(part, "Progress measure must be side effect free");
-    }
+    if (!fitsValue(part)) reportError(part, notAValue);
+    // The measure is evaluated on stored states: it must not change them.
+    if (!isEffectFree(part)) reportError(part, "Progress measure must be side effect free");
 }
 
 void TypeChecker::onProgressMeasure(progressmeasure_t& measure) {

@@ -63,28 +63,31 @@ bool TypeChecker::sameType(const typedesc_t& first, const typedesc_t& second) {
     return sameBound(a.first, b.first) && sameBound(a.second, b.second);
 }
 
+bool TypeChecker::sameArraySize(const typedesc_t& first, const typedesc_t& second) {
+    if (first.getBase() == typedesc_t::INT && second.getBase() == typedesc_t::INT) return equalBounds(first, second);
+    return isScalarOrIntKind(first.getBase()) && isScalarOrIntKind(second.getBase()) && sameType(first, second);
+}
+
 bool TypeChecker::typesMatch(const typedesc_t& first, const typedesc_t& second) const {
-    const typedesc_t a = first.getBase();
-    const typedesc_t b = second.getBase();
+    // Arrays of arrays are compared level by level in a loop: no limit of
+    // the grammar bounds their depth.
+    typedesc_t one = first;
+    typedesc_t other = second;
+    while (one.getBase() == typedesc_t::ARRAY && other.getBase() == typedesc_t::ARRAY) {
+        if (!sameArraySize(one.getArraySize(), other.getArraySize())) return false;
+        one = one.getSub();
+        other = other.getSub();
+    }
+    const typedesc_t a = one.getBase();
+    const typedesc_t b = other.getBase();
     if (isIntOrBoolKind(a) && isIntOrBoolKind(b)) return true;
     if (a == typedesc_t::CLOCK && b == typedesc_t::CLOCK) return true;
     if (a == typedesc_t::CHANNEL && b == typedesc_t::CHANNEL) {
-        return first.hasPrefix(prefix_t::URGENT) == second.hasPrefix(prefix_t::URGENT) &&
-               first.hasPrefix(prefix_t::BROADCAST) == second.hasPrefix(prefix_t::BROADCAST);
+        return one.hasPrefix(prefix_t::URGENT) == other.hasPrefix(prefix_t::URGENT) &&
+               one.hasPrefix(prefix_t::BROADCAST) == other.hasPrefix(prefix_t::BROADCAST);
     }
-    if (a == typedesc_t::ARRAY && b == typedesc_t::ARRAY) {
-        const typedesc_t firstSize = first.getArraySize();
-        const typedesc_t secondSize = second.getArraySize();
-        if (firstSize.getBase() == typedesc_t::INT && secondSize.getBase() == typedesc_t::INT) {
-            if (!equalBounds(firstSize, secondSize)) return false;
-        } else if (!isScalarOrIntKind(firstSize.getBase()) || !isScalarOrIntKind(secondSize.getBase()) ||
-                   !sameType(firstSize, secondSize)) {
-            return false;
-        }
-        return typesMatch(first.getSub(), second.getSub());
-    }
-    if (a == typedesc_t::RECORD && b == typedesc_t::RECORD) return first.getRecordFields() == second.getRecordFields();
-    if (isScalarOrIntKind(a) && isScalarOrIntKind(b)) return sameType(first, second);
+    if (a == typedesc_t::RECORD && b == typedesc_t::RECORD) return one.getRecordFields() == other.getRecordFields();
+    if (isScalarOrIntKind(a) && isScalarOrIntKind(b)) return sameType(one, other);
     return false;
 }
 

@@ -25,10 +25,15 @@ TEST(ProgressMeasures, EachMeasureIsAValueAndEachGuardABooleanFreeOfSideEffects)
 
 TEST(ProgressMeasures, AGuardWithASideEffectIsRefusedAndMeasuresAreTyped) {
     CheckedModel model(
-        "int i; process P() { state A; init A; } system P; progress { (i = 2) > 0 : i; i >= 0 : i + 1; }");
-    EXPECT_EQ(model.errors(), Findings{"Progress measure must be side effect free @ (i = 2) > 0"});
+        "int i; clock x; process P() { state A; init A; } system P;"
+        " progress { (i = 2) > 0 : i; x = 1; i >= 0 : i + 1; }");
+    EXPECT_EQ(model.errors(), (Findings{
+                                  "Progress measure must be side effect free @ (i = 2) > 0",
+                                  "Progress measure must evaluate to a value @ x = 1",
+                                  "Progress measure must be side effect free @ x = 1",
+                              }));
     const auto& measures = model.system.getGlobals().progress;
-    ASSERT_EQ(measures.size(), 2u);
+    ASSERT_EQ(measures.size(), 3u);
     EXPECT_EQ(kindName(measures.back().guard.getType()), "BOOL");
     EXPECT_EQ(kindName(measures.back().measure.getType()), "INT");
 }
@@ -134,6 +139,38 @@ TEST(BoundNames, ANameIsFreeAgainOutsideTheEdgeQuantifierOrFunctionThatBindsIt) 
 TEST(InstanceArguments, FindingsFollowTheParameterOrder) {
     CheckedModel model("int v, w; process T(int p, int q) { state A; init A; } I = T(v, w); system I;");
     EXPECT_EQ(model.errors(), (Findings{"Constant expected @ v", "Constant expected @ w"}));
+}
+
+TEST(InstanceArguments, FindingsFollowTheParameterOrderNotTheOrderOfTheMapping) {
+    // The mapping of an instance is ordered by symbol identity, which no
+    // model text controls; here the template's parameters are laid out
+    // against that order, from the parameters of two one-parameter templates.
+    CheckedModel model;
+    model.parse(
+        "int v, w; process T(int p) { state A; init A; } process U(int q) { state A; init A; }"
+        " I = T(v); J = U(w); system I, J;");
+    ASSERT_EQ(model.errors(), Findings{});
+    auto argumentsOf = [&](const char* name) {
+        return static_cast<const VORN::instantiation_t*>(model.global(name).getDataConst())->arguments;
+    };
+    VORN::automaton_t& first = model.system.getTemplates().front();
+    VORN::automaton_t& second = model.system.getTemplates().back();
+    VORN::instantiation_t instance;
+    instance.arguments = argumentsOf("I");
+    instance.arguments.insert(*argumentsOf("J").begin());
+    ASSERT_EQ(instance.arguments.size(), 2u);
+    const bool pFirstInMapping = instance.arguments.begin()->first == first.parameters.getSymbol(0);
+    VORN::scope_t parameters = VORN::scope_t::create();
+    parameters.add(pFirstInMapping ? second.parameters : first.parameters);
+    parameters.add(pFirstInMapping ? first.parameters : second.parameters);
+    first.parameters = parameters;
+    instance.automaton = &first;
+
+    VORN::TypeChecker checker(&model.system);
+    checker.onInstance(instance);
+    const Findings declarationOrder = pFirstInMapping ? Findings{"Constant expected @ w", "Constant expected @ v"}
+                                                      : Findings{"Constant expected @ v", "Constant expected @ w"};
+    EXPECT_EQ(model.errors(), declarationOrder);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,41 @@ TEST(FunctionBodies, LocalDeclarationsAreCheckedInEveryBlock) {
                                   "Invalid array size @ 0",
                                   "Invalid integer range @ 0",
                                   "Invalid integer range @ 0",
+                              }));
+}
+
+// No keyword produces switch, case or default, so their statements are added
+// to a parsed body by hand.
+TEST(FunctionBodies, SwitchAndCaseLabelsAreOnlyTypedAndTheirBlocksDeclareNothingOfTheirOwn) {
+    CheckedModel model;
+    model.parse("clock x; chan c; void f() { int[3,1] a; }" + std::string(kSystem));
+    ASSERT_EQ(model.errors(), Findings{});
+    const expression_t clock = model.expression("x");
+    const expression_t channel = model.expression("c");
+    const expression_t sum = model.expression("x + x");
+    model.system.getErrors().clear();  // typing the sum while parsing it reported it once already
+
+    VORN::funcdecl_t& f = *static_cast<VORN::funcdecl_t*>(model.global("f").getData());
+    // Like the builder's, the blocks of the switch share the frame of the
+    // body, whose declarations the body checks, once.
+    const VORN::scope_t frame = f.body->frame;
+    auto onChannel = std::make_unique<VORN::CaseStatement>(frame, channel);
+    onChannel->push(std::make_unique<VORN::BreakStatement>());
+    auto onSum = std::make_unique<VORN::CaseStatement>(frame, sum);
+    auto otherwise = std::make_unique<VORN::DefaultStatement>(frame);
+    otherwise->push(std::make_unique<VORN::IfStatement>(clock, std::make_unique<VORN::EmptyStatement>(), nullptr));
+    auto onClock = std::make_unique<VORN::SwitchStatement>(frame, clock);
+    onClock->push(std::move(onChannel));
+    onClock->push(std::move(onSum));
+    onClock->push(std::move(otherwise));
+    f.body->push(std::move(onClock));
+
+    VORN::TypeChecker checker(&model.system);
+    model.system.traverse(checker);
+    EXPECT_EQ(model.errors(), (Findings{
+                                  "Invalid integer range @ 1",
+                                  "Invalid operands to binary operator @ x + x",
+                                  "Boolean expected @ x",
                               }));
 }
 

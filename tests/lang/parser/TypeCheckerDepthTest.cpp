@@ -7,6 +7,7 @@
 
 // The checker recurses over expression trees and statement trees; the
 // grammar bounds both, and the checker must fit the stack at those bounds.
+// Array types it walks in loops, as nothing bounds their depth.
 
 namespace typecheck_test {
 namespace {
@@ -64,6 +65,26 @@ TEST(DepthLimit, DeeplyNestedFunctionBodiesTypeCheck) {
                        " } process P() { state A; init A; } system P;");
     EXPECT_EQ(model.errors(), Findings{});
     EXPECT_EQ(model.warnings(), Findings{});
+}
+
+TEST(DepthLimit, ArraysOfManyDimensionsTypeCheck) {
+    // No limit of the grammar bounds the dimensions of an array; the parser
+    // and the model record take this many, and so must the checker.
+    std::string dimensions;
+    for (int k = 0; k < 30000; ++k) dimensions += "[1]";
+    CheckedModel model("bool b; int a" + dimensions + ", c" + dimensions + "; int d[2]" + dimensions +
+                       "; int e[0]" + dimensions + "[-1];" + " void f(int p" + dimensions +
+                       ") { } void g() { f(b ? a : c); f(d[1]); f(b ? a : d); }"
+                       " process P() { state A; init A; } system P;");
+    // The sizes of e are checked from the outermost level in, then their
+    // cell counts from the innermost level out.
+    EXPECT_EQ(model.errors(), (Findings{
+                                  "Invalid integer range @ 0",
+                                  "Invalid integer range @ -1",
+                                  "Invalid array size @ -1",
+                                  "Invalid array size @ 0",
+                                  "Incompatible arguments to inline if @ b ? a : d",
+                              }));
 }
 
 }  // namespace

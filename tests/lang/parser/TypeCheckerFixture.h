@@ -64,13 +64,18 @@ public:
     // Parses a whole model into the record and, when that left no error,
     // lets the record traverse a type checker.
     void load(const std::string& text) {
-        noteText(text);
-        VORN::SystemBuilder builder(&system);
-        VORN::parseText(text.c_str(), builder, true);
+        parse(text);
         if (!system.errorsPresent()) {
             VORN::TypeChecker checker(&system);
             system.traverse(checker);
         }
+    }
+
+    // Parses a whole model into the record without checking it.
+    void parse(const std::string& text) {
+        noteText(text);
+        VORN::SystemBuilder builder(&system);
+        VORN::parseText(text.c_str(), builder, true);
     }
 
     // Parses one expression over the record's global names and, when the

@@ -226,11 +226,17 @@ TEST_F(Properties, AnOperandThatFailsToTypeEndsTheCheck) {
 // ---- the frame -------------------------------------------------------------------
 
 TEST(Frame, BeforeAndAfterUpdatesAreTypedWhileTheCheckerIsConstructed) {
-    CheckedModel model(
-        "clock x, y; int i; before_update { x + y } after_update { i = 2 }"
+    CheckedModel model;
+    model.parse(
+        "clock x, y; int i; int[5,3] r; before_update { x + y } after_update { i = 2 }"
         " process P() { state A; init A; } system P;");
+    ASSERT_EQ(model.errors(), Findings{});
+    VORN::TypeChecker checker(&model.system);
+    // Only the updates are typed: the range of r waits for the traversal.
     EXPECT_EQ(model.errors(), Findings{"Invalid operands to binary operator @ x + y"});
     EXPECT_EQ(kindName(model.system.getAfterUpdate().getType()), "INT");
+    model.system.traverse(checker);
+    EXPECT_EQ(model.errors(), (Findings{"Invalid operands to binary operator @ x + y", "Invalid integer range @ 3"}));
 }
 
 TEST(Frame, TheOnlyWarningIsThatAnExpressionHasNoEffect) {
