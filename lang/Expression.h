@@ -21,6 +21,11 @@ class ExpressionNode;
 // of small, fixed-size stack frames, whatever the client sends.
 constexpr int32_t kExpressionNestingLimit = 1000;
 
+// The most dimensions an array declaration may have. Types are walked
+// recursively too (releasing them, printing them, laying out variables), so
+// the grammar refuses more, as it refuses too deep expressions.
+constexpr int32_t kArrayDimensionLimit = 1000;
+
 // Expression kinds. The codes are fixed: the grammar passes them to the
 // builder callbacks and later stages switch on them. Kept in a struct scope
 // so that they stay plain ints and do not collide with the prefix bits.

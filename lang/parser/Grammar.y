@@ -85,6 +85,17 @@ bool nodeFits(int32_t start, int32_t end, ParserValue& result, int32_t operandDe
     return false;
 }
 
+// Counts one more dimension of an array declaration into `result`; more
+// than the limit is refused at the new dimension's brackets.
+static_assert(VORN::kArrayDimensionLimit == 1000, "the message below names the limit");
+bool dimensionFits(int32_t start, int32_t end, ParserValue& result, int32_t dimensions) {
+    result.number = dimensions + 1;
+    if (result.number <= VORN::kArrayDimensionLimit) return true;
+    builder().markSpan(start, end);
+    builder().reportError("Array has too many dimensions (limit 1000)");
+    return false;
+}
+
 int32_t deepest(int32_t a, int32_t b) { return std::max(a, b); }
 int32_t deepest(int32_t a, int32_t b, int32_t c) { return std::max({a, b, c}); }
 
@@ -341,9 +352,13 @@ FieldInit:
 
 ArrayDecl:
       %empty                                { $$.number = 0; }
-    | ArrayDecl '[' Expression ']'          { $$.number = $1.number + 1; }
+    | ArrayDecl '[' Expression ']'
+        { if (!dimensionFits(@2.start, @4.end, $$, $1.number)) YYABORT; }
     | ArrayDecl '[' error ']'
-        { CALL(@3, @3, builder().exprNar(1); $$.number = $1.number + 1); }
+        {
+            if (!dimensionFits(@2.start, @4.end, $$, $1.number)) YYABORT;
+            CALL(@3, @3, builder().exprNar(1));
+        }
     ;
 
 TypeDecl:

@@ -47,6 +47,9 @@ enum parse_part_t : int {
 //   every other node, a comma of a list and a brace of an initialiser add
 //   one. Left-associative chains such as a long sum need no parser stack,
 //   only depth.
+// - An array declaration has at most kArrayDimensionLimit (1000,
+//   lang/Expression.h) dimensions; one more is refused with "Array has too
+//   many dimensions (limit 1000)" and the parse fails.
 // - The parser stack holds at most 10000 entries (it starts with 200 and
 //   grows); a deeper text fails with "parser stack overflow". That bounds
 //   the nesting of everything else: 9000 nested parentheses still parse;

@@ -174,6 +174,12 @@ TEST(ParseLimits, NestingIsBoundedAndReportedAsAnError) {
          "int a = " + repeated("{", 1000) + "1" + repeated("}", 1000) + ";", -1, {tooDeep}},
         {"update list of 1001", VORN::S_ASSIGN, "x" + repeated(", x", 1000), -1, {tooDeep}},
         {"imply chain", VORN::S_EXPRESSION, "x" + repeated(" imply x", 500), -1, {tooDeep}},
+        {"1000 dimensions", kDecl, "int a" + repeated("[1]", 1000) + ";", 0, {}},
+        {"1001 dimensions", kDecl, "int a" + repeated("[1]", 1001) + ";", -1,
+         {"Array has too many dimensions (limit 1000)"}},
+        {"1001 dimensions with a broken size", kDecl,
+         "typedef int t" + repeated("[1]", 1000) + "[+];", -1,
+         {"syntax error, unexpected ']'", "Array has too many dimensions (limit 1000)"}},
     };
     for (const LimitCase& c : cases) {
         RecordingBuilder builder;
