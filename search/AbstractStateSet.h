@@ -64,6 +64,7 @@ public:
     // that one and frees it when it is no longer in the set.
     void release(StateKey key) override;
     bool isStored(StateKey key) override;
+    bool isForwarded(StateKey key) override { return (entryOf(key)->flags & StateEntry::Forwarded) != 0; }
     bool isMarked(StateKey key) override;
     // Walks the buckets in order; entries kept go back to the front of
     // their bucket.

@@ -26,6 +26,8 @@ Stage* NormalisationFilter::adopt(Stage* stage) {
 }
 
 void NormalisationFilter::init() {
+    // A failed init leaves no chain: pairs never go to an outdated one.
+    head_ = nullptr;
     if (!system_) throw Bug("%s needs a system", "The normalisation filter");
     if (output == nullptr) throw Bug("The normalisation filter is initialised before it is connected");
     const int dimension = clockDimension();
@@ -39,7 +41,6 @@ void NormalisationFilter::init() {
     system_->accept(&model);
 
     // Nothing reaches the previous chain any more.
-    head_ = nullptr;
     members.clear();
     TransitionSink* head = adopt(new BasicNormFilter(model, output));
     if (!model.differences.empty()) {

@@ -25,9 +25,10 @@ namespace search {
 // split and extrapolation stages their constants and constraints. Throws Bug
 // "Normalisation information names an unknown clock" when a difference
 // constraint names a clock outside the clock table, and passes on the
-// RuntimeError of an info that would hold too many difference constraints.
-// `put` hands the item to the chain and answers its answer; `finish` goes to
-// every stage.
+// RuntimeError of an info that would hold too many difference constraints;
+// after a failed init `put` releases the state and throws Bug until an init
+// succeeds. `put` hands the item to the chain and answers its answer;
+// `finish` goes to every stage.
 class NormalisationFilter : public pipeline::CompoundFilter<TransitionItem, TransitionItem> {
 public:
     void setProperty(const char* key, const void* value) override;

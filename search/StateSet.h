@@ -66,6 +66,9 @@ public:
     virtual void release(Key key) = 0;
     // The entry is still in the set.
     virtual bool isStored(Key key) = 0;
+    // The key's own entry was replaced by a state covering it, and the key
+    // now leads to that state's entry.
+    virtual bool isForwarded(Key key) = 0;
     virtual bool isMarked(Key key) = 0;
 
     // Frees every entry that is neither locked nor marked.

@@ -24,11 +24,6 @@ void newXMLSystem2(Server& server) {
     throw ProtocolError("newXMLSystem2: loading models is not available in this build");
 }
 
-void syntaxCheck(Server& server) {
-    readModelBlock(server);
-    throw ProtocolError("syntaxCheck: checking models is not available in this build");
-}
-
 void getInitialState(Server& server) { server.ensureModelChecker(); }
 
 void startState(Server& server) {

@@ -2,6 +2,8 @@
 #include <sstream>
 
 #include "lang/TimedAutomataSystem.h"
+#include "lang/xml/ModelLoading.h"
+#include "server/Commands.h"
 #include "server/ModelReply.h"
 #include "server/Protocol.h"
 #include "server/ProtocolError.h"
@@ -48,5 +50,7 @@ void syntaxCheck(Server& server, XmlLoader loader) {
     }
     std::fputs(".\n", out);
 }
+
+void syntaxCheck(Server& server) { syntaxCheck(server, VORN::loadXmlBuffer); }
 
 }  // namespace server

@@ -17,6 +17,8 @@
 
 namespace zones {
 
+class CDDHandle;
+
 class region {
 public:
     // Words of a region of dimension dim: dim * dim + 1.
@@ -76,6 +78,11 @@ public:
     // Decodes `encoded`, an encoding of a zone of this region's dimension,
     // into the bounds. The dimension word is not written.
     void load(mingraph_t encoded);
+
+    // The clock difference diagram of this zone (closed, non-empty),
+    // counted by the handle. It lives with the diagram package, so that the
+    // region itself does not depend on it: callers include zones/Cdd.h.
+    CDDHandle toCDD() const;
 
     int dimension() const { return dimension_; }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "NormalisationFixture.h"
+#include "base/Bug.h"
+#include "model/RuntimeError.h"
 #include "model/ClockExpr.h"
 #include "search/DifferenceNormalisation.h"
 #include "search/JobOptionKeys.h"
@@ -259,6 +261,27 @@ TEST_F(DifferenceNormalisationTest, EveryInitBuildsOneFreshChain) {
     filter.finish();
 }
 
+TEST_F(DifferenceNormalisationTest, AModelWithTooManyDifferencesLeavesTheFilterWithoutAChain) {
+    base::Handle<System> small = plainSystem();
+    NormalisationFilter filter;
+    wire(filter, small.get(), nullptr, &sink);
+    model = HandBuiltSystem();
+    std::set<int32_t> left = {x};
+    std::set<int32_t> right = {y};
+    model.integer("k");
+    base::Handle<System> wide = loopGuardedBy(new ClockExpr(
+        ClockConstraint(constant(x), constant(y), readInteger(0), false, left, right, 0, 1999999)));
+    filter.setProperty(search::keys::SYSTEM, wide.get());
+    try {
+        filter.init();
+        FAIL() << "no refusal";
+    } catch (const RuntimeError& error) {
+        EXPECT_STREQ(error.what(), "Too many clock difference constraints (more than 1048576)");
+    }
+    EXPECT_THROW(pass(filter, makeState(*wide, {0}, {0})), Bug);
+    EXPECT_TRUE(sink.zones.empty());
+}
+
 TEST_F(DifferenceNormalisationTest, AnIntRangedDifferenceMakesALongChainThatRunsWithoutRecursion) {
     // x - y <= k for an int k of the short range: 131070 split stages.
     std::set<int32_t> left = {x};
@@ -287,7 +310,9 @@ TEST_F(DifferenceNormalisationTest, AThrowingOutputGetsEveryPendingCopyBackToThe
     sink.throwAt = 1;
     EXPECT_THROW(pass(split, stateWith(*system, {0}, zone)), std::runtime_error);
     EXPECT_EQ(sink.zones.size(), 1u);
-    if (PoolAccounting::kActive) EXPECT_EQ(pools.outstanding(), 0);
+    if (PoolAccounting::kActive) {
+        EXPECT_EQ(pools.outstanding(), 0);
+    }
 
     // Nothing of the abandoned run is left behind.
     sink.throwAt = 0;
@@ -304,7 +329,9 @@ TEST_F(DifferenceNormalisationTest, TheCompoundPassesTheThrowOnWithNothingHeld) 
     const Zone zone = zoneFrom(4, {atMost(x, y, 10), atMost(y, x, 0)});
     EXPECT_THROW(pass(filter, stateWith(*system, {0}, zone)), std::runtime_error);
     EXPECT_EQ(sink.zones.size(), 2u);
-    if (PoolAccounting::kActive) EXPECT_EQ(pools.outstanding(), 0);
+    if (PoolAccounting::kActive) {
+        EXPECT_EQ(pools.outstanding(), 0);
+    }
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ std::vector<Case> cases() {
          [](StateSetWorld& world, search::AbstractStateSet& set, const SetKind& kind) {
              StateKey key = nullptr;
              ASSERT_EQ(set.insert(world.state(kOne, {le(1, 0, 3)}), true, &key, false), InsertStoredLocked);
+             EXPECT_FALSE(set.isForwarded(key));
              StateKey unused = nullptr;
              GlobalState* larger = world.state(kOne, {le(1, 0, 5)});
              larger->setTraceIndex(17);
@@ -66,6 +67,8 @@ std::vector<Case> cases() {
              EXPECT_EQ(unused, nullptr);
              EXPECT_EQ(set.size(), 1);
              EXPECT_TRUE(set.isStored(key));
+             // The hull set widens its entry in place: nothing is forwarded.
+             EXPECT_EQ(set.isForwarded(key), !kind.hull);
              GlobalState* got = world.blank();
              set.get(key, got);
              EXPECT_TRUE(statesettest::sameState(*got, *larger));
@@ -209,7 +212,9 @@ TEST_F(StateSetCasesTest, ClonesAreEmptyWithTheSameSettings) {
         if (auto* compact = dynamic_cast<search::CompactStateSet*>(clone.get())) {
             EXPECT_EQ(compact->reduce(), kind.reduce);
         }
-        // The clone has the system: it stores and gives back states.
+        // The clone has the system: once prepared it stores and gives back
+        // states.
+        clone->init();
         GlobalState* stored = world.state(kTwo, {le(1, 0, 4)}, 2);
         ASSERT_EQ(clone->insert(stored, true, &key, false), InsertStoredLocked);
         GlobalState* got = world.blank();

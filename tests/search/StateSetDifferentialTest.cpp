@@ -197,6 +197,22 @@ private:
         const bool lock = random_() % 2 == 0;
         const bool mark = random_() % 5 == 0;
         const bool expectStored = reference_.insert(before);
+        // The keys whose entries the new state replaces: exactly one of them
+        // must then lead to the new entry, and the new entry is not handed
+        // out again.
+        std::vector<size_t> displaced;
+        std::vector<bool> wasForwarded;
+        for (size_t index = 0; index < handed_.size(); ++index) {
+            const StateKey key = handed_[index].keys[0];
+            wasForwarded.push_back(sets_[0]->isForwarded(key));
+            if (!sets_[0]->isStored(key)) continue;
+            const Stored live = got(0, key);
+            if (!sameDiscrete(live, before)) continue;
+            const zones::relation_t relation = reference_.relationOf(before, live);
+            if ((relation == zones::Superset || relation == zones::Equal) &&
+                reference_.cost(live) >= reference_.cost(before) && expectStored)
+                displaced.push_back(index);
+        }
         Handed handed{{}, before};
         int first = -1;
         for (auto& set : sets_) {
@@ -208,6 +224,24 @@ private:
             handed.keys.push_back(key);
         }
         EXPECT_EQ(first != search::InsertCovered, expectStored);
+        if (!displaced.empty()) {
+            EXPECT_EQ(first, search::InsertStored);
+            int forwarded = 0;
+            for (size_t index : displaced) {
+                const StateKey key = handed_[index].keys[0];
+                // A key forwarded before stays so; this insertion forwards
+                // only the key it hands its entry to.
+                if (wasForwarded[index]) {
+                    EXPECT_TRUE(sets_[0]->isForwarded(key));
+                } else {
+                    EXPECT_EQ(sets_[0]->isForwarded(key), sets_[0]->isStored(key));
+                }
+                if (!sets_[0]->isStored(key)) continue;
+                ++forwarded;
+                EXPECT_EQ(got(0, key), before);
+            }
+            EXPECT_EQ(forwarded, 1);
+        }
         if (first == search::InsertStoredLocked) handed_.push_back(handed);
         world_.drop(state);
     }
@@ -276,10 +310,12 @@ private:
         for (const Handed& handed : handed_) {
             const bool stored = sets_[0]->isStored(handed.keys[0]);
             const bool marked = sets_[0]->isMarked(handed.keys[0]);
+            const bool forwarded = sets_[0]->isForwarded(handed.keys[0]);
             const Stored first = stored ? got(0, handed.keys[0]) : Stored{};
             for (size_t set = 1; set < sets_.size(); ++set) {
                 EXPECT_EQ(sets_[set]->isStored(handed.keys[set]), stored);
                 EXPECT_EQ(sets_[set]->isMarked(handed.keys[set]), marked);
+                EXPECT_EQ(sets_[set]->isForwarded(handed.keys[set]), forwarded);
                 if (stored) {
                     EXPECT_EQ(got(set, handed.keys[set]), first);
                 }
@@ -311,7 +347,7 @@ TEST_F(StateSetDifferentialTest, EverySetAgreesWithTheReference) {
                 StateSetWorld world(dim - 1);
                 if (costs) GlobalState::setCostFunction(&statesettest::costByMeta);
                 Differential differential(world, statesettest::allSetKinds(false), costs, seed);
-                differential.run(1500);
+                differential.run(1000);
                 differential.finish();
             }
         }

@@ -6,8 +6,11 @@
 #include "StateSetFixture.h"
 #include "base/Bug.h"
 #include "model/fixtures/ModelTest.h"
+#include "search/CompactStateSet.h"
 #include "search/ConvexHullStateSet.h"
+#include "search/JobOptionKeys.h"
 #include "search/SharedStateSet.h"
+#include "search/StorageStateSet.h"
 #include "search/StateSet.h"
 #include "zones/Hash.h"
 #include "zones/MinGraph.h"
@@ -45,6 +48,8 @@ TEST_F(StateSetFaultsTest, RemoveOfAnEntryAlreadyOutOfTheSetChangesNothing) {
         ASSERT_NE(set->isStored(first), set->isStored(second)) << "exactly one key is forwarded";
         const StateKey forwarded = set->isStored(first) ? first : second;
         const StateKey leftBehind = forwarded == first ? second : first;
+        EXPECT_TRUE(set->isForwarded(forwarded));
+        EXPECT_FALSE(set->isForwarded(leftBehind));
         EXPECT_EQ(set->size(), 2);
         EXPECT_EQ(set->liveEntries(), 4);
 
@@ -203,6 +208,64 @@ TEST_F(StateSetFaultsTest, SetWithoutSystemRefusesStates) {
         EXPECT_THROW(set->insert(world.state({0, 0, 0, 0}), true, &key, false), Bug);
         EXPECT_THROW(set->contains(world.state({0, 0, 0, 0})), Bug);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Entries hold handles into the storages REDUCE chose: the same value again
+// keeps them, another value is refused while any entry is alive.
+TEST_F(StateSetFaultsTest, ReduceChangesOnlyAnEmptyStorageSet) {
+    for (bool reduce : {true, false}) {
+        SCOPED_TRACE(reduce ? "reduce" : "copy");
+        StateSetWorld world(2);
+        auto set = world.configured({"storage", [] { return search::makeStorageStateSet(); }, reduce, false});
+        GlobalState* stored = world.state({1, 0, 5, 6}, {le(1, 0, 3), le(2, 1, 1)}, 4);
+        StateKey key = nullptr;
+        ASSERT_EQ(set->insert(stored, true, &key, false), InsertStoredLocked);
+
+        set->setProperty(search::keys::REDUCE, &reduce);
+        set->init();
+        GlobalState* got = world.blank();
+        set->get(key, got);
+        EXPECT_TRUE(statesettest::sameState(*got, *stored));
+        EXPECT_TRUE(set->contains(stored));
+
+        const bool other = !reduce;
+        try {
+            set->setProperty(search::keys::REDUCE, &other);
+            ADD_FAILURE() << "no exception";
+        } catch (const Bug& bug) {
+            EXPECT_STREQ(bug.what(), "REDUCE changed on a non-empty state set");
+        }
+        // A key still out holds an entry that is no longer in the set.
+        set->remove(key);
+        EXPECT_EQ(set->size(), 0);
+        EXPECT_THROW(set->setProperty(search::keys::REDUCE, &other), Bug);
+        set->get(key, got);
+        EXPECT_TRUE(statesettest::sameState(*got, *stored));
+        set->release(key);
+
+        // Empty now: the new value takes effect with new storages.
+        set->setProperty(search::keys::REDUCE, &other);
+        EXPECT_EQ(dynamic_cast<search::CompactStateSet&>(*set).reduce(), other);
+        set->init();
+        ASSERT_EQ(set->insert(stored, true, &key, false), InsertStoredLocked);
+        set->get(key, got);
+        EXPECT_TRUE(statesettest::sameState(*got, *stored));
+        set->release(key);
+    }
+}
+
+TEST_F(StateSetFaultsTest, StorageSetRefusesStatesBeforeInit) {
+    StateSetWorld world(1);
+    std::unique_ptr<search::AbstractStateSet> set(search::makeStorageStateSet());
+    set->setProperty(search::keys::SYSTEM, &world.system());
+    StateKey key = nullptr;
+    EXPECT_FALSE(set->contains(world.state({0, 0, 0, 0})));
+    EXPECT_THROW(set->insert(world.state({0, 0, 0, 0}), true, &key, false), Bug);
+    EXPECT_EQ(set->liveEntries(), 0);
 }
 
 }  // namespace

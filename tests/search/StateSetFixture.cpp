@@ -8,6 +8,7 @@
 #include "search/DBMStateSet.h"
 #include "search/JobOptionKeys.h"
 #include "search/SharedStateSet.h"
+#include "search/StorageStateSet.h"
 
 namespace statesettest {
 
@@ -15,6 +16,7 @@ std::vector<SetKind> allSetKinds(bool withHull) {
     std::vector<SetKind> kinds;
     for (bool reduce : {true, false}) {
         const std::string suffix = reduce ? " (reduce)" : " (copy)";
+        kinds.push_back({"storage" + suffix, [] { return search::makeStorageStateSet(); }, reduce, false});
         kinds.push_back({"shared" + suffix, [] { return search::makeSharedStateSet(); }, reduce, false});
         kinds.push_back({"dbm" + suffix, [] { return new search::DBMStateSet; }, reduce, false});
     }

@@ -103,5 +103,45 @@ TEST_F(CddCounting, ChainedUncountedAnswers) {
     expectOnlySaturatedNodesLeft();
 }
 
+TEST_F(CddCounting, TheAnswerOfFromZone) {
+    {
+        Matrix zone = Matrix::closedFrom(4, {{1, 0, le(6)}, {0, 2, le(-1)}, {3, 2, le(2)}});
+        CDDHandle diagram(ddFromZone(zone.data(), 4));
+        cddtest::NodeView root = cddtest::view(diagram);
+        EXPECT_EQ(root.count, 1u);
+        EXPECT_FALSE(root.dead);
+        expectConsistentCounters();
+        forEachGridPoint(4, 9, 4, [&](const std::vector<int64_t>& valuation) {
+            if (holds(diagram, valuation, 4) != zoneHolds(zone, valuation, 4)) ADD_FAILURE();
+        });
+    }
+    expectOnlySaturatedNodesLeft();
+}
+
+// The two zones share the path below their x1 bounds, so what is left after
+// one is extracted shares nodes with the extracted zone's diagram.
+TEST_F(CddCounting, ExtractionWhoseRestSharesNodesWithTheZone) {
+    {
+        Matrix low = Matrix::closedFrom(4, {{1, 0, le(2)}, {2, 0, le(3)}, {3, 0, le(1)}});
+        Matrix high = Matrix::closedFrom(4, {{0, 1, le(-4)}, {1, 0, le(5)}, {2, 0, le(3)}, {3, 0, le(1)}});
+        CDDHandle lowDiagram(zoneDiagram(low));
+        CDDHandle highDiagram(zoneDiagram(high));
+        CDDHandle rest(ddReduce(ddNegate(ddApply(ddNegate(lowDiagram), ddNegate(highDiagram), 0))));
+        lowDiagram = CDDHandle();
+        highDiagram = CDDHandle();
+        std::vector<Matrix> pieces;
+        while (rest.get() != ddFalse && pieces.size() < 3) {
+            Matrix piece(4);
+            rest = CDDHandle(ddExtractZone(rest, piece.data(), 4));
+            expectConsistentCounters();
+            rest = CDDHandle(ddReduce(rest));
+            pieces.push_back(piece);
+        }
+        ASSERT_EQ(pieces.size(), 2u);
+        EXPECT_TRUE((pieces[0] == low && pieces[1] == high) || (pieces[0] == high && pieces[1] == low));
+    }
+    expectOnlySaturatedNodesLeft();
+}
+
 }  // namespace
 }  // namespace zones::test

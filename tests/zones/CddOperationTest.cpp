@@ -1,6 +1,9 @@
 // Fixtures of the diagram operations with exact interval lists.
 
+#include <memory>
+
 #include "tests/zones/CddFixture.h"
+#include "zones/Region.h"
 
 namespace zones::test {
 namespace {
@@ -42,12 +45,18 @@ TEST_F(CddOperation, ConjunctionWithAComplementCutsAnInterval) {
     EXPECT_EQ(ddApply(ddNegate(upTo3), upTo5, 0), between.get());
 }
 
-TEST_F(CddOperation, ANegativeCycleAlongAPathReducesToFalse) {
-    start(3);
+// The conjunction of x1 < 2, x2 > 5 and x2 - x1 < 1: one node per
+// constraint, and no valuation (the cycle 2 + 1 - 5 is negative).
+CDDHandle negativeCycleChain() {
     CDDHandle x1Below2(zoneDiagram(Matrix::closedFrom(3, {{1, 0, lt(2)}})));
     CDDHandle x2Above5(zoneDiagram(Matrix::closedFrom(3, {{0, 2, lt(-5)}})));
     CDDHandle close(zoneDiagram(Matrix::closedFrom(3, {{2, 1, lt(1)}})));
-    CDDHandle chain(ddApply(ddApply(x1Below2, x2Above5, 0), close, 0));
+    return CDDHandle(ddApply(ddApply(x1Below2, x2Above5, 0), close, 0));
+}
+
+TEST_F(CddOperation, ANegativeCycleAlongAPathReducesToFalse) {
+    start(3);
+    CDDHandle chain = negativeCycleChain();
     ASSERT_NE(chain.get(), ddFalse);
     int nodes = 0;
     for (ddref_t at = chain; !cddtest::view(at).terminal; ++nodes) {
@@ -106,6 +115,54 @@ TEST_F(CddOperation, BooleanLevelsAreCombinedChildWise) {
             EXPECT_EQ(value(ddReduce(pXorQ), pv, qv), pv != qv);
         }
     }
+}
+
+TEST_F(CddOperation, ExtractingTheOnlyZoneLeavesNothing) {
+    start(2);
+    CDDHandle upTo5(zoneDiagram(Matrix::closedFrom(2, {{1, 0, le(5)}})));
+    CDDHandle upTo3(zoneDiagram(Matrix::closedFrom(2, {{1, 0, le(3)}})));
+    CDDHandle between(ddApply(upTo5, ddNegate(upTo3), 0));
+    Matrix extracted(2);
+    EXPECT_EQ(ddExtractZone(between, extracted.data(), 2), ddFalse);
+    EXPECT_EQ(extracted, Matrix::closedFrom(2, {{0, 1, lt(-3)}, {1, 0, le(5)}}));
+}
+
+TEST_F(CddOperation, TwoDisjointZonesComeOutOneByOne) {
+    start(3);
+    Matrix low = Matrix::closedFrom(3, {{1, 0, le(1)}, {2, 0, le(1)}});
+    Matrix high = Matrix::closedFrom(3, {{0, 1, le(-3)}, {0, 2, le(-3)}, {1, 0, le(4)}});
+    CDDHandle lowDiagram(zoneDiagram(low));
+    CDDHandle highDiagram(zoneDiagram(high));
+    CDDHandle both(ddReduce(ddNegate(ddApply(ddNegate(lowDiagram), ddNegate(highDiagram), 0))));
+    Matrix first(3);
+    CDDHandle rest(ddReduce(ddExtractZone(both, first.data(), 3)));
+    ASSERT_NE(rest.get(), ddFalse);
+    Matrix second(3);
+    EXPECT_EQ(ddReduce(ddExtractZone(rest, second.data(), 3)), ddFalse);
+    EXPECT_TRUE((first == low && second == high) || (first == high && second == low));
+}
+
+TEST_F(CddOperation, AnUnreducedPathMarksTheMatrixEmpty) {
+    start(3);
+    CDDHandle chain = negativeCycleChain();
+    Matrix extracted(3);
+    EXPECT_EQ(ddExtractZone(chain, extracted.data(), 3), chain.get());
+    EXPECT_EQ(extracted(0, 0), kEmptyMark);
+}
+
+TEST_F(CddOperation, ARegionGivesTheDiagramOfItsZone) {
+    start(3);
+    std::unique_ptr<region, void (*)(region*)> zone(region::create(3, true), region::destroy);
+    Matrix bounds = Matrix::closedFrom(3, {{1, 0, le(4)}, {2, 1, lt(2)}});
+    std::copy(bounds.entries.begin(), bounds.entries.end(), zone->bounds());
+    CDDHandle diagram = zone->toCDD();
+    EXPECT_EQ(diagram.get(), ddFromZone(bounds.data(), 3));
+    EXPECT_EQ(cddtest::view(diagram).count, 1u);
+}
+
+TEST_F(CddOperation, AZoneBeyondTheAddedClocksHasNoDiagram) {
+    start(2);
+    EXPECT_EQ(ddFromZone(Matrix(3).data(), 3), ddNull);
 }
 
 }  // namespace

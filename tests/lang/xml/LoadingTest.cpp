@@ -23,6 +23,14 @@ TEST(LoadExpression, ParsesOverTheGlobalDeclarations) {
     const VORN::expression_t expression = VORN::loadExpression("x + 1 < 2 && x != 0", system, true);
     EXPECT_EQ(expression.toString(), "x + 1 < 2 && x != 0");
     EXPECT_EQ(messages(system), "");
+    // Typed by the type checker: a value, no longer the builder's placeholder.
+    EXPECT_EQ(expression.getType().getBase(), VORN::typedesc_t::BOOL);
+    EXPECT_EQ(expression[0][0].getType().getBase(), VORN::typedesc_t::INT);
+
+    // A type error is recorded, and the expression still comes back.
+    const VORN::expression_t wrong = VORN::loadExpression("x(1)", system, true);
+    EXPECT_FALSE(wrong.empty());
+    EXPECT_EQ(messages(system), "Function name expected;");
 }
 
 TEST(LoadExpression, RecordsErrorsAndNeverReturnsALeftover) {

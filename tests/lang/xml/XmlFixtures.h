@@ -3,6 +3,10 @@
 // The model documents the XML tests share: a small sender/receiver model and
 // variants of it made by replacing pieces of its text.
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -62,5 +66,25 @@ inline std::string withCrLf(const std::string& text) {
     }
     return out;
 }
+
+// A file in /tmp holding `content`, removed with the object.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& content) {
+        const int fd = mkstemp(path_);
+        if (fd < 0) throw std::runtime_error("mkstemp failed");
+        const bool written = write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+        close(fd);
+        if (!written) throw std::runtime_error("writing a temporary file failed");
+    }
+    ~TemporaryFile() { std::remove(path_); }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const char* path() const { return path_; }
+
+private:
+    char path_[32] = "/tmp/zelkor-xml-test-XXXXXX";
+};
 
 }  // namespace testing_support

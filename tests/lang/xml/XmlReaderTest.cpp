@@ -2,11 +2,9 @@
 // fragment stacks: order of the callbacks, element paths and positions of
 // diagnostics, names, labels and invariants, structural faults.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -380,18 +378,13 @@ TEST(XmlReader, ATypeExceptionLeavingAParseStopsTheReading) {
 }
 
 TEST(XmlReader, ExternalEntitiesAreNeverLoaded) {
-    char path[] = "/tmp/zelkor-entity-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "int ;", 5), 5);
-    close(fd);
+    const testing_support::TemporaryFile entity("int ;");
     const std::string document = edited(
         kSenderReceiver,
-        {{"<nta>", std::string("<!DOCTYPE nta [<!ENTITY e SYSTEM \"file://") + path + "\">]><nta>"},
+        {{"<nta>", std::string("<!DOCTYPE nta [<!ENTITY e SYSTEM \"file://") + entity.path() + "\">]><nta>"},
          {"<name>Receiver</name>", "<name>Receiver</name><declaration>&e;</declaration>"}});
     StackingBuilder builder;
     EXPECT_EQ(read(document, builder), "");
-    std::remove(path);
     EXPECT_TRUE(builder.model.getErrors().empty());
     EXPECT_EQ(structure(builder), kStructureOfF);
     for (const std::string& p : segmentPaths(builder)) EXPECT_NE(p, "/nta/template[2]/declaration");
@@ -413,14 +406,9 @@ TEST(XmlReader, ALargeDeclarationArrivesAsOneText) {
 }
 
 TEST(XmlReader, ReadsAFileAsItReadsABuffer) {
-    char path[] = "/tmp/zelkor-model-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    std::ofstream(path) << kSenderReceiver;
+    const testing_support::TemporaryFile file(kSenderReceiver);
     StackingBuilder fromFile;
-    EXPECT_EQ(VORN::readXmlFile(path, fromFile, fromFile, true), 0);
-    std::remove(path);
+    EXPECT_EQ(VORN::readXmlFile(file.path(), fromFile, fromFile, true), 0);
     EXPECT_EQ(structure(fromFile), kStructureOfF);
     EXPECT_EQ(fromFile.taken.size(), 7u);
 

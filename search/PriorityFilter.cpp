@@ -1,0 +1,136 @@
+#include "search/PriorityFilter.h"
+
+#include <algorithm>
+#include <new>
+
+#include "model/GlobalTables.h"
+#include "model/Process.h"
+#include "search/JobOptionKeys.h"
+
+namespace search {
+
+namespace {
+
+// A zone of a client state may carry the empty mark instead of being closed;
+// it has no part to cut.
+bool isEmptyZone(const zones::region& zone) { return zone.bounds()[0] < zones::kLeZero; }
+
+}  // namespace
+
+PriorityFilter::PriorityFilter()
+    : nodePool_(zones::fedPoolMake(std::max(ClockInfo::size(), 1))),
+      poolDimension_(std::max(ClockInfo::size(), 1)) {}
+
+PriorityFilter::~PriorityFilter() {
+    releaseNodes();
+    zones::fedPoolClear(&nodePool_);
+}
+
+void PriorityFilter::setProperty(const char* key, const void* value) {
+    if (key == keys::SYSTEM) system_ = const_cast<System*>(static_cast<const System*>(value));
+}
+
+int PriorityFilter::priority(GlobalState* state, ConstEdgeArray edges) const {
+    int processPriority = 0;
+    for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge) {
+        const Process& process =
+            system_ != nullptr ? system_->process((*edge)->process()->index()) : *(*edge)->process();
+        processPriority = std::max(processPriority, process.priority());
+    }
+    int32_t code = edges[0]->evaluateSync(state);
+    int channelPriority = code == 0 ? 0 : ChannelInfo::ofCode(code).priority;
+    return combine(processPriority, channelPriority);
+}
+
+bool PriorityFilter::guardsHold(GlobalState* state, ConstEdgeArray edges) {
+    for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge) {
+        if (!(*edge)->applyClockGuard(state)) return false;
+    }
+    return true;
+}
+
+bool PriorityFilter::put(TransitionItem* item) {
+    if (!item->second.isEmpty()) {
+        try {
+            ConstEdgeArray edges = internEdgeArray(item->second);
+            pending_.push_back({edges, priority(item->first, edges)});
+        } catch (...) {
+            pending_.clear();
+            throw;
+        }
+        return true;
+    }
+    try {
+        flush(item->first);
+    } catch (...) {
+        pending_.clear();
+        if (held_ != nullptr) held_->release();
+        held_ = nullptr;
+        releaseNodes();
+        item->first->release();
+        throw;
+    }
+    pending_.clear();
+    return true;
+}
+
+void PriorityFilter::flush(GlobalState* source) {
+    int dim = source->zone().dimension();
+    if (dim != poolDimension_) {
+        zones::fedPoolClear(&nodePool_);
+        nodePool_ = zones::fedPoolMake(dim);
+        poolDimension_ = dim;
+    }
+    std::stable_sort(pending_.begin(), pending_.end(),
+                     [](const PriorityEntry& a, const PriorityEntry& b) { return a.priority < b.priority; });
+    if (!isEmptyZone(source->zone())) {
+        size_t first = 0;
+        while (first < pending_.size()) {
+            size_t end = first + 1;
+            while (end < pending_.size() && pending_[end].priority == pending_[first].priority) ++end;
+            flushGroup(source, first, end);
+            first = end;
+        }
+    }
+    releaseNodes();
+    source->release();
+}
+
+void PriorityFilter::flushGroup(GlobalState* source, size_t first, size_t end) {
+    int dim = poolDimension_;
+    int ok = 1;
+    free_ = zones::dbmMinusFed(source->zone().bounds(), blocked_, dim, &ok, &nodePool_);
+    if (ok == 0) throw std::bad_alloc();
+    const size_t words = static_cast<size_t>(dim) * static_cast<size_t>(dim);
+    for (size_t k = first; k < end; ++k) {
+        for (zones::fednode_t* piece = free_; piece != nullptr; piece = piece->next) {
+            held_ = source->copyDiscrete();
+            std::copy_n(zones::fedMatrix(piece), words, held_->zone().bounds());
+            if (!guardsHold(held_, pending_[k].edges)) {
+                held_->release();
+                held_ = nullptr;
+                continue;
+            }
+            zones::fed_t enabled = zones::fedFromDBM(held_->zone().bounds(), dim, &nodePool_);
+            if (enabled.head == nullptr) throw std::bad_alloc();
+            enabled.head->next = blocked_;
+            blocked_ = enabled.head;
+            TransitionItem out{held_, pending_[k].edges};
+            held_ = nullptr;
+            output->put(&out);
+        }
+    }
+    zones::fedPoolRelease(&nodePool_, free_);
+    free_ = nullptr;
+}
+
+void PriorityFilter::releaseNodes() {
+    zones::fedPoolRelease(&nodePool_, free_);
+    zones::fedPoolRelease(&nodePool_, blocked_);
+    free_ = nullptr;
+    blocked_ = nullptr;
+}
+
+PriorityFilter* makePriorityFilter() { return new PriorityFilter; }
+
+}  // namespace search
