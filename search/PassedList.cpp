@@ -3,6 +3,7 @@
 #include "base/Bug.h"
 #include "search/ConvexHullStateSet.h"
 #include "search/JobOptionKeys.h"
+#include "search/StorageStateSet.h"
 
 namespace search {
 
@@ -44,12 +45,9 @@ void BitStatePassedList::clear() {
     if (table_) table_->clear();
 }
 
-SimplePassedList<StateKey>* makeConvexHullPassedList() {
-    auto set = std::make_unique<ConvexHullStateSet>();
-    auto* list = makeSimplePassedList(set.get());
-    set.release();
-    return list;
-}
+SimplePassedList<StateKey>* makeStoragePassedList() { return makeSimplePassedList(makeStorageStateSet()); }
+
+SimplePassedList<StateKey>* makeConvexHullPassedList() { return makeSimplePassedList(makeConvexHullStateSet()); }
 
 BitStatePassedList* makeBitStatePassedList() { return new BitStatePassedList; }
 

@@ -92,6 +92,7 @@ private:
 };
 
 // The factories of the liveness checks.
+SimplePassedList<StateKey>* makeStoragePassedList();
 SimplePassedList<StateKey>* makeConvexHullPassedList();
 BitStatePassedList* makeBitStatePassedList();
 // A simple passed list over a set the caller made (and hands over).

@@ -70,8 +70,8 @@ public:
     void setCollector(StatisticsCollector* collector);
     StatisticsCollector* collector() const { return collector_.get(); }
 
-protected:
-    // Registers a counter with the held collector; nothing without one.
+    // Registers a counter of this provider with the held collector; nothing
+    // without one.
     void publish(int id, const char* category, const char* name, const char* unit);
 
 private:
