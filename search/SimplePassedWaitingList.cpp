@@ -58,6 +58,7 @@ StateOrder<Key>& SimplePassedWaitingList<Key>::order() {
 template <class Key>
 bool SimplePassedWaitingList<Key>::put(TransitionItem* item) {
     GlobalState* state = item->first;
+    if (order_ == nullptr) state->release();
     StateOrder<Key>& waiting = order();
     if (insertWaiting(*set_, state, false, [&](Key key) { waiting.push(state, &key); }) == InsertCovered) {
         state->release();
