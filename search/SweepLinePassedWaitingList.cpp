@@ -21,17 +21,15 @@ SweepLineList::SweepLinePassedWaitingList(std::unique_ptr<StateOrder<StateKey>> 
 
 SweepLineList::~SweepLinePassedWaitingList() = default;
 
-SweepLayers& SweepLineList::sweep() {
-    if (!layers_) throw Bug("Passed/waiting list has no waiting order");
-    return *layers_;
-}
-
 void SweepLineList::setProperty(const char* key, const void* value) {
     if (layers_) layers_->setProperty(key, value);
     if (key == keys::STATISTICS) takeListCollector(*this, value, true);
 }
 
-void SweepLineList::init() { sweep().init(); }
+void SweepLineList::init() {
+    requireOrder(layers_.get());
+    layers_->init();
+}
 
 void SweepLineList::finish() {
     if (layers_) layers_->finish();
@@ -39,7 +37,8 @@ void SweepLineList::finish() {
 
 bool SweepLineList::put(TransitionItem* item) {
     GlobalState* state = item->first;
-    SweepLayers& layers = sweep();
+    requireOrder(layers_.get(), state);
+    SweepLayers& layers = *layers_;
     bool ahead = false;
     SweepLayers::Layer* layer = nullptr;
     try {

@@ -83,8 +83,6 @@ public:
     const SweepLayers& layers() const { return *layers_; }
 
 private:
-    SweepLayers& sweep();
-
     std::vector<ExpressionHandle> progress_;
     // Null without an order.
     std::unique_ptr<SweepLayers> layers_;

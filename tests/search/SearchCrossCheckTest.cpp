@@ -15,6 +15,7 @@
 #include "ListSearch.h"
 #include "model/GlobalTables.h"
 #include "model/fixtures/ModelTest.h"
+#include "search/BitStateHashingPassedWaitingList.h"
 #include "search/JobOptionKeys.h"
 #include "search/SimplePassedWaitingList.h"
 #include "search/SweepLinePassedWaitingList.h"
@@ -51,6 +52,8 @@ const std::vector<ListVariant>& variants() {
         {"simple, copied, stack", [](System&) { return simpleList(search::StackOrderKind); }, false},
         {"sweep-line, queue", [](System& system) { return sweepLineList(system, search::QueueOrderKind); }, true},
         {"sweep-line, stack", [](System& system) { return sweepLineList(system, search::StackOrderKind); }, true},
+        {"bit-state, queue", [](System&) { return search::makeBitStateHashingPassedWaitingList(search::QueueOrderKind); }, true},
+        {"bit-state, stack", [](System&) { return search::makeBitStateHashingPassedWaitingList(search::StackOrderKind); }, true},
     };
     return all;
 }
@@ -156,6 +159,9 @@ TEST_P(SearchCrossCheck, EveryListReachesTheSameStatesUpToInclusion) {
         SCOPED_TRACE(variant.name);
         std::unique_ptr<search::PassedWaitingList> list(variant.make(*system));
         list->setProperty(search::keys::REDUCE, &variant.reduce);
+        // The bit-state lists' table; the other lists ignore it.
+        const int bits = 1 << 24;
+        list->setProperty(search::keys::PASSEDSIZE, &bits);
         searchtest::ListSearch search(*system, *list);
         const Reached reached = searchtest::maximalZones(search.run(), dimension);
         if (first) {

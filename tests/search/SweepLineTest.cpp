@@ -336,6 +336,8 @@ TEST_F(SweepLineTest, FactoriesRefuseUnknownSetKindsAndListsWithoutOrderCannotRu
     ASSERT_NE(unordered, nullptr);
     unordered->setProperty(search::keys::SYSTEM, system.get());
     EXPECT_THROW(unordered->init(), Bug);
+    search::TransitionItem item{fixtures::makeState(*system, {0}, {1, 0}), search::emptyEdgeArray()};
+    EXPECT_THROW(unordered->put(&item), Bug);  // and the state is back in its pool
     search::GlobalStateReference* reference = nullptr;
     EXPECT_FALSE(unordered->tryGet(&reference));
     EXPECT_EQ(unordered->waitingCount(), 0);
