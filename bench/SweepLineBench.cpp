@@ -135,6 +135,29 @@ void BM_SweepLinePut(benchmark::State& run) {
 }
 BENCHMARK(BM_SweepLinePut)->Arg(1)->Arg(100)->Arg(1000);
 
+// Put of states already stored, spread over `layers` live layers in turn:
+// the walk to the layer and the inclusion check, without the cost of
+// storing (nor of the first touch of a layer's memory).
+void BM_SweepLinePutCovered(benchmark::State& run) {
+    constexpr int32_t kStates = 1 << 14;
+    const auto layers = static_cast<int32_t>(run.range(0));
+    World world;
+    ReleasingSink sink;
+    auto list = world.makeList(sink);
+    for (int32_t id = 0; id < kStates; ++id) {
+        search::TransitionItem item{world.state(id % layers, id), search::emptyEdgeArray()};
+        list->put(&item);
+    }
+    int32_t id = 0;
+    for (auto _ : run) {
+        search::TransitionItem item{world.state(id % layers, id), search::emptyEdgeArray()};
+        benchmark::DoNotOptimize(list->put(&item));
+        id = (id + 1) % kStates;
+    }
+    run.SetItemsProcessed(run.iterations());
+}
+BENCHMARK(BM_SweepLinePutCovered)->Arg(1)->Arg(100)->Arg(1000);
+
 // Resident and mapped bytes of the process.
 struct Footprint {
     long resident = 0;
