@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "StateWorld.h"
 #include "model/Expression.h"
 #include "model/GlobalState.h"
 #include "model/GlobalTables.h"
@@ -33,14 +34,7 @@ public:
     int32_t evaluate(PublicState* state) override { return state->integers()[0]; }
 };
 
-// Takes the states the list passes on and gives them back to their pool.
-class ReleasingSink : public search::TransitionSink {
-public:
-    bool put(search::TransitionItem* item) override {
-        item->first->release();
-        return true;
-    }
-};
+using benchstates::ReleasingSink;
 
 class World {
 public:
@@ -92,8 +86,10 @@ private:
     GlobalState* prototype_;
 };
 
-// States put between two clears: bounds the memory of one run.
-constexpr int32_t kPutsPerRound = 1 << 18;
+// States put between two clears: bounds the memory of one run. Every run
+// makes two rounds, so that the pages first touched in fresh layers weigh
+// the same whatever the speed.
+constexpr int32_t kPutsPerRound = 1 << 16;
 
 // Put of new states with `layers` live layers ahead of the line, the states
 // spread over all of them in turn, so that a put walks past half the layers
@@ -133,7 +129,7 @@ void BM_SweepLinePut(benchmark::State& run) {
                                  static_cast<double>(run.iterations());
     run.counters["layers"] = static_cast<double>(list->layers().layers().size());
 }
-BENCHMARK(BM_SweepLinePut)->Arg(1)->Arg(100)->Arg(1000);
+BENCHMARK(BM_SweepLinePut)->Arg(1)->Arg(100)->Arg(1000)->Iterations(2 * kPutsPerRound);
 
 // Put of states already stored, spread over `layers` live layers in turn:
 // the walk to the layer and the inclusion check, without the cost of
