@@ -12,20 +12,32 @@
 //   before it, so that an entry unlinks itself in constant time.
 // Bucket arrays are made by newBucketArray and released by
 // deleteBucketArray. Nothing depends on the order within a bucket.
+//
+// A table starts with tens of thousands of buckets, and many tables may exist
+// that never hold much (one per layer of a sweep-line search): large arrays
+// are therefore mapped zero-filled from the system, so that a page of
+// buckets costs memory only once an entry lands in it.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zones {
 
+// `bytes` zero bytes aligned for any pointer; from the system's zero pages
+// when large. Throws std::bad_alloc.
+void* allocateZeroedBlock(std::size_t bytes);
+// Gives back a block of allocateZeroedBlock; nothing for null.
+void freeZeroedBlock(void* block);
+
 // An array of `size` null entry pointers. Throws std::bad_alloc.
 template <class Entry>
 Entry** newBucketArray(uint32_t size) {
-    return new Entry*[size]();
+    return static_cast<Entry**>(allocateZeroedBlock(std::size_t{size} * sizeof(Entry*)));
 }
 
 template <class Entry>
 void deleteBucketArray(Entry** buckets) {
-    delete[] buckets;
+    freeZeroedBlock(buckets);
 }
 
 namespace detail {

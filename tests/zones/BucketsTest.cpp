@@ -99,5 +99,21 @@ TEST(Buckets, DoublingDoublyLinkedKeepsEveryBackLinkOnItsPointer) {
     deleteBucketArray(buckets);
 }
 
+// Small arrays come from the heap, large ones are mapped: both start empty,
+// hold pointers at their ends, and go back whole.
+TEST(Buckets, NewArraysAreEmptyOnEitherSideOfTheMappingSize) {
+    for (uint32_t size : {1u, 4u, 8190u, 8192u, 65536u, 1u << 20}) {
+        Single** buckets = newBucketArray<Single>(size);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(buckets) % alignof(Single*), 0u);
+        uint32_t used = 0;
+        for (uint32_t i = 0; i < size; ++i) used += buckets[i] != nullptr ? 1 : 0;
+        EXPECT_EQ(used, 0u) << size;
+        Single entry{nullptr, 0};
+        buckets[0] = &entry;
+        buckets[size - 1] = &entry;
+        deleteBucketArray(buckets);
+    }
+}
+
 }  // namespace
 }  // namespace zones
