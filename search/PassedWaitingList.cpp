@@ -1,0 +1,30 @@
+#include "search/PassedWaitingList.h"
+
+#include "search/ConvexHullStateSet.h"
+#include "search/StorageStateSet.h"
+
+namespace search {
+
+void takeListCollector(AbstractStatisticsProvider& provider, const void* collector, bool keepsPassed) {
+    provider.setCollector(static_cast<StatisticsCollector*>(const_cast<void*>(collector)));
+    const char* category = "Passed/Waiting set";
+    if (keepsPassed) {
+        provider.publish(1, category, "Size", "states");
+        provider.publish(2, category, "Load", "states");
+    } else {
+        provider.publish(1, category, "Load", "states");
+    }
+}
+
+StateSet<StateKey>* makeStateSetOfKind(int setKind) {
+    switch (setKind) {
+        case 0:
+            return makeStorageStateSet();
+        case 1:
+            return makeConvexHullStateSet();
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace search
