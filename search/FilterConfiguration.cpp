@@ -1,6 +1,7 @@
 #include "search/FilterConfiguration.h"
 
 #include "search/DelayFilter.h"
+#include "search/ExpansionFilter2.h"
 #include "search/FilterNames.h"
 #include "search/LazyCopyFilter.h"
 #include "search/LocalNormalisationFilter.h"
@@ -36,6 +37,7 @@ FilterConfiguration::FilterConfiguration() {
     set(names::TRACESTORE, &component<makeTraceStoreFilter>);
     set(names::COPY, &component<makeLazyCopyFilter>);
     set(names::PRIORITY, &component<makePriorityFilter>);
+    set(names::EXPANSION, &component<makeExpansionFilter>);
     set(names::QUERY, &component<makeQueryFilter>);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "search/DelayFilter.h"
+#include "search/ExpansionFilter2.h"
 #include "search/FilterConfiguration.h"
 #include "search/FilterNames.h"
 #include "search/LazyCopyFilter.h"
@@ -53,6 +54,7 @@ TEST(FilterConfiguration, FreshRegistryCreatesTheDefaultComponents) {
         {names::TRACESTORE, &creates<search::TraceStoreFilter>},
         {names::COPY, &creates<search::LazyCopyFilter>},
         {names::PRIORITY, &creates<search::PriorityFilter>},
+        {names::EXPANSION, &creates<search::ExpansionFilter2>},
         {names::QUERY, &creates<search::QueryFilter>},
     };
     FilterConfiguration registry;
@@ -100,6 +102,7 @@ TEST(FilterConfiguration, SetEraseAndAlias) {
     EXPECT_TRUE(creates<search::TransitionFilter>(registry, names::TRANSITION));
 
     // An absent target is entered without a factory; both create nothing.
+    registry.erase(names::PRIORITY);
     registry.alias(names::COPY, names::PRIORITY);
     EXPECT_TRUE(registry.contains(names::PRIORITY));
     EXPECT_EQ(registry.create(names::COPY), nullptr);
