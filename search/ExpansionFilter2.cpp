@@ -7,6 +7,7 @@
 #include "search/JobOptionKeys.h"
 #include "search/LazyCopyFilter.h"
 #include "search/PassedWaitingListFactory.h"
+#include "search/ReferencedState.h"
 #include "search/ReductionMode.h"
 #include "search/SuccessorFilter.h"
 #include "search/SuccessorToGlobalStateFilter.h"
@@ -96,18 +97,8 @@ bool ExpansionFilter2::put(GlobalState* state) {
 void ExpansionFilter2::regenerate(GlobalState* state) {
     transition_->put(state->copy());
     GlobalStateReference* reference = nullptr;
-    while (list_->tryGet(&reference)) {
-        GlobalState* next = state->system()->allocateState();
-        try {
-            reference->get(next);
-        } catch (...) {
-            next->release();
-            reference->release(true);
-            throw;
-        }
-        reference->release(true);
-        transition_->put(next);
-    }
+    while (list_->tryGet(&reference))
+        transition_->put(takeReferenced(*state->system(), *reference, Forget::Always));
 }
 
 ExpansionFilter2* makeExpansionFilter() { return new ExpansionFilter2; }

@@ -6,6 +6,7 @@
 #include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"
 #include "search/PassedWaitingListFactory.h"
+#include "search/ReferencedState.h"
 #include "search/SortingFilter.h"
 #include "search/SuccessorToGlobalStateFilter.h"
 
@@ -139,29 +140,16 @@ bool ReachabilityFilter::resume() {
     std::unique_ptr<StateReferenceSource> stored(list_->enumerate());
     if (!stored) throw Bug("Cannot continue over a list that does not enumerate its states");
     GlobalStateReference* reference = nullptr;
-    while (!stop_ && stored->tryGet(&reference)) expansion_->put(take(reference, false));
+    while (!stop_ && stored->tryGet(&reference)) expansion_->put(takeReferenced(*system_, *reference, Forget::Never));
     return !stop_;
 }
 
 void ReachabilityFilter::explore() {
     GlobalStateReference* reference = nullptr;
     while (list_->tryGet(&reference)) {
-        chainStart_->put(take(reference, true));
+        chainStart_->put(takeReferenced(*system_, *reference, Forget::Unstored));
         if (stop_) return;
     }
-}
-
-GlobalState* ReachabilityFilter::take(GlobalStateReference* reference, bool forgetUnstored) {
-    GlobalState* state = system_->allocateState();
-    try {
-        reference->get(state);
-    } catch (...) {
-        state->release();
-        reference->release(false);
-        throw;
-    }
-    reference->release(forgetUnstored && state->storeFlag() == 0);
-    return state;
 }
 
 // The members that carry items from one state to the next release them when

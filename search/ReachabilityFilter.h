@@ -77,10 +77,6 @@ private:
     // the search stopped.
     bool resume();
     void explore();
-    // A pooled state filled from the reference; the reference is released,
-    // discarding the stored entry when `forgetUnstored` and the state's store
-    // flag is 0.
-    GlobalState* take(GlobalStateReference* reference, bool forgetUnstored);
     void abandon();
 
     TransitionToTransitionFilter* normalisation_ = nullptr;

@@ -22,19 +22,8 @@ using fixtures::clockConstraints;
 namespace {
 
 template <class Function>
-class FunctionExpression : public Expression {
-public:
-    explicit FunctionExpression(Function function) : function_(std::move(function)) {}
-    void accept(ExpressionVisitor*) override {}
-    int32_t evaluate(PublicState* state) override { return function_(state); }
-
-private:
-    Function function_;
-};
-
-template <class Function>
 ExpressionHandle make(Function function) {
-    return new FunctionExpression<Function>(std::move(function));
+    return fixtures::expressionOf(std::move(function));
 }
 
 pipeline::Connectable* makeCountingProgress() { return new CountingProgressFilter; }
@@ -117,7 +106,8 @@ std::string orderName(Order order) {
 search::PassedWaitingList* makeQueueList() { return search::makeSimplePassedWaitingList(0, 0); }
 search::PassedWaitingList* makeStackList() { return search::makeSimplePassedWaitingList(1, 0); }
 
-SearchRig::SearchRig(System& system, Order order) : system_(system), order_(order) {
+SearchRig::SearchRig(System& system, Order order)
+    : lists(order == Order::Queue ? &makeQueueList : &makeStackList), system_(system) {
     registry.set(search::names::PROGRESS, &makeCountingProgress);
     if (order == Order::RandomDepthFirst) registry.set(search::names::SORTING, &makeRandomSorting);
     system.accept(&info);
@@ -125,7 +115,6 @@ SearchRig::SearchRig(System& system, Order order) : system_(system), order_(orde
 
 search::ReachabilityFilter& SearchRig::build(search::TraceStore* traces) {
     search_.reset(search::makeReachabilityFilter(registry));
-    search::PassedWaitingListFactory lists = order_ == Order::Queue ? &makeQueueList : &makeStackList;
     search_->setProperty(search::keys::REUSE, &kReuse);
     search_->setProperty(search::keys::PWLISTFACTORY, search::functionAsValue(lists));
     search_->setProperty(search::keys::SYSTEM, &system_);
@@ -167,6 +156,46 @@ DiscreteParts SearchRig::reaches(const TCTLExpressionHandle& property, bool fres
     RecordingSink sink;
     runWith(property, sink, fresh);
     return sink.parts;
+}
+
+TraceReplay::TraceReplay(System& system) {
+    pipeline::Connectable* members[] = {&transition_, &copy_, &successor_, &delay_};
+    for (pipeline::Connectable* member : members) member->setProperty(search::keys::SYSTEM, &system);
+    transition_.connect(&copy_);
+    copy_.connect(&successor_);
+    successor_.connect(&delay_);
+    delay_.connect(this);
+    for (pipeline::Connectable* member : members) member->init();
+}
+
+GlobalState* TraceReplay::replay(GlobalState* initial, search::Trace& trace, int& steps) {
+    steps = 0;
+    wanted_ = search::emptyEdgeArray();
+    search::TransitionItem start{initial, wanted_};
+    delay_.put(&start);
+    GlobalState* current = taken();
+    for (trace.reset(); current != nullptr && !trace.atEnd(); trace.next()) {
+        wanted_ = trace.current();
+        transition_.put(current);
+        current = taken();
+        ++steps;
+    }
+    return current;
+}
+
+bool TraceReplay::put(search::TransitionItem* item) {
+    if (kept_ == nullptr && ConstEdgeArray::equals(item->second, wanted_)) {
+        kept_ = item->first;
+    } else {
+        item->first->release();
+    }
+    return true;
+}
+
+GlobalState* TraceReplay::taken() {
+    GlobalState* state = kept_;
+    kept_ = nullptr;
+    return state;
 }
 
 GlobalState* initialOf(System& system) {

@@ -16,10 +16,15 @@
 #include "model/System.h"
 #include "model/TCTLExpression.h"
 #include "model/fixtures/HandBuiltSystem.h"
+#include "search/DelayFilter.h"
 #include "search/FilterConfiguration.h"
+#include "search/LazyCopyFilter.h"
 #include "search/NormalisationInfo.h"
+#include "search/PassedWaitingListFactory.h"
 #include "search/ReachabilityFilter.h"
+#include "search/SuccessorFilter.h"
 #include "search/TraceStore.h"
+#include "search/TransitionFilter.h"
 #include "search/TransitionItem.h"
 
 namespace reachtest {
@@ -132,11 +137,37 @@ public:
     search::FilterConfiguration registry;
     search::NormalisationInfo info;
     bool silent = true;
+    // The keys::PWLISTFACTORY value: by default a list of the order.
+    search::PassedWaitingListFactory lists;
 
 private:
     System& system_;
-    Order order_;
     std::unique_ptr<search::ReachabilityFilter> search_;
+};
+
+// Replays a trace from the initial state through the transition, copy,
+// successor and delay filters, following at each step the transition the
+// trace names.
+class TraceReplay : public search::TransitionSink {
+public:
+    explicit TraceReplay(System& system);
+
+    // The state after the steps of `trace` from `initial` (which it takes
+    // over), null when a step is not enabled; the caller releases it.
+    // `steps` counts the steps taken.
+    GlobalState* replay(GlobalState* initial, search::Trace& trace, int& steps);
+    // Keeps the state of the wanted transition, releases the others.
+    bool put(search::TransitionItem* item) override;
+
+private:
+    GlobalState* taken();
+
+    search::TransitionFilter transition_;
+    search::LazyCopyFilter copy_;
+    search::SuccessorFilter successor_;
+    search::DelayFilter delay_;
+    ConstEdgeArray wanted_;
+    GlobalState* kept_ = nullptr;
 };
 
 // The system's initial state, with trace index -1 (the caller releases it).

@@ -5,13 +5,9 @@
 
 #include "ReachabilityFixture.h"
 #include "model/fixtures/ModelTest.h"
-#include "search/DelayFilter.h"
 #include "search/JobOptionKeys.h"
-#include "search/LazyCopyFilter.h"
 #include "search/Random48.h"
-#include "search/SuccessorFilter.h"
 #include "search/TraceStore.h"
-#include "search/TransitionFilter.h"
 
 namespace {
 
@@ -80,61 +76,6 @@ const VerdictRow kRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Systems, ReachabilityVerdict, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<VerdictRow>& info) { return info.param.name; });
-
-// Replays a trace from the initial state through the successor chain,
-// following at each step the transition the trace names.
-class TraceReplay : public search::TransitionSink {
-public:
-    explicit TraceReplay(System& system) {
-        pipeline::Connectable* members[] = {&transition_, &copy_, &successor_, &delay_};
-        for (pipeline::Connectable* member : members) member->setProperty(search::keys::SYSTEM, &system);
-        transition_.connect(&copy_);
-        copy_.connect(&successor_);
-        successor_.connect(&delay_);
-        delay_.connect(this);
-        for (pipeline::Connectable* member : members) member->init();
-    }
-
-    // The state after the steps of `trace` (null when a step is not
-    // enabled), which the caller releases; `steps` counts the steps taken.
-    GlobalState* replay(GlobalState* initial, search::Trace& trace, int& steps) {
-        steps = 0;
-        wanted_ = search::emptyEdgeArray();
-        search::TransitionItem start{initial, wanted_};
-        delay_.put(&start);
-        GlobalState* current = taken();
-        for (trace.reset(); current != nullptr && !trace.atEnd(); trace.next()) {
-            wanted_ = trace.current();
-            transition_.put(current);
-            current = taken();
-            ++steps;
-        }
-        return current;
-    }
-
-    bool put(search::TransitionItem* item) override {
-        if (kept_ == nullptr && ConstEdgeArray::equals(item->second, wanted_)) {
-            kept_ = item->first;
-        } else {
-            item->first->release();
-        }
-        return true;
-    }
-
-private:
-    GlobalState* taken() {
-        GlobalState* state = kept_;
-        kept_ = nullptr;
-        return state;
-    }
-
-    search::TransitionFilter transition_;
-    search::LazyCopyFilter copy_;
-    search::SuccessorFilter successor_;
-    search::DelayFilter delay_;
-    ConstEdgeArray wanted_;
-    GlobalState* kept_ = nullptr;
-};
 
 struct TraceRow {
     std::string name;
