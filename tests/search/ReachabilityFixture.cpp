@@ -210,7 +210,10 @@ Goal chainSystem(fixtures::HandBuiltSystem& model) {
     auto& p = model.process("P").locationsNamed(4);
     for (int step = 0; step < 3; ++step) {
         p.locations[static_cast<size_t>(step)].invariant(clockConstraints({atMost(x, 0, 2)}));
-        p.edge(step, step + 1).clockGuard(clockConstraints({atMost(0, x, -1)})).update(fixtures::resetClock(x, 0));
+        p.edge(step, step + 1)
+            .clockGuard(clockConstraints({atMost(0, x, -1)}))
+            .update(fixtures::resetClock(x, 0))
+            .resetting({x});
     }
     return {model.buildPrepared(), fixtures::discrete(inLocation(0, 3)), true};
 }
@@ -233,12 +236,12 @@ Goal committedGoal(fixtures::HandBuiltSystem& model) {
     p.location("l1").invariant(clockConstraints({atMost(x, 0, 1)}));
     p.edge(0, 1).update(fixtures::assignInteger(v, 1));
     p.edge(1, 2).update(fixtures::assignInteger(v, 0));
-    p.edge(2, 0).clockGuard(clockConstraints({atMost(0, x, -1)})).update(fixtures::resetClock(x, 0));
+    p.edge(2, 0).clockGuard(clockConstraints({atMost(0, x, -1)})).update(fixtures::resetClock(x, 0)).resetting({x});
     auto& q = model.process("Q");
     q.location("q0").invariant(clockConstraints({atMost(y, 0, 2)}));
     q.location("q1").invariant(clockConstraints({atMost(y, 0, 2)}));
-    q.edge(0, 1).clockGuard(clockConstraints({atMost(0, y, -2)})).update(fixtures::resetClock(y, 0));
-    q.edge(1, 0).clockGuard(clockConstraints({atMost(0, y, -2)})).update(fixtures::resetClock(y, 0));
+    q.edge(0, 1).clockGuard(clockConstraints({atMost(0, y, -2)})).update(fixtures::resetClock(y, 0)).resetting({y});
+    q.edge(1, 0).clockGuard(clockConstraints({atMost(0, y, -2)})).update(fixtures::resetClock(y, 0)).resetting({y});
     return {model.buildPrepared(), fixtures::discrete(fixtures::compareInteger(v, fixtures::Compare::Equal, 1)),
             true};
 }
@@ -265,8 +268,13 @@ Goal mutualExclusion(fixtures::HandBuiltSystem& model, int processes, bool dropG
         p.location("req").invariant(clockConstraints({atMost(x, 0, k)}));
         p.location("wait");
         p.location("cs");
-        p.edge(0, 1).guard(fixtures::compareInteger(id, fixtures::Compare::Equal, 0)).update(fixtures::resetClock(x, 0));
-        p.edge(1, 2).update(fixtures::sequence({fixtures::resetClock(x, 0), fixtures::assignInteger(id, i)}));
+        p.edge(0, 1)
+            .guard(fixtures::compareInteger(id, fixtures::Compare::Equal, 0))
+            .update(fixtures::resetClock(x, 0))
+            .resetting({x});
+        p.edge(1, 2)
+            .update(fixtures::sequence({fixtures::resetClock(x, 0), fixtures::assignInteger(id, i)}))
+            .resetting({x});
         auto& enter = p.edge(2, 3).guard(fixtures::compareInteger(id, fixtures::Compare::Equal, i));
         if (!dropGuard) enter.clockGuard(clockConstraints({below(0, x, -k)}));
         p.edge(3, 0).update(fixtures::assignInteger(id, 0));
