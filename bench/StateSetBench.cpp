@@ -6,26 +6,21 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "model/GlobalState.h"
-#include "model/GlobalTables.h"
-#include "model/System.h"
 #include "search/AbstractStateSet.h"
-#include "search/JobOptionKeys.h"
 #include "search/SharedStateSet.h"
 #include "search/StorageStateSet.h"
+#include "StateWorld.h"
 
 namespace {
 
-constexpr int kProcesses = 4;
-constexpr int kIntegers = 4;
+using benchstates::residentBytes;
+using benchstates::World;
 
 struct SetKind {
     const char* name;
@@ -42,93 +37,12 @@ const std::vector<SetKind>& setKinds() {
     return kinds;
 }
 
-std::string numbered(const char* prefix, int number) {
-    std::string name = prefix;
-    name += std::to_string(number);
-    return name;
+std::unique_ptr<search::AbstractStateSet> makeSet(World& world, const SetKind& kind) {
+    std::unique_ptr<search::AbstractStateSet> set(kind.make());
+    world.configure(*set, kind.reduce);
+    set->init();
+    return set;
 }
-
-// The network with dim - 1 clocks, its sets and the states inserted.
-class World {
-public:
-    World(int dim, int zonesPerPart) : zonesPerPart_(zonesPerPart) {
-        clearGlobalTables();
-        for (int clock = 0; clock < dim; ++clock) ClockInfo::add(numbered("c", clock));
-        for (int integer = 0; integer < kIntegers; ++integer)
-            VariableInfo::integers().add(numbered("i", integer), 0, 1 << 20, 0);
-        VariableInfo::metas().add("#depth", 0, 1 << 20, 0);
-        system_ = new System(2 * kProcesses);
-        for (int number = 0; number < kProcesses; ++number) {
-            base::Handle<Process> process(new Process(2, numbered("P", number)));
-            for (int local = 0; local < 2; ++local)
-                process->setLocation(local, system_->locations().add(number, local, "l", false, false));
-            process->setInitial(process->location(0));
-            system_->addProcess(process);
-        }
-        // Zone k: x1 in [k, k + 20], x2 in [0, 40 - k]; the other clocks
-        // bounded and tied to x1. Pairwise incomparable.
-        for (int k = 0; k < zonesPerPart; ++k) {
-            states_.push_back(zoneState(dim, k, 0));
-            covered_.push_back(zoneState(dim, k, 1));
-        }
-        reading_ = system_->initialState();
-    }
-
-    ~World() {
-        for (GlobalState* state : states_) state->release();
-        for (GlobalState* state : covered_) state->release();
-        reading_->release();
-        system_.reset();
-        clearGlobalTables();
-    }
-
-    std::unique_ptr<search::AbstractStateSet> makeSet(const SetKind& kind) {
-        std::unique_ptr<search::AbstractStateSet> set(kind.make());
-        set->setProperty(search::keys::SYSTEM, system_.get());
-        set->setProperty(search::keys::REDUCE, &kind.reduce);
-        set->init();
-        return set;
-    }
-
-    // The state of number n: discrete part n / zonesPerPart, zone n mod
-    // zonesPerPart; with `covered` a zone strictly inside that one.
-    GlobalState* state(uint32_t n, bool covered = false) {
-        GlobalState* state = (covered ? covered_ : states_)[n % static_cast<uint32_t>(zonesPerPart_)];
-        const uint32_t part = n / static_cast<uint32_t>(zonesPerPart_);
-        state->integers()[0] = static_cast<int32_t>(part & 0xff);
-        state->integers()[1] = static_cast<int32_t>((part >> 8) & 0xff);
-        state->integers()[2] = static_cast<int32_t>(part >> 16);
-        for (int process = 0; process < kProcesses; ++process)
-            state->setLocation(process, system_->process(process).location(static_cast<int>((part >> process) & 1)));
-        return state;
-    }
-
-    GlobalState* reading() { return reading_; }
-
-private:
-    GlobalState* zoneState(int dim, int k, int inset) {
-        GlobalState* state = system_->initialState();
-        zones::dbmInit(state->zone().bounds(), dim);
-        std::vector<zones::constraint_t> constraints{
-            {0, 1, zones::nonStrictBound(-(k + inset))},
-            {1, 0, zones::nonStrictBound(k + 20 - inset)},
-        };
-        if (dim > 2) constraints.push_back({2, 0, zones::nonStrictBound(40 - k - inset)});
-        for (int clock = 3; clock < dim; ++clock) {
-            constraints.push_back({clock, 0, zones::nonStrictBound(10 * clock)});
-            constraints.push_back({clock, 1, zones::nonStrictBound(clock)});
-        }
-        state->constrain(constraints.data(), static_cast<int>(constraints.size()));
-        state->metas()[0] = k;
-        return state;
-    }
-
-    int zonesPerPart_;
-    base::Handle<System> system_;
-    std::vector<GlobalState*> states_;
-    std::vector<GlobalState*> covered_;
-    GlobalState* reading_;
-};
 
 // Discrete parts stored before the lookups.
 constexpr uint32_t kStoredParts = 4096;
@@ -147,14 +61,14 @@ void label(benchmark::State& run, const SetKind& kind) {
 void BM_StateSetInsertNew(benchmark::State& run) {
     const SetKind& kind = setKinds()[static_cast<size_t>(run.range(0))];
     World world(static_cast<int>(run.range(1)), static_cast<int>(run.range(2)));
-    auto set = world.makeSet(kind);
+    auto set = makeSet(world, kind);
     uint32_t n = 0;
     search::StateKey key = nullptr;
     for (auto _ : run) {
         benchmark::DoNotOptimize(set->insert(world.state(n), false, &key, false));
         if (++n == (1u << 18)) {
             run.PauseTiming();
-            set = world.makeSet(kind);
+            set = makeSet(world, kind);
             n = 0;
             run.ResumeTiming();
         }
@@ -167,7 +81,7 @@ void BM_StateSetInsertNew(benchmark::State& run) {
 void BM_StateSetInsertCovered(benchmark::State& run) {
     const SetKind& kind = setKinds()[static_cast<size_t>(run.range(0))];
     World world(static_cast<int>(run.range(1)), static_cast<int>(run.range(2)));
-    auto set = world.makeSet(kind);
+    auto set = makeSet(world, kind);
     const uint32_t stored = kStoredParts * static_cast<uint32_t>(run.range(2));
     search::StateKey key = nullptr;
     for (uint32_t n = 0; n < stored; ++n) set->insert(world.state(n), false, &key, false);
@@ -183,7 +97,7 @@ void BM_StateSetInsertCovered(benchmark::State& run) {
 void BM_StateSetContains(benchmark::State& run) {
     const SetKind& kind = setKinds()[static_cast<size_t>(run.range(0))];
     World world(static_cast<int>(run.range(1)), static_cast<int>(run.range(2)));
-    auto set = world.makeSet(kind);
+    auto set = makeSet(world, kind);
     const uint32_t stored = kStoredParts * static_cast<uint32_t>(run.range(2));
     search::StateKey key = nullptr;
     for (uint32_t n = 0; n < stored; ++n) set->insert(world.state(n), false, &key, false);
@@ -199,7 +113,7 @@ void BM_StateSetContains(benchmark::State& run) {
 void BM_StateSetGet(benchmark::State& run) {
     const SetKind& kind = setKinds()[static_cast<size_t>(run.range(0))];
     World world(static_cast<int>(run.range(1)), static_cast<int>(run.range(2)));
-    auto set = world.makeSet(kind);
+    auto set = makeSet(world, kind);
     const uint32_t stored = kStoredParts * static_cast<uint32_t>(run.range(2));
     std::vector<search::StateKey> keys(stored);
     for (uint32_t n = 0; n < stored; ++n) set->insert(world.state(n), true, &keys[n], false);
@@ -225,16 +139,6 @@ BENCHMARK(BM_StateSetInsertCovered)->Apply(lookupArguments);
 BENCHMARK(BM_StateSetContains)->Apply(lookupArguments);
 BENCHMARK(BM_StateSetGet)->Apply(lookupArguments);
 
-long residentBytes() {
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(statm);
-    }
-    return resident * sysconf(_SC_PAGESIZE);
-}
-
 // Bytes per stored state: the growth of the resident memory while a new set
 // stores n states (entries, storage records, bucket arrays), at dimension 8
 // with 16 zones per discrete part. Large blocks are mapped on their own and
@@ -248,7 +152,7 @@ void BM_StateSetBytesPerState(benchmark::State& run) {
     for (auto _ : run) {
         malloc_trim(0);
         const long before = residentBytes();
-        auto set = world.makeSet(kind);
+        auto set = makeSet(world, kind);
         search::StateKey key = nullptr;
         for (uint32_t n = 0; n < count; ++n) set->insert(world.state(n), false, &key, false);
         const long after = residentBytes();

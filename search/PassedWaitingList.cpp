@@ -1,5 +1,6 @@
 #include "search/PassedWaitingList.h"
 
+#include "base/Bug.h"
 #include "search/ConvexHullStateSet.h"
 #include "search/StorageStateSet.h"
 
@@ -14,6 +15,12 @@ void takeListCollector(AbstractStatisticsProvider& provider, const void* collect
     } else {
         provider.publish(1, category, "Load", "states");
     }
+}
+
+void requireOrder(const void* order, GlobalState* state) {
+    if (order != nullptr) return;
+    if (state != nullptr) state->release();
+    throw Bug("Passed/waiting list has no waiting order");
 }
 
 StateSet<StateKey>* makeStateSetOfKind(int setKind) {

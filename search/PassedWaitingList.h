@@ -67,6 +67,12 @@ public:
     int size() override { return waitingCount(); }
 
 protected:
+    // The put of a list that stores in `set`: insertWaiting (with `push` for
+    // a new key); a covered state goes back to its pool and the answer is
+    // false, a stored one goes on to the output, whose answer is returned.
+    template <class Push>
+    bool storeAndPassOn(StateSet<StateKey>& set, TransitionItem* item, bool mark, Push&& push);
+
     pipeline::Sink<TransitionItem>* output = nullptr;
 };
 
@@ -109,6 +115,19 @@ int insertWaiting(StateSet<StateKey>& set, GlobalState* state, bool mark, Push&&
     }
     return result;
 }
+
+template <class Push>
+bool PassedWaitingList::storeAndPassOn(StateSet<StateKey>& set, TransitionItem* item, bool mark, Push&& push) {
+    if (insertWaiting(set, item->first, mark, push) == InsertCovered) {
+        item->first->release();
+        return false;
+    }
+    return output->put(item);
+}
+
+// Throws Bug "Passed/waiting list has no waiting order" when `order` is
+// null, after giving `state` (unless null) back to its pool.
+void requireOrder(const void* order, GlobalState* state = nullptr);
 
 // What a list does with keys::STATISTICS: takes the collector (the value)
 // and registers its counters in category "Passed/Waiting set", unit

@@ -45,25 +45,15 @@ void SimplePassedWaitingList<Key>::setProperty(const char* key, const void* valu
 
 template <class Key>
 void SimplePassedWaitingList<Key>::init() {
-    order();
+    requireOrder(order_);
     CompoundPassedWaitingList::init();
-}
-
-template <class Key>
-StateOrder<Key>& SimplePassedWaitingList<Key>::order() {
-    if (order_ == nullptr) throw Bug("Passed/waiting list has no waiting order");
-    return *order_;
 }
 
 template <class Key>
 bool SimplePassedWaitingList<Key>::put(TransitionItem* item) {
     GlobalState* state = item->first;
-    StateOrder<Key>& waiting = order();
-    if (insertWaiting(*set_, state, false, [&](Key key) { waiting.push(state, &key); }) == InsertCovered) {
-        state->release();
-        return false;
-    }
-    return output->put(item);
+    requireOrder(order_, state);
+    return storeAndPassOn(*set_, item, false, [&](Key key) { order_->push(state, &key); });
 }
 
 template <class Key>

@@ -69,7 +69,6 @@ public:
     int getStatistic(int id) override;
 
 private:
-    StateOrder<Key>& order();
 
     StateSet<Key>* set_;
     StateOrder<Key>* order_;

@@ -1,6 +1,7 @@
 #include "search/StateBit.h"
 
-#include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "base/Bug.h"
 #include "model/ControlState.h"
@@ -28,9 +29,25 @@ BitTable::BitTable(int bitCount) {
     // A count of 0 would make the bit index a remainder by zero.
     if (bitCount <= 0) throw Bug("Bit table size must be positive");
     bitCount_ = static_cast<uint32_t>(bitCount);
-    words_.assign((static_cast<size_t>(bitCount_) + 31) / 32, 0);
+    if (bitCount_ > 1 && (bitCount_ & (bitCount_ - 1)) == 0) mask_ = bitCount_ - 1;
+    words_ = zeroedWords(wordCount());
 }
 
-void BitTable::clear() { std::fill(words_.begin(), words_.end(), 0u); }
+BitTable::~BitTable() { std::free(words_); }
+
+uint32_t* BitTable::zeroedWords(size_t count) {
+    auto* words = static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
+    if (words == nullptr) throw std::bad_alloc();
+    return words;
+}
+
+void BitTable::clear() {
+    if (!written_) return;
+    // Fresh zero-filled memory instead of writing every page of a large table.
+    uint32_t* fresh = zeroedWords(wordCount());
+    std::free(words_);
+    words_ = fresh;
+    written_ = false;
+}
 
 }  // namespace search

@@ -8,15 +8,13 @@
 #include <vector>
 
 #include "base/Bug.h"
-#include "search/DBMStateSet.h"
 #include "search/JobOptionKeys.h"
-#include "StateSetFixture.h"
+#include "PassedWaitingFixture.h"
 
 namespace {
 
 using search::PassedList;
 using search::TransitionItem;
-using statesettest::StateSetWorld;
 
 // Counts what passes and gives the states back to their pool.
 class CountingSink : public search::TransitionSink {
@@ -38,23 +36,24 @@ struct ListKind {
 
 std::vector<ListKind> listKinds() {
     return {
-        {"dbm", [] { return search::makeSimplePassedList(new search::DBMStateSet); }, true},
+        {"storage", [] { return search::makeStoragePassedList(); }, true},
         {"convex hull", [] { return search::makeConvexHullPassedList(); }, true},
         {"bit state", [] { return search::makeBitStatePassedList(); }, false},
     };
 }
 
-class PassedListTest : public ::testing::Test {
+// Every state that leaves a list, passed on or refused, is back in its pool
+// when the test ends (the pool accounting of the fixture checks).
+class PassedListTest : public pwtest::ListTest {
 protected:
-    StateSetWorld world{2};
-    CountingSink sink;
+    CountingSink counting;
 
     std::unique_ptr<PassedList> configured(const ListKind& kind) {
         std::unique_ptr<PassedList> list(kind.make());
-        list->setProperty(search::keys::SYSTEM, &world.system());
+        list->setProperty(search::keys::SYSTEM, &world->system());
         const bool reduce = true;
         list->setProperty(search::keys::REDUCE, &reduce);
-        list->connect(&sink);
+        list->connect(&counting);
         list->init();
         return list;
     }
@@ -67,12 +66,12 @@ protected:
 
 TEST_F(PassedListTest, PutPassesUntilAddedAndAgainAfterClear) {
     // x1 <= 5 and, inside it, x1 <= 3.
-    GlobalState* wide = world.state({0, 0, 1, 0}, {statesettest::le(1, 0, 5)});
-    GlobalState* inner = world.state({0, 0, 1, 0}, {statesettest::le(1, 0, 3)});
-    GlobalState* other = world.state({1, 0, 1, 0});
+    GlobalState* wide = world->state({0, 0, 1, 0}, {statesettest::le(1, 0, 5)});
+    GlobalState* inner = world->state({0, 0, 1, 0}, {statesettest::le(1, 0, 3)});
+    GlobalState* other = world->state({1, 0, 1, 0});
     for (const ListKind& kind : listKinds()) {
         SCOPED_TRACE(kind.name);
-        sink.passed = 0;
+        counting.passed = 0;
         auto list = configured(kind);
         EXPECT_TRUE(put(*list, wide));
         EXPECT_TRUE(put(*list, wide)) << "put alone remembers nothing";
@@ -84,13 +83,13 @@ TEST_F(PassedListTest, PutPassesUntilAddedAndAgainAfterClear) {
         EXPECT_TRUE(put(*list, other));
         list->clear();
         EXPECT_TRUE(put(*list, wide));
-        EXPECT_EQ(sink.passed, 4);
+        EXPECT_EQ(counting.passed, 4);
         list->finish();
     }
 }
 
 TEST_F(PassedListTest, BitStateSizeOptionKeepsBitsOnlyForTheCurrentCount) {
-    GlobalState* state = world.state({0, 1, 2, 3});
+    GlobalState* state = world->state({0, 1, 2, 3});
     auto list = configured(listKinds()[2]);
     list->add(state);
     const int same = 65536;
