@@ -7,6 +7,7 @@
 #include "base/Bug.h"
 #include "model/RuntimeError.h"
 #include "model/fixtures/ModelTest.h"
+#include "search/BitStateHashingPassedWaitingList.h"
 #include "search/ExpansionFilter2.h"
 #include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"
@@ -258,6 +259,25 @@ TEST_F(ReachabilityAbandoned, ExceptionWhileContinuing) {
     EXPECT_EQ(lastExpansion->passedWaitingList()->waitingCount(), 0);
     EXPECT_EQ(lastExpansion->passedWaitingList()->storedCount(), 0);
     expectFreshSearchAsNew(rig);
+}
+
+search::PassedWaitingList* makeBitStateList() { return search::makeBitStateHashingPassedWaitingList(1); }
+
+// A list that keeps explored states only as bits cannot hand them out again.
+TEST_F(ReachabilityAbandoned, ContinuingOverABitStateList) {
+    ReductionScope reduction(1);
+    SearchRig rig(*system, Order::Stack);
+    rig.lists = &makeBitStateList;
+    const int bits = 1 << 16;
+    rig.build().setProperty(search::keys::PASSEDSIZE, &bits);
+    EXPECT_EQ(rig.reaches(everywhere()).size(), 12u);
+    try {
+        rig.reaches(everywhere(), false);
+        ADD_FAILURE() << "continued over a bit-state list";
+    } catch (const Bug& bug) {
+        EXPECT_STREQ(bug.what(), "Cannot continue over a list that does not enumerate its states");
+    }
+    EXPECT_FALSE(rig.search().canContinue());
 }
 
 }  // namespace
