@@ -28,7 +28,10 @@
 
 namespace search {
 
-// A handle to one stored state handed out by a list or an enumeration.
+// A handle to one stored state handed out by a list or an enumeration. The
+// lists hand themselves out as the reference and are owned by whoever made
+// them: a reference handed out is used and released with release(bool),
+// never held in a counted handle.
 class GlobalStateReference : public base::Object {
 public:
     // Counting release of base::Object stays reachable beside the one below.
