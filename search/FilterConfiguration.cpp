@@ -1,8 +1,12 @@
 #include "search/FilterConfiguration.h"
 
 #include "search/DelayFilter.h"
+#include "search/ExpansionFilter2.h"
 #include "search/FilterNames.h"
 #include "search/LazyCopyFilter.h"
+#include "search/LocalNormalisationFilter.h"
+#include "search/NormalisationFilter.h"
+#include "search/PriorityFilter.h"
 #include "search/QueryFilter.h"
 #include "search/SuccessorFilter.h"
 #include "search/TraceStoreFilter.h"
@@ -20,12 +24,20 @@ pipeline::Connectable* component() {
 
 }  // namespace
 
+// "sorting-filter" and "progress-filter" have no default: the model checker
+// registers them when the search order and the job ask for them.
 FilterConfiguration::FilterConfiguration() {
+    set(names::NORMALISATION, &component<makeNormalisationFilter>);
+    set(names::DIFFERENCE_NORMALISATION, &component<makeNormalisationFilter>);
+    set(names::LOCAL_NORMALISATION, &component<makeLocalNormalisationFilter>);
+    set(names::LU_LOCAL_NORMALISATION, &component<makeLULocalNormalisationFilter>);
     set(names::DELAY, &component<makeDelayFilter>);
     set(names::SUCCESSOR, &component<makeSuccessorFilter>);
     set(names::TRANSITION, &component<makeTransitionFilter>);
     set(names::TRACESTORE, &component<makeTraceStoreFilter>);
     set(names::COPY, &component<makeLazyCopyFilter>);
+    set(names::PRIORITY, &component<makePriorityFilter>);
+    set(names::EXPANSION, &component<makeExpansionFilter>);
     set(names::QUERY, &component<makeQueryFilter>);
 }
 

@@ -1,10 +1,10 @@
 #include "search/SortingFilter.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "search/JobOptionKeys.h"
 #include "search/OptionValues.h"
+#include "search/Random48.h"
 
 namespace search {
 
@@ -58,7 +58,7 @@ bool RandomSortingFilter::put(TransitionItem* item) {
 
 bool RandomSortingFilter::flush(bool) {
     for (size_t i = 1; i < buffer_.size(); ++i) {
-        size_t j = static_cast<size_t>(static_cast<unsigned long>(lrand48()) % i);
+        size_t j = static_cast<size_t>(static_cast<unsigned long>(random48::draw()) % i);
         std::swap(buffer_[i], buffer_[j]);
     }
     passAll(output, buffer_);
@@ -74,7 +74,7 @@ void CostSortingFilter::setProperty(const char* key, const void* value) {
 void CostSortingFilter::init() { releaseAll(buffer_); }
 
 bool CostSortingFilter::put(TransitionItem* item) {
-    int32_t random = static_cast<int32_t>(lrand48());
+    int32_t random = static_cast<int32_t>(random48::draw());
     try {
         int32_t cost = cost_ != nullptr ? cost_(item->first) : 0;
         buffer_.push_back({cost, random, *item});

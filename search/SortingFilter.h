@@ -32,7 +32,7 @@ public:
 };
 
 // A random order in which no item keeps its place: item i is exchanged with
-// item (lrand48 mod i) for i = 1 to n - 1, which makes the permutation a
+// item (random48::draw() mod i) for i = 1 to n - 1, which makes the permutation a
 // single cycle. Always answers true.
 class RandomSortingFilter : public SortingFilter {
 public:

@@ -3,9 +3,13 @@
 #include <string>
 
 #include "search/DelayFilter.h"
+#include "search/ExpansionFilter2.h"
 #include "search/FilterConfiguration.h"
 #include "search/FilterNames.h"
 #include "search/LazyCopyFilter.h"
+#include "search/LocalNormalisationFilter.h"
+#include "search/NormalisationFilter.h"
+#include "search/PriorityFilter.h"
 #include "search/QueryFilter.h"
 #include "search/SuccessorFilter.h"
 #include "search/TraceStoreFilter.h"
@@ -35,16 +39,44 @@ public:
 pipeline::Connectable* makeCounted() { return new CountedFilter; }
 
 TEST(FilterConfiguration, FreshRegistryCreatesTheDefaultComponents) {
+    struct Row {
+        const char* name;
+        bool (*creates)(const FilterConfiguration&, const char*);
+    };
+    const Row rows[] = {
+        {names::NORMALISATION, &creates<search::NormalisationFilter>},
+        {names::DIFFERENCE_NORMALISATION, &creates<search::NormalisationFilter>},
+        {names::LOCAL_NORMALISATION, &creates<search::LocalNormalisationFilter>},
+        {names::LU_LOCAL_NORMALISATION, &creates<search::LULocalNormalisationFilter>},
+        {names::DELAY, &creates<search::DelayFilter>},
+        {names::SUCCESSOR, &creates<search::SuccessorFilter>},
+        {names::TRANSITION, &creates<search::TransitionFilter>},
+        {names::TRACESTORE, &creates<search::TraceStoreFilter>},
+        {names::COPY, &creates<search::LazyCopyFilter>},
+        {names::PRIORITY, &creates<search::PriorityFilter>},
+        {names::EXPANSION, &creates<search::ExpansionFilter2>},
+        {names::QUERY, &creates<search::QueryFilter>},
+    };
     FilterConfiguration registry;
-    EXPECT_TRUE(creates<search::DelayFilter>(registry, names::DELAY));
-    EXPECT_TRUE(creates<search::SuccessorFilter>(registry, names::SUCCESSOR));
-    EXPECT_TRUE(creates<search::TransitionFilter>(registry, names::TRANSITION));
-    EXPECT_TRUE(creates<search::TraceStoreFilter>(registry, names::TRACESTORE));
-    EXPECT_TRUE(creates<search::LazyCopyFilter>(registry, names::COPY));
-    EXPECT_TRUE(creates<search::QueryFilter>(registry, names::QUERY));
+    for (const Row& row : rows) EXPECT_TRUE(row.creates(registry, row.name)) << row.name;
+    // Each call makes a new component.
+    pipeline::Connectable* first = registry.create(names::QUERY);
+    pipeline::Connectable* second = registry.create(names::QUERY);
+    EXPECT_NE(first, second);
+    delete first;
+    delete second;
     EXPECT_EQ(registry.create(names::SORTING), nullptr);
     EXPECT_EQ(registry.create(names::PROGRESS), nullptr);
     EXPECT_EQ(registry.create("no-such-filter"), nullptr);
+}
+
+TEST(FilterConfiguration, CopyFilterAliasedToThePriorityFilter) {
+    FilterConfiguration registry;
+    registry.alias(names::COPY, names::PRIORITY);
+    EXPECT_TRUE(creates<search::PriorityFilter>(registry, names::COPY));
+    search::TransitionToTransitionFilter* copy = nullptr;
+    EXPECT_NE(FilterConfiguration::create(registry, copy, names::COPY), nullptr);
+    delete copy;
 }
 
 TEST(FilterConfiguration, FindsNamesByText) {
@@ -70,6 +102,7 @@ TEST(FilterConfiguration, SetEraseAndAlias) {
     EXPECT_TRUE(creates<search::TransitionFilter>(registry, names::TRANSITION));
 
     // An absent target is entered without a factory; both create nothing.
+    registry.erase(names::PRIORITY);
     registry.alias(names::COPY, names::PRIORITY);
     EXPECT_TRUE(registry.contains(names::PRIORITY));
     EXPECT_EQ(registry.create(names::COPY), nullptr);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "model/fixtures/ModelTest.h"
 #include "search/JobOptionKeys.h"
 #include "search/OptionValues.h"
+#include "search/Random48.h"
 #include "search/SortingFilter.h"
 
 namespace {
@@ -47,7 +47,7 @@ TEST_F(SortingFilterTest, RandomOrderIsASingleCycle) {
         for (int n = 0; n <= 20; ++n) {
             ItemRecorder sink(ItemRecorder::Owns::EveryState, {false, 0});
             filter.connect(&sink);
-            srand48(seed);
+            search::random48::seed(seed);
             fill(filter, n);
             EXPECT_TRUE(filter.after(true));  // also when the output refuses
             std::vector<int32_t> order = ids(sink);
@@ -76,13 +76,13 @@ TEST_F(SortingFilterTest, SingleItemMakesNoDraw) {
     search::RandomSortingFilter filter;
     ItemRecorder sink(ItemRecorder::Owns::EveryState);
     filter.connect(&sink);
-    srand48(99);
-    long first = lrand48();
-    srand48(99);
+    search::random48::seed(99);
+    long first = search::random48::draw();
+    search::random48::seed(99);
     fill(filter, 1);
     EXPECT_TRUE(filter.after(false));
     EXPECT_EQ(ids(sink), (std::vector<int32_t>{0}));
-    EXPECT_EQ(lrand48(), first);
+    EXPECT_EQ(search::random48::draw(), first);
 }
 
 // The buffer belongs to one expansion: what an abandoned run left is

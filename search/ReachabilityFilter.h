@@ -1,0 +1,106 @@
+#pragma once
+
+#include "base/Object.h"
+#include "model/System.h"
+#include "pipeline/Adapters.h"
+#include "pipeline/ConnectableCollection.h"
+#include "search/FilterConfiguration.h"
+#include "search/PassedWaitingList.h"
+#include "search/TransitionItem.h"
+
+namespace search {
+
+class SortingFilter;
+
+// The symbolic forward search. `put(s)` explores every state reachable from
+// s and passes each reached state part that satisfies the property (through
+// the query filter) to the output, until the waiting part of the
+// passed/waiting list is empty or keys::STOP ends it; `put(null)` continues
+// over the state space the list has stored, for a further property of the
+// same model. `put` answers true; s stays the caller's.
+//
+// Members come from the registry when the search is built: the
+// normalisation, expansion, delay, query, successor, transition, progress,
+// trace-store, sorting and copy filters, with a successor-to-state filter
+// and an observable filter of its own. Each state taken from the waiting
+// part goes through transition -> copy -> progress (unless silent) ->
+// successor -> sorting -> trace store (with a trace store) -> delay ->
+// normalisation -> the list, whose new states go to the query filter. The
+// sorting filter, when there is one, observes the transition filter through
+// the observable filter, which is then where each state enters. Missing
+// optional members are left out of the chain; the transition, copy, delay
+// and expansion filters are needed: without one the constructor throws Bug
+// "ReachabilityFilter needs <name>". No member deletes another: the
+// collection alone owns and deletes them.
+//
+// Keys, each handled here and then forwarded to every member:
+// - keys::STOP: ends the search after the state being explored;
+// - keys::SILENT (bool): no progress filter in the chain (true at first);
+// - keys::SYSTEM: the System whose pool supplies the explored states;
+// - keys::PWLISTFACTORY (a PassedWaitingListFactory): makes the list once,
+//   adds it to the members and sends keys::PWLIST with it to every member,
+//   before the factory key itself goes on (so the expansion filter makes a
+//   list of its own). A list sees only the keys sent after it was made;
+// - keys::TRACESTORE: non-null puts the trace-store filter in the chain.
+//
+// `init` throws Bug "ReachabilityFilter needs a passed/waiting list" when no
+// list was made, else wires the members and initialises them.
+//
+// A search can be continued only after a `put` that returned: when `put`
+// leaves by an exception, the state being explored has been expanded only in
+// part, so the search is abandoned: what the sorting filter buffered goes
+// back to the pool, and `put(null)` throws Bug "Cannot continue an abandoned
+// search" until a `put(s)` starts afresh (as it does after construction).
+// Over a list that cannot enumerate its states, `put(null)` throws Bug
+// "Cannot continue over a list that does not enumerate its states".
+class ReachabilityFilter : public pipeline::CompoundFilter<GlobalState, GlobalState> {
+public:
+    explicit ReachabilityFilter(const FilterConfiguration& registry);
+    ~ReachabilityFilter() override;
+    ReachabilityFilter(const ReachabilityFilter&) = delete;
+    ReachabilityFilter& operator=(const ReachabilityFilter&) = delete;
+
+    void setProperty(const char* key, const void* value) override;
+    void init() override;
+    bool put(GlobalState* state) override;
+
+    // The list, null until keys::PWLISTFACTORY made it.
+    PassedWaitingList* passedWaitingList() const { return list_; }
+    // Whether `put(null)` would continue the stored search.
+    bool canContinue() const { return continuable_; }
+
+private:
+    void makeList(const void* factory);
+    // Puts the initial state into the chain; false when the search stopped.
+    bool start(GlobalState* state);
+    // Passes every stored state through the expansion filter; false when
+    // the search stopped.
+    bool resume();
+    void explore();
+    void abandon();
+
+    TransitionToTransitionFilter* normalisation_ = nullptr;
+    StateFilter* expansion_ = nullptr;
+    TransitionToTransitionFilter* delay_ = nullptr;
+    StateFilter* query_ = nullptr;
+    TransitionToTransitionFilter* successor_ = nullptr;
+    StateToTransitionFilter* transition_ = nullptr;
+    TransitionToTransitionFilter* progress_ = nullptr;
+    TransitionToTransitionFilter* traceStore_ = nullptr;
+    TransitionToStateFilter* toState_ = nullptr;
+    SortingFilter* sorting_ = nullptr;
+    TransitionToTransitionFilter* copy_ = nullptr;
+    pipeline::ObservableFilter<GlobalState>* observable_ = nullptr;
+    PassedWaitingList* list_ = nullptr;
+
+    StateSink* chainStart_ = nullptr;
+    base::Handle<System> system_;
+    bool silent_ = true;
+    bool traceFlag_ = false;
+    bool stop_ = false;
+    bool continuable_ = false;
+};
+
+ReachabilityFilter* makeReachabilityFilter(const FilterConfiguration& registry);
+
+}  // namespace search
