@@ -2,6 +2,7 @@
 
 #include "pipeline/Adapters.h"
 #include "search/DeadlockDiagrams.h"
+#include "search/DelayFilter.h"
 #include "search/JobOptionKeys.h"
 #include "search/LazyCopyFilter.h"
 #include "search/SuccessorFilter.h"
@@ -68,7 +69,7 @@ zones::CDDHandle DeadlockHelper::deadlockedPart(GlobalState* s) {
 }
 
 bool DeadlockHelper::mayDelay() {
-    if (mayDelay_ < 0) mayDelay_ = source_->hasCommittedOrUrgent() || source_->urgentSyncEnabled() ? 0 : 1;
+    if (mayDelay_ < 0) mayDelay_ = timeMayPass(*source_) ? 1 : 0;
     return mayDelay_ == 1;
 }
 

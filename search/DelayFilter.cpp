@@ -2,13 +2,9 @@
 
 namespace search {
 
-namespace {
+bool timeMayPass(GlobalState& state) { return !state.hasCommittedOrUrgent() && !state.urgentSyncEnabled(); }
 
-// Time may not pass in a committed or urgent location, nor while an urgent
-// synchronisation is enabled.
-bool timeMayPass(GlobalState& state) {
-    return !state.hasCommittedOrUrgent() && !state.urgentSyncEnabled();
-}
+namespace {
 
 // Runs `delay` where time may pass and applies the invariants; releases the
 // state when it is dropped or when either step throws.

@@ -5,6 +5,11 @@
 
 namespace search {
 
+// Whether time may pass in the state: no process is in a committed or urgent
+// location and no urgent synchronisation is enabled. The delay filter and the
+// deadlock check must agree on it.
+bool timeMayPass(GlobalState& state);
+
 // Lets time pass in the item's state where it may (no committed or urgent
 // location, no urgent synchronisation enabled), then cuts the zone by the
 // invariants of the current locations. A state whose zone becomes empty is
