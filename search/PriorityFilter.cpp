@@ -5,7 +5,6 @@
 
 #include "model/GlobalTables.h"
 #include "model/Process.h"
-#include "search/JobOptionKeys.h"
 
 namespace search {
 
@@ -26,17 +25,10 @@ PriorityFilter::~PriorityFilter() {
     zones::fedPoolClear(&nodePool_);
 }
 
-void PriorityFilter::setProperty(const char* key, const void* value) {
-    if (key == keys::SYSTEM) system_ = const_cast<System*>(static_cast<const System*>(value));
-}
-
 int PriorityFilter::priority(GlobalState* state, ConstEdgeArray edges) const {
     int processPriority = 0;
-    for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge) {
-        const Process& process =
-            system_ != nullptr ? system_->process((*edge)->process()->index()) : *(*edge)->process();
-        processPriority = std::max(processPriority, process.priority());
-    }
+    for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
+        processPriority = std::max(processPriority, (*edge)->process()->priority());
     int32_t code = edges[0]->evaluateSync(state);
     int channelPriority = code == 0 ? 0 : ChannelInfo::ofCode(code).priority;
     return combine(processPriority, channelPriority);

@@ -4,7 +4,6 @@
 
 #include "model/Edge.h"
 #include "model/GlobalState.h"
-#include "model/System.h"
 #include "pipeline/Connectable.h"
 #include "search/TransitionItem.h"
 #include "zones/Federation.h"
@@ -37,7 +36,8 @@ struct PriorityEntry {
 // belongs to the transition filter and is left alone. A federation node
 // that cannot be allocated is reported as std::bad_alloc.
 //
-// Configured with keys::SYSTEM (a System*; no counted reference is taken).
+// Needs no keys: the priorities come from the edges' own processes and the
+// channel table.
 class PriorityFilter : public pipeline::AbstractFilter<TransitionItem, TransitionItem> {
 public:
     PriorityFilter();
@@ -45,7 +45,6 @@ public:
     PriorityFilter(const PriorityFilter&) = delete;
     PriorityFilter& operator=(const PriorityFilter&) = delete;
 
-    void setProperty(const char* key, const void* value) override;
     void init() override { pending_.clear(); }
     bool put(TransitionItem* item) override;
 
@@ -69,7 +68,6 @@ private:
     void flushGroup(GlobalState* source, size_t first, size_t end);
     void releaseNodes();
 
-    System* system_ = nullptr;
     std::deque<PriorityEntry> pending_;
     zones::fedpool_t nodePool_;
     int poolDimension_;
