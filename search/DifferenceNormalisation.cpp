@@ -5,9 +5,8 @@
 
 namespace search {
 
-SplitFilter::SplitFilter(base::Handle<System> system, std::vector<zones::constraint_t> constraints,
-                         TransitionSink* next)
-    : system_(std::move(system)), dimension_(clockDimension()), constraints_(std::move(constraints)) {
+SplitFilter::SplitFilter(std::vector<zones::constraint_t> constraints, TransitionSink* next)
+    : dimension_(clockDimension()), constraints_(std::move(constraints)) {
     output = next;
     // One copy waits per stage at most, so pushing never allocates.
     pending_.reserve(constraints_.size());

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/Object.h"
-#include "model/System.h"
 #include "search/NormalisationStage.h"
 #include "zones/Dbm.h"
 
@@ -34,8 +32,7 @@ public:
     // The constraints (i, j, raw) mean x_i - x_j bounded by raw; their clocks
     // lie in the current clock table, whose size every zone that passes must
     // have (else Bug).
-    SplitFilter(base::Handle<System> system, std::vector<zones::constraint_t> constraints,
-                TransitionSink* next);
+    SplitFilter(std::vector<zones::constraint_t> constraints, TransitionSink* next);
 
     // Starts with an empty stack.
     void init() override;
@@ -53,7 +50,6 @@ private:
     // Releases the states pushed above `base`.
     void releasePending(size_t base);
 
-    base::Handle<System> system_;
     int dimension_;
     std::vector<zones::constraint_t> constraints_;
     std::vector<Pending> pending_;

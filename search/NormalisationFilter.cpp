@@ -45,7 +45,7 @@ void NormalisationFilter::init() {
     TransitionSink* head = adopt(new BasicNormFilter(model, output));
     if (!model.differences.empty()) {
         std::vector<zones::constraint_t> constraints(model.differences.begin(), model.differences.end());
-        head = adopt(new SplitFilter(system_, std::move(constraints), head));
+        head = adopt(new SplitFilter(std::move(constraints), head));
     }
     ActiveClockReductionFilter* active = adopt(makeActiveClockReductionFilter());
     active->setProperty(keys::SYSTEM, system_.get());

@@ -81,7 +81,7 @@ protected:
 TEST_F(DifferenceNormalisationTest, AZoneAcrossAConstraintLeavesAsTwoStatesConstraintSideFirst) {
     base::Handle<System> system = plainSystem();
     const constraint_t c = atMost(x, y, 2);
-    SplitFilter split(system, {c}, &sink);
+    SplitFilter split({c}, &sink);
     split.init();
     const Zone across = zoneFrom(4, {atMost(x, y, 5), atMost(y, x, 0)});
     EXPECT_TRUE(pass(split, stateWith(*system, {0}, across)));
@@ -104,7 +104,7 @@ TEST_F(DifferenceNormalisationTest, ThreeIndependentConstraintsCutABoxIntoEight)
     const int w = model.clock("w");
     base::Handle<System> system = plainSystem();
     const std::vector<constraint_t> constraints = {atMost(x, y, 0), atMost(z, u, 0), atMost(v, w, 0)};
-    SplitFilter split(system, constraints, &sink);
+    SplitFilter split(constraints, &sink);
     split.init();
     std::vector<constraint_t> box;
     for (int clock : {x, y, z, u, v, w}) box.push_back(atMost(clock, 0, 10));
@@ -144,7 +144,7 @@ TEST_F(DifferenceNormalisationTest, SplitsMatchStagesCallingEachOtherOnRandomZon
         for (int n = 0; n < 8; ++n) sink.answers.push_back(pick(0, 3) == 0);
         std::vector<Zone> expected;
         const bool expectedAnswer = referenceSplit(zone, 4, constraints, constraints.size(), expected, sink.answers);
-        SplitFilter split(system, constraints, &sink);
+        SplitFilter split(constraints, &sink);
         split.init();
         EXPECT_EQ(pass(split, stateWith(*system, {0}, zone)), expectedAnswer) << round;
         EXPECT_EQ(sink.zones, expected) << round;
@@ -177,7 +177,7 @@ TEST_F(DifferenceNormalisationTest, ExtrapolationNeverCrossesAConstraintItsInput
 
         // The splits put each part on one side of every constraint.
         ZoneRecorder parts;
-        SplitFilter split(system, {info.differences.begin(), info.differences.end()}, &parts);
+        SplitFilter split({info.differences.begin(), info.differences.end()}, &parts);
         split.init();
         pass(split, stateWith(*system, {0}, zone));
         BasicNormFilter basic(info, &sink);
@@ -304,7 +304,7 @@ TEST_F(DifferenceNormalisationTest, AThrowingOutputGetsEveryPendingCopyBackToThe
     base::Handle<System> system = plainSystem();
     // One pair, three constants: a zone across all three falls into four.
     const std::vector<constraint_t> constraints = {atMost(x, y, 2), atMost(x, y, 5), atMost(x, y, 8)};
-    SplitFilter split(system, constraints, &sink);
+    SplitFilter split(constraints, &sink);
     split.init();
     const Zone zone = zoneFrom(4, {atMost(x, y, 10), atMost(y, x, 0)});
     sink.throwAt = 1;
