@@ -77,37 +77,42 @@ void BM_StateSetInsertNew(benchmark::State& run) {
     label(run, kind);
 }
 
-// Inserting states covered by stored ones: one inclusion check each.
-void BM_StateSetInsertCovered(benchmark::State& run) {
+// Stores the states numbered 0 to count - 1, none locked.
+void storeStates(search::AbstractStateSet& set, World& world, uint32_t count) {
+    search::StateKey key = nullptr;
+    for (uint32_t n = 0; n < count; ++n) set.insert(world.state(n), false, &key, false);
+}
+
+// Times lookup(set, state) on states covered by stored ones, one stored
+// discrete part after the other.
+template <class Lookup>
+void timeCoveredLookups(benchmark::State& run, Lookup lookup) {
     const SetKind& kind = setKinds()[static_cast<size_t>(run.range(0))];
     World world(static_cast<int>(run.range(1)), static_cast<int>(run.range(2)));
     auto set = makeSet(world, kind);
     const uint32_t stored = kStoredParts * static_cast<uint32_t>(run.range(2));
-    search::StateKey key = nullptr;
-    for (uint32_t n = 0; n < stored; ++n) set->insert(world.state(n), false, &key, false);
+    storeStates(*set, world, stored);
     uint32_t n = 0;
     for (auto _ : run) {
-        benchmark::DoNotOptimize(set->insert(world.state(n, true), false, &key, false));
+        lookup(*set, world.state(n, true));
         if (++n == stored) n = 0;
     }
     run.SetItemsProcessed(run.iterations());
     label(run, kind);
 }
 
-void BM_StateSetContains(benchmark::State& run) {
-    const SetKind& kind = setKinds()[static_cast<size_t>(run.range(0))];
-    World world(static_cast<int>(run.range(1)), static_cast<int>(run.range(2)));
-    auto set = makeSet(world, kind);
-    const uint32_t stored = kStoredParts * static_cast<uint32_t>(run.range(2));
+// Inserting states covered by stored ones: one inclusion check each.
+void BM_StateSetInsertCovered(benchmark::State& run) {
     search::StateKey key = nullptr;
-    for (uint32_t n = 0; n < stored; ++n) set->insert(world.state(n), false, &key, false);
-    uint32_t n = 0;
-    for (auto _ : run) {
-        benchmark::DoNotOptimize(set->contains(world.state(n, true)));
-        if (++n == stored) n = 0;
-    }
-    run.SetItemsProcessed(run.iterations());
-    label(run, kind);
+    timeCoveredLookups(run, [&key](search::AbstractStateSet& set, GlobalState* covered) {
+        benchmark::DoNotOptimize(set.insert(covered, false, &key, false));
+    });
+}
+
+void BM_StateSetContains(benchmark::State& run) {
+    timeCoveredLookups(run, [](search::AbstractStateSet& set, GlobalState* covered) {
+        benchmark::DoNotOptimize(set.contains(covered));
+    });
 }
 
 void BM_StateSetGet(benchmark::State& run) {
@@ -153,8 +158,7 @@ void BM_StateSetBytesPerState(benchmark::State& run) {
         malloc_trim(0);
         const long before = residentBytes();
         auto set = makeSet(world, kind);
-        search::StateKey key = nullptr;
-        for (uint32_t n = 0; n < count; ++n) set->insert(world.state(n), false, &key, false);
+        storeStates(*set, world, count);
         const long after = residentBytes();
         run.counters["bytes/state"] = static_cast<double>(after - before) / count;
         run.counters["stored"] = set->size();
