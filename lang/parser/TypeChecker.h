@@ -258,6 +258,10 @@ private:
         std::vector<symbolref_t> added_;
     };
 
+    // Replaces the variable's initialiser by its form fitted to the
+    // variable's type, or reports why it does not fit.
+    void fitVariableInitialiser(vardecl_t& variable);
+
     [[gnu::noinline]] bool applyRule(const expression_t& expression);
     bool typeQuantifier(const expression_t& expression);
     bool checkIndex(const expression_t& expression);

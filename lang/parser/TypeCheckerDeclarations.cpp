@@ -97,8 +97,12 @@ void TypeChecker::validateInitialiser(vardecl_t& variable) {
         reportError(initialiser, "Initialiser must not have side effects");
         return;
     }
+    fitVariableInitialiser(variable);
+}
+
+void TypeChecker::fitVariableInitialiser(vardecl_t& variable) {
     try {
-        variable.initialiser = fitInitialiser(variable.symbol.getType(), initialiser);
+        variable.initialiser = fitInitialiser(variable.symbol.getType(), variable.initialiser);
     } catch (const InitialiserException& exception) {
         reportError(exception.getExpression(), exception.what());
     }
