@@ -250,10 +250,7 @@ bool TypeChecker::checkIndex(const expression_t& e) {
         try {
             Interpreter interpreter(system->getConstantValuation());
             const int32_t value = interpreter.evaluate(index);
-            const auto bounds = size.getRange();
-            const int32_t lower = interpreter.evaluate(bounds.first);
-            const int32_t upper = interpreter.evaluate(bounds.second);
-            if (value < lower || value > upper) {
+            if (!interpreter.evaluateRange(size.getRange()).contains(value)) {
                 reportError(index, "Array index out of range");
                 return false;
             }
