@@ -202,6 +202,11 @@ private:
     // block that is innermost then.
     void closeBlockStatement(OpenStatement::Kind kind);
 
+    // Throws "Scalar type expected" unless the type is an integer or a
+    // scalar set, then "Range expected" unless it has a range: what a
+    // template set, a select and an iterator range over.
+    static void requireRangedScalar(const typedesc_t& type);
+
     // Marks the location named `name` with `flag`, unless it has
     // `conflicting`, which records `conflict`.
     void markLocation(const char* name, int32_t flag, int32_t conflicting, const char* conflict);

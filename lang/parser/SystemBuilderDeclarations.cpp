@@ -13,9 +13,13 @@ namespace {
 
 bool hasRange(const typedesc_t& type) { return !type.getRange().first.empty(); }
 
-bool isScalarOrInt(const typedesc_t& base) { return base == typedesc_t::SCALAR || base == typedesc_t::INT; }
-
 }  // namespace
+
+void SystemBuilder::requireRangedScalar(const typedesc_t& type) {
+    const typedesc_t base = type.getBase();
+    if (base != typedesc_t::SCALAR && base != typedesc_t::INT) throw TypeException("Scalar type expected");
+    if (!hasRange(type)) throw TypeException("Range expected");
+}
 
 // ---- record types -----------------------------------------------------------
 
@@ -167,8 +171,7 @@ void SystemBuilder::declParameter(const char* name, int kind, int dims) {
             fragments_.pop(std::min(static_cast<size_t>(dims > 0 ? dims : 0), fragments_.size()));
             throw TypeException("Cannot define template set over arrays");
         }
-        if (!isScalarOrInt(type.getBase())) throw TypeException("Scalar type expected");
-        if (!hasRange(type)) throw TypeException("Range expected");
+        requireRangedScalar(type);
         if (parameters_.getSize() != 0) throw TypeException("Template set declaration must be first");
         templateSet_.addSymbol(name, type, nullptr);
         return;

@@ -210,11 +210,7 @@ void SystemBuilder::iterationBegin(const char* name) {
     statements_[index].iteration = statement.get();
     statements_.append(std::move(statement));
 
-    if (!declared) return;
-    const typedesc_t iteratorType = iterator.getType();
-    const typedesc_t base = iteratorType.getBase();
-    if (base != typedesc_t::SCALAR && base != typedesc_t::INT) throw TypeException("Scalar type expected");
-    if (iteratorType.getRange().first.empty()) throw TypeException("Range expected");
+    if (declared) requireRangedScalar(iterator.getType());
 }
 
 void SystemBuilder::iterationEnd(const char*) {

@@ -105,9 +105,7 @@ void SystemBuilder::procSelect(const char* name) {
     typeFragments_.pop();
     transition_t* edge = getCurrentEdge();
     if (edge == nullptr) return;
-    const typedesc_t base = type.getBase();
-    if (base != typedesc_t::SCALAR && base != typedesc_t::INT) throw TypeException("Scalar type expected");
-    if (type.getRange().first.empty()) throw TypeException("Range expected");
+    requireRangedScalar(type);
     edge->select.addSymbol(name, type, nullptr);
 }
 

@@ -179,12 +179,10 @@ public:
 
     // Type tests on the kind of the expression's type.
     static bool hasIntType(const expression_t& expression);
-    static bool hasIntOrScalarType(const expression_t& expression);
     static bool hasClockType(const expression_t& expression);
     static bool hasDiffType(const expression_t& expression);
     static bool hasCostType(const expression_t& expression);
     static bool hasRecordType(const expression_t& expression);
-    static bool hasVoidType(const expression_t& expression);
     static bool fitsValue(const expression_t& expression);
     static bool fitsInvariant(const expression_t& expression);
     static bool fitsInvariantWithRate(const expression_t& expression);
@@ -257,6 +255,10 @@ private:
         std::set<symbolref_t>& names_;
         std::vector<symbolref_t> added_;
     };
+
+    // Replaces the variable's initialiser by its form fitted to the
+    // variable's type, or reports why it does not fit.
+    void fitVariableInitialiser(vardecl_t& variable);
 
     [[gnu::noinline]] bool applyRule(const expression_t& expression);
     bool typeQuantifier(const expression_t& expression);

@@ -120,11 +120,7 @@ void TypeChecker::matchArgument(Interpreter& interpreter, const typedesc_t& para
 }
 
 void TypeChecker::checkStatementExpression(const expression_t& expression) {
-    if (fitsValue(expression) || hasClockType(expression) || hasRecordType(expression) || hasVoidType(expression) ||
-        hasIntOrScalarType(expression)) {
-        return;
-    }
-    reportError(expression, "Invalid expression in function");
+    if (!isStatementKind(expression.getType().getBase())) reportError(expression, "Invalid expression in function");
 }
 
 }  // namespace VORN

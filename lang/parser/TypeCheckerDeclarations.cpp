@@ -78,8 +78,7 @@ void TypeChecker::validateArrayLevel(const typedesc_t& size, bool inRecord) {
     }
     try {
         Interpreter interpreter(system->getConstantValuation());
-        const int32_t lower = interpreter.evaluate(bounds.first);
-        if (interpreter.evaluate(bounds.second) < lower) reportError(bounds.second, "Invalid array size");
+        if (interpreter.evaluateRange(bounds).isEmpty()) reportError(bounds.second, "Invalid array size");
     } catch (const InterpreterException&) {
         if (inRecord) reportError(bounds.second, kParameterisedInRecord);
     }
@@ -97,8 +96,12 @@ void TypeChecker::validateInitialiser(vardecl_t& variable) {
         reportError(initialiser, "Initialiser must not have side effects");
         return;
     }
+    fitVariableInitialiser(variable);
+}
+
+void TypeChecker::fitVariableInitialiser(vardecl_t& variable) {
     try {
-        variable.initialiser = fitInitialiser(variable.symbol.getType(), initialiser);
+        variable.initialiser = fitInitialiser(variable.symbol.getType(), variable.initialiser);
     } catch (const InitialiserException& exception) {
         reportError(exception.getExpression(), exception.what());
     }

@@ -1,4 +1,5 @@
 #include "lang/parser/TypeChecker.h"
+#include "lang/parser/TypeCheckerSupport.h"
 
 namespace VORN {
 
@@ -44,10 +45,7 @@ void TypeChecker::onEdge(transition_t& edge) {
 
     const expression_t& update = edge.update;
     if (update.empty() || !typeExpression(update)) return;
-    if (!fitsValue(update) && !hasIntOrScalarType(update) && !hasClockType(update) && !hasRecordType(update) &&
-        !hasCostType(update) && !hasVoidType(update)) {
-        reportError(update, "Invalid assignment expression");
-    }
+    if (!isUpdateKind(update.getType().getBase())) reportError(update, "Invalid assignment expression");
     // The constant 1 is what an edge without an update holds.
     if (update.getKind() == kind_t::CONSTANT && update.getValue() == 1) return;
     if (isEffectFree(update)) reportWarning(update, "Expression does not have any effect");

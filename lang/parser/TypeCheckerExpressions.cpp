@@ -11,12 +11,7 @@ bool bothValues(const expression_t& e) { return TypeChecker::fitsValue(e[0]) && 
 bool hasRateType(const expression_t& e) { return e.getType().getBase() == typedesc_t::RATE; }
 
 // The kinds a comma expression may join.
-bool joinsInComma(const expression_t& e) {
-    const typedesc_t kind = e.getType().getBase();
-    return kind == typedesc_t::INT || kind == typedesc_t::BOOL || kind == typedesc_t::SCALAR ||
-           kind == typedesc_t::CLOCK || kind == typedesc_t::RECORD || kind == typedesc_t::VOID ||
-           kind == typedesc_t::COST;
-}
+bool joinsInComma(const expression_t& e) { return isUpdateKind(e.getType().getBase()); }
 
 bool isArithmeticKind(int32_t kind) {
     return (kind >= kind_t::PLUS && kind <= kind_t::BIT_RSHIFT) || kind == kind_t::MIN || kind == kind_t::MAX;
@@ -255,10 +250,7 @@ bool TypeChecker::checkIndex(const expression_t& e) {
         try {
             Interpreter interpreter(system->getConstantValuation());
             const int32_t value = interpreter.evaluate(index);
-            const auto bounds = size.getRange();
-            const int32_t lower = interpreter.evaluate(bounds.first);
-            const int32_t upper = interpreter.evaluate(bounds.second);
-            if (value < lower || value > upper) {
+            if (!interpreter.evaluateRange(size.getRange()).contains(value)) {
                 reportError(index, "Array index out of range");
                 return false;
             }

@@ -24,18 +24,16 @@ expression_t TypeChecker::fitInitialiser(const typedesc_t& type, const expressio
         if (size.getBase() != typedesc_t::INT) {
             throw InitialiserException(initialiser, "Arrays of scalarsets cannot have initialisers");
         }
-        int64_t lower = 0;
-        int64_t upper = 0;
+        intrange_t range;
         try {
             Interpreter interpreter(system->getConstantValuation());
-            lower = interpreter.evaluate(size.getRange().first);
-            upper = interpreter.evaluate(size.getRange().second);
+            range = interpreter.evaluateRange(size.getRange());
         } catch (const InterpreterException&) {
             throw InitialiserException(initialiser, "Arrays with parameterized size cannot have an initialiser");
         }
         // Compared as an unsigned number: a size below zero is never
         // exceeded, only missed.
-        const auto cells = static_cast<uint32_t>(upper - lower + 1);
+        const auto cells = static_cast<uint32_t>(int64_t{range.upper} - range.lower + 1);
         const uint32_t count = initialiser.operandCount();
         if (count > cells) throw InitialiserException(initialiser, "Excess elements in array initialiser");
         std::vector<expression_t> elements;

@@ -99,11 +99,7 @@ void TypeChecker::visitBlockDeclarations(BlockStatement& block) {
         // A local initialiser runs with the function: it need be neither
         // constant nor free of side effects, only fit its type.
         typeExpression(variable.initialiser);
-        try {
-            variable.initialiser = fitInitialiser(symbol.getType(), variable.initialiser);
-        } catch (const InitialiserException& exception) {
-            reportError(exception.getExpression(), exception.what());
-        }
+        fitVariableInitialiser(variable);
     }
 }
 

@@ -26,12 +26,10 @@ typedesc_t stripArrays(typedesc_t type) {
 // ---- tests on the kind of an expression's type ------------------------------
 
 bool TypeChecker::hasIntType(const expression_t& e) { return kindOf(e) == typedesc_t::INT; }
-bool TypeChecker::hasIntOrScalarType(const expression_t& e) { return isScalarOrIntKind(kindOf(e)); }
 bool TypeChecker::hasClockType(const expression_t& e) { return kindOf(e) == typedesc_t::CLOCK; }
 bool TypeChecker::hasDiffType(const expression_t& e) { return kindOf(e) == typedesc_t::DIFF; }
 bool TypeChecker::hasCostType(const expression_t& e) { return kindOf(e) == typedesc_t::COST; }
 bool TypeChecker::hasRecordType(const expression_t& e) { return kindOf(e) == typedesc_t::RECORD; }
-bool TypeChecker::hasVoidType(const expression_t& e) { return kindOf(e) == typedesc_t::VOID; }
 bool TypeChecker::fitsValue(const expression_t& e) { return isIntOrBoolKind(kindOf(e)); }
 
 bool TypeChecker::fitsInvariant(const expression_t& e) { return fitsValue(e) || kindOf(e) == typedesc_t::INVARIANT; }

@@ -10,22 +10,8 @@
 namespace typecheck_test {
 namespace {
 
-constexpr const char* kSystem = " process P() { state A; init A; } system P;";
-
-struct Row {
-    const char* text;
-    Findings errors;
-};
-
-void expectRows(std::initializer_list<Row> rows) {
-    for (const Row& row : rows) {
-        CheckedModel model(std::string(row.text) + kSystem);
-        EXPECT_EQ(model.errors(), row.errors) << row.text;
-    }
-}
-
 TEST(TypeDeclarations, BoundsAreConstantIntegersOfNonEmptyRanges) {
-    expectRows({
+    expectDeclarationErrors({
         {"int[5,3] r;", {"Invalid integer range @ 3"}},
         {"int v; int[0,v] r;", {"Constant expression expected @ v"}},
         {"int w; int[w,5] r;", {"Constant expression expected @ w"}},
@@ -43,7 +29,7 @@ TEST(TypeDeclarations, BoundsAreConstantIntegersOfNonEmptyRanges) {
 }
 
 TEST(TypeDeclarations, RecordsMustNotDependOnTemplateParameters) {
-    expectRows({
+    expectDeclarationErrors({
         {"process Q(const int N) { int[0,N] v; int a[N]; state A; init A; } I = Q(2);", {}},
         {"process Q(const int N) { struct { int[0,N] f; } r; state A; init A; } I = Q(2);",
          {"Parameterised types not allowed in records @ N"}},
@@ -68,7 +54,7 @@ TEST(FunctionBodies, ConditionsAreBooleans) {
         " void g() { while (i) { } if (i > 1) { i = 2; } else { x = 0; } for (i = 0; i < 5; i++) { x = 1; }"
         " do { i--; } while (i > 0); }"
         " void h() { if (x + x) { } c; }" +
-        std::string(kSystem));
+        std::string(kMinimalSystem));
     EXPECT_EQ(model.errors(), (Findings{
                                   "Boolean expected @ x",
                                   "Boolean expected @ x",
@@ -82,7 +68,7 @@ TEST(FunctionBodies, ConditionsAreBooleans) {
 TEST(FunctionBodies, LocalDeclarationsAreCheckedInEveryBlock) {
     CheckedModel model(
         "int v; void f() { int[3,1] a; { int[0,v] b; { int c[0]; } } for (k : int[2,0]) { int[1,0] d; } }" +
-        std::string(kSystem));
+        std::string(kMinimalSystem));
     EXPECT_EQ(model.errors(), (Findings{
                                   "Invalid integer range @ 1",
                                   "Constant expression expected @ v",
@@ -97,7 +83,7 @@ TEST(FunctionBodies, LocalDeclarationsAreCheckedInEveryBlock) {
 // to a parsed body by hand.
 TEST(FunctionBodies, SwitchAndCaseLabelsAreOnlyTypedAndTheirBlocksDeclareNothingOfTheirOwn) {
     CheckedModel model;
-    model.parse("clock x; chan c; void f() { int[3,1] a; }" + std::string(kSystem));
+    model.parse("clock x; chan c; void f() { int[3,1] a; }" + std::string(kMinimalSystem));
     ASSERT_EQ(model.errors(), Findings{});
     const expression_t clock = model.expression("x");
     const expression_t channel = model.expression("c");
@@ -139,7 +125,7 @@ TEST(FunctionBodies, LeaveTheirChangeAndReadSets) {
     CheckedModel model(
         "int g, h, k; void set(int &r) { r = 1; } void f(int p) { int l = h; g = p; set(k); }"
         " void caller() { f(1); } int reader() { return h + k; }" +
-        std::string(kSystem));
+        std::string(kMinimalSystem));
     ASSERT_EQ(model.errors(), Findings{});
     auto function = [&](const char* name) -> const VORN::funcdecl_t& {
         return *static_cast<const VORN::funcdecl_t*>(model.global(name).getDataConst());

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -138,5 +139,22 @@ private:
 };
 
 using Findings = std::vector<std::string>;
+
+// A template and a system line that complete a model of declarations.
+constexpr const char* kMinimalSystem = " process P() { state A; init A; } system P;";
+
+// Declarations, and the errors that loading them with the minimal system
+// gives.
+struct DeclarationRow {
+    const char* declarations;
+    Findings errors;
+};
+
+inline void expectDeclarationErrors(std::initializer_list<DeclarationRow> rows) {
+    for (const DeclarationRow& row : rows) {
+        CheckedModel model(std::string(row.declarations) + kMinimalSystem);
+        EXPECT_EQ(model.errors(), row.errors) << row.declarations;
+    }
+}
 
 }  // namespace typecheck_test

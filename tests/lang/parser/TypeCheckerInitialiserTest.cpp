@@ -7,26 +7,12 @@
 namespace typecheck_test {
 namespace {
 
-constexpr const char* kSystem = " process P() { state A; init A; } system P;";
-
-struct Row {
-    const char* declarations;
-    Findings errors;
-};
-
-void expectRows(std::initializer_list<Row> rows) {
-    for (const Row& row : rows) {
-        CheckedModel model(std::string(row.declarations) + kSystem);
-        EXPECT_EQ(model.errors(), row.errors) << row.declarations;
-    }
-}
-
 const VORN::vardecl_t& variable(const CheckedModel& model, const std::string& name) {
     return *static_cast<const VORN::vardecl_t*>(model.global(name).getDataConst());
 }
 
 TEST(Initialisers, ArraysGetOneElementPerCell) {
-    expectRows({
+    expectDeclarationErrors({
         {"int a[3] = { 1, 2, 3 };", {}},
         {"int a[3] = { 1, 2 };", {"Missing fields in initialiser @ { 1, 2 }"}},
         {"int a[3] = { 1, 2, 3, 4 };", {"Excess elements in array initialiser @ { 1, 2, 3, 4 }"}},
@@ -44,14 +30,14 @@ TEST(Initialisers, ArraysGetOneElementPerCell) {
 }
 
 TEST(Initialisers, ArraysSizedByParametersOrScalarSetsCannotHaveOne) {
-    expectRows({
+    expectDeclarationErrors({
         {"process Q(const int n) { int a[n] = { 1 }; state A; init A; } R = Q(1);",
          {"Arrays with parameterized size cannot have an initialiser @ { 1 }"}},
     });
 }
 
 TEST(Initialisers, IntegersAreRangeCheckedWhenConstant) {
-    expectRows({
+    expectDeclarationErrors({
         {"int[0,5] x = 7;", {"Initialiser is out of range @ 7"}},
         {"int[0,5] x = 5;", {}},
         {"int[0,5] x = -1 + 1;", {}},
@@ -78,7 +64,7 @@ TEST(Initialisers, RecordsAreMatchedFieldByField) {
         {"{ { 1 }, 2 }", "Invalid initialiser @ { 1 }"},
     };
     for (const auto& [initialiser, expected] : rows) {
-        CheckedModel model(row(initialiser) + kSystem);
+        CheckedModel model(row(initialiser) + kMinimalSystem);
         std::string joined;
         for (const std::string& error : model.errors()) joined += (joined.empty() ? "" : "|") + error;
         EXPECT_EQ(joined, expected) << initialiser;
@@ -91,7 +77,7 @@ TEST(Initialisers, AreRewrittenIntoTheDeclaredShape) {
         " struct { int c[2]; bool d; } n = { d: true, c: { 3, 4 } };"
         " int m[2][2] = { { 1, 2 }, { 3, 4 } };"
         " typedef struct { int a; int b; } R; const R k = { b: 5, a: 6 }; R copy = k;" +
-        std::string(kSystem));
+        std::string(kMinimalSystem));
     ASSERT_EQ(model.errors(), Findings{});
     const VORN::vardecl_t& s = variable(model, "s");
     EXPECT_EQ(s.initialiser.toString(), "{ 1, 2 }");
@@ -109,7 +95,7 @@ TEST(Initialisers, AreRewrittenIntoTheDeclaredShape) {
 }
 
 TEST(Initialisers, ConstantsEnterTheValuationInTheirRebuiltForm) {
-    CheckedModel model("const int k[2] = { 3, 4 }; int[0, k[0]] z = 4; const int j = k[1] + 1;" + std::string(kSystem));
+    CheckedModel model("const int k[2] = { 3, 4 }; int[0, k[0]] z = 4; const int j = k[1] + 1;" + std::string(kMinimalSystem));
     EXPECT_EQ(model.errors(), Findings{"Initialiser is out of range @ 4"});
     const auto& valuation = model.system.getConstantValuation();
     const expression_t k = valuation.at(model.global("k"));
@@ -122,7 +108,7 @@ TEST(Initialisers, ConstantsEnterTheValuationInTheirRebuiltForm) {
 
 // The builder refuses initialisers for these, so the fit is called directly.
 TEST(Initialisers, ClocksChannelsScalarsAndScalarIndexedArraysTakeNone) {
-    CheckedModel model("clock x; chan c; typedef scalar[2] S; S s;" + std::string(kSystem));
+    CheckedModel model("clock x; chan c; typedef scalar[2] S; S s;" + std::string(kMinimalSystem));
     VORN::TypeChecker checker(&model.system);
     const expression_t one = model.expression("1");
     const typedesc_t scalar = model.global("s").getType();
@@ -154,7 +140,7 @@ TEST(Initialisers, LocalOnesNeedOnlyFitTheirType) {
     CheckedModel model(
         "int g; clock x; void f() { int l = g++; int[0,3] r = g; int a[2] = { 1 }; int[0,3] q = 9;"
         " struct { int u; } w = { v: 1 }; int h = x; }" +
-        std::string(kSystem));
+        std::string(kMinimalSystem));
     EXPECT_EQ(model.errors(), (Findings{
                                   "Missing fields in initialiser @ { 1 }",
                                   "Initialiser is out of range @ 9",
