@@ -3,14 +3,11 @@
 
 #include "zones/CddPackage.h"
 #include "zones/MinGraph.h"
+#include "zones/MinGraphFormat.h"
 
 namespace zones {
 
-namespace {
-
-bool hasBit(const uint32_t* bits, int index) { return ((bits[index >> 5] >> (index & 31)) & 1) != 0; }
-
-}  // namespace
+using detail::testEntryBit;
 
 ddref_t ddFromZone(const raw_t* dbm, int dim) {
     const cdd::Package& package = cdd::thePackage;
@@ -24,8 +21,8 @@ ddref_t ddFromZone(const raw_t* dbm, int dim) {
         if (info.type != cdd::kDifferenceLevel || info.i >= dim) continue;
         int i = info.i;
         int j = info.j;
-        bool lower = hasBit(bits, j * dim + i);
-        bool upper = hasBit(bits, i * dim + j);
+        bool lower = testEntryBit(bits, j * dim + i);
+        bool upper = testEntryBit(bits, i * dim + j);
         if (!lower && !upper) continue;
         // The stored first child must be positive: with no lower limit the
         // path's complement moves to the node.

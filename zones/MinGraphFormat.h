@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "zones/Bound.h"
+#include "zones/MinGraph.h"
 
 namespace zones::detail {
 
@@ -63,6 +64,17 @@ bool forEachEntryBit(const uint32_t* bits, int words, Visit&& visit) {
 // Words taken by `count` cells of 32 bits, or of 16 bits with cells16.
 constexpr uint32_t cellWords(uint32_t count, bool cells16) {
     return cells16 ? (count + 1) >> 1 : count;
+}
+
+// Words of the copy layout of dimension dim, header included.
+constexpr uint32_t copyLayoutWords(uint32_t dim, bool cells16) {
+    return 1 + cellWords(dim * (dim - 1), cells16);
+}
+
+// Words of `count` packed (row, column) pairs of the index layout with
+// width code w: 8 << w bits per pair.
+constexpr uint32_t indexPairWords(uint32_t count, int widthCode) {
+    return (count * (uint32_t{8} << widthCode) + 31) / 32;
 }
 
 // Cell k of a value area, sign-extended from 16 bits with cells16.
@@ -159,7 +171,7 @@ struct GraphLayout {
             }
             return true;
         }
-        return forEachEntryBit(positions, (dim * dim + 31) / 32, [&](int position) {
+        return forEachEntryBit(positions, bitMatrixWords(dim), [&](int position) {
             return visit(position / dim, position % dim, readCell(values, k++, cells16));
         });
     }

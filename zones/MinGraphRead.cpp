@@ -68,12 +68,11 @@ uint32_t mingraphSize(mingraph_t encoded) {
     const uint32_t header = headerOf(encoded);
     const uint32_t dim = header & kDimensionMask;
     const bool cells16 = (header & kCells16Bit) != 0;
-    if ((header & kMinimalBit) == 0) return 1 + cellWords(dim * (dim - 1), cells16);
+    if ((header & kMinimalBit) == 0) return copyLayoutWords(dim, cells16);
     const GraphLayout graph(encoded);
     const uint32_t head = (header & kCountWordBit) != 0 ? 2 : 1;
-    const uint32_t positions = graph.index
-                                   ? ((graph.count << (graph.widthCode + 3)) + 31) >> 5
-                                   : (dim * dim + 31) >> 5;
+    const uint32_t positions =
+        graph.index ? indexPairWords(graph.count, graph.widthCode) : (dim * dim + 31) >> 5;
     return head + cellWords(graph.count, cells16) + positions;
 }
 

@@ -15,10 +15,6 @@ namespace {
 int32_t* allocateNew(uint32_t words, void*) { return new int32_t[words]; }
 void freeNew(int32_t* block, uint32_t, void*) { delete[] block; }
 
-uint32_t copyLayoutWords(int dim, bool cells16) {
-    return 1 + cellWords(static_cast<uint32_t>(dim * (dim - 1)), cells16);
-}
-
 // The block of offset + words words; the encoding starts at word offset.
 int32_t* allocateEncoding(const allocator_t& allocator, uint32_t offset, uint32_t words) {
     return allocator.allocate(offset + words, allocator.object);
@@ -32,7 +28,7 @@ int32_t* writeHeaderOnly(uint32_t header, const allocator_t& allocator, uint32_t
 
 int32_t* writeCopyLayout(const raw_t* dbm, int dim, bool cells16, const allocator_t& allocator,
                          uint32_t offset) {
-    int32_t* block = allocateEncoding(allocator, offset, copyLayoutWords(dim, cells16));
+    int32_t* block = allocateEncoding(allocator, offset, copyLayoutWords(static_cast<uint32_t>(dim), cells16));
     int32_t* out = block + offset;
     out[0] = static_cast<int32_t>(static_cast<uint32_t>(dim) | (cells16 ? kCells16Bit : 0));
     int32_t* cells = out + 1;
@@ -76,8 +72,8 @@ int32_t* writeGraph(const raw_t* dbm, int dim, const uint32_t* bits, int count, 
     const uint32_t head = countWord ? 2 : 1;
     const uint32_t values = cellWords(n, cells16);
     const uint32_t matrixWords = static_cast<uint32_t>(bitMatrixWords(dim));
-    const uint32_t pairWords = (n * pairBits + 31) / 32;
-    const uint32_t copy = copyLayoutWords(dim, cells16);
+    const uint32_t pairWords = indexPairWords(n, widthCode);
+    const uint32_t copy = copyLayoutWords(static_cast<uint32_t>(dim), cells16);
     const uint32_t bitmap = head + values + matrixWords;
     const uint32_t index = head + values + pairWords;
     if (copy <= bitmap && copy <= index) return writeCopyLayout(dbm, dim, cells16, allocator, offset);
