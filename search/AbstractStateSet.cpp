@@ -106,7 +106,6 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
     entry->node.hash = hash;
     entry->flags = StateEntry::InTable | (markFlag_ ? StateEntry::Marked : 0);
     table_.insert(&entry->node);
-    ++stored_;
     if (pending_ != nullptr) {
         // The new entry takes over the key of the first locked entry it
         // replaced.
@@ -132,7 +131,6 @@ bool AbstractStateSet::contains(GlobalState* state) {
 void AbstractStateSet::unlink(StateEntry* entry) {
     entry->flags &= ~StateEntry::InTable;
     table_.remove(&entry->node);
-    --stored_;
     if ((entry->flags & StateEntry::Marked) != 0) markFlag_ = true;
     if ((entry->flags & StateEntry::Locked) == 0) {
         destroyEntry(entry);
@@ -157,7 +155,6 @@ void AbstractStateSet::remove(StateKey key) {
     if ((live->flags & StateEntry::InTable) != 0) {
         live->flags &= ~StateEntry::InTable;
         table_.remove(&live->node);
-        --stored_;
     }
     if ((live->flags & StateEntry::Locked) != 0) return;
     StateEntry* entry = entryOf(key);
@@ -201,7 +198,6 @@ void AbstractStateSet::purge() {
             } else {
                 entry->flags &= ~StateEntry::InTable;
                 destroyEntry(entry);
-                --stored_;
             }
             node = next;
         }

@@ -72,7 +72,7 @@ public:
     // Buckets in order, each chain from its head. The enumerator must not
     // outlive the set, and the set must not change while it is in use.
     Enumerator<StateKey>* enumerate() override;
-    int size() override { return stored_; }
+    int size() override { return table_.count(); }
 
     // Entries allocated and not yet freed: those in the set and those out of
     // it that a key still holds.
@@ -149,7 +149,6 @@ private:
     IntrusiveHashTable table_{12};
     StateEntry* pending_ = nullptr;
     bool markFlag_ = false;
-    int stored_ = 0;
     int live_ = 0;
 
     base::Handle<System> system_;
