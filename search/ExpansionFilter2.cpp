@@ -71,11 +71,8 @@ void ExpansionFilter2::init() {
 
 bool ExpansionFilter2::followUnstored(TransitionItem* item) {
     GlobalState* state = item->first;
-    ConstEdgeArray edges = item->second;
-    for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
-        state->setLocation((*edge)->process()->index(), (*edge)->target());
-    bool unstored = (reductionMode() == 2 || state->hasCommitted()) && state->avoidsLoopEntries(edges);
-    if (!unstored) {
+    SuccessorFilter::moveToTargets(state, item->second);
+    if (SuccessorFilter::storeFlag(*state, item->second) != 0) {
         state->release();
         return false;
     }

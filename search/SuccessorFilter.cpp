@@ -36,13 +36,17 @@ bool SuccessorFilter::put(TransitionItem* item) {
 bool SuccessorFilter::makeSuccessor(GlobalState* state, ConstEdgeArray edges) {
     for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
         if (!(*edge)->applyClockGuard(state)) return false;
-    for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
-        state->setLocation((*edge)->process()->index(), (*edge)->target());
+    moveToTargets(state, edges);
     if (beforeUpdate_) beforeUpdate_->evaluate(state);
     for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
         (*edge)->applyUpdate(state);
     if (afterUpdate_) afterUpdate_->evaluate(state);
     return pruningCost_ == nullptr || pruningCost_(state) < costBound_;
+}
+
+void SuccessorFilter::moveToTargets(GlobalState* state, ConstEdgeArray edges) {
+    for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
+        state->setLocation((*edge)->process()->index(), (*edge)->target());
 }
 
 int SuccessorFilter::storeFlag(const GlobalState& state, ConstEdgeArray edges) {

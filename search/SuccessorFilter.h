@@ -35,10 +35,18 @@ public:
     void setProperty(const char* key, const void* value) override;
     bool put(TransitionItem* item) override;
 
+    // Moves each process of the edges to its edge's target.
+    static void moveToTargets(GlobalState* state, ConstEdgeArray edges);
+    // The store flag of a successor already moved to its targets, from the
+    // reduction mode: 0 for a state the reduction leaves unstored (a
+    // committed location in mode 1, any state in mode 2, and no process of
+    // the edges entering a loop), 1 otherwise. The expansion filter asks it
+    // too, so that both agree on which successors were not stored.
+    static int storeFlag(const GlobalState& state, ConstEdgeArray edges);
+
 private:
     // Steps 1 to 6 of a successor; false when the state is dropped.
     bool makeSuccessor(GlobalState* state, ConstEdgeArray edges);
-    static int storeFlag(const GlobalState& state, ConstEdgeArray edges);
 
     base::Handle<System> system_;
     ExpressionHandle beforeUpdate_;
