@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "lang/TypeException.h"
+#include "lang/Positions.h"
 
 namespace VORN {
 
@@ -39,12 +39,7 @@ void AbstractBuilder::finish() {}
 void AbstractBuilder::textBegin() {}
 void AbstractBuilder::textEnd() {}
 int32_t AbstractBuilder::textPosition() const { return textPosition_; }
-void AbstractBuilder::advanceTextPosition(size_t characters) {
-    if (characters > static_cast<size_t>(INT32_MAX - textPosition_)) {
-        throw TypeException("Model text too large");
-    }
-    textPosition_ += static_cast<int32_t>(characters);
-}
+void AbstractBuilder::advanceTextPosition(size_t characters) { advancePosition(textPosition_, characters); }
 
 void AbstractBuilder::typeName(int, const char*, int) { reject("typeName is not supported"); }
 void AbstractBuilder::typeStruct(int, int) { reject("typeStruct is not supported"); }

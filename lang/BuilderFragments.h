@@ -49,6 +49,12 @@ public:
         if (depth < items_.size()) items_.resize(depth);
     }
 
+    // Removes the fragment `depth` places above the bottom and moves the ones
+    // above it down by one; nothing when the stack is not deeper.
+    void removeAtDepth(size_t depth) {
+        if (depth < items_.size()) items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(depth));
+    }
+
     size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
 

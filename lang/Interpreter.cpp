@@ -159,9 +159,9 @@ Interpreter::ArrayShape Interpreter::arrayShape(const typedesc_t& type) {
     const auto bounds = type.getArraySize().getRange();
     if (bounds.first.empty() || bounds.second.empty()) throw InterpreterException();
     const intrange_t range = evaluateRange(bounds);
-    // In 64 bits: the count of the full int32 range is 2^32.
-    const int64_t count = int64_t{range.upper} - range.lower + 1;
-    if (count <= 0 || count > kMaxCells) throw InterpreterException();
+    // 0 for an empty range, 2^32 for the full int32 range.
+    const auto count = static_cast<int64_t>(range.size());
+    if (count == 0 || count > kMaxCells) throw InterpreterException();
     const int64_t elementSize = cellCount(type.getSub());
     if (count * elementSize > kMaxCells) throw InterpreterException();
     return ArrayShape{range.lower, count, elementSize};

@@ -2,7 +2,14 @@
 
 #include <stdexcept>
 
+#include "lang/TypeException.h"
+
 namespace VORN {
+
+void advancePosition(int32_t& position, size_t characters) {
+    if (characters > static_cast<size_t>(INT32_MAX - position)) throw TypeException("Model text too large");
+    position += static_cast<int32_t>(characters);
+}
 
 void positions_t::add(uint32_t position, uint32_t offset, uint32_t line, const std::string& path) {
     if (!entries_.empty() && position < entries_.back().position) {

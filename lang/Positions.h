@@ -1,10 +1,17 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace VORN {
+
+// Moves a scan position on by `characters`. Positions are table entries
+// (uint32) and span ends (int32), so both must hold them: throws
+// TypeException "Model text too large", leaving `position` unchanged, when
+// it would pass INT32_MAX.
+void advancePosition(int32_t& position, size_t characters);
 
 // One entry of the position table: the scanner position at which a parsed
 // text or one of its lines begins, with where that is in the text.

@@ -22,16 +22,15 @@ public:
 
 class ScopeNode : public CountedNode {
 public:
-    explicit ScopeNode(ScopeNode* parent) : hasParent(parent != nullptr), parent(parent) {}
+    explicit ScopeNode(ScopeNode* parent) : parent(parent) {}
 
     void append(const symbolref_t& symbol, const std::string& name) {
         symbols.push_back(symbol);
         if (!name.empty()) index[name] = static_cast<int32_t>(symbols.size() - 1);
     }
 
-    bool hasParent;
-    // Not counted, so that a child scope reached from a type in its parent
-    // makes no cycle of counts.
+    // Null for a root scope. Not counted, so that a child scope reached from
+    // a type in its parent makes no cycle of counts.
     ScopeNode* parent;
     std::vector<symbolref_t> symbols;
     std::map<std::string, int32_t> index;
@@ -86,7 +85,7 @@ scope_t scope_t::createChild(const scope_t& parent) {
     return scope_t(new ScopeNode(parent.node()), Adopt());
 }
 
-bool scope_t::hasParent() const { return !empty() && node()->hasParent; }
+bool scope_t::hasParent() const { return !empty() && node()->parent != nullptr; }
 
 scope_t scope_t::getParent() const {
     if (!hasParent()) throw NoParentException();
@@ -107,8 +106,7 @@ int32_t scope_t::getIndexOf(const std::string& name) const {
 }
 
 bool scope_t::resolve(const std::string& name, symbolref_t& symbol) const {
-    for (const ScopeNode* scope = empty() ? nullptr : node(); scope != nullptr;
-         scope = scope->hasParent ? scope->parent : nullptr) {
+    for (const ScopeNode* scope = empty() ? nullptr : node(); scope != nullptr; scope = scope->parent) {
         auto found = scope->index.find(name);
         if (found != scope->index.end()) {
             symbol = scope->symbols[found->second];

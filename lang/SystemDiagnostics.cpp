@@ -1,15 +1,8 @@
-#include <climits>
-
 #include "lang/TimedAutomataSystem.h"
-#include "lang/TypeException.h"
 
 namespace VORN {
 
-void TimedAutomataSystem::advanceScanPosition(size_t characters) {
-    // Positions are table entries (uint32) and span ends (int32): both must hold them.
-    if (characters > static_cast<size_t>(INT32_MAX - scanPosition_)) throw TypeException("Model text too large");
-    scanPosition_ += static_cast<int32_t>(characters);
-}
+void TimedAutomataSystem::advanceScanPosition(size_t characters) { advancePosition(scanPosition_, characters); }
 
 void TimedAutomataSystem::recordPosition(uint32_t position, uint32_t offset, uint32_t line, const std::string& path) {
     positions_.add(position, offset, line, path);

@@ -1,8 +1,12 @@
 #include "server/ModelReply.h"
 
+#include <sstream>
+
 #include "lang/TypeException.h"
 #include "lang/xml/XmlStructureError.h"
 #include "server/Protocol.h"
+#include "server/ProtocolError.h"
+#include "server/Server.h"
 
 namespace server {
 
@@ -15,6 +19,12 @@ void writeFailedLoad(FILE* out, const char* message) {
 }
 
 }  // namespace
+
+std::string readModelBlock(Server& server) {
+    std::ostringstream text;
+    if (!readTextBlock(server.io.in, text)) throw ProtocolError("Protocol violation when receiving system");
+    return text.str();
+}
 
 void printErrorList(FILE* out, const char* tag, const std::vector<VORN::diagnostic_t>& records) {
     for (const VORN::diagnostic_t& record : records) {

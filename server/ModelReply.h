@@ -15,6 +15,11 @@ class Server;
 // cannot be opened as a document (see VORN::loadXmlBuffer).
 using XmlLoader = int (*)(const char* text, VORN::TimedAutomataSystem& system, bool newSyntax);
 
+// Reads the model document block that follows a model command, carriage
+// returns removed. Throws ProtocolError "Protocol violation when receiving
+// system" when the input ends before the block's terminating line.
+std::string readModelBlock(Server& server);
+
 // Writes one entry per diagnostic: the tag line, the element path as a text
 // field, "startLine startColumn endLine endColumn" (columns counted from 1)
 // and the message as a text field.

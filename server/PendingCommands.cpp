@@ -4,19 +4,11 @@
 #include <sstream>
 
 #include "server/Commands.h"
+#include "server/ModelReply.h"
 #include "server/ProtocolError.h"
 #include "server/Server.h"
 
 namespace server {
-
-namespace {
-
-void readModelBlock(Server& server) {
-    std::ostringstream text;
-    if (!readTextBlock(server.io.in, text)) throw ProtocolError("Protocol violation when receiving system");
-}
-
-}  // namespace
 
 void newXMLSystem2(Server& server) {
     server.dropModelChecker();

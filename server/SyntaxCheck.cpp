@@ -1,12 +1,11 @@
 #include <memory>
-#include <sstream>
+#include <string>
 
 #include "lang/TimedAutomataSystem.h"
 #include "lang/xml/ModelLoading.h"
 #include "server/Commands.h"
 #include "server/ModelReply.h"
 #include "server/Protocol.h"
-#include "server/ProtocolError.h"
 #include "server/Server.h"
 
 namespace server {
@@ -30,11 +29,10 @@ void printArguments(FILE* out, const VORN::instantiation_t& process) {
 }  // namespace
 
 void syntaxCheck(Server& server, XmlLoader loader) {
-    std::ostringstream text;
-    if (!readTextBlock(server.io.in, text)) throw ProtocolError("Protocol violation when receiving system");
+    const std::string text = readModelBlock(server);
     FILE* out = server.io.out;
     const auto system = std::make_unique<VORN::TimedAutomataSystem>();
-    if (!loadForReply(out, text.str(), *system, loader)) return;
+    if (!loadForReply(out, text, *system, loader)) return;
     printLoadReport(out, *system);
     if (system->errorsPresent()) {
         std::fputs("0\n", out);

@@ -163,14 +163,16 @@ void XMLReader::parseInvariant(const char* text, const fragment_depths_t& locati
     if (before.expressions > locationDepths.expressions) stacks_.removeExpression(locationDepths.expressions);
 }
 
-void XMLReader::announce(const std::string& path) {
+void XMLReader::startElementSegment(const std::string& path, size_t characters) {
     try {
         startSegment(builder_, path.c_str());
-        stepPosition(builder_, 1);
+        stepPosition(builder_, characters);
     } catch (const TypeException& error) {
         throw LoadAbort{error};
     }
 }
+
+void XMLReader::announce(const std::string& path) { startElementSegment(path, 1); }
 
 void XMLReader::report(const char* message) { errorf(builder_, "%s", message); }
 
@@ -231,12 +233,7 @@ std::string XMLReader::readName() {
     const char* value = enterElement();
     if (value == nullptr) return "";
     const std::string text = value;
-    try {
-        startSegment(builder_, path_.getXPath(kWholePath).c_str());
-        stepPosition(builder_, text.size());
-    } catch (const TypeException& error) {
-        throw LoadAbort{error};
-    }
+    startElementSegment(path_.getXPath(kWholePath), text.size());
     std::string name;
     if (const char* refusal = checkIdentifier(text, name)) {
         report(refusal);

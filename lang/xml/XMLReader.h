@@ -77,6 +77,9 @@ private:
     void parseBalanced(const char* text, parse_part_t part);
     void parseInvariant(const char* text, const fragment_depths_t& locationDepths);
 
+    // A new position segment at line 1 of `path` that spans its first
+    // `characters` characters, for diagnostics of the element's own text.
+    void startElementSegment(const std::string& path, size_t characters);
     // A new position segment for an element's own diagnostics: one character
     // at line 1, column 1 of `path`.
     void announce(const std::string& path);

@@ -11,34 +11,11 @@
 #include "server/CommandLoop.h"
 #include "server/Protocol.h"
 #include "server/Server.h"
+#include "tests/server/MemoryStreams.h"
 
 namespace {
 
-// An in-memory stream pair: `input` is what the server reads.
-class Streams {
-public:
-    explicit Streams(const std::string& input) : input_(input) {
-        in = fmemopen(input_.data(), input_.size(), "r");
-        if (input_.empty()) in = fmemopen(nullptr, 1, "r");
-        out = open_memstream(&buffer_, &size_);
-    }
-    ~Streams() {
-        std::fclose(in);
-        std::fclose(out);
-        std::free(buffer_);
-    }
-    std::string output() {
-        std::fflush(out);
-        return std::string(buffer_, size_);
-    }
-    FILE* in;
-    FILE* out;
-
-private:
-    std::string input_;
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
-};
+using server_test::Streams;
 
 TEST(PrintDotStuffed, DoublesEveryDotAndEndsTheField) {
     struct Case {

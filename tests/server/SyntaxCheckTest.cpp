@@ -14,36 +14,13 @@
 #include "server/ModelReply.h"
 #include "server/ProtocolError.h"
 #include "server/Server.h"
+#include "tests/server/MemoryStreams.h"
 
 namespace {
 
 using VORN::TimedAutomataSystem;
 
-// The streams of a server under test: input from a string, output collected.
-class Streams {
-public:
-    explicit Streams(const std::string& input) : in_(std::tmpfile()), out_(std::tmpfile()) {
-        std::fwrite(input.data(), 1, input.size(), in_);
-        std::rewind(in_);
-    }
-    ~Streams() {
-        std::fclose(in_);
-        std::fclose(out_);
-    }
-    server::Channel channel() const { return {in_, out_}; }
-    std::string output() const {
-        std::fflush(out_);
-        std::rewind(out_);
-        std::string text;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out_)) > 0;) text.append(buffer, n);
-        return text;
-    }
-
-private:
-    FILE* in_;
-    FILE* out_;
-};
+using server_test::Streams;
 
 std::string runSyntaxCheck(const std::string& input, server::XmlLoader loader) {
     Streams streams(input);
