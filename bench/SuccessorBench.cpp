@@ -6,12 +6,12 @@
 // process 0 broadcasts to all the others.
 #include <benchmark/benchmark.h>
 
-#include <list>
-#include <ostream>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "base/Bug.h"
+#include "model/ClockExpr.h"
 #include "model/GlobalTables.h"
 #include "model/PublicState.h"
 #include "model/System.h"
@@ -53,23 +53,16 @@ private:
     int clock_;
 };
 
-// One clock constraint, as the clock part of a guard or an invariant.
-class ClockBound : public TCTLExpression {
-public:
-    explicit ClockBound(zones::constraint_t constraint) : constraint_(constraint) {}
-    void accept(TCTLVisitor*) override {}
-    bool isStateTest() const override { return false; }
-    void print(std::ostream& out) const override { out << "bound"; }
-    base::Handle<TCTLExpression> negate() override { throw Bug("not needed"); }
-    bool evaluate(PublicState* state) override { return state->constrain(&constraint_, 1); }
-    void filter(std::list<GlobalState*>&) override { throw Bug("not needed"); }
-    void toDNF(std::vector<Clause>& clauses) override { clauses.push_back({this}); }
-    bool isDiscrete() const override { return false; }
-    bool isConvex() const override { return true; }
-
-private:
-    zones::constraint_t constraint_;
-};
+// x_i - x_j <= bound as a formula of its own: the clock part of a guard or
+// an invariant, over constant clocks and bound as the compiler leaves them.
+TCTLExpressionHandle atMost(int i, int j, int32_t bound) {
+    std::set<int32_t> clocksOfI;
+    std::set<int32_t> clocksOfJ;
+    if (i != 0) clocksOfI.insert(i);
+    if (j != 0) clocksOfJ.insert(j);
+    return new ClockExpr(ClockConstraint(new Constant(i), new Constant(j), new Constant(bound), false,
+                                         std::move(clocksOfI), std::move(clocksOfJ), bound, bound));
+}
 
 std::string numbered(const char* prefix, int number) {
     std::string name = prefix;
@@ -104,13 +97,13 @@ base::Handle<System> makeNetwork(int processes) {
         for (int local = 0; local < 2; ++local)
             process->setLocation(local, system->locations().add(number, local, numbered("l", local), false, false));
         const int clock = 1 + number % kClocks;
-        process->location(1)->setInvariant(new ClockBound({clock, 0, zones::nonStrictBound(10)}), "");
+        process->location(1)->setInvariant(atMost(clock, 0, 10), "");
         const int sendTo = 1 + (number + 1) % processes;
         const int receiveFrom = 1 + number;
 
         std::vector<base::Handle<Edge>> edges;
         edges.push_back(makeEdge(*process, 0, 0, 1, new Constant(0), {}));
-        edges.back()->setGuard(new IntegerBelow(number, 99), new ClockBound({0, clock, zones::nonStrictBound(-1)}), "");
+        edges.back()->setGuard(new IntegerBelow(number, 99), atMost(0, clock, -1), "");
         edges.back()->setUpdate(new CountAndReset(number, clock), "");
         edges.push_back(makeEdge(*process, 1, 1, 0, new Constant(0), {}));
         edges.push_back(makeEdge(*process, 2, 0, 0, new Constant(sendTo), {sendTo}));

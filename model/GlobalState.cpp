@@ -33,11 +33,7 @@ GlobalState* GlobalState::copy() const {
 
 GlobalState* GlobalState::copyDiscrete() const {
     GlobalState* state = system_->allocateState();
-    std::memcpy(state->locations(), locations(), sizeof(ControlState*) * processCount_);
-    std::memcpy(state->integers(), integers(), sizeof(int32_t) * state->integerCount());
-    std::memcpy(state->metas(), metas(), sizeof(int32_t) * state->metaCount());
-    state->traceIndex_ = traceIndex_;
-    state->storeFlag_ = storeFlag_;
+    state->assignDiscrete(*this);
     return state;
 }
 
@@ -50,13 +46,17 @@ GlobalState* GlobalState::copyInto(void* block) const {
 }
 
 GlobalState& GlobalState::assign(const GlobalState& other) {
-    std::memcpy(locations(), other.locations(), sizeof(ControlState*) * other.processCount_);
+    assignDiscrete(other);
     *zone_ = *other.zone_;
+    return *this;
+}
+
+void GlobalState::assignDiscrete(const GlobalState& other) {
+    std::memcpy(locations(), other.locations(), sizeof(ControlState*) * other.processCount_);
     std::memcpy(integers(), other.integers(), sizeof(int32_t) * integerCount());
     std::memcpy(metas(), other.metas(), sizeof(int32_t) * metaCount());
     traceIndex_ = other.traceIndex_;
     storeFlag_ = other.storeFlag_;
-    return *this;
 }
 
 bool GlobalState::constrain(const zones::constraint_t* constraints, int n) {

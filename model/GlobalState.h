@@ -116,6 +116,9 @@ public:
     void writeTo(std::ostream& out, bool minimal) const;
 
 private:
+    // Copies everything assign does but the zone.
+    void assignDiscrete(const GlobalState& other);
+
     int32_t processCount_;
     zones::region* zone_;
     int32_t* integerBlock_;
