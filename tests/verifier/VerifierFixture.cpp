@@ -1,0 +1,101 @@
+#include "VerifierFixture.h"
+
+#include <stdexcept>
+
+#include "model/ControlState.h"
+#include "model/fixtures/TestExpressions.h"
+#include "search/JobOptionKeys.h"
+#include "search/OptionValues.h"
+#include "verifier/JobProgressFilter.h"
+#include "verifier/SearchLists.h"
+
+namespace verifiertest {
+
+using fixtures::atMost;
+using fixtures::clockConstraints;
+
+SmallModel buildSmallModel(fixtures::HandBuiltSystem& model) {
+    SmallModel small{};
+    small.x = model.clock("x");
+    small.i = model.integer("i");
+    auto& p = model.process("P");
+    p.location("A").invariant(clockConstraints({atMost(small.x, 0, 5)}), "x <= 5");
+    p.location("B");
+    p.edge(SmallModel::kA, SmallModel::kB)
+        .clockGuard(clockConstraints({atMost(0, small.x, -2)}))
+        .update(fixtures::sequence({fixtures::assignInteger(small.i, 1), fixtures::resetClock(small.x, 0)}))
+        .resetting({small.x})
+        .variables({}, {small.i});
+    small.system = model.buildPrepared();
+    return small;
+}
+
+ExpressionHandle inLocation(int local) {
+    return fixtures::expressionOf([=](PublicState* state) { return state->location(0)->localIndex() == local ? 1 : 0; });
+}
+
+void CountingJob::progress() {
+    ++progressCalls;
+    if (progressCalls == failAtCall) throw std::runtime_error("progress failed");
+}
+
+void CountingJob::error(const char* text) { throw std::runtime_error(text); }
+
+void RecordingOwner::setProperty(const char* key, const void* value) {
+    told.emplace_back(key, key == search::keys::MINCOST ? *static_cast<const int32_t*>(value) : 0);
+}
+
+int RecordingOwner::count(const char* key) const {
+    int times = 0;
+    for (const auto& entry : told) times += entry.first == key ? 1 : 0;
+    return times;
+}
+
+CheckerSearch::CheckerSearch(System& system, const Options& searchOptions) : options(searchOptions), system_(system) {
+    verifier::setListOptions(options);
+    verifier::registerJobProgressFilter(registry);
+    system.accept(&bounds);
+}
+
+CheckerSearch::~CheckerSearch() = default;
+
+search::ReachabilityFilter& CheckerSearch::build(verifier::AbstractJob* job) {
+    search_.reset(search::makeReachabilityFilter(registry));
+    search_->setProperty(search::keys::REUSE, &options.reuse);
+    search_->setProperty(search::keys::PWLISTFACTORY, search::functionAsValue(&verifier::makePassedWaitingList));
+    search_->setProperty(search::keys::SYSTEM, &system_);
+    search_->setProperty(search::keys::TRACESTORE, nullptr);
+    const bool silent = options.verbose == 0;
+    search_->setProperty(search::keys::EXPRESSION_INFO, &bounds);
+    search_->setProperty(search::keys::SILENT, &silent);
+    search_->setProperty(search::keys::JOB, job);
+    return *search_;
+}
+
+void CheckerSearch::run(const TCTLExpressionHandle& property, search::StateSink& sink, CostFunction cost) {
+    if (!search_) build(nullptr);
+    search_->connect(&sink);
+    const bool extrapolateLU = false;
+    search_->setProperty(search::keys::EXPRESSION, property.get());
+    search_->setProperty(search::keys::PRUNING, search::functionAsValue(cost));
+    search_->setProperty(search::keys::INFCOST, search::functionAsValue(cost));
+    search_->setProperty(search::keys::SUPCOST, nullptr);
+    search_->setProperty(search::keys::PASSEDSIZE, &options.passedSetSize);
+    search_->setProperty(search::keys::EXTRAPOLATE_LU, &extrapolateLU);
+    search_->init();
+    GlobalState* initial = system_.initialState();
+    initial->setTraceIndex(-1);
+    struct GiveBack {
+        GlobalState* state;
+        ~GiveBack() { state->release(); }
+    } giveBack{initial};
+    try {
+        search_->put(initial);
+    } catch (...) {
+        search_->finish();
+        throw;
+    }
+    search_->finish();
+}
+
+}  // namespace verifiertest

@@ -1,0 +1,73 @@
+#include "verifier/EndSinks.h"
+
+#include "base/Bug.h"
+#include "search/JobOptionKeys.h"
+
+namespace verifier {
+
+namespace {
+
+// keys::STOP carries a pointer to true; receivers look only at the key.
+const bool kStop = true;
+
+}  // namespace
+
+StopSink::StopSink(pipeline::Connectable& owner, CostFunction cost) : owner_(owner), costFunction_(cost) {}
+
+StopSink::~StopSink() {
+    if (kept_ != nullptr) kept_->release();
+}
+
+void StopSink::keep(GlobalState* state) {
+    GlobalState* copy = state->copy();
+    if (kept_ != nullptr) kept_->release();
+    kept_ = copy;
+}
+
+bool StopSink::put(GlobalState* state) {
+    if (kept_ == nullptr) {
+        keep(state);
+        if (costFunction_ != nullptr) cost_ = costFunction_(kept_);
+    }
+    owner_.setProperty(search::keys::STOP, &kStop);
+    return true;
+}
+
+MinCostSink::MinCostSink(pipeline::Connectable& owner, CostFunction cost) : StopSink(owner, cost) {
+    if (cost == nullptr) throw Bug("MinCostSink needs a cost function");
+    cost_ = kNoCost;
+    owner_.setProperty(search::keys::MINCOST, &cost_);
+}
+
+bool MinCostSink::put(GlobalState* state) {
+    const int32_t cost = costFunction_(state);
+    if (cost < cost_) {
+        keep(state);
+        cost_ = cost;
+        owner_.setProperty(search::keys::MINCOST, &cost_);
+    }
+    return true;
+}
+
+bool TraceStopSink::put(std::pair<int, int>* indices) {
+    found_ = true;
+    first_ = indices->first;
+    second_ = indices->second;
+    owner_.setProperty(search::keys::STOP, &kStop);
+    return true;
+}
+
+StopSink* makeEndSink(int traceOption, pipeline::Connectable& owner, CostFunction cost) {
+    switch (traceOption) {
+        case 0:
+        case 1:
+            return new StopSink(owner, cost);
+        case 2:
+        case 3:
+            return new MinCostSink(owner, cost);
+        default:
+            throw Bug("Cannot handle the requested trace type.");
+    }
+}
+
+}  // namespace verifier

@@ -1,0 +1,95 @@
+#pragma once
+
+// The sinks at the end of a search: they take what the search found, keep
+// it for the model checker to read, and tell the search (their owner) when
+// to stop. A sink lives for one search.
+//
+// The states a sink is given are the search's (the query filter passes one
+// state once per satisfied clause of the property, and keeps it): a sink
+// that keeps a state keeps a copy from the state's pool, gives it back when
+// it keeps another and when it is destroyed, and so holds at most one.
+
+#include <cstdint>
+#include <utility>
+
+#include "model/GlobalState.h"
+#include "model/GlobalTables.h"
+#include "pipeline/Connectable.h"
+
+namespace verifier {
+
+// Ends a search at its first find: keeps a copy of the first state it is
+// given, with its cost when there is a cost function, and tells the owner
+// keys::STOP. A later state (another part of the same state, or one the
+// search reached before it saw the stop) is accepted and not kept.
+class StopSink : public pipeline::Sink<GlobalState> {
+public:
+    // `owner` is told to stop; `cost` may be null.
+    StopSink(pipeline::Connectable& owner, CostFunction cost);
+    ~StopSink() override;
+    StopSink(const StopSink&) = delete;
+    StopSink& operator=(const StopSink&) = delete;
+
+    // Always true.
+    bool put(GlobalState* state) override;
+
+    // The kept state, null while nothing was found; the sink keeps it.
+    const GlobalState* kept() const { return kept_; }
+    // The kept state's cost (0 without a cost function or a kept state).
+    int32_t cost() const { return cost_; }
+
+protected:
+    // Gives the kept state back to its pool and keeps a copy of `state`.
+    void keep(GlobalState* state);
+
+    pipeline::Connectable& owner_;
+    CostFunction costFunction_;
+    GlobalState* kept_ = nullptr;
+    int32_t cost_ = 0;
+};
+
+// Keeps the cheapest state the search finds, the first of equal costs, and
+// never stops the search: it runs on to find cheaper states. It tells the
+// owner keys::MINCOST, with a pointer to the least cost, when it is built
+// and whenever that cost falls, so that the search prunes what cannot be
+// cheaper.
+class MinCostSink : public StopSink {
+public:
+    // The least cost before anything was found.
+    static constexpr int32_t kNoCost = 1073741823;
+
+    // Throws Bug "MinCostSink needs a cost function" when `cost` is null.
+    MinCostSink(pipeline::Connectable& owner, CostFunction cost);
+
+    // Always true.
+    bool put(GlobalState* state) override;
+};
+
+// The sink of the liveness and leads-to searches, which report a witness or
+// counterexample as the pair of trace-store indices where it starts and
+// ends: the first pair makes it found, and it tells the owner keys::STOP.
+class TraceStopSink : public pipeline::Sink<std::pair<int, int>> {
+public:
+    explicit TraceStopSink(pipeline::Connectable& owner) : owner_(owner) {}
+
+    // Keeps both indices; always true.
+    bool put(std::pair<int, int>* indices) override;
+
+    bool found() const { return found_; }
+    int firstIndex() const { return first_; }
+    int secondIndex() const { return second_; }
+
+private:
+    pipeline::Connectable& owner_;
+    int first_ = -1;
+    int second_ = -1;
+    bool found_ = false;
+};
+
+// The end sink of a reachability search for the trace option: 0 (none) and
+// 1 (some) a StopSink, 2 (shortest) and 3 (fastest) a MinCostSink; the
+// caller owns it. Throws Bug "Cannot handle the requested trace type." for
+// any other option.
+StopSink* makeEndSink(int traceOption, pipeline::Connectable& owner, CostFunction cost);
+
+}  // namespace verifier

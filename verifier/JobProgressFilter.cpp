@@ -1,0 +1,36 @@
+#include "verifier/JobProgressFilter.h"
+
+#include "search/FilterNames.h"
+#include "search/JobOptionKeys.h"
+
+namespace verifier {
+
+namespace {
+
+pipeline::Connectable* jobProgressFilterFactory() { return makeJobProgressFilter(); }
+
+}  // namespace
+
+void JobProgressFilter::setProperty(const char* key, const void* value) {
+    if (key == search::keys::JOB) job_ = const_cast<AbstractJob*>(static_cast<const AbstractJob*>(value));
+}
+
+bool JobProgressFilter::put(search::TransitionItem* item) {
+    if (job_ != nullptr) {
+        try {
+            job_->progress();
+        } catch (...) {
+            item->first->release();
+            throw;
+        }
+    }
+    return output->put(item);
+}
+
+JobProgressFilter* makeJobProgressFilter() { return new JobProgressFilter; }
+
+void registerJobProgressFilter(search::FilterConfiguration& registry) {
+    registry.set(search::names::PROGRESS, &jobProgressFilterFactory);
+}
+
+}  // namespace verifier

@@ -1,0 +1,42 @@
+#pragma once
+
+// The lists a search stores its states in, chosen by the search options of
+// the model checker that exists at the time. The factories take no
+// arguments, because the searches call them through keys::PWLISTFACTORY and
+// keys::PASSEDLISTFACTORY; what they choose by is process-wide and set by
+// the model checker when it is built.
+
+#include "model/System.h"
+#include "search/PassedList.h"
+#include "search/PassedWaitingList.h"
+#include "verifier/Options.h"
+
+namespace verifier {
+
+// Copies the options whose representation and order the factories read.
+void setListOptions(const Options& options);
+
+// The system whose progress measures decide whether a model gets the
+// sweep-line list; counted while it is held. Null lets it go (the model
+// checker does so when it goes).
+void setSweepLineSystem(System* system);
+
+// A new passed list (for the liveness searches), owned by the caller:
+// representation 0 or 1 a storage passed list, 2 a bit-state list, 3 a
+// convex-hull list; keys::REDUCE is true exactly for representation 1.
+// Throws Bug "Representation not supported" for any other representation.
+search::PassedList* makePassedList();
+
+// A new passed/waiting list (for the reachability search), owned by the
+// caller. Order 0 waits in a queue (breadth first); orders 1 and 2 in a
+// stack (depth first; the random order comes from the sorting filter).
+// Representation 2 gives the bit-state hashing list; 0, 1 and 3 the
+// sweep-line list when the sweep-line system has progress measures and the
+// sweep line is not switched off, else the simple list, over storage sets,
+// or convex-hull sets for representation 3. keys::REDUCE is true exactly for
+// representation 1. Throws Bug "Representation not supported" for a
+// representation outside 0 to 3 and "Order not supported" for an order
+// outside 0 to 2.
+search::PassedWaitingList* makePassedWaitingList();
+
+}  // namespace verifier
