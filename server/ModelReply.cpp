@@ -2,23 +2,12 @@
 
 #include <sstream>
 
-#include "lang/TypeException.h"
-#include "lang/xml/XmlStructureError.h"
+#include "server/ClientFaults.h"
 #include "server/Protocol.h"
 #include "server/ProtocolError.h"
 #include "server/Server.h"
 
 namespace server {
-
-namespace {
-
-void writeFailedLoad(FILE* out, const char* message) {
-    std::fputs("error\nCAUGHT EXCEPTION: ", out);
-    std::fputs(message, out);
-    std::fputs("\n.\n", out);
-}
-
-}  // namespace
 
 std::string readModelBlock(Server& server) {
     std::ostringstream text;
@@ -45,15 +34,10 @@ void printLoadReport(FILE* out, const VORN::TimedAutomataSystem& system) {
 }
 
 bool loadForReply(FILE* out, const std::string& text, VORN::TimedAutomataSystem& system, XmlLoader loader) {
-    try {
-        if (loader(text.c_str(), system, true) == 0) return true;
-        writeFailedLoad(out, "Cannot read XML document");
-    } catch (const VORN::XmlStructureError& error) {
-        writeFailedLoad(out, error.what());
-    } catch (const VORN::TypeException& error) {
-        writeFailedLoad(out, error.what());
-    }
-    return false;
+    bool opened = false;
+    if (!answeringClientFaults(out, [&] { opened = loader(text.c_str(), system, true) == 0; })) return false;
+    if (!opened) writeCaughtException(out, "Cannot read XML document");
+    return opened;
 }
 
 }  // namespace server

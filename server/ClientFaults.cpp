@@ -1,0 +1,41 @@
+#include "server/ClientFaults.h"
+
+#include "lang/TypeException.h"
+#include "lang/xml/XmlStructureError.h"
+#include "model/RuntimeError.h"
+#include "verifier/SystemException.h"
+
+namespace server {
+
+void writeCaughtException(FILE* out, const char* message) {
+    std::fputs("error\nCAUGHT EXCEPTION: ", out);
+    std::fputs(message, out);
+    std::fputs("\n.\n", out);
+}
+
+// Every exception class a client's input can raise, and only those.
+void answerClientFault(FILE* out) {
+    try {
+        throw;
+    } catch (const verifier::SystemException& error) {
+        // A fastest trace asked of a model with difference constraints.
+        writeCaughtException(out, error.what());
+    } catch (const RuntimeError& error) {
+        // A limit of the runtime model: clocks, locations, difference
+        // constraints, the size of a deadlock diagram.
+        writeCaughtException(out, error.what());
+    } catch (const CannotEvaluateExpression& error) {
+        // The model's or the property's code failed where it is evaluated
+        // outside a search (array sizes, ranges, initial values).
+        writeCaughtException(out, error.what());
+    } catch (const VORN::TypeException& error) {
+        // A text the scanner refused as a whole ("Model text too large").
+        writeCaughtException(out, error.what());
+    } catch (const VORN::XmlStructureError& error) {
+        writeCaughtException(out, error.what());
+    }
+    // TODO(compiler): one more catch clause here for the analyser's
+    // UndefinedRangeException, a range the model leaves undefined.
+}
+
+}  // namespace server
