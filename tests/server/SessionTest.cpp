@@ -1,13 +1,12 @@
 // Runs the protocol sessions of sessions/: each NAME.in is sent to a fresh
 // server process, whose whole output must equal NAME.out byte for byte and
 // whose exit status must equal NAME.status (0 when that file is absent).
+// NAME.env, when present, adds its VARIABLE=VALUE lines to the server's
+// environment. A server that has not ended within the time limit of
+// ServerProcess.h is killed and fails its session.
 // In NAME.out the tokens ${RELEASE}, ${MONTH} and ${YEAR} stand for the
 // version texts of this build, as they travel in a text field (dots doubled).
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "base/Version.h"
+#include "tests/server/ServerProcess.h"
 
 namespace {
 
@@ -33,65 +33,6 @@ void replaceAll(std::string& text, const std::string& token, const std::string& 
     for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size())) {
         text.replace(at, token.size(), value);
     }
-}
-
-struct RunResult {
-    std::string output;
-    int status;
-};
-
-// Starts the server, feeds it `input` while collecting its output, and waits for it.
-RunResult runServer(const std::string& input) {
-    // A server that stops reading early must not kill the driver.
-    signal(SIGPIPE, SIG_IGN);
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(toChild[0], STDIN_FILENO);
-        dup2(fromChild[1], STDOUT_FILENO);
-        close(toChild[0]);
-        close(toChild[1]);
-        close(fromChild[0]);
-        close(fromChild[1]);
-        execl(ZELKOR_SERVER_PATH, ZELKOR_SERVER_PATH, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-
-    RunResult result{"", -1};
-    size_t written = 0;
-    int inFd = toChild[1];
-    if (input.empty()) {
-        close(inFd);
-        inFd = -1;
-    }
-    for (;;) {
-        pollfd fds[2] = {{fromChild[0], POLLIN, 0}, {inFd, POLLOUT, 0}};
-        int count = inFd >= 0 ? 2 : 1;
-        if (poll(fds, count, 30000) <= 0) break;
-        if (inFd >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            ssize_t n = write(inFd, input.data() + written, std::min<size_t>(input.size() - written, 4096));
-            if (n > 0) written += static_cast<size_t>(n);
-            if (n < 0 || written == input.size()) {
-                close(inFd);
-                inFd = -1;
-            }
-        }
-        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            char buffer[4096];
-            ssize_t n = read(fromChild[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            result.output.append(buffer, static_cast<size_t>(n));
-        }
-    }
-    if (inFd >= 0) close(inFd);
-    close(fromChild[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
 }
 
 std::vector<std::string> sessionNames() {
@@ -116,7 +57,13 @@ TEST_P(Session, RepliesByteForByte) {
     int expectedStatus = 0;
     if (fs::exists(base.string() + ".status")) expectedStatus = std::stoi(readFile(base.string() + ".status"));
 
-    RunResult result = runServer(readFile(base.string() + ".in"));
+    std::vector<std::string> settings;
+    if (fs::exists(base.string() + ".env")) settings = server_test::readEnvironmentFile(base.string() + ".env");
+
+    server_test::ServerRun result =
+        server_test::runServer(ZELKOR_SERVER_PATH, readFile(base.string() + ".in"), settings);
+    EXPECT_FALSE(result.timedOut) << "the server had not ended after " << server_test::kServerTimeLimit.count()
+                                  << " s and was killed";
     EXPECT_EQ(result.output, expected);
     EXPECT_EQ(result.status, expectedStatus);
 }
