@@ -70,7 +70,10 @@ int instancesWithArguments(const char*, TimedAutomataSystem& system, bool) {
     std::vector<VORN::scope_t> single(20);
     for (int i = 19; i >= 0; --i) {
         single[static_cast<size_t>(i)] = VORN::scope_t::create();
-        single[static_cast<size_t>(i)].addSymbol("p" + std::to_string(i), VORN::typedesc_t::INT, nullptr);
+        // Appended rather than "p" + ...: GCC 12 warns falsely (-Wrestrict) about that form in optimised builds.
+        std::string name = "p";
+        name += std::to_string(i);
+        single[static_cast<size_t>(i)].addSymbol(name, VORN::typedesc_t::INT, nullptr);
     }
     for (const VORN::scope_t& scope : single) parameters.add(scope);
     VORN::automaton_t* tmpl = system.newTemplate("T", VORN::scope_t::create(), parameters);
@@ -89,8 +92,8 @@ int instancesWithArguments(const char*, TimedAutomataSystem& system, bool) {
 }
 
 TEST(SyntaxCheck, AModelWithoutErrorsListsItsInstancesWithArgumentsInDeclarationOrder) {
-    std::string arguments;
-    for (int i = 0; i < 20; i += 2) arguments += "p" + std::to_string(i) + "\n" + std::to_string(i) + ".\n";
+    std::string arguments;  // appended, for the same GCC 12 warning
+    for (int i = 0; i < 20; i += 2) arguments.append("p").append(std::to_string(i)).append("\n").append(std::to_string(i)).append(".\n");
     EXPECT_EQ(runSyntaxCheck("x\n.\n", instancesWithArguments),
               "ok\nwarning\n/nta/declaration.\n1 1 1 2\nonly a warning.\n.\n"
               "1\n.\n.\n"
