@@ -59,6 +59,16 @@ std::string freshLayout() {
     return layoutOf(*compiled.compiler);
 }
 
+// A table of 1000 records of 1100 constants: 1.1 million values, more than
+// the evaluation stack holds, from a short text.
+std::string initialValuesBeyondTheStack() {
+    std::string row = "typedef struct { int v[1100]; } Row; const Row R = {{0";
+    for (int k = 1; k < 1100; ++k) row += ", 0";
+    std::string table = "}}; const Row A[1000] = {R";
+    for (int k = 1; k < 1000; ++k) table += ", R";
+    return row + table + "};";
+}
+
 struct FailureRow {
     std::string name;
     std::string declarations;
@@ -81,6 +91,8 @@ TEST(CompileFailure, ModelsThatCannotBeCompiledLeaveCleanTables) {
          "process P(const int[0,2147483646] +id) { state A; init A; } system P;", tooManyLocations},
         {"an array of five million slots", "int big[5000000];", kOneProcess, tooManySlots},
         {"an array whose size overflows 32 bits", "int m2[65536][65536];", kOneProcess, tooManySlots},
+        {"an initial value longer than the evaluation stack", initialValuesBeyondTheStack(), kOneProcess,
+         "CannotEvaluateExpression: Evaluation stack overflow"},
         {"a quantifier of 100001 instances in an initialiser", "bool all = forall (i : int[0,100000]) i >= 0;",
          kOneProcess, "RuntimeError: Quantifier range too large (more than 65536 instances)"},
     };

@@ -121,6 +121,22 @@ TEST(Layout, DeclarationsBecomeSlotsAndRegistrations) {
     }
 }
 
+// Bounds the type checker cannot evaluate (they come from template
+// parameters) reach the layout as they are: a range whose upper bound lies
+// below the lower one holds the lower bound only, and an initial value
+// outside the range starts at the nearer bound.
+TEST(Layout, RangesAndInitialValuesTheCheckerCouldNotSee) {
+    CompiledModel compiled("");
+    constexpr VORN::position_t at{0, 0};
+    auto number = [&](int32_t value) { return VORN::expression_t::createConstant(at, value); };
+    VORN::declarations_t& globals = compiled.model.getGlobals();
+    compiled.model.newVariable(globals, VORN::typedesc_t::createInteger(number(3), number(1)), "inverted", number(0));
+    compiled.model.newVariable(globals, VORN::typedesc_t::createInteger(number(0), number(5)), "above", number(9));
+    compiled.model.newVariable(globals, VORN::typedesc_t::createInteger(number(2), number(5)), "below", number(-4));
+    compiled.layOut();
+    EXPECT_EQ(records(VariableInfo::integers()), "inverted 3 3 3\nabove 0 5 5\nbelow 2 5 2\n");
+}
+
 TEST(Layout, ScopeNodesRecordOffsetsAndSizesForCodeGeneration) {
     CompiledModel compiled(kGlobals + "struct { int[0,3] f; bool g[2]; } rr[3];");
     compiled.layOut();
