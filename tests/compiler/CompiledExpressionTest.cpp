@@ -129,6 +129,31 @@ TEST(CompiledExpression, AQuantifierOverOneValueCompilesOneInstance) {
     EXPECT_EQ(jumps, 0);
 }
 
+// A quantifier whose range comes out empty (its bound is a template
+// parameter the type checker could not evaluate) still has a value: forall
+// holds, exists does not. Built by hand, since the checker refuses such a
+// range where it can see it.
+TEST(CompiledExpression, AQuantifierOverNoValueHasTheValueOfNone) {
+    CompiledModel compiled(kGlobals);
+    compiled.layOut();
+    constexpr VORN::position_t at{0, 0};
+    auto number = [&](int32_t value) { return VORN::expression_t::createConstant(at, value); };
+    VORN::scope_t bound = VORN::scope_t::create();
+    const VORN::symbolref_t i = bound.addSymbol("i", VORN::typedesc_t::createInteger(number(0), number(-1)), nullptr);
+    const VORN::expression_t variable = VORN::expression_t::createIdentifier(at, i);
+    const VORN::expression_t body =
+        VORN::expression_t::createBinary(at, VORN::kind_t::GT, variable, number(100), VORN::typedesc_t::BOOL);
+    for (const auto& [kind, value] : {std::pair{VORN::kind_t::FORALL, 1}, std::pair{VORN::kind_t::EXISTS, 0}}) {
+        const VORN::expression_t quantifier =
+            VORN::expression_t::createBinary(at, kind, variable, body, VORN::typedesc_t::BOOL);
+        EXPECT_EQ(compiled.compiler->makeExpression(quantifier)->evaluate(compiled.state), value);
+        // In a sum the one value is where the sum expects it.
+        const VORN::expression_t sum =
+            VORN::expression_t::createBinary(at, VORN::kind_t::PLUS, number(10), quantifier, VORN::typedesc_t::INT);
+        EXPECT_EQ(compiled.compiler->makeExpression(sum)->evaluate(compiled.state), 10 + value);
+    }
+}
+
 TEST(CompiledExpression, ANameWithoutScopeNodeIsAnInternalFault) {
     CompiledModel compiled(kGlobals);
     compiled.layOut();

@@ -9,6 +9,7 @@
 
 #include "compiler/Compiler.h"
 #include "model/GlobalTables.h"
+#include "model/RuntimeError.h"
 #include "tests/compiler/CompiledModel.h"
 
 namespace compiler_test {
@@ -123,18 +124,34 @@ TEST(Layout, DeclarationsBecomeSlotsAndRegistrations) {
 
 // Bounds the type checker cannot evaluate (they come from template
 // parameters) reach the layout as they are: a range whose upper bound lies
-// below the lower one holds the lower bound only, and an initial value
-// outside the range starts at the nearer bound.
-TEST(Layout, RangesAndInitialValuesTheCheckerCouldNotSee) {
+// below the lower one holds the lower bound only, an initial value outside
+// the range starts at the nearer bound, and an array whose size comes out
+// negative has no elements.
+TEST(Layout, RangesAndSizesTheCheckerCouldNotSee) {
     CompiledModel compiled("");
     constexpr VORN::position_t at{0, 0};
     auto number = [&](int32_t value) { return VORN::expression_t::createConstant(at, value); };
+    auto range = [&](int32_t lower, int32_t upper) {
+        return VORN::typedesc_t::createInteger(number(lower), number(upper));
+    };
     VORN::declarations_t& globals = compiled.model.getGlobals();
-    compiled.model.newVariable(globals, VORN::typedesc_t::createInteger(number(3), number(1)), "inverted", number(0));
-    compiled.model.newVariable(globals, VORN::typedesc_t::createInteger(number(0), number(5)), "above", number(9));
-    compiled.model.newVariable(globals, VORN::typedesc_t::createInteger(number(2), number(5)), "below", number(-4));
+    compiled.model.newVariable(globals, range(3, 1), "inverted", number(0));
+    compiled.model.newVariable(globals, range(0, 5), "above", number(9));
+    compiled.model.newVariable(globals, range(2, 5), "below", number(-4));
+    const VORN::vardecl_t* none =
+        compiled.model.newVariable(globals, VORN::typedesc_t::createArray(range(0, -4), range(0, 5)), "none", {});
+    compiled.model.newVariable(globals, range(0, 5), "after", number(1));
     compiled.layOut();
-    EXPECT_EQ(records(VariableInfo::integers()), "inverted 3 3 3\nabove 0 5 5\nbelow 2 5 2\n");
+    EXPECT_EQ(records(VariableInfo::integers()), "inverted 3 3 3\nabove 0 5 5\nbelow 2 5 2\nafter 0 5 1\n");
+
+    const VORN::expression_t element = VORN::expression_t::createBinary(
+        at, VORN::kind_t::ARRAY, VORN::expression_t::createIdentifier(at, none->symbol), number(0), range(0, 5));
+    try {
+        compiled.compiler->makeExpression(element)->evaluate(compiled.state);
+        ADD_FAILURE() << "an element of an array without elements";
+    } catch (const CannotEvaluateExpression& failure) {
+        EXPECT_STREQ(failure.what(), "Array index out of range");
+    }
 }
 
 TEST(Layout, ScopeNodesRecordOffsetsAndSizesForCodeGeneration) {
