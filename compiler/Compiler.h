@@ -216,6 +216,8 @@ private:
     void createProgram();
     void buildScopeTree();
     void layoutGlobals();
+    // The locations of all processes; RuntimeError above the limit of the
+    // System. Leaves the index ranges of process arrays in their nodes.
     int countLocations();
     void compileProcesses();
     void compileProgressMeasures();
@@ -236,6 +238,8 @@ private:
     // Evaluates the index range of an array node into its lower and upper
     // and answers its element count.
     int64_t evaluateIndexRange(Symbol& arrayNode);
+    // The processes a process declaration makes, saturated just above the
+    // location limit.
     uint64_t processCount(Symbol& processNode);
 
     // Code generation by kind of expression (CompilerExpressions.cpp).
@@ -256,8 +260,12 @@ private:
     // new temporary slot whose address is given (held true). Answers the
     // record's size in slots.
     uint32_t compileRecordAddress(const VORN::expression_t& record, int32_t& address, bool& held);
+    // Both operands' values, then the instruction.
     void emitBinary(const VORN::expression_t& expression, int32_t opcode);
+    // One instruction at the current position.
     void emit(int32_t opcode, int32_t operand = 0, int32_t secondOperand = 0);
+    // The node of the symbol, found from the current node; Bug "No scope
+    // node for %s" when there is none.
     Symbol* nodeOf(const VORN::symbolref_t& symbol) const;
     // The node a reference designates, after code loading its address from
     // the reference's slot; any other node unchanged.
