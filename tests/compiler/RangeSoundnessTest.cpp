@@ -46,21 +46,41 @@ public:
         if (depth == 0 || pick(4) == 0) return leaf();
         static const char* const binary[] = {"+",  "-",  "*",  "/",  "%",  "&",  "|", "^",  "<<", ">>",
                                              "<?", ">?", "==", "!=", "<",  "<=", ">", ">=", "&&", "||"};
+        // Built by appending, not with + after a literal, which GCC 12
+        // wrongly warns about (-Wrestrict) in optimised builds.
+        std::string text;
         switch (pick(8)) {
-        case 0: return "-(" + write(depth - 1) + ")";
-        case 1: return "!(" + write(depth - 1) + ")";
-        case 2: return "(" + write(depth - 1) + " ? " + write(depth - 1) + " : " + write(depth - 1) + ")";
+        case 0: return wrapped("-(", write(depth - 1), ")");
+        case 1: return wrapped("!(", write(depth - 1), ")");
+        case 2:
+            text = wrapped("(", write(depth - 1), " ? ");
+            text += write(depth - 1);
+            text += " : ";
+            text += write(depth - 1);
+            text += ')';
+            return text;
         case 3:
-            if (!array_.empty()) return array_ + "[" + write(depth - 1) + "]";
+            if (!array_.empty()) return wrapped(array_ + "[", write(depth - 1), "]");
             [[fallthrough]];
         default:
-            return "(" + write(depth - 1) + " " + binary[pick(std::size(binary))] + " " + write(depth - 1) + ")";
+            text = wrapped("(", write(depth - 1), " ");
+            text += binary[pick(std::size(binary))];
+            text += ' ';
+            text += write(depth - 1);
+            text += ')';
+            return text;
         }
     }
 
     size_t pick(size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random_); }
 
 private:
+    static std::string wrapped(std::string before, const std::string& inner, const char* after) {
+        before += inner;
+        before += after;
+        return before;
+    }
+
     std::string leaf() {
         if (pick(3) == 0) return std::to_string(pick(10));
         return leaves_[pick(leaves_.size())];
