@@ -4,10 +4,18 @@
 
 bool environmentSwitchPresent(const char* name) { return std::getenv(name) != nullptr; }
 
-bool dumpVmRequested() {
-    static const bool present = environmentSwitchPresent("ZELKOR_DUMP_VM");
+namespace {
+
+bool& dumpVmSwitch() {
+    static bool present = environmentSwitchPresent("ZELKOR_DUMP_VM");
     return present;
 }
+
+}  // namespace
+
+bool dumpVmRequested() { return dumpVmSwitch(); }
+
+void setDumpVmRequested(bool on) { dumpVmSwitch() = on; }
 
 bool optimiserDisabled() {
     static const bool present = environmentSwitchPresent("ZELKOR_DISABLE_OPTIMISER");

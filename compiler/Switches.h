@@ -7,6 +7,9 @@
 // "ZELKOR_DUMP_VM": after compiling a model, the scope tree, the variable
 // table and the program listing go to standard output.
 bool dumpVmRequested();
+// For tests, which cannot set the environment before main: turns the dumps
+// on or off from now on.
+void setDumpVmRequested(bool on);
 
 // "ZELKOR_DISABLE_OPTIMISER": programs are made without the peephole
 // optimiser (see Program::optimisingByDefault).

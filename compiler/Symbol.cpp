@@ -9,13 +9,12 @@
 using VORN::prefix_t;
 using VORN::typedesc_t;
 
-namespace {
-
-// The type with every array level stripped.
 typedesc_t elementBase(typedesc_t type) {
     while (type.getBase() == typedesc_t::ARRAY) type = type.getSub();
-    return type.getBase();
+    return type;
 }
+
+namespace {
 
 bool isScalarBase(const typedesc_t& base) {
     return base == typedesc_t::INT || base == typedesc_t::BOOL || base == typedesc_t::CLOCK ||
@@ -127,7 +126,7 @@ Symbol* Symbol::addDeclaration(const std::string& declarationName, const typedes
     }
 
     if (node->data != nullptr) {
-        const typedesc_t element = elementBase(declarationType);
+        const typedesc_t element = elementBase(declarationType).getBase();
         if (element == typedesc_t::INT || element == typedesc_t::RECORD || element == typedesc_t::BOOL ||
             element == typedesc_t::SCALAR) {
             node->initialisable = true;

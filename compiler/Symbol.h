@@ -57,6 +57,9 @@ public:
     int32_t upper = 0;
     // Variable-table slots of the node and everything below it.
     uint32_t size = 0;
+    // The elements of an array node from lower to upper: none when the
+    // upper index lies below the lower one.
+    int64_t indexCount() const { return upper < lower ? 0 : int64_t{upper} - lower + 1; }
     // The position of the node's symbol in the scope it came from; finds a
     // record member by its position.
     int32_t id = 0;
@@ -120,6 +123,10 @@ private:
     std::vector<base::Handle<Symbol>> children_;
     std::map<VORN::symbolref_t, Symbol*> childBySymbol_;
 };
+
+// The type below every array level of `type` (the type itself when it is
+// no array): what each element of a declared array is.
+VORN::typedesc_t elementBase(VORN::typedesc_t type);
 
 // `to` with the constant and meta prefixes added where `from` has them.
 VORN::typedesc_t copyPrefixes(const VORN::typedesc_t& from, const VORN::typedesc_t& to);

@@ -83,16 +83,20 @@ VariableInfo& VariableInfo::metas() {
 }
 
 int VariableInfo::add(const std::string& name, int lower, int upper, int initial) {
-    if (indexOf(name) != -1) throw RuntimeError("Duplicate variables added to VariableInfo.");
-    int index = size();
-    records_.push_back({lower, upper, initial, index, name});
+    const int index = size();
+    if (!indexByName_.emplace(name, index).second) throw RuntimeError("Duplicate variables added to VariableInfo.");
+    try {
+        records_.push_back({lower, upper, initial, index, name});
+    } catch (...) {
+        indexByName_.erase(name);
+        throw;
+    }
     return index;
 }
 
 int VariableInfo::indexOf(const std::string& name) const {
-    for (const VariableRecord& record : records_)
-        if (record.name == name) return record.index;
-    return -1;
+    auto found = indexByName_.find(name);
+    return found != indexByName_.end() ? found->second : -1;
 }
 
 void VariableInfo::writeInitialValues(int* block) const {

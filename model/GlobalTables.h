@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zones/Bound.h"
@@ -102,7 +103,10 @@ public:
 
     int size() const { return static_cast<int>(records_.size()); }
     const VariableRecord& at(int index) const { return records_[index]; }
-    void clear() { records_.clear(); }
+    void clear() {
+        records_.clear();
+        indexByName_.clear();
+    }
 
     // Writes the initial values into a state's value block, whose first word
     // is the count: the value of index k goes to block[k + 1].
@@ -112,6 +116,9 @@ public:
 
 private:
     std::vector<VariableRecord> records_;
+    // Names to indices, so that laying out a model of many variables costs
+    // no scan of the table per variable.
+    std::unordered_map<std::string, int> indexByName_;
 };
 
 // The cost of a state, installed by the verifier for the shortest trace;

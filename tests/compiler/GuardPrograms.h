@@ -55,10 +55,12 @@ inline std::vector<GuardProgram> emitGuardPrograms(Program& program, TestModel& 
     return programs;
 }
 
-// The number of instructions a run from start executes, for code without
-// conditional jumps whose calls take the function's slot from the push just
-// before them.
-inline int64_t executedInstructions(const Program& program, int32_t start) {
+// The number of instructions a run from start executes, for code whose calls
+// take the function's slot from the push just before them. A conditional
+// jump is followed as it goes on the state: the program runs once more up to
+// the jump, made a halt for that run, to see the accumulator it tests; without
+// a state a conditional jump is a logic_error.
+inline int64_t executedInstructions(Program& program, int32_t start, PublicState* state = nullptr) {
     int64_t count = 0;
     int32_t pc = start;
     int32_t lastPushed = 0;
@@ -69,8 +71,14 @@ inline int64_t executedInstructions(const Program& program, int32_t start) {
         switch (opcode) {
         case Opcode::HALT:
             return count;
-        case Opcode::JMPZ:
-            throw std::logic_error("conditional jump in a counted program");
+        case Opcode::JMPZ: {
+            if (state == nullptr) throw std::logic_error("conditional jump in a counted program");
+            program.set(pc, Opcode::HALT);
+            const int32_t top = program.run(state, start);
+            program.set(pc, Opcode::JMPZ);
+            pc = program.stackWord(static_cast<uint32_t>(top)) == 0 ? program.word(pc + 1) : pc + 2;
+            continue;
+        }
         case Opcode::JMP:
             pc = program.word(pc + 1);
             continue;

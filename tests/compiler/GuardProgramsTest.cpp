@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "compiler/Compiler.h"
 #include "compiler/Program.h"
+#include "tests/compiler/CompiledModel.h"
 #include "tests/compiler/GuardPrograms.h"
 #include "tests/compiler/TestModel.h"
 
@@ -30,6 +32,25 @@ TEST(GuardPrograms, ComputeTheirValuesWithAndWithoutTheOptimiser) {
     EXPECT_EQ(model.state->integers()[Integers::b], 5);
     EXPECT_EQ(model.state->integers()[Integers::w], -1);
     EXPECT_EQ(executedInstructions(*plain, plainPieces[3].start), 15) << "8 of the caller and 7 of the function";
+}
+
+// Counting follows conditional jumps as the state decides them. With the
+// optimiser, b && n > 0 is lid b, copy, jmpz, lid n, push 0, le, not, and,
+// halt.
+TEST(GuardPrograms, CountingFollowsConditionalJumpsOnTheState) {
+    const bool before = Program::optimisingByDefault();
+    Program::setOptimisingByDefault(true);
+    CompiledModel compiled(kGlobals);
+    compiled.layOut();
+    Program::setOptimisingByDefault(before);
+    const ExpressionHandle guard = compiled.compiler->makeExpression(compiled.parse("b && n > 0"));
+    const int32_t start = dynamic_cast<ProgramExpression&>(*guard).start();
+    Program& program = *compiled.compiler->program();
+    EXPECT_EQ(executedInstructions(program, start, compiled.state), 4);
+    compiled.integer("b") = 1;
+    EXPECT_EQ(executedInstructions(program, start, compiled.state), 9);
+    EXPECT_EQ(guard->evaluate(compiled.state), 0);
+    EXPECT_THROW(executedInstructions(program, start), std::logic_error);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "base/Bug.h"
 #include "compiler/Program.h"
 #include "tests/compiler/TestModel.h"
+#include "tests/compiler/ThrownBy.h"
 #include "zones/Bound.h"
 
 namespace compiler_test {
@@ -21,20 +22,6 @@ namespace {
 
 using O = Opcode;
 using S = Slots;
-
-// What a call threw: "Bug: <message>", "CannotEvaluateExpression: <message>
-// at <position>", or "nothing".
-std::string thrownBy(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Bug& bug) {
-        return std::string("Bug: ") + bug.what();
-    } catch (const CannotEvaluateExpression& failure) {
-        return std::string("CannotEvaluateExpression: ") + failure.what() + " at " +
-               std::to_string(failure.getExpression());
-    }
-    return "nothing";
-}
 
 std::string runCode(TestModel& model, const std::vector<Instruction>& code, PublicState* state) {
     base::Handle<Program> program = model.program(false);

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "compiler/Compiler.h"
 #include "compiler/Program.h"
+#include "tests/compiler/CompiledModel.h"
 #include "tests/compiler/GuardPrograms.h"
 #include "tests/compiler/TestModel.h"
 
@@ -76,6 +78,42 @@ TEST(NoAllocation, GuardProgramsEvaluateWithoutAllocating) {
             for (int k = 0; k < kEvaluations; ++k) sum += expression->evaluate(model.state);
             EXPECT_EQ(allocationCount, before);
             EXPECT_EQ(sum, piece.expected * kEvaluations);
+        }
+    }
+}
+
+TEST(NoAllocation, CompiledExpressionsEvaluateWithoutAllocating) {
+    constexpr int kEvaluations = 10000;
+    struct Piece {
+        const char* text;
+        bool update;
+    };
+    const Piece pieces[] = {
+        {"n > m", false},       {"n != m", false},        {"n >= m", false},
+        {"3 - 1", false},       {"a[2]", false},          {"K[1]", false},
+        {"b ? n : 5", false},   {"x - y <= 3", false},    {"x == 5", false},
+        {"x > true", false},    {"r1 = r2", true},        {"b = 5", true},
+        {"b = (n < 3)", true},  {"forall (k : int[0,7]) a[k % 4] >= 0", false},
+        {"r1 == r2", false},    {"b = c ? true : n", false},
+    };
+    for (bool optimising : {false, true}) {
+        const bool before = Program::optimisingByDefault();
+        Program::setOptimisingByDefault(optimising);
+        CompiledModel compiled(kGlobals);
+        compiled.layOut();
+        Program::setOptimisingByDefault(before);
+        for (const Piece& piece : pieces) {
+            SCOPED_TRACE(std::string(piece.text) + (optimising ? " optimised" : " plain"));
+            const VORN::expression_t expression = compiled.parse(piece.text);
+            const ExpressionHandle runnable = piece.update
+                                                  ? ExpressionHandle(compiled.compiler->makeProgramExpression(expression))
+                                                  : compiled.compiler->makeExpression(expression);
+            const int32_t first = runnable->evaluate(compiled.state);
+            const long allocationsBefore = allocationCount;
+            int differing = 0;
+            for (int k = 0; k < kEvaluations; ++k) differing += runnable->evaluate(compiled.state) != first ? 1 : 0;
+            EXPECT_EQ(allocationCount, allocationsBefore);
+            EXPECT_EQ(differing, 0);
         }
     }
 }

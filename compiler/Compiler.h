@@ -1,0 +1,304 @@
+#pragma once
+
+// The compiler turns one type-checked model record into the runtime System
+// and the byte code of one Program that every compiled guard, invariant,
+// update and function of the model shares. The model checker makes one
+// Compiler per loaded model, calls compile once, and keeps the Compiler to
+// compile properties later.
+//
+// Every named value of the model is addressed through one VariableTable: a
+// slot's position is the address the byte code uses. Layout gives every
+// declared name a contiguous run of slots in declaration order and registers
+// clocks, channels and state variables in the process-wide runtime tables
+// (model/GlobalTables.h) under the full names the client sees: "x" for a
+// global, "P.x" for a member of process P, "r.f" for a record field, "a[3]"
+// for an array element, nesting as in "P.r.a[1]". Names are never cut.
+//
+// Failures. Everything a model can make fail leaves the compiler as one of
+// three exceptions, which the server answers as client input:
+// CannotEvaluateExpression (compile-time evaluation; it carries the position
+// of the failing expression), RuntimeError (the limits of the runtime tables
+// and of compiler/CompilerLimits.h) and UndefinedRangeException (a range the
+// analyser cannot give). Bug is for internal faults only. A compilation that
+// fails leaves the Program with the code it had before (slots it added to
+// the table stay: the table only appends, and nothing refers to them) and
+// the current scope node where it was, so that a Compiler whose property
+// failed compiles the next one. compile itself, when it fails, also empties
+// the runtime tables and lets go of the half-built System, so that the next
+// model starts clean; that Compiler is not used again.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/Object.h"
+#include "compiler/Program.h"
+#include "compiler/Symbol.h"
+#include "compiler/VariableTable.h"
+#include "lang/Expression.h"
+#include "lang/IntRange.h"
+#include "lang/TimedAutomataSystem.h"
+#include "lang/Type.h"
+#include "model/Expression.h"
+#include "model/System.h"
+#include "model/TCTLExpression.h"
+
+class ExpressionAnalyser;
+
+class Compiler : public base::Object {
+public:
+    // For one model record, which must outlive the Compiler.
+    explicit Compiler(VORN::TimedAutomataSystem* model);
+    ~Compiler() override;
+
+    // ---- what the model checker calls ----
+
+    // Compiles the whole model and answers its System: the program, the
+    // scope tree, the globals' layout, then the processes, progress measures
+    // and the before- and after-updates. Bug when a runtime table is not
+    // empty at the start (one compiled model at a time holds them; the
+    // tables are left alone then). On any other failure the runtime tables
+    // are emptied and the System released before the exception leaves.
+    base::Handle<System> compile();
+
+    // The first steps of compile alone: the program, the scope tree and the
+    // layout of the global declarations, with the same checks and the same
+    // clean-up on failure. Expressions over the globals can be compiled
+    // afterwards; processes are not compiled.
+    void compileGlobals();
+
+    // The model record.
+    VORN::TimedAutomataSystem* getSystem() const { return model_; }
+
+    // A state formula of the runtime model for a guard, invariant or
+    // property operand.
+    TCTLExpressionHandle compileTCTLExpression(const VORN::expression_t& expression);
+
+    // ---- run-time expressions ----
+
+    // The cheapest run-time expression computing the expression's value: the
+    // shared Constant of a constant, the Variable of an identifier (through
+    // a reference, the Variable it designates), the shared Constant of a
+    // synchronisation on a named channel (+id sending, -id receiving), and
+    // byte code for anything else.
+    ExpressionHandle makeExpression(const VORN::expression_t& expression);
+
+    // Byte code of the expression (an update: its result may be a
+    // reference), ended by halt.
+    base::Handle<ProgramExpression> makeProgramExpression(const VORN::expression_t& expression);
+
+    // The process-wide Constant of the value, made on first use and shared
+    // by every compiler until the process ends.
+    static base::Handle<Constant> getConstant(int32_t value);
+
+    // ---- compile-time evaluation ----
+
+    // The value of the expression, computed by appending its code to the
+    // program, running it without a state and erasing it again. Only
+    // constant, clock-index and static slots can be read that way; anything
+    // else is CannotEvaluateExpression, as is a run-time error of the code.
+    int32_t evaluateConstant(const VORN::expression_t& expression);
+
+    // Appends every value the expression leaves (one per slot of a record or
+    // array, one per element of a list) to `out`, in slot order. With
+    // asReference, an expression designating a variable leaves its address
+    // instead, and the answer is true; otherwise false.
+    bool evaluateValues(const VORN::expression_t& expression, std::vector<int32_t>& out, bool asReference);
+
+    // [lower, max(lower, upper)] of an integer or scalar type's range, its
+    // bounds evaluated at compile time (a range whose upper bound comes out
+    // below the lower one holds its lower bound only, as its variables do);
+    // the whole int range for an integer type without range ("const int").
+    VORN::intrange_t evaluateRange(const VORN::typedesc_t& type);
+
+    // ---- code generation ----
+
+    // Code for the expression. A value is left in the accumulator and the
+    // answer is null; a reference (the expression designates a variable)
+    // leaves the address of its first slot and answers the scope node that
+    // describes its layout. Every instruction carries the current position.
+    Symbol* compileExpression(const VORN::expression_t& expression);
+
+    // Code leaving the expression's value: a reference is loaded, all of its
+    // slots.
+    void compileValue(const VORN::expression_t& expression);
+
+    // Code leaving the address of the variable the expression designates,
+    // and its node; Bug "Expression does not evaluate to a reference" when
+    // it designates none.
+    Symbol* compileReference(const VORN::expression_t& expression);
+
+    // Code leaving the expression's value for a store into a bool slot: 0 or
+    // 1, the value normalised by not, not unless its code yields 0 or 1 by
+    // construction.
+    void compileTruthValue(const VORN::expression_t& expression);
+
+    // Code testing the clock constraint x_i - x_j < bound (strict) or <=
+    // bound against the state's zone: an empty clock stands for the
+    // reference clock, an empty bound for 0; with negate the bound's value
+    // is negated.
+    void emitClockConstraint(const VORN::expression_t& i, const VORN::expression_t& j, bool negate,
+                             const VORN::expression_t& bound, bool strict);
+
+    // The position every instruction emitted from now on carries: the start
+    // of the expression's source span.
+    void setPosition(const VORN::expression_t& expression);
+    int32_t position() const { return position_; }
+
+    // The scope node names resolve from, for the analyser too.
+    void setCurrentSymbol(Symbol* node);
+    Symbol* currentSymbol() const { return currentSymbol_; }
+
+    // ---- layout ----
+
+    // Sizes the node bottom-up (element counts and sizes in 64 bits; an
+    // array whose upper index lies below its lower one has no elements) and
+    // checks that its slots fit the variable table (requireSlots), before
+    // anything of it is laid out.
+    void computeSize(Symbol& node);
+
+    // RuntimeError "Too many variable slots (more than 4194304)" when the
+    // table cannot take that many more slots.
+    void requireSlots(uint64_t slots) const;
+
+    // The initial values of the node, flattened in slot order, ready for
+    // nextValue: its initialiser's values, or its defaults.
+    void collectInitialValues(Symbol& node);
+
+    // The default value of every leaf of the node: 0, or the lower bound of
+    // an integer whose range misses 0.
+    void defaultValues(const Symbol& node, std::vector<int32_t>& out);
+
+    // Lays the node out at the end of the table under the name prefix +
+    // its name, registering its clocks, channels and state variables, taking
+    // its values from nextValue.
+    void layoutSymbol(Symbol& node, const std::string& prefix);
+
+    // The next collected initial value; Bug "Initial values exhausted" past
+    // the last.
+    int32_t nextValue();
+
+    // The initial values collected for the node being laid out.
+    const std::vector<int32_t>& initialValues() const { return initialValues_; }
+
+    // ---- processes and functions ----
+
+    // Lays out and compiles the process declaration of the node (an array of
+    // processes element by element, indexValues holding the indices chosen
+    // so far).
+    void compileProcess(const std::string& name, Symbol& node, std::vector<int32_t>& indexValues);
+    // A location member of the process being compiled.
+    void compileLocation(Symbol& node);
+    // A function declaration with its parameters, locals and body, named
+    // fullName.
+    void compileFunction(Symbol& node, const std::string& fullName);
+
+    // ---- parts ----
+
+    const base::Handle<VariableTable>& variables() const { return variables_; }
+    const base::Handle<Program>& program() const { return program_; }
+    ExpressionAnalyser& analyser() const { return *analyser_; }
+    // The root of the scope tree; null before compile.
+    Symbol* root() const { return root_.get(); }
+    // The System being built; null before compile's processes.
+    const base::Handle<System>& system() const { return system_; }
+
+private:
+    // Runs the work; when it fails, the code it appended is erased and the
+    // current scope node and the count of enclosing quantifier instances
+    // are restored before the exception goes on.
+    template <class Work>
+    auto undoingOnFailure(Work&& work) -> decltype(work());
+
+    // The steps of compile, in order.
+    void requireEmptyTables() const;
+    void createProgram();
+    void buildScopeTree();
+    void layoutGlobals();
+    // The locations of all processes; RuntimeError above the limit of the
+    // System. Leaves the index ranges of process arrays in their nodes.
+    int countLocations();
+    void compileProcesses();
+    void compileProgressMeasures();
+    void compileUpdates();
+    void dumpIfRequested() const;
+
+    // compile's clean-up around work: on failure the tables are emptied and
+    // the System released.
+    template <class Work>
+    void compilingModel(Work&& work);
+
+    // Layout of one node and everything below it; fullName is its full name
+    // and is extended and restored for the children.
+    void layoutLeaves(Symbol& node, std::string& fullName);
+    void layoutInteger(Symbol& node, const std::string& fullName);
+    void layoutBoolean(Symbol& node, const std::string& fullName);
+    uint64_t sizeOf(Symbol& node);
+    // Evaluates the index range of an array node into its lower and upper
+    // and answers its element count.
+    int64_t evaluateIndexRange(Symbol& arrayNode);
+    // The processes a process declaration makes, saturated just above the
+    // location limit.
+    uint64_t processCount(Symbol& processNode);
+
+    // Code generation by kind of expression (CompilerExpressions.cpp).
+    Symbol* compileIdentifier(const VORN::expression_t& expression);
+    Symbol* compileIndexing(const VORN::expression_t& expression);
+    Symbol* compileMember(const VORN::expression_t& expression);
+    Symbol* compileIncrement(const VORN::expression_t& expression);
+    Symbol* compileAssignment(const VORN::expression_t& expression);
+    Symbol* compileCompoundAssignment(const VORN::expression_t& expression);
+    Symbol* compileConditional(const VORN::expression_t& expression);
+    void compileOr(const VORN::expression_t& expression);
+    void compileAnd(const VORN::expression_t& expression);
+    void compileQuantifier(const VORN::expression_t& expression);
+    void compileClockComparison(const VORN::expression_t& expression);
+    void compileRecordComparison(const VORN::expression_t& expression);
+    // Code making the record's address available to a comparison: a
+    // constant address needs none (held false); any other is stored in a
+    // new temporary slot whose address is given (held true). Answers the
+    // record's size in slots.
+    uint32_t compileRecordAddress(const VORN::expression_t& record, int32_t& address, bool& held);
+    // Both operands' values, then the instruction.
+    void emitBinary(const VORN::expression_t& expression, int32_t opcode);
+    // One instruction at the current position.
+    void emit(int32_t opcode, int32_t operand = 0, int32_t secondOperand = 0);
+    // The node of the symbol, found from the current node; Bug "No scope
+    // node for %s" when there is none.
+    Symbol* nodeOf(const VORN::symbolref_t& symbol) const;
+    // The node a reference designates, after code loading its address from
+    // the reference's slot; any other node unchanged.
+    Symbol* followReference(Symbol* node);
+
+    VORN::TimedAutomataSystem* model_;
+    base::Handle<System> system_;
+    base::Handle<VariableTable> variables_;
+    base::Handle<Program> program_;
+    base::Handle<ExpressionAnalyser> analyser_;
+    base::Handle<Symbol> root_;
+    Symbol* currentSymbol_ = nullptr;
+    std::vector<int32_t> initialValues_;
+    size_t nextInitialValue_ = 0;
+    // The ranges of the integer leaves laid out by the current layoutSymbol.
+    std::map<const Symbol*, VORN::intrange_t> leafRanges_;
+    int32_t position_ = 0;
+    // The instances of the quantifiers whose body is being compiled,
+    // multiplied: 1 outside any quantifier.
+    uint64_t enclosingInstances_ = 1;
+};
+
+template <class Work>
+auto Compiler::undoingOnFailure(Work&& work) -> decltype(work()) {
+    const int32_t codeSize = program_ ? program_->size() : 0;
+    Symbol* const node = currentSymbol_;
+    const uint64_t instances = enclosingInstances_;
+    try {
+        return work();
+    } catch (...) {
+        if (program_ && program_->size() > codeSize) program_->erase(codeSize);
+        setCurrentSymbol(node);
+        enclosingInstances_ = instances;
+        throw;
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// What the compiler refuses to build, in one place. A model that passes a
+// limit is client input like any other bad model: compiling it ends in a
+// RuntimeError with the message given here, which the server answers as an
+// error reply, and the compiler never gets as far as exhausting memory or
+// running for hours.
+//
+// Two limits of the runtime tables apply as well, with their own messages:
+// - clocks: ClockInfo::kMaxClocks (255, the reference clock included, the
+//   verifier's hidden clocks too): "Cannot handle systems with more than 254
+//   clocks" (model/GlobalTables.h);
+// - locations: ControlStateVector::kMaxLocations (65535 over all processes):
+//   "Cannot handle systems with more than 65535 locations"
+//   (model/ControlState.h). The compiler counts the locations of the whole
+//   model in 64 bits and refuses too many before it makes the System.
+
+#include <cstdint>
+
+struct CompilerLimits {
+    // Slots of the variable table: every declared leaf, constant slot,
+    // function parameter and local and temporary takes one. Checked when a
+    // declaration has been sized, before any of its initial values are
+    // collected or its slots added.
+    static constexpr uint32_t kMaxVariableSlots = uint32_t{1} << 22;  // 4,194,304
+
+    // Instances a quantifier unrolls into byte code, multiplied by those of
+    // the quantifiers around it in the same expression. Checked before the
+    // first instance is compiled.
+    static constexpr uint64_t kMaxQuantifierInstances = uint64_t{1} << 16;  // 65,536
+};

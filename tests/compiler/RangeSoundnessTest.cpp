@@ -1,0 +1,217 @@
+// Random expressions checked against what they compute: every value a
+// compiled expression gives on a state lies within the analyser's range for
+// it, and compile-time evaluation agrees with the model language's constant
+// interpreter.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "compiler/Compiler.h"
+#include "compiler/ExpressionAnalyser.h"
+#include "lang/Interpreter.h"
+#include "model/RuntimeError.h"
+#include "tests/compiler/CompiledModel.h"
+
+namespace compiler_test {
+namespace {
+
+using VORN::expression_t;
+using VORN::intrange_t;
+
+struct TriedVariable {
+    std::string name;
+    std::vector<int32_t> values;  // the values runs try
+};
+
+std::vector<int32_t> valuesFrom(int32_t lower, int32_t upper) {
+    std::vector<int32_t> values;
+    for (int32_t value = lower; value <= upper; ++value) values.push_back(value);
+    return values;
+}
+
+// Writes random expression texts over the given leaves.
+class ExpressionWriter {
+public:
+    ExpressionWriter(std::vector<std::string> leaves, std::string array, unsigned seed)
+        : leaves_(std::move(leaves)), array_(std::move(array)), random_(seed) {}
+
+    // An expression at most `depth` operators deep.
+    std::string write(int depth) {
+        if (depth == 0 || pick(4) == 0) return leaf();
+        static const char* const binary[] = {"+",  "-",  "*",  "/",  "%",  "&",  "|", "^",  "<<", ">>",
+                                             "<?", ">?", "==", "!=", "<",  "<=", ">", ">=", "&&", "||"};
+        // Built by appending, not with + after a literal, which GCC 12
+        // wrongly warns about (-Wrestrict) in optimised builds.
+        std::string text;
+        switch (pick(8)) {
+        case 0: return wrapped("-(", write(depth - 1), ")");
+        case 1: return wrapped("!(", write(depth - 1), ")");
+        case 2:
+            text = wrapped("(", write(depth - 1), " ? ");
+            text += write(depth - 1);
+            text += " : ";
+            text += write(depth - 1);
+            text += ')';
+            return text;
+        case 3:
+            if (!array_.empty()) return wrapped(array_ + "[", write(depth - 1), "]");
+            [[fallthrough]];
+        default:
+            text = wrapped("(", write(depth - 1), " ");
+            text += binary[pick(std::size(binary))];
+            text += ' ';
+            text += write(depth - 1);
+            text += ')';
+            return text;
+        }
+    }
+
+    size_t pick(size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random_); }
+
+private:
+    static std::string wrapped(std::string before, const std::string& inner, const char* after) {
+        before += inner;
+        before += after;
+        return before;
+    }
+
+    std::string leaf() {
+        if (pick(3) == 0) return std::to_string(pick(10));
+        return leaves_[pick(leaves_.size())];
+    }
+
+    std::vector<std::string> leaves_;
+    std::string array_;
+    std::mt19937 random_;
+};
+
+// Runs the compiled expression on every combination of the variables'
+// values that it names, and checks each value a run gives against the
+// range.
+// False when the type checker refuses the text (a constant index outside
+// the array, for one).
+bool checkEveryValuation(CompiledModel& compiled, const std::string& text, const std::vector<TriedVariable>& variables) {
+    SCOPED_TRACE(text);
+    expression_t expression;
+    try {
+        expression = compiled.parse(text);
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    const intrange_t range = compiled.analyser().getRange(expression);
+    const ExpressionHandle runnable = compiled.compiler->makeExpression(expression);
+    std::vector<const TriedVariable*> named;
+    for (const TriedVariable& variable : variables)
+        if (text.find(variable.name) != std::string::npos) named.push_back(&variable);
+
+    std::vector<size_t> choice(named.size(), 0);
+    for (;;) {
+        compiled.reset();
+        for (size_t k = 0; k < named.size(); ++k) compiled.integer(named[k]->name) = named[k]->values[choice[k]];
+        try {
+            const int32_t value = runnable->evaluate(compiled.state);
+            if (!range.contains(value)) {
+                std::string valuation;
+                for (size_t k = 0; k < named.size(); ++k)
+                    valuation += " " + named[k]->name + "=" + std::to_string(named[k]->values[choice[k]]);
+                ADD_FAILURE() << value << " outside [" << range.lower << ", " << range.upper << "] at" << valuation;
+                return true;
+            }
+        } catch (const CannotEvaluateExpression&) {
+            // A run that fails gives no value.
+        }
+        size_t k = 0;
+        while (k < named.size() && ++choice[k] == named[k]->values.size()) choice[k++] = 0;
+        if (k == named.size()) return true;
+    }
+}
+
+TEST(RangeSoundness, RandomExpressionsOverSmallRanges) {
+    CompiledModel compiled("int[-4,4] v1; int[0,8] v2; int[-1,5] v3; int[-8,0] v4; bool bb;\n"
+                           "const int CA[4] = {-3, 0, 5, 2};");
+    compiled.layOut();
+    const std::vector<TriedVariable> variables = {{"v1", valuesFrom(-4, 4)}, {"v2", valuesFrom(0, 8)},
+                                              {"v3", valuesFrom(-1, 5)}, {"v4", valuesFrom(-8, 0)},
+                                              {"bb", valuesFrom(0, 1)}};
+    ExpressionWriter writer({"v1", "v2", "v3", "v4", "bb"}, "CA", 20261);
+    int checked = 0;
+    for (int round = 0; round < 400; ++round) checked += checkEveryValuation(compiled, writer.write(4), variables);
+    EXPECT_GT(checked, 300);
+}
+
+TEST(RangeSoundness, RandomUpdatesOverTheWidestRanges) {
+    CompiledModel compiled("int[-2147483647,2147483647] wa, wb; int[0,2147483647] wc; bool bb;");
+    compiled.layOut();
+    const std::vector<int32_t> extremes = {INT_MIN + 1, -1, 0, 1, INT_MAX};
+    const std::vector<TriedVariable> variables = {
+        {"wa", extremes}, {"wb", extremes}, {"wc", {0, 1, INT_MAX}}, {"bb", {0, 1}}};
+    ExpressionWriter writer({"wa", "wb", "wc"}, "", 4711);
+    static const char* const updates[] = {"wa += ", "wa -= ", "wa *= ", "wa /= ", "wa %= ", "wa &= ",
+                                          "wa |= ", "wa ^= ", "wa <<= ", "wa >>= ", "wa = ", "wc += ",
+                                          "wc -= ", "wc *= ", "bb = ", ""};
+    static const char* const steps[] = {"wa++", "++wa", "wa--", "--wa", "wc++", "++wc", "wc--", "--wc"};
+    for (const char* step : steps) EXPECT_TRUE(checkEveryValuation(compiled, step, variables));
+    int checked = 0;
+    for (int round = 0; round < 300; ++round) {
+        const std::string root = updates[writer.pick(std::size(updates))];
+        checked += checkEveryValuation(compiled, root + writer.write(3), variables);
+    }
+    EXPECT_GT(checked, 250);
+}
+
+// Whether some shift in the expression has a count the interpreter finds
+// negative: the machine refuses those, the interpreter takes the count's
+// low five bits.
+bool hasNegativeShiftCount(const expression_t& expression, VORN::Interpreter& interpreter) {
+    if (expression.empty()) return false;
+    const int32_t kind = expression.getKind();
+    if (kind == VORN::kind_t::BIT_LSHIFT || kind == VORN::kind_t::BIT_RSHIFT) {
+        try {
+            if (interpreter.evaluate(expression[1]) < 0) return true;
+        } catch (const VORN::InterpreterException&) {
+        }
+    }
+    for (uint32_t i = 0; i < expression.operandCount(); ++i)
+        if (hasNegativeShiftCount(expression[i], interpreter)) return true;
+    return false;
+}
+
+TEST(ConstantEvaluation, AgreesWithTheConstantInterpreter) {
+    CompiledModel compiled(
+        "const int c1 = 7; const int c2 = -3; const int c3 = 0; const int c4 = 33; const int c5 = 2147483647;\n"
+        "const int c6 = -2147483647; const int CA[4] = {-3, 0, 5, 2147483647};");
+    compiled.layOut();
+    VORN::Interpreter interpreter(compiled.model.getConstantValuation());
+    ExpressionWriter writer({"c1", "c2", "c3", "c4", "c5", "c6"}, "CA", 99);
+    int compared = 0;
+    for (int round = 0; round < 1500; ++round) {
+        const std::string text = writer.write(4);
+        SCOPED_TRACE(text);
+        expression_t expression;
+        try {
+            expression = compiled.parse(text);
+        } catch (const std::runtime_error&) {
+            continue;  // refused by the type checker
+        }
+        int32_t expected = 0;
+        try {
+            expected = interpreter.evaluate(expression);
+        } catch (const VORN::InterpreterException&) {
+            continue;
+        }
+        if (hasNegativeShiftCount(expression, interpreter)) continue;
+        EXPECT_EQ(compiled.compiler->evaluateConstant(expression), expected);
+        ++compared;
+    }
+    // Most expressions have a value.
+    EXPECT_GT(compared, 500);
+}
+
+}  // namespace
+}  // namespace compiler_test
