@@ -90,8 +90,12 @@ void Compiler::compileProgressMeasures() {
 
 void Compiler::compileUpdates() {
     setCurrentSymbol(root_.get());
-    if (!model_->getBeforeUpdate().empty()) system_->addBeforeUpdate(makeProgramExpression(model_->getBeforeUpdate()));
-    if (!model_->getAfterUpdate().empty()) system_->addAfterUpdate(makeProgramExpression(model_->getAfterUpdate()));
+    const VORN::expression_t before = model_->getBeforeUpdate();
+    const VORN::expression_t after = model_->getAfterUpdate();
+    if (!before.empty()) system_->addBeforeUpdate(makeProgramExpression(before));
+    if (!after.empty()) system_->addAfterUpdate(makeProgramExpression(after));
+    noteClockAssignments(before);
+    noteClockAssignments(after);
 }
 
 void Compiler::dumpIfRequested() const {
@@ -103,10 +107,4 @@ void Compiler::dumpIfRequested() const {
     std::cout.flush();
 }
 
-void Compiler::compileProcess(const std::string&, Symbol&, std::vector<int32_t>&) { throw Bug("Not implemented"); }
-
-void Compiler::compileLocation(Symbol&) { throw Bug("Not implemented"); }
-
 void Compiler::compileFunction(Symbol&, const std::string&) { throw Bug("Not implemented"); }
-
-TCTLExpressionHandle Compiler::compileTCTLExpression(const VORN::expression_t&) { throw Bug("Not implemented"); }

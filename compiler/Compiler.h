@@ -27,12 +27,16 @@
 // the runtime tables and lets go of the half-built System, so that the next
 // model starts clean; that Compiler is not used again.
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/Object.h"
+#include "compiler/ExpressionAnalyser.h"
 #include "compiler/Program.h"
 #include "compiler/Symbol.h"
 #include "compiler/VariableTable.h"
@@ -40,7 +44,9 @@
 #include "lang/IntRange.h"
 #include "lang/TimedAutomataSystem.h"
 #include "lang/Type.h"
+#include "model/Edge.h"
 #include "model/Expression.h"
+#include "model/Process.h"
 #include "model/System.h"
 #include "model/TCTLExpression.h"
 
@@ -194,6 +200,39 @@ public:
     // fullName.
     void compileFunction(Symbol& node, const std::string& fullName);
 
+    // ---- processes, edges and state formulas ----
+
+    // One runtime edge for the edge record (its selects already replaced by
+    // values): clock guard, discrete guard, update, synchronisation, channel
+    // codes and the clocks and variables it reads and writes. The caller
+    // sets number, source and target. Names resolve from the current node.
+    base::Handle<Edge> compileEdge(const VORN::transition_t& edge);
+
+    // Adds, for every variable given, the value its slot holds without a
+    // state: a channel's id, a clock's number.
+    void collectChannelCodes(const std::set<PossibleIndex>& indices, std::set<int32_t>& out) const;
+
+    // The zone constraints of one comparison involving clocks (LT, LEQ, EQ,
+    // NEQ, GEQ, GT): a ClockExpr, or for NEQ the OrExpr of two. Each
+    // constraint carries the clocks it may compare, its bound's range and
+    // the position of the comparison. CannotEvaluateExpression "Clock bound
+    // out of range" when the bound's range lies wholly outside what the
+    // zone library takes.
+    TCTLExpressionHandle compileConstraint(const VORN::expression_t& comparison);
+
+    // The conjunction of the guard's clock conjuncts (a conjunct typed as a
+    // clock formula, a disjunction included, is kept whole), or the empty
+    // expression when it has none.
+    VORN::expression_t extractClockGuard(const VORN::expression_t& guard);
+
+    // Whether the compiled model may set a clock to a value other than 0:
+    // an edge update (every select combination), the before-update or the
+    // after-update assigns a clock a value whose range reaches 1 or has no
+    // range, or calls a function that assigns a clock anything but 0. A
+    // search over difference constraints is exact only when this is false.
+    // Valid after compile.
+    bool hasNonZeroClockAssignment() const { return nonZeroClockAssignment_; }
+
     // ---- parts ----
 
     const base::Handle<VariableTable>& variables() const { return variables_; }
@@ -271,6 +310,55 @@ private:
     // the reference's slot; any other node unchanged.
     Symbol* followReference(Symbol* node);
 
+    // Processes, edges and state formulas (CompilerProcesses.cpp,
+    // CompilerFormulas.cpp, ClockAssignments.cpp).
+
+    // A state formula with the number of its parts: clock constraints and
+    // the and, or and test nodes.
+    struct Formula {
+        TCTLExpressionHandle expression;
+        uint64_t parts = 0;
+    };
+    Formula compileFormula(const VORN::expression_t& expression);
+    Formula compileConstraintFormula(const VORN::expression_t& comparison);
+    Formula compileQuantifiedFormula(const VORN::expression_t& expression);
+    // conjoin of the two, counted: one ClockExpr when both are.
+    Formula conjoined(const Formula& left, const Formula& right);
+    // RuntimeError "State formula too large" past the limit; else the
+    // formula.
+    static Formula counted(TCTLExpressionHandle expression, uint64_t parts);
+    // The clock numbers the clock expression may designate.
+    std::set<int32_t> possibleClocks(const VORN::expression_t& clock);
+    // The always-true (always-false) formula.
+    static TCTLExpressionHandle constantFormula(bool holds);
+
+    // One process of a declaration: its Process, members, locations and
+    // edges; node is the process's own node.
+    void compileProcessInstance(const std::string& name, Symbol& node, const std::vector<int32_t>& indexValues);
+    // The runtime edges of one edge record, one per combination of its
+    // select values (none when a select range is empty), appended to edges.
+    void compileEdgeRecord(VORN::transition_t& record, int32_t number, Process& process,
+                           std::vector<base::Handle<Edge>>& edges);
+    // RuntimeError "Too many edges" when the model's runtime edges would
+    // pass the limit with that many more.
+    void requireEdges(uint64_t more);
+    // Compares the member layout of the process just compiled with the
+    // first process of its declaration; set when they differ.
+    void compareMemberLayout(const Symbol& processNode);
+    // Marks every array level of the process declaration as laid out
+    // differently.
+    static void markElementsDiffer(Symbol& declaration);
+
+    // Sets the clock-assignment flag when the update (compiled with the
+    // current node) may set a clock to a value other than 0.
+    void noteClockAssignments(const VORN::expression_t& update);
+    bool assignsNonZeroClock(const VORN::expression_t& expression);
+    // HOOK for function compilation: whether the function a call names
+    // assigns a clock anything but the constant 0, in its body or through
+    // the functions it calls. Answers from clockSettingFunctions_, which
+    // compileFunction fills (one entry per compiled function node).
+    bool callSetsClock(const VORN::expression_t& call) const;
+
     VORN::TimedAutomataSystem* model_;
     base::Handle<System> system_;
     base::Handle<VariableTable> variables_;
@@ -286,6 +374,20 @@ private:
     // The instances of the quantifiers whose body is being compiled,
     // multiplied: 1 outside any quantifier.
     uint64_t enclosingInstances_ = 1;
+
+    // Runtime edges compiled so far.
+    uint64_t edgeCount_ = 0;
+    // The member layout, (offset, size, lower, upper) of each node below
+    // the process node in pre-order, of the first process of the process
+    // array being compiled, and whether a later one differed.
+    std::optional<std::vector<std::array<int64_t, 4>>> firstMemberLayout_;
+    bool memberLayoutDiffers_ = false;
+    // See hasNonZeroClockAssignment.
+    bool nonZeroClockAssignment_ = false;
+    // The function nodes whose body assigns a clock anything but the
+    // constant 0, itself or through the functions it calls (see
+    // callSetsClock).
+    std::set<const Symbol*> clockSettingFunctions_;
 };
 
 template <class Work>

@@ -6,7 +6,7 @@
 // machine is needed and the program ends up holding only code that run-time
 // expressions refer to.
 
-#include <map>
+#include <unordered_map>
 
 #include "base/Bug.h"
 #include "compiler/Compiler.h"
@@ -19,8 +19,8 @@ using VORN::kind_t;
 namespace {
 
 // One Constant per value for the whole process; never cleared.
-std::map<int32_t, base::Handle<Constant>>& constantCache() {
-    static std::map<int32_t, base::Handle<Constant>> cache;
+std::unordered_map<int32_t, base::Handle<Constant>>& constantCache() {
+    static std::unordered_map<int32_t, base::Handle<Constant>> cache;
     return cache;
 }
 

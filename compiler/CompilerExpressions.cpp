@@ -21,6 +21,7 @@
 #include "base/Bug.h"
 #include "compiler/Compiler.h"
 #include "compiler/CompilerLimits.h"
+#include "compiler/ExpressionShape.h"
 #include "compiler/ExpressionRewriting.h"
 #include "compiler/WrappingArithmetic.h"
 #include "lang/IntRange.h"
@@ -31,10 +32,6 @@ using VORN::kind_t;
 using VORN::typedesc_t;
 
 namespace {
-
-typedesc_t baseOf(const expression_t& expression) { return expression.getType().getBase(); }
-
-bool isComparison(int32_t kind) { return kind >= kind_t::LT && kind <= kind_t::GT; }
 
 // The instruction of a two-operand operator with a single instruction.
 int32_t operatorCode(int32_t kind) {
@@ -211,6 +208,7 @@ Symbol* Compiler::compileIdentifier(const expression_t& expression) {
 
 Symbol* Compiler::compileIndexing(const expression_t& expression) {
     Symbol* array = compileReference(expression[0]);
+    requireAlikeElements(*array);
     compileValue(expression[1]);
     emit(Opcode::PUSH, wrapping::negate(array->lower));
     emit(Opcode::PLUS);

@@ -28,4 +28,16 @@ struct CompilerLimits {
     // the quantifiers around it in the same expression. Checked before the
     // first instance is compiled.
     static constexpr uint64_t kMaxQuantifierInstances = uint64_t{1} << 16;  // 65,536
+
+    // Runtime edges of the whole model, every combination of select values
+    // counting as one. Checked for each edge before its selects are
+    // expanded.
+    static constexpr uint32_t kMaxEdges = uint32_t{1} << 20;  // 1,048,576
+
+    // Parts of one state formula (an invariant, a clock guard, a property):
+    // clock constraints and the and, or and test nodes of the formula as
+    // built, negations applied. The operations on formulas recurse once per
+    // level, and a formula is at most as deep as it has parts, also after
+    // the negation a check may apply to it. Checked as the formula grows.
+    static constexpr uint64_t kMaxFormulaParts = 10000;
 };

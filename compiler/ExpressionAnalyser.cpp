@@ -257,6 +257,7 @@ void ExpressionAnalyser::collectPossibleIndex(const expression_t& expression, st
         collectPossibleIndex(expression[0], arrays);
         const intrange_t indices = getRange(expression[1]);
         for (const PossibleIndex& array : arrays) {
+            requireAlikeElements(*array.node);
             Symbol* element = array.node->firstChild();
             const int64_t first = std::max(indices.lower, array.node->lower);
             const int64_t last = std::min(indices.upper, array.node->upper);

@@ -5,6 +5,7 @@
 #include "lang/Declarations.h"
 #include "lang/Statement.h"
 #include "lang/TimedAutomataSystem.h"
+#include "model/RuntimeError.h"
 
 using VORN::prefix_t;
 using VORN::typedesc_t;
@@ -28,6 +29,14 @@ typedesc_t copyPrefixes(const typedesc_t& from, const typedesc_t& to) {
     if (from.hasPrefix(prefix_t::CONSTANT)) result = result.setPrefix(true, prefix_t::CONSTANT);
     if (from.hasPrefix(prefix_t::META)) result = result.setPrefix(true, prefix_t::META);
     return result;
+}
+
+void requireAlikeElements(const Symbol& array) {
+    if (!array.elementsDifferInLayout) return;
+    // Inner levels are element nodes without a name of their own.
+    const Symbol* named = &array;
+    while (named->name.empty() && named->parent() != nullptr) named = named->parent();
+    throw RuntimeError("Elements of process array %s differ in layout", named->name.c_str());
 }
 
 void Symbol::setSymbol(const VORN::symbolref_t& symbol) {

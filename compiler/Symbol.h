@@ -68,6 +68,11 @@ public:
     // The model record behind the symbol (variable declaration, function,
     // process or location record), not owned; null when there is none.
     void* data = nullptr;
+    // Set on every array level of a process array whose processes did not
+    // all lay their members out alike (a member's size depends on the
+    // process's index). Its elements share one element node, whose offsets
+    // are those of the last process, so indexing such an array is refused.
+    bool elementsDifferInLayout = false;
 
     // The model-language symbol the node stands for; empty on element
     // nodes, below a reference, on "return value" and below such nodes.
@@ -127,6 +132,11 @@ private:
 // The type below every array level of `type` (the type itself when it is
 // no array): what each element of a declared array is.
 VORN::typedesc_t elementBase(VORN::typedesc_t type);
+
+// RuntimeError "Elements of process array %s differ in layout" (the
+// declaration's name) when `array` is a level of a process array whose
+// processes laid out differently: its element node cannot describe them all.
+void requireAlikeElements(const Symbol& array);
 
 // `to` with the constant and meta prefixes added where `from` has them.
 VORN::typedesc_t copyPrefixes(const VORN::typedesc_t& from, const VORN::typedesc_t& to);

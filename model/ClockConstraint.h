@@ -31,8 +31,8 @@ struct ClockConstraint {
     // The least and greatest values the bound may take.
     int32_t lower = 0;
     int32_t upper = 0;
-    // Where the bound starts in the model text, reported when its value
-    // cannot be used as a clock bound.
+    // Where the comparison the constraint comes from starts in the model
+    // text, reported when the bound's value cannot be used as a clock bound.
     uint32_t position = 0;
 
     ClockConstraint(ExpressionHandle i, ExpressionHandle j, ExpressionHandle bound, bool strict,

@@ -51,7 +51,10 @@ public:
     explicit CompiledModel(const std::string& declarations, const std::string& processes = kOneProcess)
         : text(declarations + processes) {
         clearGlobalTables();
-        if (!VORN::loadTextBuffer(text.c_str(), model, true))
+        // A whole XML document, or declarations and processes as text.
+        const bool loaded = text.starts_with('<') ? VORN::loadXmlBuffer(text.c_str(), model, true) == 0
+                                                  : VORN::loadTextBuffer(text.c_str(), model, true);
+        if (!loaded || model.errorsPresent())
             throw std::runtime_error("The model does not load:\n" + errorsOf(model));
         compiler = new Compiler(&model);
     }

@@ -10,13 +10,14 @@
 
 #include "compiler/Compiler.h"
 #include "compiler/Program.h"
+#include "tests/compiler/allocation/AllocationCount.h"
 #include "tests/compiler/CompiledModel.h"
 #include "tests/compiler/GuardPrograms.h"
 #include "tests/compiler/TestModel.h"
 
-namespace {
-
 long allocationCount = 0;
+
+namespace {
 
 void* countedAllocation(std::size_t size) {
     ++allocationCount;

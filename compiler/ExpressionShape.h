@@ -1,0 +1,15 @@
+#pragma once
+
+// Small questions about the shape of a model-language expression that the
+// code generator, the analyser and the state-formula compiler share.
+
+#include <cstdint>
+
+#include "lang/Expression.h"
+#include "lang/Type.h"
+
+// The base of the expression's type (INT, BOOL, CLOCK, GUARD, ...).
+inline VORN::typedesc_t baseOf(const VORN::expression_t& expression) { return expression.getType().getBase(); }
+
+// LT, LEQ, EQ, NEQ, GEQ or GT.
+inline bool isComparison(int32_t kind) { return kind >= VORN::kind_t::LT && kind <= VORN::kind_t::GT; }

@@ -1,0 +1,250 @@
+// Processes, their members and locations, as the compiler builds them from
+// the system line: one runtime process per index combination of a template
+// set, in order, each with its own slots, locations and edges, parameter
+// pairs for the client, and names that are never cut.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "base/Bug.h"
+#include "compiler/Compiler.h"
+#include "compiler/ExpressionAnalyser.h"
+#include "model/ClockExpr.h"
+#include "model/GlobalTables.h"
+#include "model/RuntimeError.h"
+#include "model/TCTLExpressionAdaptor.h"
+#include "tests/compiler/CompiledSystem.h"
+#include "tests/compiler/SenderReceiver.h"
+#include "tests/compiler/ThrownBy.h"
+#include "zones/Dbm.h"
+
+namespace compiler_test {
+namespace {
+
+// Processes as the client sees them, one line each: name, template,
+// parameter pairs, locations (their global index; "!" urgent, "*"
+// committed) and edges (number: source -> target), then the integer
+// table with ranges and initial values.
+std::string describe(const System& system) {
+    std::ostringstream out;
+    for (const base::Handle<Process>& process : system.processes()) {
+        out << process->name() << " (" << process->templateName() << ")";
+        for (const auto& [parameter, value] : process->parameters()) out << ' ' << parameter << '=' << value;
+        out << " |";
+        for (int local = 0; local < process->locationCount(); ++local) {
+            const ControlState* location = process->location(local);
+            out << ' ' << location->name() << '@' << location->index() << (location->isUrgent() ? "!" : "")
+                << (location->isCommitted() ? "*" : "");
+        }
+        out << " |";
+        for (const base::Handle<Edge>& edge : process->getEdges())
+            out << ' ' << edge->number() << ':' << edge->source()->index() << "->" << edge->target()->index();
+        out << " | initial " << process->initial()->name() << '\n';
+    }
+    out << "reserved " << system.locations().capacity() << '\n';
+    for (int index = 0; index < VariableInfo::integers().size(); ++index) {
+        const VariableRecord& record = VariableInfo::integers().at(index);
+        out << record.name << '[' << record.lower << ',' << record.upper << "]=" << record.initial << '\n';
+    }
+    return out.str();
+}
+
+std::string listing(const Compiler& compiler) {
+    std::ostringstream out;
+    compiler.variables()->print(out);
+    return out.str();
+}
+
+TEST(Processes, TheSenderAndReceiverModel) {
+    CompiledSystem compiled(kSenderReceiver);
+    EXPECT_EQ(describe(*compiled.system),
+              "S (Sender) limit=2 | Idle@0 Sent@1 | 0:0->1 1:1->0 | initial Idle\n"
+              "Receiver (Receiver) | Wait@2 Got@3! | 0:2->3 1:3->2 1:3->2 | initial Wait\n"
+              "reserved 4\n"
+              "n[0,5]=0\n"
+              "Receiver.got[0,10]=0\n");
+    ASSERT_EQ(ClockInfo::size(), 2);
+    EXPECT_EQ(ClockInfo::at(0).name, "t(0)");
+    EXPECT_EQ(ClockInfo::at(1).name, "x");
+    ASSERT_EQ(ChannelInfo::size(), 1);
+    EXPECT_EQ(ChannelInfo::at(0).id, 1);
+    EXPECT_EQ(ChannelInfo::at(0).name, "go");
+
+    // Invariants: x - t(0) <= 3, and the always-true formula for none.
+    const Process& sender = compiled.process("S");
+    const auto* invariant = dynamic_cast<const ClockExpr*>(sender.location(0)->invariant().get());
+    ASSERT_NE(invariant, nullptr);
+    ASSERT_EQ(invariant->constraints().size(), 1u);
+    const ClockConstraint& bound = invariant->constraints()[0];
+    EXPECT_EQ(bound.i->evaluate(compiled.state), 1);
+    EXPECT_EQ(bound.j->evaluate(compiled.state), 0);
+    EXPECT_EQ(bound.bound->evaluate(compiled.state), 3);
+    EXPECT_FALSE(bound.strict);
+    EXPECT_EQ(sender.location(0)->invariantText(), "x <= 3");
+    const auto* none = dynamic_cast<const TCTLExpressionAdaptor*>(sender.location(1)->invariant().get());
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->expression().get(), Compiler::getConstant(1).get());
+    EXPECT_EQ(sender.location(1)->invariantText(), "");
+
+    // The sender's first edge: t(0) - x <= -1 with a run-time negated
+    // bound, a send on go with the shared constant, n written.
+    const Edge& send = compiled.edge("S", 0);
+    const auto* guard = dynamic_cast<const ClockExpr*>(send.clockGuard().get());
+    ASSERT_NE(guard, nullptr);
+    ASSERT_EQ(guard->constraints().size(), 1u);
+    const ClockConstraint& lower = guard->constraints()[0];
+    EXPECT_EQ(lower.i->evaluate(compiled.state), 0);
+    EXPECT_EQ(lower.j->evaluate(compiled.state), 1);
+    EXPECT_NE(dynamic_cast<const Product*>(lower.bound.get()), nullptr);
+    EXPECT_EQ(lower.bound->evaluate(compiled.state), -1);
+    EXPECT_FALSE(lower.strict);
+    EXPECT_EQ(send.guardText(), "x >= 1 && n < limit");
+    EXPECT_EQ(send.sync().get(), Compiler::getConstant(1).get());
+    EXPECT_EQ(send.channels(), (std::set<int>{1}));
+    EXPECT_EQ(send.syncText(), "go!");
+    EXPECT_EQ(send.updateText(), "n := n + 1");
+    EXPECT_TRUE(send.resetClocks().empty());
+    EXPECT_EQ(send.writtenVariables(), (std::set<int>{0}));
+
+    const Edge& back = compiled.edge("S", 1);
+    EXPECT_EQ(back.updateText(), "x := 0");
+    EXPECT_EQ(back.resetClocks(), (std::set<int>{1}));
+    EXPECT_EQ(back.syncText(), "tau");
+
+    const Edge& receive = compiled.edge("Receiver", 0);
+    EXPECT_EQ(receive.sync().get(), Compiler::getConstant(-1).get());
+    EXPECT_EQ(receive.channels(), (std::set<int>{-1}));
+    EXPECT_EQ(receive.syncText(), "go?");
+    EXPECT_EQ(receive.updateText(), "got++");
+    EXPECT_EQ(compiled.edge("Receiver", 1).updateText(), "got := got + 0");
+    EXPECT_EQ(compiled.edge("Receiver", 2).updateText(), "got := got + 1");
+
+    // Taking the send with x in [1, 3].
+    GlobalState& state = *compiled.state;
+    state.delay();
+    const zones::constraint_t window[] = {{1, 0, zones::nonStrictBound(3)}, {0, 1, zones::nonStrictBound(-1)}};
+    ASSERT_TRUE(state.constrain(window, 2));
+    EXPECT_TRUE(send.evaluateGuard(&state));
+    EXPECT_TRUE(send.applyClockGuard(&state));
+    send.applyUpdate(&state);
+    EXPECT_EQ(compiled.integer("n"), 1);
+}
+
+TEST(Processes, TemplateSetsParametersAndMembers) {
+    const std::string longName(300, 'L');
+    const struct {
+        std::string name;
+        std::string model;
+        std::string expected;
+    } rows[] = {
+        {"a template set", "process P(const int[0,2] +id) { int k; state A, B; init A; trans A -> B { }; } system P;",
+         "P[0] (P) id=0 | A@0 B@1 | 0:0->1 | initial A\n"
+         "P[1] (P) id=1 | A@2 B@3 | 0:2->3 | initial A\n"
+         "P[2] (P) id=2 | A@4 B@5 | 0:4->5 | initial A\n"
+         "reserved 6\n"
+         "P[0].k[-32767,32767]=0\nP[1].k[-32767,32767]=0\nP[2].k[-32767,32767]=0\n"},
+        {"a negative index", "process P(const int[-1,0] +id) { state A; init A; } system P;",
+         "P[-1] (P) id=-1 | A@0 | | initial A\n"
+         "P[0] (P) id=0 | A@1 | | initial A\n"
+         "reserved 2\n"},
+        {"two template-set symbols, the first outermost",
+         "process Q(const int[0,1] +i, const int[0,2] +j) { state A; init A; } system Q;",
+         "Q[0][0] (Q) i=0 j=0 | A@0 | | initial A\n"
+         "Q[0][1] (Q) i=0 j=1 | A@1 | | initial A\n"
+         "Q[0][2] (Q) i=0 j=2 | A@2 | | initial A\n"
+         "Q[1][0] (Q) i=1 j=0 | A@3 | | initial A\n"
+         "Q[1][1] (Q) i=1 j=1 | A@4 | | initial A\n"
+         "Q[1][2] (Q) i=1 j=2 | A@5 | | initial A\n"
+         "reserved 6\n"},
+        {"a template-set symbol that is not constant is a state variable",
+         "process P(int[0,1] +id) { state A; init A; trans A -> A { guard id == 1; }; } system P;",
+         "P[0] (P) id=0 | A@0 | 0:0->0 | initial A\n"
+         "P[1] (P) id=1 | A@1 | 0:1->1 | initial A\n"
+         "reserved 2\n"
+         "P[0].id[0,1]=0\nP[1].id[0,1]=1\n"},
+        {"names of 300 letters stay whole",
+         "process " + longName + "(const int[0,1] +id) { int[0,1] k; state A; init A; } system " + longName + ";",
+         longName + "[0] (" + longName + ") id=0 | A@0 | | initial A\n" + longName + "[1] (" + longName +
+             ") id=1 | A@1 | | initial A\n" + "reserved 2\n" + longName + "[0].k[0,1]=0\n" + longName +
+             "[1].k[0,1]=0\n"},
+        {"processes in the order of the system line",
+         "process P() { state A; init A; } process R(int v) { state B, C; init C; } R1 = R(1); R2 = R(2);"
+         " system R2, P, R1;",
+         "R2 (R) v=2 | B@0 C@1 | | initial C\n"
+         "P (P) | A@2 | | initial A\n"
+         "R1 (R) v=1 | B@3 C@4 | | initial C\n"
+         "reserved 5\n"
+         "R2.v[-32767,32767]=2\nR1.v[-32767,32767]=1\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CompiledSystem compiled(row.model);
+        EXPECT_EQ(describe(*compiled.system), row.expected);
+    }
+}
+
+TEST(Processes, ParametersTakeTheirArguments) {
+    CompiledSystem compiled(
+        "process R(int[0,10] v, const int w, int &r, const int &cr) { int[0, w] lim = 9; int[3, w] odd;"
+        " state A; init A; } int g; R1 = R(3, 1, g, 7); system R1;");
+    EXPECT_EQ(describe(*compiled.system),
+              "R1 (R) v=3 w=1 r=g cr=7 | A@0 | | initial A\n"
+              "reserved 1\n"
+              "g[-32767,32767]=0\n"
+              "R1.v[0,10]=3\n"
+              "R1.lim[0,1]=1\n"
+              "R1.odd[3,3]=3\n");
+    // r holds g's address; cr the address of a constant holding 7.
+    EXPECT_EQ(listing(*compiled.compiler),
+              "0: t(0)\n1: g\n2: R1.v\n3: const  = 1\n4: const  = 1\n5: const  = 7\n6: const  = 5\n"
+              "7: R1.lim\n8: R1.odd\n9: A\n");
+}
+
+TEST(Processes, ArraysWhoseProcessesLayOutDifferentlyCannotBeIndexed) {
+    const std::string differs = "Elements of process array P differ in layout";
+    const struct {
+        std::string members;
+        bool alike;
+    } rows[] = {
+        {"int buf[id + 1]; int z;", false},
+        // Same size, another shape: a[1][0] lies elsewhere in each.
+        {"int a[id + 1][2 - id]; int z;", false},
+        {"int buf[2]; int z;", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.members);
+        CompiledSystem compiled("process P(const int[0,1] +id) { " + row.members + " state A; init A; } system P;");
+        Compiler& compiler = *compiled.compiler;
+        const VORN::expression_t test = compiled.parse("P[1].z == 0");
+        if (!row.alike) {
+            EXPECT_EQ(thrownBy([&] { compiler.compileTCTLExpression(test); }), "RuntimeError: " + differs);
+            std::set<PossibleIndex> indices;
+            EXPECT_EQ(thrownBy([&] { compiler.analyser().collectPossibleIndex(compiled.parse("P[0].z"), indices); }),
+                      "RuntimeError: " + differs);
+            continue;
+        }
+        compiled.integer("P[0].z") = 0;
+        compiled.integer("P[1].z") = 4;
+        EXPECT_TRUE(compiler.compileTCTLExpression(compiled.parse("P[0].z == 0"))->evaluate(compiled.state));
+        EXPECT_FALSE(compiler.compileTCTLExpression(test)->evaluate(compiled.state));
+    }
+}
+
+TEST(Processes, AFullLocationTableIsAnInternalFault) {
+    // Compiling fills the reservation exactly; one location more finds the
+    // table full.
+    CompiledSystem compiled("process P() { state A, B; init A; } system P;");
+    ASSERT_EQ(compiled.system->locations().size(), compiled.system->locations().capacity());
+    Symbol* process = compiled.compiler->root()->find(compiled.model.getProcesses().front().symbol);
+    ASSERT_NE(process, nullptr);
+    Symbol& location = *process->children().back();
+    ASSERT_EQ(location.name, "B");
+    EXPECT_EQ(thrownBy([&] { compiled.compiler->compileLocation(location); }), "Bug: Location table full");
+    EXPECT_EQ(compiled.system->locations().size(), 2);
+}
+
+}  // namespace
+}  // namespace compiler_test
