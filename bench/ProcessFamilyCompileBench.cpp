@@ -48,8 +48,14 @@ std::string familyModel(int n, bool asSet, bool withCall) {
     if (asSet) return text + "system P;";
     std::string system = "system ";
     for (int k = 0; k < n; ++k) {
-        text += "P" + std::to_string(k) + " = P(" + std::to_string(k) + ");\n";
-        system += (k > 0 ? ", P" : "P") + std::to_string(k);
+        const std::string index = std::to_string(k);
+        text += 'P';
+        text += index;
+        text += " = P(";
+        text += index;
+        text += ");\n";
+        system += k > 0 ? ", P" : "P";
+        system += index;
     }
     return text + system + ";";
 }

@@ -78,7 +78,13 @@ public:
     VORN::TimedAutomataSystem* getSystem() const { return model_; }
 
     // A state formula of the runtime model for a guard, invariant or
-    // property operand.
+    // property operand: clock comparisons become zone constraints (a
+    // conjunction of them one ClockExpr, in the written order), discrete
+    // parts tests, `deadlock` the deadlock atom of the System being built;
+    // a quantifier over no value holds for forall and not for exists.
+    // RuntimeError "State formula too large (more than 10000 parts)" when
+    // the formula as built (negations applied) would pass the part limit;
+    // names resolve from the current node.
     TCTLExpressionHandle compileTCTLExpression(const VORN::expression_t& expression);
 
     // ---- run-time expressions ----
@@ -355,8 +361,9 @@ private:
     bool assignsNonZeroClock(const VORN::expression_t& expression);
     // HOOK for function compilation: whether the function a call names
     // assigns a clock anything but the constant 0, in its body or through
-    // the functions it calls. Answers from clockSettingFunctions_, which
-    // compileFunction fills (one entry per compiled function node).
+    // the functions it calls. Answers from clockSettingFunctions_;
+    // compileFunction is to insert each such function node as it compiles
+    // it (one entry per compiled function node).
     bool callSetsClock(const VORN::expression_t& call) const;
 
     VORN::TimedAutomataSystem* model_;

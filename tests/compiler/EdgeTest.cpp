@@ -32,7 +32,10 @@ std::string modelWithEdge(const std::string& labels, const std::string& invarian
 
 std::string setText(const std::set<int>& values) {
     std::string text = "{";
-    for (int value : values) text += (text.size() > 1 ? " " : "") + std::to_string(value);
+    for (int value : values) {
+        if (text.size() > 1) text += ' ';
+        text += std::to_string(value);
+    }
     return text + "}";
 }
 

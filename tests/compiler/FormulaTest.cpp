@@ -32,7 +32,10 @@ const std::string kFormulaModel =
 
 std::string setText(const std::set<int32_t>& values) {
     std::string text = "{";
-    for (int32_t value : values) text += (text.size() > 1 ? " " : "") + std::to_string(value);
+    for (int32_t value : values) {
+        if (text.size() > 1) text += ' ';
+        text += std::to_string(value);
+    }
     return text + "}";
 }
 
