@@ -107,6 +107,4 @@ void Compiler::compileProcess(const std::string&, Symbol&, std::vector<int32_t>&
 
 void Compiler::compileLocation(Symbol&) { throw Bug("Not implemented"); }
 
-void Compiler::compileFunction(Symbol&, const std::string&) { throw Bug("Not implemented"); }
-
 TCTLExpressionHandle Compiler::compileTCTLExpression(const VORN::expression_t&) { throw Bug("Not implemented"); }
