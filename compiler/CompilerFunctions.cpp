@@ -195,7 +195,13 @@ Symbol* Compiler::compileCall(const expression_t& call) {
     // function's own record is overwritten by its next call.
     Symbol& result = *children.front();
     const bool returnsRecord = result.type.getBase() == typedesc_t::RECORD;
-    if (returnsRecord) layoutParameters(std::string(), result);
+    if (returnsRecord) {
+        // Sizing evaluates the record's array bounds, which moves the
+        // position; the call's instructions keep the call's.
+        const int32_t callPosition = position_;
+        layoutParameters(std::string(), result);
+        position_ = callPosition;
+    }
 
     std::vector<bool> laterMayWrite(arguments, false);
     for (uint32_t k = arguments; k-- > 1;) laterMayWrite[k - 1] = laterMayWrite[k] || mayWrite(call[k + 1]);

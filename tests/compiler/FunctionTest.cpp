@@ -10,6 +10,8 @@
 
 #include "compiler/Compiler.h"
 #include "compiler/Program.h"
+#include "lang/Declarations.h"
+#include "lang/Statement.h"
 #include "tests/compiler/CompiledModel.h"
 #include "tests/compiler/ThrownBy.h"
 
@@ -228,6 +230,30 @@ TEST(Functions, ATemplatesFunctionIsCompiledOncePerProcess) {
     // With N = 0 the iteration runs nothing; with N = 2 twice.
     EXPECT_EQ(results, (std::vector<int32_t>{1, 21}));
     EXPECT_NE(entries[0], entries[1]);
+}
+
+// A run that fails inside a function points at the function's text; one
+// that fails while storing an argument points at the call.
+TEST(Functions, FailuresPointAtTheTextThatFailed) {
+    CompiledModel compiled("const int N = 2; typedef struct { int a[N]; } RA; int n;\n"
+                           "int divide(int d) { return 10 / d; }\n"
+                           "RA fill(int[0,3] v) { RA t = {{v, v}}; return t; }\n");
+    compiled.layOut();
+    VORN::symbolref_t symbol;
+    ASSERT_TRUE(compiled.model.getGlobals().frame.resolve("divide", symbol));
+    const auto* divide = static_cast<const VORN::funcdecl_t*>(symbol.getData());
+    const auto* returned = dynamic_cast<const VORN::ReturnStatement*>(divide->body->back());
+    ASSERT_NE(returned, nullptr);
+    const VORN::expression_t quotient = compiled.parse("n + divide(n)");
+    const VORN::expression_t call = compiled.parse("fill(n).a[1]");
+    compiled.integer("n") = 0;
+    EXPECT_EQ(thrownBy([&] { compiled.compiler->makeExpression(quotient)->evaluate(compiled.state); }),
+              "CannotEvaluateExpression: Division by zero at " + std::to_string(returned->value.getPosition().start));
+    compiled.integer("n") = 4;
+    EXPECT_EQ(thrownBy([&] { compiled.compiler->makeExpression(call)->evaluate(compiled.state); }),
+              "CannotEvaluateExpression: Assignment is out of range at " + std::to_string(call.getPosition().start));
+    compiled.integer("n") = 3;
+    EXPECT_EQ(compiled.compiler->makeExpression(call)->evaluate(compiled.state), 3);
 }
 
 // Constants, sizes and ranges may call functions: they run at compile time,
