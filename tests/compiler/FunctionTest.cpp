@@ -306,6 +306,16 @@ TEST(Functions, FunctionsThatAssignClocksAreKnown) {
     }
 }
 
+// Locals count against the slot limit like any variable, and a model
+// refused for them leaves the runtime tables empty.
+TEST(Functions, LocalsBeyondTheSlotLimitAreRefused) {
+    CompiledModel compiled("int n; clock x; int f() { int t[5000000]; return t[0]; }");
+    EXPECT_EQ(thrownBy([&] { compiled.compiler->compileGlobals(); }),
+              "RuntimeError: Too many variable slots (more than 4194304)");
+    EXPECT_EQ(VariableInfo::integers().size(), 0);
+    EXPECT_EQ(ClockInfo::size(), 0);
+}
+
 // Statements the language never produces, and locals of kinds without
 // slots, are internal faults.
 TEST(Functions, LayoutOfKindsWithoutSlotsIsAnInternalFault) {
