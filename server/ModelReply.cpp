@@ -1,5 +1,6 @@
 #include "server/ModelReply.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "lang/TypeException.h"
@@ -45,6 +46,15 @@ void printLoadReport(FILE* out, const VORN::TimedAutomataSystem& system) {
 }
 
 bool loadForReply(FILE* out, const std::string& text, VORN::TimedAutomataSystem& system, XmlLoader loader) {
+    // The loader reads the text up to its first NUL; what follows would be
+    // lost without a word.
+    const size_t nul = text.find('\0');
+    if (nul != std::string::npos) {
+        const auto before = text.begin() + static_cast<std::ptrdiff_t>(nul);
+        const auto line = static_cast<int>(std::count(text.begin(), before, '\n') + 1);
+        writeFailedLoad(out, VORN::xmlFaultAtLine(line, "NUL character in the document").what());
+        return false;
+    }
     try {
         if (loader(text.c_str(), system, true) == 0) return true;
         writeFailedLoad(out, "Cannot read XML document");

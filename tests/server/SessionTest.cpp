@@ -1,6 +1,7 @@
 // Runs the protocol sessions of sessions/: each NAME.in is sent to a fresh
-// server process, whose whole output must equal NAME.out byte for byte and
-// whose exit status must equal NAME.status (0 when that file is absent).
+// server process, whose whole output must equal NAME.out byte for byte,
+// whose exit status must equal NAME.status (0 when that file is absent) and
+// which writes nothing to standard error.
 // In NAME.out the tokens ${RELEASE}, ${MONTH} and ${YEAR} stand for the
 // version texts of this build, as they travel in a text field (dots doubled).
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,6 +40,7 @@ void replaceAll(std::string& text, const std::string& token, const std::string& 
 struct RunResult {
     std::string output;
     int status;
+    std::string errors;  // what the server wrote to standard error
 };
 
 // Starts the server, feeds it `input` while collecting its output, and waits for it.
@@ -46,10 +49,13 @@ RunResult runServer(const std::string& input) {
     signal(SIGPIPE, SIG_IGN);
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
+    FILE* errors = std::tmpfile();
+    if (errors == nullptr) throw std::runtime_error("tmpfile failed");
     pid_t pid = fork();
     if (pid == 0) {
         dup2(toChild[0], STDIN_FILENO);
         dup2(fromChild[1], STDOUT_FILENO);
+        dup2(fileno(errors), STDERR_FILENO);
         close(toChild[0]);
         close(toChild[1]);
         close(fromChild[0]);
@@ -60,7 +66,7 @@ RunResult runServer(const std::string& input) {
     close(toChild[0]);
     close(fromChild[1]);
 
-    RunResult result{"", -1};
+    RunResult result{"", -1, ""};
     size_t written = 0;
     int inFd = toChild[1];
     if (input.empty()) {
@@ -91,6 +97,9 @@ RunResult runServer(const std::string& input) {
     int status = 0;
     waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::rewind(errors);
+    for (int c = std::getc(errors); c != EOF; c = std::getc(errors)) result.errors += static_cast<char>(c);
+    std::fclose(errors);
     return result;
 }
 
@@ -119,6 +128,7 @@ TEST_P(Session, RepliesByteForByte) {
     RunResult result = runServer(readFile(base.string() + ".in"));
     EXPECT_EQ(result.output, expected);
     EXPECT_EQ(result.status, expectedStatus);
+    EXPECT_EQ(result.errors, "");
 }
 
 std::string testName(const testing::TestParamInfo<std::string>& info) {
