@@ -71,9 +71,44 @@ int labelPart(const std::string& kind, bool inLocation) {
 
 void XMLReader::ReaderDeleter::operator()(_xmlTextReader* reader) const { xmlFreeTextReader(reader); }
 
+// libxml2 reports the errors of a parse to the reader's own handler, but
+// those that belong to no parse (a failed conversion from the document's
+// encoding, an input error) to its process-wide handlers, which write to
+// standard error. While a reader reads, they are its diagnostics too, and
+// whatever else libxml2 would print is dropped; the handlers in place before
+// are put back afterwards.
+class XMLReader::DiagnosticRoute {
+public:
+    explicit DiagnosticRoute(XMLReader* reader)
+        : structured_(xmlStructuredError),
+          structuredContext_(xmlStructuredErrorContext),
+          generic_(xmlGenericError),
+          genericContext_(xmlGenericErrorContext) {
+        xmlSetStructuredErrorFunc(reader, keepDiagnostic);
+        xmlSetGenericErrorFunc(nullptr, dropMessage);
+    }
+    DiagnosticRoute(const DiagnosticRoute&) = delete;
+    DiagnosticRoute& operator=(const DiagnosticRoute&) = delete;
+    ~DiagnosticRoute() {
+        xmlSetStructuredErrorFunc(structuredContext_, structured_);
+        xmlSetGenericErrorFunc(genericContext_, generic_);
+    }
+
+private:
+    static void dropMessage(void*, const char*, ...) {}
+
+    xmlStructuredErrorFunc structured_;
+    void* structuredContext_;
+    xmlGenericErrorFunc generic_;
+    void* genericContext_;
+};
+
 XMLReader::XMLReader(ReaderHandle reader, ParserBuilder& builder, FragmentStacks& stacks, bool newSyntax)
-    : reader_(std::move(reader)), builder_(builder), stacks_(stacks), newSyntax_(newSyntax) {
-    // Also keeps libxml2's diagnostics off standard error.
+    : route_(std::make_unique<DiagnosticRoute>(this)),
+      reader_(std::move(reader)),
+      builder_(builder),
+      stacks_(stacks),
+      newSyntax_(newSyntax) {
     xmlTextReaderSetStructuredErrorHandler(reader_.get(), keepDiagnostic, this);
     next();
 }
@@ -189,9 +224,11 @@ void XMLReader::keepDiagnostic(void* reader, _xmlError* error) {
 }
 
 XmlStructureError XMLReader::readingStopped() const {
-    if (!firstFatal_.reason.empty()) return xmlFaultAtLine(lastFatalLine_, firstFatal_.reason);
-    if (!firstError_.reason.empty()) return xmlFaultAtLine(firstError_.line, firstError_.reason);
-    return XmlStructureError("Unexpected end of XML document");
+    const bool fatal = !firstFatal_.reason.empty();
+    if (!fatal && firstError_.reason.empty()) return XmlStructureError("Unexpected end of XML document");
+    // An error that belongs to no parse (a failed conversion) has no line.
+    const int line = fatal ? lastFatalLine_ : firstError_.line;
+    return xmlFaultAtLine(line, fatal ? firstFatal_.reason : firstError_.reason);
 }
 
 // ---- parsing and reporting ----

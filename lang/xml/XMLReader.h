@@ -119,15 +119,11 @@ private:
     void readInstantiation();
     void readSystem();
 
-    ReaderHandle reader_;
-    ParserBuilder& builder_;
-    FragmentStacks& stacks_;
-    bool newSyntax_;
-    ElementPath path_;
-    // Location id to location name, for every location read so far in the
-    // whole document; a later location with the same id replaces the entry.
-    std::map<std::string, std::string> ids_;
-
+    // libxml2's diagnostics, declared before the libxml2 reader so that they
+    // outlive it: it may report while it is freed.
+    class DiagnosticRoute;
+    // Sends libxml2's process-wide diagnostics to this reader while it reads.
+    std::unique_ptr<DiagnosticRoute> route_;
     // The first fatal error and the first other error libxml2 reported,
     // with their lines; an empty reason when there was none.
     struct Diagnostic {
@@ -137,6 +133,15 @@ private:
     Diagnostic firstFatal_;
     Diagnostic firstError_;
     int lastFatalLine_ = 0;
+
+    ReaderHandle reader_;
+    ParserBuilder& builder_;
+    FragmentStacks& stacks_;
+    bool newSyntax_;
+    ElementPath path_;
+    // Location id to location name, for every location read so far in the
+    // whole document; a later location with the same id replaces the entry.
+    std::map<std::string, std::string> ids_;
 };
 
 }  // namespace VORN

@@ -2,6 +2,7 @@
 // fragment stacks: order of the callbacks, element paths and positions of
 // diagnostics, names, labels and invariants, structural faults.
 #include <gtest/gtest.h>
+#include <libxml/globals.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -410,6 +411,10 @@ TEST(XmlReader, DocumentsThatAreNoXmlAreRefusedWithReasonAndLine) {
          "XML error at line 4: Input is not proper UTF-8, indicate encoding ! Bytes: 0xFF 0x3B 0x0A 0x63"},
         {edited(kSenderReceiver, {{"encoding=\"utf-8\"", "encoding=\"no-such-encoding\""}}),
          "XML error at line 1: Unsupported encoding no-such-encoding"},
+        // A failed conversion belongs to no parse and has no line.
+        {edited(kSenderReceiver, {{"encoding=\"utf-8\"", "encoding=\"shift_jis\""},
+                                  {"int[0,5] n;", "int[0,5] n\x82\xFF;"}}),
+         "XML error: input conversion failed due to input error, bytes 0x82 0xFF 0x3B 0x0A"},
         {"<nta>" + repeated("\n<template>", 300) + repeated("</template>", 300) + "</nta>",
          "XML error at line 258: Excessive depth in document: 256 use XML_PARSE_HUGE option"},
         {"<!DOCTYPE nta [\n<!ENTITY a \"&b;\">\n<!ENTITY b \"&a;\">\n]>\n<nta><declaration>&a;</declaration></nta>",
@@ -423,6 +428,8 @@ TEST(XmlReader, DocumentsThatAreNoXmlAreRefusedWithReasonAndLine) {
          ("XML error at line 2: Opening and ending tag mismatch: declaration line 2 and " + std::string(300, 'n'))
              .substr(0, VORN::kXmlFaultMessageLimit)},
     };
+    const xmlStructuredErrorFunc structuredBefore = xmlStructuredError;
+    const xmlGenericErrorFunc genericBefore = xmlGenericError;
     for (const auto& [document, message] : cases) {
         SCOPED_TRACE(message);
         testing_support::StandardErrorCapture errors;
@@ -431,6 +438,9 @@ TEST(XmlReader, DocumentsThatAreNoXmlAreRefusedWithReasonAndLine) {
         EXPECT_EQ(errors.text(), "");
         EXPECT_TRUE(builder.entries("finish").empty());
     }
+    // libxml2's own handlers are back for whoever else uses it.
+    EXPECT_EQ(xmlStructuredError, structuredBefore);
+    EXPECT_EQ(xmlGenericError, genericBefore);
     // One attribute fewer is an ordinary element.
     StackingBuilder builder;
     const std::string crowded = locationWithAttributes(256) + "<location id=\"s1\">";
