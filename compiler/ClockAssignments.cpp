@@ -31,14 +31,12 @@ bool Compiler::assignsNonZeroClock(const expression_t& expression) {
             return true;
         }
     }
-    if (kind == kind_t::FUNCALL && callSetsClock(expression)) return true;
+    if (kind == kind_t::FUNCALL) {
+        // Functions are called by name; anything else may be any function.
+        const expression_t& callee = expression[0];
+        if (callee.getKind() != kind_t::IDENTIFIER || assignsClock(*nodeOf(callee.getSymbol()))) return true;
+    }
     for (uint32_t k = 0; k < expression.operandCount(); ++k)
         if (assignsNonZeroClock(expression[k])) return true;
     return false;
-}
-
-bool Compiler::callSetsClock(const expression_t& call) const {
-    const expression_t& function = call[0];
-    if (function.getKind() != kind_t::IDENTIFIER) return true;
-    return clockSettingFunctions_.count(nodeOf(function.getSymbol())) != 0;
 }

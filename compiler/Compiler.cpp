@@ -107,4 +107,3 @@ void Compiler::dumpIfRequested() const {
     std::cout.flush();
 }
 
-void Compiler::compileFunction(Symbol&, const std::string&) { throw Bug("Not implemented"); }

@@ -42,6 +42,7 @@
 #include "compiler/VariableTable.h"
 #include "lang/Expression.h"
 #include "lang/IntRange.h"
+#include "lang/StatementVisitor.h"
 #include "lang/TimedAutomataSystem.h"
 #include "lang/Type.h"
 #include "model/Edge.h"
@@ -52,7 +53,7 @@
 
 class ExpressionAnalyser;
 
-class Compiler : public base::Object {
+class Compiler : public base::Object, public VORN::StatementVisitor {
 public:
     // For one model record, which must outlive the Compiler.
     explicit Compiler(VORN::TimedAutomataSystem* model);
@@ -239,6 +240,60 @@ public:
     // Valid after compile.
     bool hasNonZeroClockAssignment() const { return nonZeroClockAssignment_; }
 
+    // ---- functions and statements (CompilerFunctions.cpp,
+    // CompilerStatements.cpp) ----
+    //
+    // A function is compiled once per layout of its declaration: a global
+    // one among the globals, a template's once per process, each time with
+    // slots and code of its own. Its first slot holds its entry; parameters
+    // and locals follow as static slots (there is no recursion, so a
+    // function is active at most once). The code of a body runs with the
+    // function's node current, so its names resolve to its own parameters
+    // and locals first.
+
+    // Sizes the node (RuntimeError when its slots do not fit the table) and
+    // lays it out at the end of the table as static slots named prefix +
+    // its name ("F.a", "F.t[2]", "F.r.f"): a reference holds an address, a
+    // record its fields, an array its elements, an int or scalar its range
+    // (the whole int range when constant), a bool [0, 1]. Bug "Cannot add
+    // variable" for any other kind. Sets the node's offset and size.
+    void layoutParameters(const std::string& prefix, Symbol& node);
+
+    // Code storing a local's initial value from its initialiser: a list
+    // element by element (field i or element i of the node), a value
+    // (normalised for a bool) or a copy of the designated variable's slots.
+    void compileInitialiser(Symbol& node, const VORN::expression_t& initialiser);
+    // Code resetting a local to its defaults, copied from constant slots
+    // made once here.
+    void compileDefaultInitialiser(Symbol& node);
+
+    // Whether the compiled function (its node) may assign a clock anything
+    // but the constant 0, itself or through the functions it calls. Known
+    // once the function is compiled, which is before anything can call it.
+    bool assignsClock(const Symbol& function) const;
+    // Whether the expression calls a function that assignsClock; names
+    // resolve from the current node.
+    bool callsClockAssigningFunction(const VORN::expression_t& expression) const;
+
+    // The statement visits: each appends the statement's code, which leaves
+    // the evaluation stack and the accumulator as it found them, and answers
+    // 0. Switch, case, default, break and continue have no code (nothing in
+    // the language makes them): Bug "Not implemented".
+    int visitEmptyStatement(VORN::EmptyStatement& statement) override;
+    int visitExprStatement(VORN::ExprStatement& statement) override;
+    int visitForStatement(VORN::ForStatement& statement) override;
+    int visitIterationStatement(VORN::IterationStatement& statement) override;
+    int visitWhileStatement(VORN::WhileStatement& statement) override;
+    int visitDoWhileStatement(VORN::DoWhileStatement& statement) override;
+    int visitBlockStatement(VORN::BlockStatement& statement) override;
+    int visitSwitchStatement(VORN::SwitchStatement& statement) override;
+    int visitCaseStatement(VORN::CaseStatement& statement) override;
+    int visitDefaultStatement(VORN::DefaultStatement& statement) override;
+    int visitIfStatement(VORN::IfStatement& statement) override;
+    int visitBreakStatement(VORN::BreakStatement& statement) override;
+    int visitContinueStatement(VORN::ContinueStatement& statement) override;
+    int visitReturnStatement(VORN::ReturnStatement& statement) override;
+
     // ---- parts ----
 
     const base::Handle<VariableTable>& variables() const { return variables_; }
@@ -359,12 +414,6 @@ private:
     // current node) may set a clock to a value other than 0.
     void noteClockAssignments(const VORN::expression_t& update);
     bool assignsNonZeroClock(const VORN::expression_t& expression);
-    // HOOK for function compilation: whether the function a call names
-    // assigns a clock anything but the constant 0, in its body or through
-    // the functions it calls. Answers from clockSettingFunctions_;
-    // compileFunction is to insert each such function node as it compiles
-    // it (one entry per compiled function node).
-    bool callSetsClock(const VORN::expression_t& call) const;
 
     VORN::TimedAutomataSystem* model_;
     base::Handle<System> system_;
@@ -391,10 +440,56 @@ private:
     bool memberLayoutDiffers_ = false;
     // See hasNonZeroClockAssignment.
     bool nonZeroClockAssignment_ = false;
-    // The function nodes whose body assigns a clock anything but the
-    // constant 0, itself or through the functions it calls (see
-    // callSetsClock).
-    std::set<const Symbol*> clockSettingFunctions_;
+
+    // ---- functions and statements ----
+
+    // How an evaluated argument waits on the stack for its parameter slot.
+    enum class Passing {
+        Value,          // the value, for a value parameter
+        Address,        // the address of the designated variable, for a reference
+        Temporary,      // a value for a constant reference: it goes into a temporary
+        RecordAddress,  // the address of the record whose slots the parameter copies
+    };
+    // The code of a call: every argument evaluated, then every parameter
+    // slot written, then call. Answers the call site's copy of a returned
+    // record, or null for a value.
+    Symbol* compileCall(const VORN::expression_t& call);
+    // Code leaving what the parameter takes from the argument: one word.
+    // laterArgumentsMayWrite: an argument after this one may change a
+    // variable, so a record passed by value is copied at once.
+    Passing evaluateArgument(const Symbol& parameter, const VORN::expression_t& argument,
+                             bool laterArgumentsMayWrite);
+    // Code storing the word in the accumulator into the parameter's slots
+    // and taking the next word off the stack.
+    void storeArgument(const Symbol& parameter, Passing passing);
+    // layoutParameters below the top: the ranges of integer leaves are
+    // evaluated once per node.
+    void layoutStatics(Symbol& node, std::string& fullName, std::map<const Symbol*, VORN::intrange_t>& ranges);
+    void compileInitialiserAt(const Symbol& node, uint32_t address, const VORN::expression_t& initialiser);
+    // not, not after the code of the expression's value, unless that code
+    // yields 0 or 1 by construction.
+    void emitTruthNormalisation(const VORN::expression_t& expression);
+    // A write of a clock compiled: anything but the constant 0 (a null value
+    // stands for a compound assignment or an increment) makes the function
+    // being compiled one that assigns a clock.
+    void noteClockWrite(const VORN::expression_t* value);
+    // The statement's code; nothing for a missing one.
+    void compileStatement(VORN::Statement* statement);
+    // The code of an expression whose value is not used; nothing for an
+    // empty one.
+    void compileEffect(const VORN::expression_t& expression);
+    // While the condition holds: the body, then the step (may be empty).
+    void compileLoop(const VORN::expression_t& condition, VORN::Statement* body, const VORN::expression_t& step);
+    // The node of the iteration variable below the current node: made on
+    // the first compilation of the function, reused by later ones.
+    Symbol* iteratorNode(const VORN::symbolref_t& iterator);
+
+    // The node of the function whose body is being compiled; null outside.
+    Symbol* function_ = nullptr;
+    // Whether the body being compiled writes a clock (noteClockWrite).
+    bool clockWritten_ = false;
+    // The compiled functions that assign clocks.
+    std::set<const Symbol*> clockAssigningFunctions_;
 };
 
 template <class Work>

@@ -79,6 +79,9 @@ bool yieldsTruthValue(const expression_t& expression) {
     case kind_t::EXISTS:
         // 0, 1 or the last instance's value.
         return yieldsTruthValue(expression[1]);
+    case kind_t::FUNCALL:
+        // A bool function normalises what it returns.
+        return baseOf(expression) == typedesc_t::BOOL;
     default:
         // An assignment to a bool designates the bool slot.
         return kind >= kind_t::ASSIGN && kind <= kind_t::ASSRSHIFT && baseOf(expression[0]) == typedesc_t::BOOL;
@@ -175,13 +178,17 @@ Symbol* Compiler::compileExpression(const expression_t& expression) {
         compileValue(expression[0]);
         if (expression.getSync() == 0) emit(Opcode::UMINUS);
         return nullptr;
-    case kind_t::FUNCALL: throw Bug("Not implemented");
+    case kind_t::FUNCALL: return compileCall(expression);
     default: throw Bug("Cannot build expression");
     }
 }
 
 void Compiler::compileTruthValue(const expression_t& expression) {
     compileValue(expression);
+    emitTruthNormalisation(expression);
+}
+
+void Compiler::emitTruthNormalisation(const expression_t& expression) {
     if (!yieldsTruthValue(expression)) {
         emit(Opcode::NOT);
         emit(Opcode::NOT);
@@ -233,6 +240,7 @@ Symbol* Compiler::compileAssignment(const expression_t& expression) {
     Symbol* target = compileReference(expression[0]);
     const typedesc_t type = baseOf(expression[0]);
     if (type == typedesc_t::INT || type == typedesc_t::SCALAR || type == typedesc_t::CLOCK) {
+        if (type == typedesc_t::CLOCK) noteClockWrite(&expression[1]);
         compileValue(expression[1]);
         emit(Opcode::ASSIGN);
     } else if (type == typedesc_t::BOOL) {
@@ -251,6 +259,7 @@ Symbol* Compiler::compileIncrement(const expression_t& expression) {
     const int32_t kind = expression.getKind();
     const int32_t step = kind == kind_t::PREINCREMENT || kind == kind_t::POSTINCREMENT ? 1 : -1;
     Symbol* target = compileReference(expression[0]);
+    if (baseOf(expression[0]) == typedesc_t::CLOCK) noteClockWrite(nullptr);
     emit(Opcode::COPY);
     emit(Opcode::LOADVAR);
     if (kind == kind_t::PREINCREMENT || kind == kind_t::PREDECREMENT) {
@@ -274,6 +283,7 @@ Symbol* Compiler::compileIncrement(const expression_t& expression) {
 Symbol* Compiler::compileCompoundAssignment(const expression_t& expression) {
     const int32_t kind = expression.getKind();
     Symbol* target = compileReference(expression[0]);
+    if (baseOf(expression[0]) == typedesc_t::CLOCK) noteClockWrite(nullptr);
     if (kind == kind_t::ASSPLUS || kind == kind_t::ASSMINUS) {
         compileValue(expression[1]);
         if (kind == kind_t::ASSMINUS) emit(Opcode::UMINUS);

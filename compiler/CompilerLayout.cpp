@@ -13,6 +13,7 @@
 #include "base/Bug.h"
 #include "compiler/Compiler.h"
 #include "compiler/CompilerLimits.h"
+#include "compiler/LayoutNames.h"
 #include "model/ControlState.h"
 #include "model/GlobalTables.h"
 #include "model/RuntimeError.h"
@@ -173,7 +174,6 @@ void Compiler::layoutSymbol(Symbol& node, const std::string& prefix) {
 void Compiler::layoutLeaves(Symbol& node, std::string& fullName) {
     node.setOffset(variables_->size());
     const typedesc_t base = node.type.getBase();
-    const size_t nameLength = fullName.size();
     if (node.isReference) {
         variables_->addConstant(nextValue());
     } else if (base == typedesc_t::CLOCK) {
@@ -186,23 +186,9 @@ void Compiler::layoutLeaves(Symbol& node, std::string& fullName) {
     } else if (base == typedesc_t::BOOL) {
         layoutBoolean(node, fullName);
     } else if (base == typedesc_t::RECORD) {
-        for (const base::Handle<Symbol>& field : node.children()) {
-            fullName += '.';
-            fullName += field->name;
-            layoutLeaves(*field, fullName);
-            fullName.resize(nameLength);
-        }
+        forEachField(node, fullName, [&](Symbol& field) { layoutLeaves(field, fullName); });
     } else if (base == typedesc_t::ARRAY) {
-        // The element node is laid out once per index; its offset and size
-        // end as those of the last element.
-        Symbol& element = *node.firstChild();
-        for (int64_t index = node.lower; index <= node.upper; ++index) {
-            fullName += '[';
-            fullName += std::to_string(index);
-            fullName += ']';
-            layoutLeaves(element, fullName);
-            fullName.resize(nameLength);
-        }
+        forEachElement(node, fullName, [&](Symbol& element) { layoutLeaves(element, fullName); });
     } else if (base == typedesc_t::LOCATION) {
         compileLocation(node);
     } else if (base == typedesc_t::FUNCTION) {

@@ -129,6 +129,11 @@ public:
 
     int32_t getKind() const;
     const position_t& getPosition() const;
+
+    // The shared node, as a key: two handles give the same key exactly when
+    // they share one node. A key outlives its node only as a number, so a
+    // memo keyed by it holds the handle too.
+    const void* nodeKey() const { return identity(); }
     // Fixed by the kind; the value for LIST and FUNCALL; 0 when empty.
     uint32_t operandCount() const;
 

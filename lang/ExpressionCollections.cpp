@@ -22,9 +22,15 @@ const funcdecl_t* calledFunction(const expression_t& call, symbolref_t& callee) 
     return static_cast<const funcdecl_t*>(callee.getDataConst());
 }
 
+// Looks the smaller set up in the larger one: an expression collects a few
+// symbols, while the set it is tested against may hold every variable of a
+// large model, and the type checker asks once per declaration.
 bool meets(const std::set<symbolref_t>& collected, const std::set<symbolref_t>& symbols) {
-    for (const symbolref_t& symbol : symbols) {
-        if (collected.count(symbol) != 0) return true;
+    const bool fewerCollected = collected.size() <= symbols.size();
+    const std::set<symbolref_t>& few = fewerCollected ? collected : symbols;
+    const std::set<symbolref_t>& many = fewerCollected ? symbols : collected;
+    for (const symbolref_t& symbol : few) {
+        if (many.count(symbol) != 0) return true;
     }
     return false;
 }

@@ -27,8 +27,11 @@ void keepCells(std::vector<int32_t>& values, size_t before, int64_t offset, int6
 // beyond the limit before anything is evaluated there.
 class Interpreter::Nesting {
 public:
-    explicit Nesting(int32_t& depth) : depth_(depth) {
-        if (depth_ >= kInterpreterDepthLimit) throw InterpreterException();
+    Nesting(int32_t& depth, int32_t& refusals) : depth_(depth) {
+        if (depth_ >= kInterpreterDepthLimit) {
+            ++refusals;
+            throw InterpreterException();
+        }
         ++depth_;
     }
     Nesting(const Nesting&) = delete;
@@ -46,7 +49,21 @@ struct Interpreter::ArrayShape {
     int64_t elementSize;  // cells per element; count * elementSize <= INT32_MAX
 };
 
-void Interpreter::addValuation(const valuation_t& valuation) { valuation_.insert(valuation.begin(), valuation.end()); }
+void Interpreter::addValuation(const valuation_t& valuation) {
+    for (const auto& entry : valuation) {
+        if (valueOf(entry.first) == nullptr) added_.insert(entry);
+    }
+    cells_.clear();
+}
+
+const expression_t* Interpreter::valueOf(const symbolref_t& symbol) const {
+    if (base_ != nullptr) {
+        const auto found = base_->find(symbol);
+        if (found != base_->end()) return &found->second;
+    }
+    const auto found = added_.find(symbol);
+    return found != added_.end() ? &found->second : nullptr;
+}
 
 int32_t Interpreter::evaluate(const expression_t& expression) {
     std::vector<int32_t> values;
@@ -63,7 +80,7 @@ intrange_t Interpreter::evaluateRange(const std::pair<expression_t, expression_t
 
 void Interpreter::evaluateValues(const expression_t& expression, std::vector<int32_t>& values) {
     if (expression.empty()) throw InterpreterException();
-    Nesting nesting(depth_);
+    Nesting nesting(depth_, limitRefusals_);
     const int32_t kind = expression.getKind();
     switch (kind) {
     case kind_t::IDENTIFIER:
@@ -109,10 +126,10 @@ void Interpreter::evaluateIdentifier(const expression_t& expression, std::vector
         values.insert(values.end(), known->second.begin(), known->second.end());
         return;
     }
-    auto entry = valuation_.find(symbol);
-    if (entry == valuation_.end()) throw InterpreterException();
+    const expression_t* value = valueOf(symbol);
+    if (value == nullptr) throw InterpreterException();
     const size_t before = values.size();
-    evaluateValues(entry->second, values);
+    evaluateValues(*value, values);
     known_.emplace(symbol, std::vector<int32_t>(values.begin() + static_cast<std::ptrdiff_t>(before), values.end()));
 }
 
@@ -128,13 +145,31 @@ int32_t Interpreter::evaluateSingle(const expression_t& expression, std::vector<
 }
 
 void Interpreter::evaluateArray(const expression_t& expression, std::vector<int32_t>& values) {
-    const ArrayShape shape = arrayShape(expression[0].getType());
-    const int64_t element = int64_t{evaluateSingle(expression[1], values)} - shape.lower;
-    if (element < 0 || element >= shape.count) throw InterpreterException();
+    const void* key = expression.nodeKey();
+    const auto remembered = cells_.find(key);
+    if (remembered != cells_.end()) {
+        if (!remembered->second.value) throw InterpreterException();
+        values.push_back(*remembered->second.value);
+        return;
+    }
+    const int32_t refusals = limitRefusals_;
     const size_t before = values.size();
-    evaluateValues(expression[0], values);
-    if (static_cast<int64_t>(values.size() - before) != shape.count * shape.elementSize) throw InterpreterException();
-    keepCells(values, before, element * shape.elementSize, shape.elementSize);
+    try {
+        const ArrayShape shape = arrayShape(expression[0].getType());
+        const int64_t element = int64_t{evaluateSingle(expression[1], values)} - shape.lower;
+        if (element < 0 || element >= shape.count) throw InterpreterException();
+        evaluateValues(expression[0], values);
+        if (static_cast<int64_t>(values.size() - before) != shape.count * shape.elementSize) {
+            throw InterpreterException();
+        }
+        keepCells(values, before, element * shape.elementSize, shape.elementSize);
+    } catch (const InterpreterException&) {
+        if (limitRefusals_ == refusals) cells_.emplace(key, RememberedCell{expression, std::nullopt});
+        throw;
+    }
+    // Only single cells are kept: a row of a large array would cost as much
+    // memory as the array for every access to it.
+    if (values.size() == before + 1) cells_.emplace(key, RememberedCell{expression, values.back()});
 }
 
 void Interpreter::evaluateDot(const expression_t& expression, std::vector<int32_t>& values) {
@@ -171,7 +206,7 @@ int32_t Interpreter::sizeOf(const typedesc_t& type) { return static_cast<int32_t
 
 // sizeOf, kept in 64 bits while it is summed up; never above INT32_MAX.
 int64_t Interpreter::cellCount(const typedesc_t& type) {
-    Nesting nesting(depth_);
+    Nesting nesting(depth_, limitRefusals_);
     const typedesc_t base = type.getBase();
     if (base == typedesc_t::CHANNEL || base == typedesc_t::CLOCK || base == typedesc_t::INT ||
         base == typedesc_t::BOOL || base == typedesc_t::LOCATION) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,10 @@ using valuation_t = std::map<symbolref_t, expression_t>;
 // reused, so a chain of constants that each use the one before twice takes
 // linear time. Only successful evaluations are kept: the valuation only ever
 // gains symbols, so a value once found stays right, while a failure may not.
+// Array accesses are remembered by node, values and failures alike, until
+// the valuation gains symbols: an index nested in indexes is evaluated once,
+// not once more for every enclosing access. So the expression trees an
+// interpreter has evaluated must not change while it lives.
 //
 // Evaluation nests at most kInterpreterDepthLimit steps deep, counting every
 // operand and every identifier that leads to another constant's expression;
@@ -48,11 +53,14 @@ public:
     static constexpr int32_t kInterpreterDepthLimit = 4000;
 
     Interpreter() = default;
-    // Works on a copy of the valuation.
-    explicit Interpreter(const valuation_t& valuation) : valuation_(valuation) {}
+    // Reads `valuation`, which must outlive the interpreter and must not
+    // change while it lives; the interpreter never copies it, so making one
+    // costs nothing however many constants a model has.
+    explicit Interpreter(const valuation_t& valuation) : base_(&valuation) {}
 
     // Adds the entries of `valuation` whose symbols are not yet present;
-    // existing entries keep their expressions.
+    // existing entries keep their expressions. Forgets the remembered array
+    // accesses.
     void addValuation(const valuation_t& valuation);
 
     // Appends the values of the expression to `values`. On failure `values`
@@ -85,14 +93,28 @@ private:
     void evaluateIdentifier(const expression_t& expression, std::vector<int32_t>& values);
     int32_t evaluateSingle(const expression_t& expression, std::vector<int32_t>& values);
     void evaluateArray(const expression_t& expression, std::vector<int32_t>& values);
+    // The expression that gives the symbol's value, or null.
+    const expression_t* valueOf(const symbolref_t& symbol) const;
     void evaluateDot(const expression_t& expression, std::vector<int32_t>& values);
     ArrayShape arrayShape(const typedesc_t& type);
     int64_t cellCount(const typedesc_t& type);
 
-    valuation_t valuation_;
+    // An array access met before: its one cell, or none when it failed.
+    struct RememberedCell {
+        expression_t access;  // keeps the node, and so its key, alive
+        std::optional<int32_t> value;
+    };
+
+    const valuation_t* base_ = nullptr;
+    // What addValuation added beside the base valuation.
+    valuation_t added_;
     // The values of each symbol evaluated so far.
     std::map<symbolref_t, std::vector<int32_t>> known_;
+    std::map<const void*, RememberedCell> cells_;
     int32_t depth_ = 0;
+    // How often the nesting limit refused a level: a failure that came from
+    // the limit depends on where the evaluation started and is not kept.
+    int32_t limitRefusals_ = 0;
 };
 
 }  // namespace VORN

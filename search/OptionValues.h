@@ -13,7 +13,9 @@ const void* functionAsValue(Function function) {
 
 template <class Function>
 Function valueAsFunction(const void* value) {
-    return reinterpret_cast<Function>(value);
+    // Through void*: clang refuses to cast const void* to a function
+    // pointer directly, as that casts away the const.
+    return reinterpret_cast<Function>(const_cast<void*>(value));
 }
 
 }  // namespace search

@@ -17,6 +17,10 @@ void detail::failOnCorruptEncoding(const char* action) {
     std::fprintf(stderr, "\033[1;31mZELKOR %s fatal error: invalid encoded DBM to %s\033[0;0m\n",
                  base::kReleaseText, action);
     std::fflush(stderr);
+#ifdef ZELKOR_FUZZING
+    // A fuzzer records an input only when its program aborts.
+    std::abort();
+#endif
     std::_Exit(2);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -260,11 +261,19 @@ private:
     // variable's type, or reports why it does not fit.
     void fitVariableInitialiser(vardecl_t& variable);
 
+    // Counts the levels of typeExpression under way; when the outermost one
+    // ends, the interpreter of its index checks goes.
+    class TypingLevel;
+
     [[gnu::noinline]] bool applyRule(const expression_t& expression);
     bool typeQuantifier(const expression_t& expression);
     bool checkIndex(const expression_t& expression);
-    // The bounds of a ranged integer or scalar set type.
-    void validateRange(const typedesc_t& type, bool inRecord);
+    // The interpreter of the index checks of the tree being typed, made
+    // over the constant valuation at its first use.
+    Interpreter& indexInterpreter();
+    // The bounds of a ranged integer or scalar set type; `arraySize` for the
+    // index range the builder made for an array's size.
+    void validateRange(const typedesc_t& type, bool inRecord, bool arraySize);
     // The size of one array level, its bounds already checked.
     void validateArrayLevel(const typedesc_t& size, bool inRecord);
     void visitBlockDeclarations(BlockStatement& block);
@@ -280,6 +289,12 @@ private:
     std::set<symbolref_t> readOnlyNames_;
     // The variable records of the current function's locals.
     std::map<symbolref_t, vardecl_t*> localRecords_;
+    // One interpreter for all index checks of one tree: it remembers the
+    // indexes it evaluated, so indexes nested in indexes are evaluated once
+    // and not again at every level. The valuation does not change while a
+    // tree is typed.
+    std::optional<Interpreter> indexInterpreter_;
+    int32_t typingDepth_ = 0;
 };
 
 }  // namespace VORN

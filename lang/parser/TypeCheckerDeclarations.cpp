@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <vector>
 
 #include "lang/parser/TypeChecker.h"
@@ -7,6 +8,18 @@ namespace VORN {
 namespace {
 
 constexpr const char* kParameterisedInRecord = "Parameterised types not allowed in records";
+
+// The upper bound of a range. The builder gives an array of n elements the
+// index range [0, n - 1]; for such a range n - 1 is taken in 64 bits, where
+// it cannot wrap: a size of INT_MIN (1 << 31, INT_MAX + 1) would otherwise
+// give the range [0, INT_MAX] and pass for a huge array instead of being as
+// empty as a size of 0.
+int64_t evaluateUpper(Interpreter& interpreter, const expression_t& upper, bool arraySize) {
+    const bool sizeMinusOne = upper.getKind() == kind_t::MINUS && upper[1].getKind() == kind_t::CONSTANT &&
+                              upper[1].getValue() == 1;
+    if (arraySize && sizeMinusOne) return int64_t{interpreter.evaluate(upper[0])} - 1;
+    return interpreter.evaluate(upper);
+}
 
 }  // namespace
 
@@ -35,12 +48,16 @@ void TypeChecker::validateType(const typedesc_t& type, bool inRecord) {
     typedesc_t element = type;
     while (element.getBase() == typedesc_t::ARRAY) {
         sizes.push_back(element.getArraySize());
-        validateType(sizes.back(), false);
+        if (sizes.back().getBase() == typedesc_t::INT) {
+            validateRange(sizes.back(), false, true);
+        } else {
+            validateType(sizes.back(), false);
+        }
         element = element.getSub();
     }
     const typedesc_t kind = element.getBase();
     if (kind == typedesc_t::INT || kind == typedesc_t::SCALAR) {
-        validateRange(element, inRecord);
+        validateRange(element, inRecord, false);
     } else if (kind == typedesc_t::RECORD) {
         const scope_t fields = element.getRecordFields();
         for (uint32_t i = 0; i < fields.getSize(); ++i) validateType(fields.getSymbol(i).getType(), true);
@@ -48,7 +65,7 @@ void TypeChecker::validateType(const typedesc_t& type, bool inRecord) {
     for (auto size = sizes.rbegin(); size != sizes.rend(); ++size) validateArrayLevel(*size, inRecord);
 }
 
-void TypeChecker::validateRange(const typedesc_t& type, bool inRecord) {
+void TypeChecker::validateRange(const typedesc_t& type, bool inRecord, bool arraySize) {
     const auto bounds = type.getRange();
     if (bounds.first.empty()) return;
     if (!validateArraySize(bounds.first) || !validateArraySize(bounds.second)) return;
@@ -63,7 +80,9 @@ void TypeChecker::validateRange(const typedesc_t& type, bool inRecord) {
         return;
     }
     try {
-        if (lower > interpreter.evaluate(bounds.second)) reportError(bounds.second, "Invalid integer range");
+        if (lower > evaluateUpper(interpreter, bounds.second, arraySize)) {
+            reportError(bounds.second, "Invalid integer range");
+        }
     } catch (const InterpreterException&) {
         if (inRecord) reportError(bounds.second, kParameterisedInRecord);
     }
@@ -78,7 +97,8 @@ void TypeChecker::validateArrayLevel(const typedesc_t& size, bool inRecord) {
     }
     try {
         Interpreter interpreter(system->getConstantValuation());
-        if (interpreter.evaluateRange(bounds).isEmpty()) reportError(bounds.second, "Invalid array size");
+        const int32_t lower = interpreter.evaluate(bounds.first);
+        if (lower > evaluateUpper(interpreter, bounds.second, true)) reportError(bounds.second, "Invalid array size");
     } catch (const InterpreterException&) {
         if (inRecord) reportError(bounds.second, kParameterisedInRecord);
     }

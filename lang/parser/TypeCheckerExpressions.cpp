@@ -26,8 +26,22 @@ bool isLogicalOrOrderKind(int32_t kind) {
 
 // ---- the walk -------------------------------------------------------------------
 
+class TypeChecker::TypingLevel {
+public:
+    explicit TypingLevel(TypeChecker& checker) : checker_(checker) { ++checker_.typingDepth_; }
+    TypingLevel(const TypingLevel&) = delete;
+    TypingLevel& operator=(const TypingLevel&) = delete;
+    ~TypingLevel() {
+        if (--checker_.typingDepth_ == 0) checker_.indexInterpreter_.reset();
+    }
+
+private:
+    TypeChecker& checker_;
+};
+
 bool TypeChecker::typeExpression(const expression_t& expression) {
     if (expression.empty()) return true;
+    const TypingLevel level(*this);
     const int32_t kind = expression.getKind();
     if (kind == kind_t::FORALL || kind == kind_t::EXISTS) return typeQuantifier(expression);
     bool typed = true;
@@ -248,7 +262,7 @@ bool TypeChecker::checkIndex(const expression_t& e) {
     const typedesc_t indexKind = index.getType().getBase();
     if (sizeKind == typedesc_t::INT && (indexKind == typedesc_t::INT || indexKind == typedesc_t::BOOL)) {
         try {
-            Interpreter interpreter(system->getConstantValuation());
+            Interpreter& interpreter = indexInterpreter();
             const int32_t value = interpreter.evaluate(index);
             if (!interpreter.evaluateRange(size.getRange()).contains(value)) {
                 reportError(index, "Array index out of range");
@@ -268,6 +282,11 @@ bool TypeChecker::checkIndex(const expression_t& e) {
         return false;
     }
     return true;
+}
+
+Interpreter& TypeChecker::indexInterpreter() {
+    if (!indexInterpreter_) indexInterpreter_.emplace(system->getConstantValuation());
+    return *indexInterpreter_;
 }
 
 // ---- operators over clocks, differences, rates and formulas -------------------

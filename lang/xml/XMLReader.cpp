@@ -9,7 +9,7 @@
 #include "lang/TypeException.h"
 #include "lang/parser/Keywords.h"
 #include "lang/parser/SourcePositions.h"
-#include "lang/xml/XmlStructureError.h"
+#include "lang/xml/AttributeLimit.h"
 
 namespace VORN {
 
@@ -71,8 +71,45 @@ int labelPart(const std::string& kind, bool inLocation) {
 
 void XMLReader::ReaderDeleter::operator()(_xmlTextReader* reader) const { xmlFreeTextReader(reader); }
 
+// libxml2 reports the errors of a parse to the reader's own handler, but
+// those that belong to no parse (a failed conversion from the document's
+// encoding, an input error) to its process-wide handlers, which write to
+// standard error. While a reader reads, they are its diagnostics too, and
+// whatever else libxml2 would print is dropped; the handlers in place before
+// are put back afterwards.
+class XMLReader::DiagnosticRoute {
+public:
+    explicit DiagnosticRoute(XMLReader* reader)
+        : structured_(xmlStructuredError),
+          structuredContext_(xmlStructuredErrorContext),
+          generic_(xmlGenericError),
+          genericContext_(xmlGenericErrorContext) {
+        xmlSetStructuredErrorFunc(reader, keepDiagnostic);
+        xmlSetGenericErrorFunc(nullptr, dropMessage);
+    }
+    DiagnosticRoute(const DiagnosticRoute&) = delete;
+    DiagnosticRoute& operator=(const DiagnosticRoute&) = delete;
+    ~DiagnosticRoute() {
+        xmlSetStructuredErrorFunc(structuredContext_, structured_);
+        xmlSetGenericErrorFunc(genericContext_, generic_);
+    }
+
+private:
+    static void dropMessage(void*, const char*, ...) {}
+
+    xmlStructuredErrorFunc structured_;
+    void* structuredContext_;
+    xmlGenericErrorFunc generic_;
+    void* genericContext_;
+};
+
 XMLReader::XMLReader(ReaderHandle reader, ParserBuilder& builder, FragmentStacks& stacks, bool newSyntax)
-    : reader_(std::move(reader)), builder_(builder), stacks_(stacks), newSyntax_(newSyntax) {
+    : route_(std::make_unique<DiagnosticRoute>(this)),
+      reader_(std::move(reader)),
+      builder_(builder),
+      stacks_(stacks),
+      newSyntax_(newSyntax) {
+    xmlTextReaderSetStructuredErrorHandler(reader_.get(), keepDiagnostic, this);
     next();
 }
 
@@ -91,11 +128,6 @@ int XMLReader::getElement() const {
     return tag;
 }
 
-const char* XMLReader::currentText() const {
-    if (getNodeType() != XML_READER_TYPE_TEXT) return nullptr;
-    return reinterpret_cast<const char*>(xmlTextReaderConstValue(reader_.get()));
-}
-
 std::optional<std::string> XMLReader::getAttribute(const char* name) const {
     const std::unique_ptr<xmlChar, XmlFree> value(
         xmlTextReaderGetAttribute(reader_.get(), reinterpret_cast<const xmlChar*>(name)));
@@ -110,7 +142,7 @@ void XMLReader::next() {
     if (type == XML_READER_TYPE_END_ELEMENT || (type == XML_READER_TYPE_ELEMENT && isEmptyElement())) {
         if (path_.pop() != getElement()) throw XmlStructureError("Invalid nesting in XML document");
     }
-    if (xmlTextReaderRead(reader_.get()) != 1) throw XmlStructureError("Unexpected end of XML document");
+    if (xmlTextReaderRead(reader_.get()) != 1) throw readingStopped();
     if (getNodeType() == XML_READER_TYPE_ELEMENT) path_.push(getElement());
 }
 
@@ -124,11 +156,79 @@ bool XMLReader::seek(int tag, bool skipEmpty) {
     }
 }
 
-const char* XMLReader::enterElement() {
+std::optional<std::string> XMLReader::enterElement() {
     // An element written empty has no text; what follows it is not its own.
     const bool empty = isEmptyElement();
     next();
-    return empty ? nullptr : currentText();
+    if (empty) return std::nullopt;
+    return collectText();
+}
+
+std::optional<std::string> XMLReader::collectText() {
+    std::string text;
+    bool holdsText = false;
+    for (;;) {
+        const int type = getNodeType();
+        if (type == XML_READER_TYPE_ELEMENT || type == XML_READER_TYPE_END_ELEMENT) break;
+        const bool isText = type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA;
+        if (isText || type == XML_READER_TYPE_WHITESPACE || type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE) {
+            // White space between the pieces keeps the lines of what follows.
+            if (const xmlChar* value = xmlTextReaderConstValue(reader_.get())) {
+                text += reinterpret_cast<const char*>(value);
+            }
+            holdsText = holdsText || isText;
+        }
+        next();
+    }
+    if (!holdsText) return std::nullopt;
+    return text;
+}
+
+// ---- libxml2's diagnostics ----
+
+namespace {
+
+// libxml2's reason for an error. The reader parses in chunks, and at the
+// end of the input it reports a document that stopped early as "Extra
+// content at the end of the document", the same as one that goes on after
+// its root element; the parser's state tells them apart.
+std::string reasonOf(const xmlError& error) {
+    const auto* parser = static_cast<const xmlParserCtxt*>(error.ctxt);
+    const bool endOfInput = error.domain == XML_FROM_PARSER && error.code == XML_ERR_DOCUMENT_END &&
+                            parser != nullptr && parser->instate != XML_PARSER_EPILOG;
+    if (endOfInput) {
+        if (parser->instate == XML_PARSER_START) return "Document is empty";
+        if (parser->name != nullptr) {
+            return std::string("Premature end of data in tag ") + reinterpret_cast<const char*>(parser->name);
+        }
+        return "Premature end of data";
+    }
+    if (error.message == nullptr || error.message[0] == '\0') return "XML parser error";
+    return error.message;
+}
+
+}  // namespace
+
+void XMLReader::keepDiagnostic(void* reader, _xmlError* error) {
+    if (error == nullptr || error->level < XML_ERR_ERROR) return;
+    XMLReader& self = *static_cast<XMLReader*>(reader);
+    const bool fatal = error->level == XML_ERR_FATAL;
+    // libxml2 checks an entity's text in a parse of its own, whose lines
+    // count from the entity's start, and then reports the failure again at
+    // the reference: the first report has the cause, the last the line.
+    if (fatal) self.lastFatalLine_ = error->line;
+    Diagnostic& kept = fatal ? self.firstFatal_ : self.firstError_;
+    if (!kept.reason.empty()) return;
+    kept.reason = reasonOf(*error);
+    kept.line = error->line;
+}
+
+XmlStructureError XMLReader::readingStopped() const {
+    const bool fatal = !firstFatal_.reason.empty();
+    if (!fatal && firstError_.reason.empty()) return XmlStructureError("Unexpected end of XML document");
+    // An error that belongs to no parse (a failed conversion) has no line.
+    const int line = fatal ? lastFatalLine_ : firstError_.line;
+    return xmlFaultAtLine(line, fatal ? firstFatal_.reason : firstError_.reason);
 }
 
 // ---- parsing and reporting ----
@@ -202,7 +302,7 @@ void XMLReader::readDocument() {
 
 void XMLReader::readDeclaration() {
     if (!seek(TAG_DECLARATION, true)) return;
-    if (const char* text = enterElement()) parseBalanced(text, S_DECLARATION);
+    if (const auto text = enterElement()) parseBalanced(text->c_str(), S_DECLARATION);
 }
 
 bool XMLReader::readTemplate() {
@@ -218,7 +318,7 @@ bool XMLReader::readTemplate() {
         while (readLocation()) {
         }
         readInit(path);
-        while (readTransition()) {
+        while (readTransition() || readExtraInit()) {
         }
         announce(path);
         builder_.procEnd();
@@ -230,9 +330,9 @@ bool XMLReader::readTemplate() {
 
 std::string XMLReader::readName() {
     if (!seek(TAG_NAME, true)) return "";
-    const char* value = enterElement();
-    if (value == nullptr) return "";
-    const std::string text = value;
+    const std::optional<std::string> value = enterElement();
+    if (!value) return "";
+    const std::string& text = *value;
     startElementSegment(path_.getXPath(kWholePath), text.size());
     std::string name;
     if (const char* refusal = checkIdentifier(text, name)) {
@@ -244,7 +344,7 @@ std::string XMLReader::readName() {
 
 void XMLReader::readParameter() {
     if (!seek(TAG_PARAMETER, true)) return;
-    if (const char* text = enterElement()) parseBalanced(text, S_PARAMETERS);
+    if (const auto text = enterElement()) parseBalanced(text->c_str(), S_PARAMETERS);
 }
 
 bool XMLReader::readLocation() {
@@ -254,7 +354,7 @@ bool XMLReader::readLocation() {
     const std::string id = getAttribute("id").value_or("");
     const fragment_depths_t depths = stacks_.fragmentDepths();
     try {
-        enterElement();
+        next();
         std::string name = readName();
         while (readLabel(LabelPlace::Location, depths)) {
         }
@@ -301,6 +401,14 @@ bool XMLReader::readInit(const std::string& templatePath) {
     return true;
 }
 
+bool XMLReader::readExtraInit() {
+    if (!seek(TAG_INIT, false)) return false;
+    announce(path_.getXPath(kWholePath));
+    report("Duplicate initial state");
+    next();
+    return true;
+}
+
 bool XMLReader::readTransition() {
     if (!seek(TAG_TRANSITION, true)) return false;
     const fragment_depths_t depths = stacks_.fragmentDepths();
@@ -331,13 +439,13 @@ bool XMLReader::readLabel(LabelPlace place, const fragment_depths_t& elementDept
     if (!seek(TAG_LABEL, true)) return false;
     // A label without kind is consumed and ignored like one of an unknown kind.
     const std::optional<std::string> kind = getAttribute("kind");
-    const char* text = enterElement();
-    if (text == nullptr || !kind) return true;
+    const std::optional<std::string> text = enterElement();
+    if (!text || !kind) return true;
     const int part = labelPart(*kind, place == LabelPlace::Location);
     if (part == S_INVARIANT) {
-        parseInvariant(text, elementDepths);
+        parseInvariant(text->c_str(), elementDepths);
     } else if (part >= 0) {
-        parseBalanced(text, static_cast<parse_part_t>(part));
+        parseBalanced(text->c_str(), static_cast<parse_part_t>(part));
     }
     return true;
 }
@@ -350,8 +458,8 @@ bool XMLReader::readFlag(int tag) {
 
 void XMLReader::readInstantiation() {
     if (!seek(TAG_INSTANTIATION, false)) return;
-    const char* text = enterElement();
-    parseBalanced(text != nullptr ? text : "", S_INST);
+    const std::optional<std::string> text = enterElement();
+    parseBalanced(text ? text->c_str() : "", S_INST);
 }
 
 void XMLReader::readSystem() {
@@ -362,12 +470,12 @@ void XMLReader::readSystem() {
     }
     // Nothing after the system element is read, not even the node after an
     // empty one.
-    const char* text = nullptr;
+    std::optional<std::string> text;
     if (!isEmptyElement()) {
         next();
-        text = currentText();
+        text = collectText();
     }
-    parseBalanced(text != nullptr ? text : "", S_SYSTEM);
+    parseBalanced(text ? text->c_str() : "", S_SYSTEM);
 }
 
 // ---- entry points ----
@@ -375,6 +483,9 @@ void XMLReader::readSystem() {
 int readXmlBuffer(const char* text, ParserBuilder& builder, FragmentStacks& stacks, bool newSyntax) {
     const size_t length = std::strlen(text);
     if (length > static_cast<size_t>(INT_MAX)) return -1;
+    if (const int line = findElementOverAttributeLimit(std::string_view(text, length))) {
+        throw xmlFaultAtLine(line, "Element with more than " + std::to_string(kAttributeLimit) + " attributes");
+    }
     XMLReader::ReaderHandle reader(
         xmlReaderForMemory(text, static_cast<int>(length), nullptr, nullptr, kOptions));
     if (!reader) return -1;

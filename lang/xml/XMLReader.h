@@ -9,8 +9,10 @@
 #include "lang/parser/Parser.h"
 #include "lang/xml/ElementPath.h"
 #include "lang/xml/FragmentStacks.h"
+#include "lang/xml/XmlStructureError.h"
 
 struct _xmlTextReader;
+struct _xmlError;
 
 namespace VORN {
 
@@ -23,7 +25,11 @@ namespace VORN {
 // Returns 0 when the document was read, -1 when libxml2 cannot open it (a
 // text longer than libxml2 can address). Faults of the model text are
 // reported to the builder and the reading goes on; faults of the element
-// structure throw XmlStructureError and stop it. A TypeException that leaves
+// structure throw XmlStructureError and stop it, and so does a document that
+// is no well-formed XML, with libxml2's reason and line (see
+// xmlFaultAtLine); libxml2 writes nothing to standard error. A document with
+// an element of more than kAttributeLimit attributes is refused the same
+// way before libxml2 reads it (lang/xml/AttributeLimit.h). A TypeException that leaves
 // a parse (the scanner's own failures, "Model text too large") stops the
 // reading too and reaches the caller as it is. The builder keeps whatever
 // was built before an exception.
@@ -32,7 +38,8 @@ namespace VORN {
 // network: an entity reference is no text.
 int readXmlBuffer(const char* text, ParserBuilder& builder, FragmentStacks& stacks, bool newSyntax);
 
-// The same for a document file; blank text is dropped while reading.
+// The same for a document file; blank text is dropped while reading. The
+// attribute limit is not checked here.
 int readXmlFile(const char* path, ParserBuilder& builder, FragmentStacks& stacks, bool newSyntax);
 
 // One pass over one document, front to back, in a fixed order of elements:
@@ -61,16 +68,19 @@ private:
     int getNodeType() const;
     bool isEmptyElement() const;
     int getElement() const;
-    // The value of the current node when it is a text node, else null; valid
-    // until the next step.
-    const char* currentText() const;
     std::optional<std::string> getAttribute(const char* name) const;
 
     void next();
     bool seek(int tag, bool skipEmpty);
     // After a successful seek: steps into the element and returns its text
-    // (its first child, when that is a text node), else null.
-    const char* enterElement();
+    // (see collectText); none for an element written empty.
+    std::optional<std::string> enterElement();
+    // The text of the element just entered: every text and CDATA node up to
+    // its end or its first child element, joined in document order, with the
+    // white space between them; comments, processing instructions and entity
+    // references are stepped over. None when no text or CDATA node holds
+    // more than white space. Stops on the end or the child element.
+    std::optional<std::string> collectText();
 
     int parse(const char* text, parse_part_t part);
     // Parses a text whose fragments must not outlive its parse.
@@ -86,18 +96,43 @@ private:
     void report(const char* message);
     std::string resolveReference(const std::optional<std::string>& id) const;
 
+    // libxml2's diagnostics while it reads the document.
+    static void keepDiagnostic(void* reader, _xmlError* error);
+    // The fault to throw when libxml2 stops reading: the reason of its first
+    // fatal error at the line of its last one, else its first error, else
+    // "Unexpected end of XML document".
+    XmlStructureError readingStopped() const;
+
     void readDeclaration();
     bool readTemplate();
     std::string readName();
     void readParameter();
     bool readLocation();
     bool readInit(const std::string& templatePath);
+    // An `init` after the first one of a template: reported at its own path
+    // and stepped over.
+    bool readExtraInit();
     bool readTransition();
     std::string readEnd(int tag, const char* missing);
     bool readLabel(LabelPlace place, const fragment_depths_t& elementDepths);
     bool readFlag(int tag);
     void readInstantiation();
     void readSystem();
+
+    // libxml2's diagnostics, declared before the libxml2 reader so that they
+    // outlive it: it may report while it is freed.
+    class DiagnosticRoute;
+    // Sends libxml2's process-wide diagnostics to this reader while it reads.
+    std::unique_ptr<DiagnosticRoute> route_;
+    // The first fatal error and the first other error libxml2 reported,
+    // with their lines; an empty reason when there was none.
+    struct Diagnostic {
+        std::string reason;
+        int line = 0;
+    };
+    Diagnostic firstFatal_;
+    Diagnostic firstError_;
+    int lastFatalLine_ = 0;
 
     ReaderHandle reader_;
     ParserBuilder& builder_;

@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "compiler/Compiler.h"
 #include "compiler/ExpressionAnalyser.h"
@@ -80,6 +81,42 @@ TEST(Depth, ARecordTypeAsDeepAsTheParserAllows) {
     const std::string& name = VariableInfo::integers().at(0).name;
     EXPECT_EQ(name.size(), 1 + 2 * (kRecordDepth - 1) + 2);
     EXPECT_EQ(name.substr(name.size() - 4), ".g.f");
+}
+
+std::string repeated(const std::string& piece, int count) {
+    std::string text;
+    for (int k = 0; k < count; ++k) text += piece;
+    return text;
+}
+
+TEST(Depth, FunctionBodiesAsDeepAsTheParserAllows) {
+    // The parser's stack takes blocks 2497 deep (the body's own included),
+    // if and while statements 1997 deep and else-if chains of 1247 links.
+    constexpr int kBlocks = 2497;
+    constexpr int kStatements = 1997;
+    constexpr int kLinks = 1247;
+    std::string chain = "if (n == 0) k = 0;";
+    for (int link = 1; link <= kLinks; ++link)
+        chain += " else if (n == " + std::to_string(link) + ") k = " + std::to_string(link) + ";";
+    CompiledModel compiled("int n, k;\n"
+                           "void blocks() { int t = n + 1; " + repeated("{", kBlocks - 1) + " n = t; " +
+                           repeated("}", kBlocks) + "\n"
+                           "void ifs() { " + repeated("if (n >= 0) ", kStatements) + "n++; }\n"
+                           "void whiles() { " + repeated("while (n < 5) ", kStatements) + "n++; }\n"
+                           "void chain() { " + chain + " }\n");
+    compiled.layOut();
+    const std::pair<const char*, int32_t> runs[] = {{"blocks()", 1}, {"ifs()", 2}, {"whiles()", 5}};
+    for (const auto& [call, n] : runs) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(compiled.evaluate(call), 0);
+        EXPECT_EQ(compiled.integer("n"), n);
+    }
+    for (int32_t n : {kLinks, 600, 0}) {
+        compiled.integer("n") = n;
+        compiled.integer("k") = -1;
+        EXPECT_EQ(compiled.evaluate("chain()"), 0);
+        EXPECT_EQ(compiled.integer("k"), n);
+    }
 }
 
 }  // namespace

@@ -191,6 +191,25 @@ TEST_F(InterpreterTest, FirstValueRangeAndAddedValuation) {
     EXPECT_EQ(std::string(InterpreterException().what()), "InterpreterException");
 }
 
+TEST_F(InterpreterTest, ArrayAccessesAreRememberedUntilTheValuationGrows) {
+    Interpreter interpreter(valuation);
+    const expression_t byU = index(v("arr"), v("u"));
+    EXPECT_THROW(interpreter.evaluate(byU), InterpreterException);
+    EXPECT_THROW(interpreter.evaluate(byU), InterpreterException);
+    interpreter.addValuation({{symbolOf("u"), num(2)}});
+    EXPECT_EQ(interpreter.evaluate(byU), 20);
+
+    // Indexes nested 4100 deep: evaluated at once they pass the nesting
+    // limit, but that failure is not kept, and evaluated from the inside
+    // out, as the type checker meets them, each level costs one step.
+    define("bits", typedesc_t::createArray(range(0, 1), typedesc_t::INT), list({num(1), num(0)}));
+    std::vector<expression_t> levels = {num(0)};
+    for (int i = 0; i < 4100; ++i) levels.push_back(index(v("bits"), levels.back()));
+    Interpreter nested(valuation);
+    EXPECT_THROW(nested.evaluate(levels.back()), InterpreterException);
+    for (size_t i = 1; i < levels.size(); ++i) ASSERT_EQ(nested.evaluate(levels[i]), static_cast<int32_t>(i % 2)) << i;
+}
+
 TEST_F(InterpreterTest, SizesOfTypes) {
     Interpreter interpreter(valuation);
     scope_t pair = scope_t::create();

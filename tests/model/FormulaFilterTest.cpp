@@ -51,7 +51,9 @@ TEST_F(FormulaFilter, DefaultFilterReleasesWhatFailsAndCutsTheRest) {
     clock(x, 0, 5, true)->filter(states);
     EXPECT_EQ(states, (std::list<GlobalState*>{bounded, free}));
     for (GlobalState* s : states) EXPECT_TRUE(s->zone() == *zoneOf({below(x, 0, 5)}));
-    EXPECT_EQ(pools.outstanding(), 2);
+    if (PoolAccounting::kActive) {
+        EXPECT_EQ(pools.outstanding(), 2);
+    }
 
     std::list<GlobalState*> values = {state({}, 0), state({}, 1), state({}, 0)};
     GlobalState* one = *std::next(values.begin());
@@ -100,7 +102,9 @@ TEST_F(FormulaFilter, DisjunctionKeepsPartsNoOtherPartCovers) {
             EXPECT_TRUE((*s)->zone() == *zoneOf(part.zone));
             ++s;
         }
-        EXPECT_EQ(pools.outstanding(), static_cast<int>(states.size()));
+        if (PoolAccounting::kActive) {
+            EXPECT_EQ(pools.outstanding(), static_cast<int>(states.size()));
+        }
         releaseAll(states);
     }
 }
@@ -156,7 +160,9 @@ TEST_F(FormulaFilter, DisjunctionReleasesItsCopiesWhenAnOperandThrows) {
             EXPECT_STREQ(error.what(), "Division by zero");
             EXPECT_EQ(error.getExpression(), 7u);
         }
-        EXPECT_EQ(pools.outstanding(), static_cast<int>(states.size()));
+        if (PoolAccounting::kActive) {
+            EXPECT_EQ(pools.outstanding(), static_cast<int>(states.size()));
+        }
         releaseAll(states);
         EXPECT_EQ(pools.outstanding(), 0);
     }

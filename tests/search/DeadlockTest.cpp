@@ -262,7 +262,9 @@ TEST_F(DeadlockTest, GuardThatCannotBeEvaluatedLeavesNothingBehind) {
     });
     GlobalState* failing = state({}, 1);
     EXPECT_THROW(atom->helper()->deadlockedPart(failing), CannotEvaluateExpression);
-    EXPECT_EQ(pools.outstanding(), 1);
+    if (fixtures::PoolAccounting::kActive) {
+        EXPECT_EQ(pools.outstanding(), 1);
+    }
     failing->release();
 
     EXPECT_EQ(filtered(*atom, state({})), sorted({between(1, 3, -1)}));
@@ -281,7 +283,9 @@ TEST_F(DeadlockTest, DiagramTooLargeIsAnErrorThatLeavesNothingBehind) {
     } catch (const RuntimeError& error) {
         EXPECT_STREQ(error.what(), "Deadlock check needs a clock difference diagram that is too large");
     }
-    EXPECT_EQ(pools.outstanding(), 1);
+    if (fixtures::PoolAccounting::kActive) {
+        EXPECT_EQ(pools.outstanding(), 1);
+    }
     EXPECT_EQ(countedNodes(), 0);
     std::list<GlobalState*> states{s};
     EXPECT_THROW(atom->filter(states), RuntimeError);

@@ -230,7 +230,9 @@ TEST_F(PriorityFilterTest, ThrowBeforeTheEndMarkerLeavesTheStateToItsOwner) {
     buffer[0] = edgeOf(*system, 0, 0);
     search::TransitionItem throwing{s, buffer};
     EXPECT_THROW(filter->put(&throwing), CannotEvaluateExpression);
-    EXPECT_EQ(pools.outstanding(), 1);
+    if (fixtures::PoolAccounting::kActive) {
+        EXPECT_EQ(pools.outstanding(), 1);
+    }
     s->release();
 
     feed(state(between(x, 0, 10)), {});

@@ -73,7 +73,9 @@ std::vector<Case> cases() {
              EXPECT_FALSE(t.put(list, a));
              EXPECT_FALSE(t.put(list, t.world->state(kOne, {le(1, 0, 2)})));
              // Only the state passed on is out, held by the sink.
-             EXPECT_EQ(t.outstanding(), held + 2);
+             if (fixtures::PoolAccounting::kActive) {
+                 EXPECT_EQ(t.outstanding(), held + 2);
+             }
              EXPECT_EQ(t.sink.kept.size(), 1u);
              EXPECT_EQ(list.waitingCount(), 1);
              EXPECT_EQ(list.storedCount(), 1);

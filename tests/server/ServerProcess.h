@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,8 @@ struct ServerRun {
     int status = -1;
     // The server had not ended at the time limit and was killed.
     bool timedOut = false;
+    // What the server wrote to standard error.
+    std::string errors;
 };
 
 // The settings of a NAME.env file: one VARIABLE=VALUE per line, the value
@@ -103,10 +106,18 @@ inline ServerRun runServer(const std::string& serverPath, const std::string& inp
         close(toChild[1]);
         throw std::runtime_error("pipe failed");
     }
+    // Standard error goes to a file, read once the server has ended, so a
+    // server that writes much there can never block on a full pipe.
+    FILE* errors = std::tmpfile();
+    if (errors == nullptr) {
+        for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
+        throw std::runtime_error("tmpfile failed");
+    }
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(toChild[0], STDIN_FILENO);
         dup2(fromChild[1], STDOUT_FILENO);
+        dup2(fileno(errors), STDERR_FILENO);
         execve(arguments[0], arguments, environmentPointers.data());
         _exit(127);
     }
@@ -115,6 +126,7 @@ inline ServerRun runServer(const std::string& serverPath, const std::string& inp
     if (pid < 0) {
         close(toChild[1]);
         close(fromChild[0]);
+        std::fclose(errors);
         throw std::runtime_error("fork failed");
     }
 
@@ -165,6 +177,9 @@ inline ServerRun runServer(const std::string& serverPath, const std::string& inp
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     run.status = detail::exitStatus(waitStatus);
+    std::rewind(errors);
+    for (int c = std::getc(errors); c != EOF; c = std::getc(errors)) run.errors += static_cast<char>(c);
+    std::fclose(errors);
     return run;
 }
 

@@ -3,7 +3,8 @@
 // whose exit status must equal NAME.status (0 when that file is absent).
 // NAME.env, when present, adds its VARIABLE=VALUE lines to the server's
 // environment. A server that has not ended within the time limit of
-// ServerProcess.h is killed and fails its session.
+// ServerProcess.h is killed and fails its session, and so does one that
+// writes anything to standard error.
 // In NAME.out the tokens ${RELEASE}, ${MONTH} and ${YEAR} stand for the
 // version texts of this build, as they travel in a text field (dots doubled).
 #include <gtest/gtest.h>
@@ -66,6 +67,7 @@ TEST_P(Session, RepliesByteForByte) {
                                   << " s and was killed";
     EXPECT_EQ(result.output, expected);
     EXPECT_EQ(result.status, expectedStatus);
+    EXPECT_EQ(result.errors, "");
 }
 
 std::string testName(const testing::TestParamInfo<std::string>& info) {

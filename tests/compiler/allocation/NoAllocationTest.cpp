@@ -83,8 +83,19 @@ TEST(NoAllocation, GuardProgramsEvaluateWithoutAllocating) {
     }
 }
 
-TEST(NoAllocation, CompiledExpressionsEvaluateWithoutAllocating) {
+// Evaluates the expression 10,000 times after one warm-up run: every run
+// gives the warm-up's value, and none allocates.
+void expectSameValuesWithoutAllocating(Expression& runnable, GlobalState* state) {
     constexpr int kEvaluations = 10000;
+    const int32_t first = runnable.evaluate(state);
+    const long allocationsBefore = allocationCount;
+    int differing = 0;
+    for (int k = 0; k < kEvaluations; ++k) differing += runnable.evaluate(state) != first ? 1 : 0;
+    EXPECT_EQ(allocationCount, allocationsBefore);
+    EXPECT_EQ(differing, 0);
+}
+
+TEST(NoAllocation, CompiledExpressionsEvaluateWithoutAllocating) {
     struct Piece {
         const char* text;
         bool update;
@@ -109,13 +120,30 @@ TEST(NoAllocation, CompiledExpressionsEvaluateWithoutAllocating) {
             const ExpressionHandle runnable = piece.update
                                                   ? ExpressionHandle(compiled.compiler->makeProgramExpression(expression))
                                                   : compiled.compiler->makeExpression(expression);
-            const int32_t first = runnable->evaluate(compiled.state);
-            const long allocationsBefore = allocationCount;
-            int differing = 0;
-            for (int k = 0; k < kEvaluations; ++k) differing += runnable->evaluate(compiled.state) != first ? 1 : 0;
-            EXPECT_EQ(allocationCount, allocationsBefore);
-            EXPECT_EQ(differing, 0);
+            expectSameValuesWithoutAllocating(*runnable, compiled.state);
         }
+    }
+}
+
+TEST(NoAllocation, CalledFunctionsRunWithoutAllocating) {
+    CompiledModel compiled(
+        "int n; typedef struct { int a; int b; } R;\n"
+        "int sub(int a, int b) { return a - b; }\n"
+        "int once() { int t; int u[3] = {1, 2, 3}; t++; return t + u[2]; }\n"
+        "int upTo(int lo) { int s = lo; for (i : int[2,4]) { s += i; } return s; }\n"
+        "int rd(const int &v) { return v; }\n"
+        "R mk(int v) { R t = {v, v + 1}; return t; }\n"
+        "int sumr(R q) { return q.a + q.b; }\n"
+        "void inc(int &p) { p++; }\n"
+        "int incBack() { inc(n); n--; return n; }\n");
+    compiled.layOut();
+    // Calls with locals, ranged iterations, reference temporaries, record
+    // returns and copies, and an update through a reference.
+    for (const char* text : {"sub(10, sub(2, 1))", "once()", "upTo(n)", "rd(3) + rd(rd(4))",
+                             "sumr(mk(sumr(mk(1))))", "mk(4).b", "incBack()"}) {
+        SCOPED_TRACE(text);
+        const ExpressionHandle runnable = compiled.compiler->makeExpression(compiled.parse(text));
+        expectSameValuesWithoutAllocating(*runnable, compiled.state);
     }
 }
 

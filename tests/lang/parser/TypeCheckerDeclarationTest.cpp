@@ -25,6 +25,11 @@ TEST(TypeDeclarations, BoundsAreConstantIntegersOfNonEmptyRanges) {
         {"const int c = -1; int a[c + 1];", {"Invalid integer range @ c + 1", "Invalid array size @ c + 1"}},
         {"typedef scalar[0] S; S s;", {"Invalid integer range @ 0"}},
         {"int a[2][0];", {"Invalid integer range @ 0", "Invalid array size @ 0"}},
+        // A size whose count less one wraps around is as empty as 0.
+        {"int a[-2147483647-1];", {"Invalid integer range @ -2147483647-1", "Invalid array size @ -2147483647-1"}},
+        {"int a[1 << 31];", {"Invalid integer range @ 1 << 31", "Invalid array size @ 1 << 31"}},
+        {"const int m = 2147483647; int a[2][m + 1];", {"Invalid integer range @ m + 1", "Invalid array size @ m + 1"}},
+        {"int a[2147483647]; int[0,2147483647] b;", {}},
     });
 }
 

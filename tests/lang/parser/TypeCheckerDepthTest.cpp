@@ -52,6 +52,24 @@ TEST(DepthLimit, GuardsAtTheGrammarsDepthLimitTypeCheck) {
     }
 }
 
+// b[b[...b[0]...]] with `levels` accesses: the indexes alternate between 1
+// and 0.
+std::string nestedIndexes(int levels) {
+    std::string text = "0";
+    for (int k = 0; k < levels; ++k) text = "b[" + text + "]";
+    return text;
+}
+
+TEST(DepthLimit, IndexesNestedInIndexesAreCheckedAtEveryLevel) {
+    // Each access is the index of the next, so every level's check needs
+    // the value of all the accesses inside it.
+    const std::string deep = nestedIndexes(VORN::kExpressionNestingLimit - 4);
+    CheckedModel model("const int b[2] = {1, 0}; const int c[2] = {1, 2}; int i; void f() { i = " + deep +
+                       "; i = " + deep + "; i = c[c[c[0]]]; } process P() { state A; init A; } system P;");
+    // c[c[0]] is 2: only the outermost access is out of range.
+    EXPECT_EQ(model.errors(), Findings{"Array index out of range @ c[c[0]]"});
+}
+
 TEST(DepthLimit, DeeplyNestedFunctionBodiesTypeCheck) {
     // The parser's stack allows blocks 2497 deep and if statements 1997 deep.
     const int blocks = 2497;

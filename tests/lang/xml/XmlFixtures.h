@@ -87,4 +87,42 @@ private:
     char path_[32] = "/tmp/zelkor-xml-test-XXXXXX";
 };
 
+// Sends what is written to standard error (the file descriptor, so libxml2's
+// writes too) into a temporary file while it lives; text() reads it back.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() : file_(std::tmpfile()), saved_(dup(STDERR_FILENO)) {
+        if (file_ == nullptr || saved_ < 0) throw std::runtime_error("cannot capture standard error");
+        std::fflush(stderr);
+        dup2(fileno(file_), STDERR_FILENO);
+    }
+    ~StandardErrorCapture() {
+        restore();
+        std::fclose(file_);
+    }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+    // Ends the capture and returns everything written during it.
+    std::string text() {
+        restore();
+        std::string out;
+        std::rewind(file_);
+        for (int c = std::getc(file_); c != EOF; c = std::getc(file_)) out += static_cast<char>(c);
+        return out;
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+
+    std::FILE* file_;
+    int saved_;
+};
+
 }  // namespace testing_support

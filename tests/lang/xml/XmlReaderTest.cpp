@@ -2,6 +2,7 @@
 // fragment stacks: order of the callbacks, element paths and positions of
 // diagnostics, names, labels and invariants, structural faults.
 #include <gtest/gtest.h>
+#include <libxml/globals.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "lang/TypeException.h"
+#include "lang/xml/AttributeLimit.h"
 #include "lang/xml/XMLReader.h"
 #include "lang/xml/XmlStructureError.h"
 #include "tests/lang/xml/StackingBuilder.h"
@@ -107,9 +109,12 @@ TEST(XmlReader, DocumentVariantsReadLikeTheOriginal) {
         {"well-formed elements after the system element are never read",
          edited(kSenderReceiver, {{"</system>", "</system><queries><query><formula>E&lt;&gt; S.Sent</formula>"
                                                 "</query></queries>"}})},
-        {"a declaration whose first child is a comment has no text",
-         edited(kSenderReceiver, {{"<name>Receiver</name>", "<name>Receiver</name><declaration><!-- c -->int q = ;"
-                                                            "</declaration>"}})},
+        {"a declaration of comments and blanks only has no text",
+         edited(kSenderReceiver, {{"<name>Receiver</name>", "<name>Receiver</name><declaration> <!-- int q = ; -->\n"
+                                                            "<?pi int r = ;?> </declaration>"}})},
+        {"texts split by comments, processing instructions and CDATA read whole",
+         edited(kSenderReceiver, {{"system S, Receiver;", "system S,<!-- c --> Rec<![CDATA[ei]]><?pi?>ver;"},
+                                  {"S = Sender(2);", "S = Send<!-- c -->er(2);"}})},
         {"a label of an edge kind in a location and an invariant in a transition are ignored",
          edited(kSenderReceiver,
                 {{"<name>Wait</name>", "<name>Wait</name><label kind=\"guard\">zz &gt; 1</label>"},
@@ -156,6 +161,23 @@ TEST(XmlReader, DiagnosticsCarryElementPathLineAndColumn) {
         {"columns count bytes of the decoded text",
          {{"chan go;</declaration>", "chan go; int k = /* \xC3\xA9 */ zz;</declaration>"}},
          {"/nta/declaration|3 27 3 29|Unknown identifier: zz"}},
+        {"text after a comment is read, positions count in the joined text",
+         {{"chan go;</declaration>", "chan go; <!-- note --> int v = zz;</declaration>"}},
+         {"/nta/declaration|3 19 3 21|Unknown identifier: zz"}},
+        {"a label whose second half follows a comment, a processing instruction and CDATA",
+         {{"x &gt;= 1 &amp;&amp; n &lt; limit", "x &gt;= 1 <!-- c -->&amp;&amp;<?pi?><![CDATA[ n < ]]>\nzz"}},
+         {"/nta/template[1]/transition[1]/label[1]|2 1 2 3|Unknown identifier: zz"}},
+        {"an entity reference is no text and does not split it",
+         {{"<nta>", "<!DOCTYPE nta [<!ENTITY e \"n + \">]><nta>"},
+          {"x &gt;= 1 &amp;&amp; n &lt; limit", "x &gt;= &e;zz"}},
+         {"/nta/template[1]/transition[1]/label[1]|1 6 1 8|Unknown identifier: zz"}},
+        {"a second init is reported at its own path and stepped over",
+         {{"<init ref=\"s0\"/>", "<init ref=\"s0\"/><init ref=\"s1\"/>"}},
+         {"/nta/template[1]/init|1 1 1 2|Duplicate initial state"}},
+        {"so is one between the edges, without ref",
+         {{"</transition>\n<transition><source ref=\"s1\"/>",
+           "</transition><init/>\n<transition><source ref=\"s1\"/>"}},
+         {"/nta/template[1]/init|1 1 1 2|Duplicate initial state"}},
         {"an element out of order ends the templates", {{"</declaration>\n<template>", "</declaration>\n<imports/><template>"}},
          {"/nta|1 1 1 2|Missing system tag"}},
         {"flags are read in one order: urgent after committed is never seen",
@@ -212,6 +234,9 @@ TEST(XmlReader, NamesAreCheckedAsIdentifiers) {
         {"\xC3\x84rger", "_r0", {std::string(path) + "1 1 1 7|Invalid identifier"}},
         {"W\xC3\xA4it", "_r0", {std::string(path) + "1 1 1 6|Invalid identifier"}},
         {"  ", "_r0", {}},  // blank text is no text
+        {" <!-- c --> ", "_r0", {}},
+        {"Wa<!-- c -->it", "Wait", {}},
+        {"Wa<!-- c --> it", "_r0", {std::string(path) + "1 1 1 6|Invalid identifier"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -334,18 +359,22 @@ TEST(XmlReader, AFailedEdgeLeavesTheReaderInFrontOfItsLabels) {
     EXPECT_TRUE(builder.expressions().empty());
 }
 
+// Faults of the element structure in well-formed XML, and documents that
+// libxml2 refuses for their XML, with its reason and line.
 TEST(XmlReader, StructuralFaultsStopTheReading) {
     const std::string cutAfterTemplate = kSenderReceiver.substr(0, kSenderReceiver.find("<template>") + 10);
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"<foo/>", "Unknown tag in XML file"},
         {edited(kSenderReceiver, {{"<system>", "<queries/><system>"}}), "Unknown tag in XML file"},
-        {"", "Unexpected end of XML document"},
-        {"\n", "Unexpected end of XML document"},
-        {cutAfterTemplate, "Unexpected end of XML document"},
-        {edited(kSenderReceiver, {{"</location>", "</nta>"}}), "Unexpected end of XML document"},
+        {"", "XML error at line 1: Document is empty"},
+        {"\n", "XML error at line 1: Document is empty"},
+        {cutAfterTemplate, "XML error at line 6: Premature end of data in tag template"},
+        {edited(kSenderReceiver, {{"</location>", "</nta>"}}),
+         "XML error at line 9: Opening and ending tag mismatch: location line 9 and nta"},
         {edited(kSenderReceiver, {{"<system>system S, Receiver;</system>", ""}}), "Unexpected end of XML document"},
         {"<system>system P;</system>", "Missing nta element"},
-        {"<nta/><nta><system>system P;</system></nta>", "Unexpected end of XML document"},
+        {"<nta/><nta><system>system P;</system></nta>",
+         "XML error at line 1: Extra content at the end of the document"},
         {edited(kSenderReceiver, {{"<source ref=\"s0\"/>", ""}}), "Missing source element"},
         {edited(kSenderReceiver, {{"<target ref=\"s1\"/>", ""}}), "Missing target element"},
         {edited(kSenderReceiver, {{"<source ref=\"s0\"/>", "<source ref=\"nope\"/>"}}), "Missing reference"},
@@ -358,6 +387,85 @@ TEST(XmlReader, StructuralFaultsStopTheReading) {
         StackingBuilder builder;
         EXPECT_EQ(read(document, builder), message);
         EXPECT_TRUE(builder.entries("finish").empty());
+    }
+}
+
+std::string repeated(const std::string& text, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) out += text;
+    return out;
+}
+
+// A start tag with `count` attributes.
+std::string locationWithAttributes(size_t count) {
+    std::string tag = "<location id=\"s9\"";
+    for (size_t i = 1; i < count; ++i) tag += " a" + std::to_string(i) + "='>=" + std::to_string(i) + "'";
+    return tag + "/>";
+}
+
+// A document that libxml2 refuses, or one too costly to give it, stops the
+// reading with the reason and its line; nothing reaches standard error.
+TEST(XmlReader, DocumentsThatAreNoXmlAreRefusedWithReasonAndLine) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {edited(kSenderReceiver, {{"int[0,5] n;", "int[0,5] n\xFF;"}}),
+         "XML error at line 4: Input is not proper UTF-8, indicate encoding ! Bytes: 0xFF 0x3B 0x0A 0x63"},
+        {edited(kSenderReceiver, {{"encoding=\"utf-8\"", "encoding=\"no-such-encoding\""}}),
+         "XML error at line 1: Unsupported encoding no-such-encoding"},
+        // A failed conversion belongs to no parse and has no line.
+        {edited(kSenderReceiver, {{"encoding=\"utf-8\"", "encoding=\"shift_jis\""},
+                                  {"int[0,5] n;", "int[0,5] n\x82\xFF;"}}),
+         "XML error: input conversion failed due to input error, bytes 0x82 0xFF 0x3B 0x0A"},
+        {"<nta>" + repeated("\n<template>", 300) + repeated("</template>", 300) + "</nta>",
+         "XML error at line 258: Excessive depth in document: 256 use XML_PARSE_HUGE option"},
+        {"<!DOCTYPE nta [\n<!ENTITY a \"&b;\">\n<!ENTITY b \"&a;\">\n]>\n<nta><declaration>&a;</declaration></nta>",
+         "XML error at line 5: Detected an entity reference loop"},
+        {"<nta>\n<declaration>" + std::string(10000001, 'x') + "</declaration></nta>",
+         "XML error at line 2: xmlSAX2Characters: huge text node"},
+        {edited(kSenderReceiver, {{"<location id=\"s1\">", locationWithAttributes(257) + "\n<location id=\"s1\">"}}),
+         "XML error at line 10: Element with more than 256 attributes"},
+        // A reason that quotes a long name of the client's is cut.
+        {"<nta>\n<declaration>int x;</" + std::string(300, 'n') + ">",
+         ("XML error at line 2: Opening and ending tag mismatch: declaration line 2 and " + std::string(300, 'n'))
+             .substr(0, VORN::kXmlFaultMessageLimit)},
+    };
+    const xmlStructuredErrorFunc structuredBefore = xmlStructuredError;
+    const xmlGenericErrorFunc genericBefore = xmlGenericError;
+    for (const auto& [document, message] : cases) {
+        SCOPED_TRACE(message);
+        testing_support::StandardErrorCapture errors;
+        StackingBuilder builder;
+        EXPECT_EQ(read(document, builder), message);
+        EXPECT_EQ(errors.text(), "");
+        EXPECT_TRUE(builder.entries("finish").empty());
+    }
+    // libxml2's own handlers are back for whoever else uses it.
+    EXPECT_EQ(xmlStructuredError, structuredBefore);
+    EXPECT_EQ(xmlGenericError, genericBefore);
+    // One attribute fewer is an ordinary element.
+    StackingBuilder builder;
+    const std::string crowded = locationWithAttributes(256) + "<location id=\"s1\">";
+    EXPECT_EQ(read(edited(kSenderReceiver, {{"<location id=\"s1\">", crowded}}), builder), "");
+}
+
+TEST(AttributeLimit, CountsOnlyTheAttributesOfStartTags) {
+    const std::string many = repeated(" a=\"1\"", 5);
+    const struct {
+        std::string document;
+        int line;
+    } cases[] = {
+        {"<nta>\n<x" + many + "/></nta>", 2},
+        {"<nta>\n<x" + many + ">text</x></nta>", 2},
+        {"<nta>\n<x a='=>' b=\"=\" c=\"'\"/>\n<y" + many + "/>", 3},
+        // Markup that is no start tag holds no attributes, whatever it says.
+        {"<!DOCTYPE nta [<!-- ]> --><!ENTITY e \"<x" + many + ">\">]>\n<nta/>", 0},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\" a=\"1\" b=\"2\"?><nta/>", 0},
+        {"<nta><!--<x" + many + "/>--><![CDATA[<x" + many + "/>]]><?pi" + many + "?></nta" + many + ">", 0},
+        {"<nta><x a='1' b='2' c='3' d='4'/> = = = =</nta>", 0},
+        {"<nta><x" + many, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        EXPECT_EQ(VORN::findElementOverAttributeLimit(c.document, 4), c.line);
     }
 }
 

@@ -1,0 +1,86 @@
+// Replays every seed and every kept regression input of the three fuzzing
+// harnesses once, so that CI runs what the fuzzers start from and what they
+// once found. A harness that meets an internal fault aborts the test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "lang/parser/Parser.h"
+#include "tests/fuzz/Harnesses.h"
+#include "tests/fuzz/SeedCorpus.h"
+
+namespace fuzz {
+namespace {
+
+struct HarnessCase {
+    const char* name;
+    int (*run)(const uint8_t* data, size_t size);
+    std::vector<Seed> (*seeds)(const std::filesystem::path& sourceDir);
+};
+
+const HarnessCase kHarnesses[] = {
+    {"protocol", fuzzProtocol, protocolSeeds},
+    {"xml", fuzzXml, xmlSeeds},
+    {"parser", fuzzParser, parserSeeds},
+};
+
+class Harness : public testing::TestWithParam<HarnessCase> {};
+
+TEST_P(Harness, TakesEverySeedAndEveryKeptInput) {
+    const HarnessCase& harness = GetParam();
+    const std::vector<Seed> seeds = harness.seeds(ZELKOR_SOURCE_DIR);
+    // The extraction found the tests it reads.
+    EXPECT_GT(seeds.size(), 20u);
+    std::vector<Seed> inputs = regressionInputs(ZELKOR_SOURCE_DIR, harness.name);
+    inputs.insert(inputs.end(), seeds.begin(), seeds.end());
+    for (const Seed& input : inputs) {
+        SCOPED_TRACE(input.name);
+        EXPECT_EQ(harness.run(reinterpret_cast<const uint8_t*>(input.bytes.data()), input.bytes.size()), 0);
+    }
+    // Empty input, and one that is only the parser's selector byte.
+    EXPECT_EQ(harness.run(nullptr, 0), 0);
+    const uint8_t selector = parserInputSelector(0, true);
+    EXPECT_EQ(harness.run(&selector, 1), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fuzz, Harness, testing::ValuesIn(kHarnesses),
+                         [](const testing::TestParamInfo<HarnessCase>& info) { return info.param.name; });
+
+TEST(SeedExtraction, StringLiteralsOfASource) {
+    const std::string source =
+        "f(VORN::S_GUARD, \"x > 1\");  // \"not a literal\"\n"
+        "g('\"', \"a\\n\\t\\\"b\\x41\\101\" \"c\" /* \"no\" */ \"d\");\n"
+        "h(R\"(<nta>\n\"raw\")\", R\"x(a)\"b)x\", u8R\"(p)\", 1'000, LR\"(q)\");\n";
+    const std::vector<SourceLiteral> literals = stringLiterals(source);
+    ASSERT_EQ(literals.size(), 6u);
+    EXPECT_EQ(literals[0].text, "x > 1");
+    EXPECT_EQ(literals[0].line, "f(VORN::S_GUARD, ");
+    EXPECT_EQ(literals[1].text, "a\n\t\"bAAcd");
+    EXPECT_EQ(literals[2].text, "<nta>\n\"raw\"");
+    EXPECT_EQ(literals[2].line, "h(");
+    EXPECT_EQ(literals[3].text, "a)\"b");
+    EXPECT_EQ(literals[4].text, "p");
+    EXPECT_EQ(literals[5].text, "q");
+}
+
+TEST(SeedExtraction, ParserSeedsCarryTheirPartAndSyntax) {
+    const std::vector<Seed> seeds = parserSeeds(ZELKOR_SOURCE_DIR);
+    const auto has = [&seeds](int part, bool oldSyntax, const std::string& text) {
+        const std::string bytes = std::string(1, static_cast<char>(parserInputSelector(part, oldSyntax))) + text;
+        return std::any_of(seeds.begin(), seeds.end(), [&bytes](const Seed& seed) { return seed.bytes == bytes; });
+    };
+    // A label of a session's model, a text named with its part in a parser
+    // test, an old-syntax one, and a whole model of a type-checker test.
+    EXPECT_TRUE(has(VORN::S_GUARD, false, "x >= 1 && n < limit"));
+    EXPECT_TRUE(has(VORN::S_SYNC, false, "c?"));
+    EXPECT_TRUE(has(VORN::S_GUARD, true, "x, y => 1"));
+    EXPECT_TRUE(std::any_of(seeds.begin(), seeds.end(), [](const Seed& seed) {
+        const bool wholeModel = parserInputPart(static_cast<uint8_t>(seed.bytes[0])) == VORN::S_MODEL;
+        return wholeModel && seed.bytes.find("system") != std::string::npos;
+    }));
+}
+
+}  // namespace
+}  // namespace fuzz

@@ -1,0 +1,38 @@
+#pragma once
+
+// The three fuzzing harnesses: each takes one input of arbitrary bytes, runs
+// it through one way into the server, and returns 0. Whatever a client may
+// send is answered or recorded as an error and never ends a harness; an
+// internal fault aborts, so that the fuzzer records the input that found it.
+//
+// Each input starts from fresh state: everything a harness makes for an
+// input is gone when it returns.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzz {
+
+// The bytes are what a client writes to the server's standard input: the
+// command loop runs on them in-process, its replies discarded.
+int fuzzProtocol(const uint8_t* data, size_t size);
+
+// The bytes, up to their first NUL, are a model document loaded as the
+// model commands load it.
+int fuzzXml(const uint8_t* data, size_t size);
+
+// The first byte selects the kind of text (parserInputPart) and the syntax
+// (parserInputIsOldSyntax); the rest, up to its first NUL, is parsed as
+// such: whole models and their parts into a fresh model record, a property
+// list against a small checked model.
+int fuzzParser(const uint8_t* data, size_t size);
+
+// The parse part and the syntax a parser input's first byte selects: the
+// low four bits, taken modulo the thirteen parts, and bit 0x10 for the old
+// syntax.
+int parserInputPart(uint8_t selector);
+bool parserInputIsOldSyntax(uint8_t selector);
+// The first byte of a parser input for the part and syntax.
+uint8_t parserInputSelector(int part, bool oldSyntax);
+
+}  // namespace fuzz

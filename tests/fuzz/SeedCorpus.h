@@ -1,0 +1,49 @@
+#pragma once
+
+// The seed inputs of the fuzzing harnesses, taken from the project's own
+// tests so that the fuzzers start from what the tests already reach, and the
+// inputs kept because they once found a fault.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+struct Seed {
+    std::string name;   // where it came from, for messages and file names
+    std::string bytes;  // the input as the harness takes it
+};
+
+// The client side of every protocol session (tests/server/sessions/*.in),
+// with the files under tests/fuzz/seeds/protocol/.
+std::vector<Seed> protocolSeeds(const std::filesystem::path& sourceDir);
+
+// Every model document of the tests: the blocks of the model commands in
+// the protocol sessions, the string literals of the test sources that hold
+// an `nta` element and the XML files of the verdict corpus
+// (tests/server/corpus/), with the files under tests/fuzz/seeds/xml/.
+std::vector<Seed> xmlSeeds(const std::filesystem::path& sourceDir);
+
+// Parser inputs (selector byte, then text; see fuzzParser): every element
+// text of the documents of xmlSeeds with the part it is parsed as, every
+// string literal of the parser and type-checker tests (tests/lang/parser/)
+// with the part named on its line (a whole model when it holds "system"
+// and names none, declarations otherwise; the old syntax when the line
+// names it), with the files under tests/fuzz/seeds/parser/. Duplicates are
+// dropped.
+std::vector<Seed> parserSeeds(const std::filesystem::path& sourceDir);
+
+// The inputs kept under tests/fuzz/regressions/<harness>/.
+std::vector<Seed> regressionInputs(const std::filesystem::path& sourceDir, const std::string& harness);
+
+// A string literal of a C++ source, its escapes resolved, adjacent
+// literals joined; `line` is the source line on which it starts, up to the
+// literal's opening quote.
+struct SourceLiteral {
+    std::string text;
+    std::string line;
+};
+std::vector<SourceLiteral> stringLiterals(const std::string& source);
+
+}  // namespace fuzz
