@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "lang/xml/XmlStructureError.h"
 #include "server/ClientFaults.h"
 #include "server/Protocol.h"
 #include "server/ProtocolError.h"
@@ -35,31 +36,19 @@ void printLoadReport(FILE* out, const VORN::TimedAutomataSystem& system) {
 }
 
 bool loadForReply(FILE* out, const std::string& text, VORN::TimedAutomataSystem& system, XmlLoader loader) {
-<<<<<<< HEAD
-    bool opened = false;
-    if (!answeringClientFaults(out, [&] { opened = loader(text.c_str(), system, true) == 0; })) return false;
-    if (!opened) writeCaughtException(out, "Cannot read XML document");
-    return opened;
-=======
     // The loader reads the text up to its first NUL; what follows would be
     // lost without a word.
     const size_t nul = text.find('\0');
     if (nul != std::string::npos) {
         const auto before = text.begin() + static_cast<std::ptrdiff_t>(nul);
         const auto line = static_cast<int>(std::count(text.begin(), before, '\n') + 1);
-        writeFailedLoad(out, VORN::xmlFaultAtLine(line, "NUL character in the document").what());
+        writeCaughtException(out, VORN::xmlFaultAtLine(line, "NUL character in the document").what());
         return false;
     }
-    try {
-        if (loader(text.c_str(), system, true) == 0) return true;
-        writeFailedLoad(out, "Cannot read XML document");
-    } catch (const VORN::XmlStructureError& error) {
-        writeFailedLoad(out, error.what());
-    } catch (const VORN::TypeException& error) {
-        writeFailedLoad(out, error.what());
-    }
-    return false;
->>>>>>> fuzz
+    bool opened = false;
+    if (!answeringClientFaults(out, [&] { opened = loader(text.c_str(), system, true) == 0; })) return false;
+    if (!opened) writeCaughtException(out, "Cannot read XML document");
+    return opened;
 }
 
 }  // namespace server

@@ -29,19 +29,12 @@ void printErrorList(FILE* out, const char* tag, const std::vector<VORN::diagnost
 void printLoadReport(FILE* out, const VORN::TimedAutomataSystem& system);
 
 // Loads `text` into `system`. A load that fails as a whole (a fault in the
-<<<<<<< HEAD
-// document's structure, a document that cannot be opened: "Cannot read XML
-// document", any other failure the client caused, see ClientFaults.h) is
-// answered here with "error", "CAUGHT EXCEPTION: " and its message, and ".";
-// false then, and the record is to be discarded. The server goes on: the
-// client may have sent a half-edited document.
-=======
 // document's structure, a document that is no well-formed XML or holds a NUL
-// character, a document that cannot be opened, a TypeException that left a
-// parse) is answered here with "error", "CAUGHT EXCEPTION: " and
-// its message, and "."; false then, and the record is to be discarded. The
-// server goes on: the client may have sent a half-edited document.
->>>>>>> fuzz
+// character, a document that cannot be opened: "Cannot read XML document",
+// any other failure the client caused, see ClientFaults.h) is answered here
+// with "error", "CAUGHT EXCEPTION: " and its message, and "."; false then,
+// and the record is to be discarded. The server goes on: the client may have
+// sent a half-edited document.
 bool loadForReply(FILE* out, const std::string& text, VORN::TimedAutomataSystem& system, XmlLoader loader);
 
 // syntaxCheck with the loader given: reads the document block, loads it into
