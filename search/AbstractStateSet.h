@@ -8,7 +8,6 @@
 #include "model/IntrusiveHashTable.h"
 #include "model/System.h"
 #include "search/StateSet.h"
-#include "search/WaitingOrder.h"
 
 namespace search {
 

@@ -18,6 +18,9 @@
 
 namespace search {
 
+// A state set's key: the opaque handle of one stored entry.
+using StateKey = const void*;
+
 // Walks a set's entries. Reference counted: a new enumerator has count 0
 // and its user takes a reference.
 template <class Key>

@@ -12,14 +12,13 @@
 
 #include "model/GlobalState.h"
 #include "pipeline/Connectable.h"
+#include "search/StateSet.h"
 #include "search/WaitingOrderRing.h"
 
 namespace search {
 
-// A state set's key: the opaque handle of one stored entry.
-using StateKey = const void*;
 // The waiting item of the bit-state list: the state's bit index and its key.
-using BitStateKey = std::pair<unsigned int, const void*>;
+using BitStateKey = std::pair<unsigned int, StateKey>;
 
 // The priority of a waiting state: smaller is explored first.
 using PriorityFunction = int (*)(const GlobalState*);
