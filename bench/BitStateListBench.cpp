@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "search/BitStateHashingPassedWaitingList.h"
+#include "search/lists/BitStateHashingPassedWaitingList.h"
 #include "search/JobOptionKeys.h"
-#include "search/StateBit.h"
+#include "search/sets/StateBit.h"
 #include "StateWorld.h"
 
 namespace {

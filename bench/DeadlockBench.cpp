@@ -15,7 +15,7 @@
 #include "model/GlobalTables.h"
 #include "model/Process.h"
 #include "model/System.h"
-#include "search/DeadlockHelper.h"
+#include "search/deadlock/DeadlockHelper.h"
 #include "search/JobOptionKeys.h"
 #include "zones/Cdd.h"
 

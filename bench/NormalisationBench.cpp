@@ -17,9 +17,9 @@
 #include "model/GlobalTables.h"
 #include "model/System.h"
 #include "search/JobOptionKeys.h"
-#include "search/LocalNormalisationFilter.h"
-#include "search/NormalisationFilter.h"
-#include "search/NormalisationInfo.h"
+#include "search/normalisation/LocalNormalisationFilter.h"
+#include "search/normalisation/NormalisationFilter.h"
+#include "search/normalisation/NormalisationInfo.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "search/SimplePassedWaitingList.h"
+#include "search/lists/SimplePassedWaitingList.h"
 #include "StateWorld.h"
 
 namespace {

@@ -22,11 +22,11 @@
 #include "search/FilterConfiguration.h"
 #include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"
-#include "search/NormalisationInfo.h"
+#include "search/normalisation/NormalisationInfo.h"
 #include "search/OptionValues.h"
-#include "search/PassedWaitingListFactory.h"
+#include "search/lists/PassedWaitingListFactory.h"
 #include "search/ReachabilityFilter.h"
-#include "search/SimplePassedWaitingList.h"
+#include "search/lists/SimplePassedWaitingList.h"
 #include "search/TransitionFilter.h"
 
 namespace {

@@ -21,10 +21,10 @@
 #include "model/PublicState.h"
 #include "model/System.h"
 #include "search/JobOptionKeys.h"
-#include "search/StorageStateSet.h"
-#include "search/SweepLayers.h"
-#include "search/SweepLinePassedWaitingList.h"
-#include "search/WaitingOrder.h"
+#include "search/sets/StorageStateSet.h"
+#include "search/lists/SweepLayers.h"
+#include "search/lists/SweepLinePassedWaitingList.h"
+#include "search/lists/WaitingOrder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "search/JobOptionKeys.h"
 #include "search/OptionValues.h"
-#include "search/WaitingOrder.h"
+#include "search/lists/WaitingOrder.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include "search/DelayFilter.h"
 #include "search/JobOptionKeys.h"
 #include "search/LazyCopyFilter.h"
-#include "search/PassedWaitingListFactory.h"
-#include "search/ReferencedState.h"
+#include "search/lists/PassedWaitingListFactory.h"
+#include "search/lists/ReferencedState.h"
 #include "search/ReductionMode.h"
 #include "search/SuccessorFilter.h"
 #include "search/SuccessorToGlobalStateFilter.h"
-#include "search/TraceStoreFilter.h"
+#include "search/trace/TraceStoreFilter.h"
 #include "search/TransitionFilter.h"
 
 namespace search {

@@ -5,8 +5,8 @@
 #include "base/Bug.h"
 #include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"
-#include "search/PassedWaitingListFactory.h"
-#include "search/ReferencedState.h"
+#include "search/lists/PassedWaitingListFactory.h"
+#include "search/lists/ReferencedState.h"
 #include "search/SortingFilter.h"
 #include "search/SuccessorToGlobalStateFilter.h"
 

@@ -5,7 +5,7 @@
 #include "pipeline/Adapters.h"
 #include "pipeline/ConnectableCollection.h"
 #include "search/FilterConfiguration.h"
-#include "search/PassedWaitingList.h"
+#include "search/lists/PassedWaitingList.h"
 #include "search/TransitionItem.h"
 
 namespace search {

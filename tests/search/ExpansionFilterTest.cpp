@@ -10,7 +10,7 @@
 #include "search/ExpansionFilter2.h"
 #include "search/JobOptionKeys.h"
 #include "search/OptionValues.h"
-#include "search/PassedWaitingListFactory.h"
+#include "search/lists/PassedWaitingListFactory.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "search/QueryFilter.h"
 #include "search/SortingFilter.h"
 #include "search/SuccessorFilter.h"
-#include "search/TraceStoreFilter.h"
+#include "search/trace/TraceStoreFilter.h"
 #include "search/TransitionFilter.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "base/Bug.h"
 #include "model/RuntimeError.h"
 #include "model/fixtures/ModelTest.h"
-#include "search/BitStateHashingPassedWaitingList.h"
+#include "search/lists/BitStateHashingPassedWaitingList.h"
 #include "search/ExpansionFilter2.h"
 #include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"

@@ -8,9 +8,9 @@
 #include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"
 #include "search/OptionValues.h"
-#include "search/PassedWaitingListFactory.h"
+#include "search/lists/PassedWaitingListFactory.h"
 #include "search/ReductionMode.h"
-#include "search/SimplePassedWaitingList.h"
+#include "search/lists/SimplePassedWaitingList.h"
 #include "search/SortingFilter.h"
 
 namespace reachtest {

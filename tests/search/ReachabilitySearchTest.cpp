@@ -9,14 +9,14 @@
 #include "search/ExpansionFilter2.h"
 #include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"
-#include "search/NormalisationFilter.h"
+#include "search/normalisation/NormalisationFilter.h"
 #include "search/OptionValues.h"
-#include "search/PassedWaitingListFactory.h"
+#include "search/lists/PassedWaitingListFactory.h"
 #include "search/QueryFilter.h"
 #include "search/ReductionMode.h"
-#include "search/SimplePassedWaitingList.h"
+#include "search/lists/SimplePassedWaitingList.h"
 #include "search/SortingFilter.h"
-#include "search/TraceStoreFilter.h"
+#include "search/trace/TraceStoreFilter.h"
 #include "zones/Dbm.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "model/fixtures/ModelTest.h"
 #include "search/JobOptionKeys.h"
 #include "search/Random48.h"
-#include "search/TraceStore.h"
+#include "search/trace/TraceStore.h"
 
 namespace {
 
