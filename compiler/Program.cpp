@@ -5,6 +5,8 @@
 #include "base/Bug.h"
 #include "compiler/Switches.h"
 
+using base::Bug;
+
 namespace {
 
 // Operand words per opcode, in encoding order.

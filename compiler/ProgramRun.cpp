@@ -15,6 +15,8 @@
 #include "model/PublicState.h"
 #include "zones/Bound.h"
 
+using base::Bug;
+
 namespace {
 
 // fp before the first call: no frame. RETURN refuses it.

@@ -7,6 +7,8 @@
 #include "model/GlobalTables.h"
 #include "model/RuntimeError.h"
 
+using base::Bug;
+
 void ChannelSet::resize(int channels) {
     size_t words = static_cast<size_t>(channels + 31) / 32;
     receive_.assign(words, 0);

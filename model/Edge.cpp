@@ -5,6 +5,8 @@
 #include "base/Bug.h"
 #include "model/Process.h"
 
+using base::Bug;
+
 void Edge::setGuard(ExpressionHandle guard, TCTLExpressionHandle clockGuard, std::string text) {
     guard_ = std::move(guard);
     clockGuard_ = std::move(clockGuard);

@@ -10,6 +10,8 @@
 #include "model/System.h"
 #include "zones/Dbm.h"
 
+using base::Bug;
+
 GlobalState::GlobalState(System* system, int32_t* integers, int32_t* metas, zones::region* zone)
     : processCount_(system->processCount()),
       zone_(zone),

@@ -2,6 +2,8 @@
 
 #include "base/Bug.h"
 
+using base::Bug;
+
 IntrusiveHashTable::IntrusiveHashTable(int bits) {
     if (bits < 1 || bits > 30) throw Bug("IntrusiveHashTable with %d bits", bits);
     bucketCount_ = 1 << bits;

@@ -5,6 +5,8 @@
 #include "base/Bug.h"
 #include "model/GlobalTables.h"
 
+using base::Bug;
+
 Process::Process(int numberOfLocations, std::string name)
     : locations_(static_cast<size_t>(numberOfLocations), nullptr),
       outgoing_(static_cast<size_t>(numberOfLocations)),

@@ -10,6 +10,8 @@
 #include "model/RegionRecorder.h"
 #include "model/StatePoolAudit.h"
 
+using base::Bug;
+
 namespace {
 
 StatePoolAudit* installedAudit = nullptr;

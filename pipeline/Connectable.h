@@ -75,7 +75,7 @@ Generator<T>* chain(Generator<T>* generator, Filter<T, T>* next) {
 // A stage that changes the item type cannot be skipped.
 template <class A, class B>
 Generator<B>* chain(Generator<A>* generator, Filter<A, B>* next) {
-    if (next == nullptr) throw Bug("pipeline: a stage that changes the item type is missing");
+    if (next == nullptr) throw base::Bug("pipeline: a stage that changes the item type is missing");
     generator->connect(next);
     return next;
 }

@@ -10,6 +10,8 @@
 #include "search/SortingFilter.h"
 #include "search/SuccessorToGlobalStateFilter.h"
 
+using base::Bug;
+
 namespace search {
 
 namespace {

@@ -3,6 +3,8 @@
 #include "base/Bug.h"
 #include "model/RuntimeError.h"
 
+using base::Bug;
+
 namespace search {
 
 zones::ddref_t checkedDiagram(zones::ddref_t diagram) {

@@ -8,6 +8,8 @@
 #include "search/deadlock/DeadlockDiagrams.h"
 #include "search/JobOptionKeys.h"
 
+using base::Bug;
+
 namespace {
 
 GlobalState* symbolicState(PublicState* state) {

@@ -4,6 +4,8 @@
 #include "search/JobOptionKeys.h"
 #include "search/sets/SharedStateSet.h"
 
+using base::Bug;
+
 namespace search {
 
 template <class Key>

@@ -5,6 +5,8 @@
 #include "search/JobOptionKeys.h"
 #include "search/sets/StorageStateSet.h"
 
+using base::Bug;
+
 namespace search {
 
 void BitStatePassedList::setProperty(const char* key, const void* value) {

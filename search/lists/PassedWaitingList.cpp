@@ -4,6 +4,8 @@
 #include "search/sets/ConvexHullStateSet.h"
 #include "search/sets/StorageStateSet.h"
 
+using base::Bug;
+
 namespace search {
 
 void takeListCollector(AbstractStatisticsProvider& provider, const void* collector, bool keepsPassed) {

@@ -5,6 +5,8 @@
 #include "base/Bug.h"
 #include "search/JobOptionKeys.h"
 
+using base::Bug;
+
 namespace search {
 
 template <class Key>

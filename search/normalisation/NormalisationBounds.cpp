@@ -6,6 +6,8 @@
 #include "model/GlobalTables.h"
 #include "search/normalisation/NormalisationInfo.h"
 
+using base::Bug;
+
 namespace search {
 
 std::vector<int32_t> boundsForDimension(const std::vector<int32_t>& bounds, int dimension) {

@@ -7,6 +7,8 @@
 #include "search/normalisation/DifferenceNormalisation.h"
 #include "search/JobOptionKeys.h"
 
+using base::Bug;
+
 namespace search {
 
 void NormalisationFilter::setProperty(const char* key, const void* value) {

@@ -7,6 +7,8 @@
 #include "search/JobOptionKeys.h"
 #include "zones/Hash.h"
 
+using base::Bug;
+
 namespace search {
 
 namespace {

@@ -8,6 +8,8 @@
 #include "model/System.h"
 #include "zones/Hash.h"
 
+using base::Bug;
+
 namespace search {
 
 uint32_t stateBitHash(const GlobalState& state, std::vector<uint32_t>& scratch) {

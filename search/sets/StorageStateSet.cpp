@@ -6,6 +6,8 @@
 #include "model/ControlState.h"
 #include "zones/Hash.h"
 
+using base::Bug;
+
 namespace search {
 
 struct StorageStateSet::Entry {

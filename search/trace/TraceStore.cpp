@@ -2,6 +2,8 @@
 
 #include "base/Bug.h"
 
+using base::Bug;
+
 namespace search {
 
 int MemoryTraceStore::push(ConstEdgeArray step, int parent) {

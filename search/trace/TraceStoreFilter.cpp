@@ -3,6 +3,8 @@
 #include "base/Bug.h"
 #include "search/JobOptionKeys.h"
 
+using base::Bug;
+
 namespace search {
 
 void TraceStoreFilter::setProperty(const char* key, const void* value) {

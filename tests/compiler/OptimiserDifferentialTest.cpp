@@ -15,6 +15,8 @@
 #include "compiler/Program.h"
 #include "tests/compiler/TestModel.h"
 
+using base::Bug;
+
 namespace compiler_test {
 namespace {
 

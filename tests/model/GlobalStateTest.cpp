@@ -10,6 +10,8 @@
 #include "model/GlobalState.h"
 #include "model/System.h"
 
+using base::Bug;
+
 namespace {
 
 using namespace fixtures;

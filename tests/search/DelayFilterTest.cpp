@@ -7,6 +7,8 @@
 #include "model/fixtures/ModelTest.h"
 #include "search/DelayFilter.h"
 
+using base::Bug;
+
 namespace {
 
 using fixtures::atMost;

@@ -19,6 +19,8 @@
 #include "search/trace/TraceStoreFilter.h"
 #include "zones/Dbm.h"
 
+using base::Bug;
+
 namespace {
 
 using namespace reachtest;

@@ -10,6 +10,8 @@
 #include "search/JobOptionKeys.h"
 #include "search/TransitionFilter.h"
 
+using base::Bug;
+
 namespace {
 
 using fixtures::Compare;

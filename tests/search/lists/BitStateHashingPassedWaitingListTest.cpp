@@ -10,6 +10,8 @@
 #include "search/JobOptionKeys.h"
 #include "search/sets/SharedStateSet.h"
 
+using base::Bug;
+
 namespace {
 
 using pwtest::Discrete;

@@ -11,6 +11,8 @@
 #include "search/JobOptionKeys.h"
 #include "PassedWaitingFixture.h"
 
+using base::Bug;
+
 namespace {
 
 using search::PassedList;

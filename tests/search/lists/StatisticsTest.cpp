@@ -4,6 +4,8 @@
 
 #include "base/Bug.h"
 
+using base::Bug;
+
 namespace {
 
 using search::DefaultStatisticsCollector;

@@ -15,6 +15,8 @@
 #include "search/Random48.h"
 #include "search/lists/WaitingOrder.h"
 
+using base::Bug;
+
 namespace {
 
 using search::BitStateKey;

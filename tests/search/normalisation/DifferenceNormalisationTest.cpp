@@ -16,6 +16,8 @@
 #include "search/JobOptionKeys.h"
 #include "search/normalisation/NormalisationFilter.h"
 
+using base::Bug;
+
 namespace {
 
 using namespace fixtures;
