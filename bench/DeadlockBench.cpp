@@ -19,6 +19,8 @@
 #include "search/JobOptionKeys.h"
 #include "zones/Cdd.h"
 
+using namespace model;
+
 namespace {
 
 // x_clock <= bound as a clock guard.

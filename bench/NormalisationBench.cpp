@@ -21,6 +21,8 @@
 #include "search/normalisation/NormalisationFilter.h"
 #include "search/normalisation/NormalisationInfo.h"
 
+using namespace model;
+
 namespace {
 
 using search::TransitionItem;

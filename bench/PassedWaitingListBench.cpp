@@ -16,6 +16,8 @@
 #include "search/lists/SimplePassedWaitingList.h"
 #include "StateWorld.h"
 
+using namespace model;
+
 namespace {
 
 using benchstates::ReleasingSink;

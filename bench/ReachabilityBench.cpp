@@ -29,6 +29,8 @@
 #include "search/lists/SimplePassedWaitingList.h"
 #include "search/TransitionFilter.h"
 
+using namespace model;
+
 namespace {
 
 // integer[index] == value.

@@ -17,6 +17,8 @@
 #include "search/sets/StorageStateSet.h"
 #include "StateWorld.h"
 
+using namespace model;
+
 namespace {
 
 using benchstates::residentBytes;

@@ -21,6 +21,8 @@
 #include "search/SuccessorFilter.h"
 #include "search/TransitionFilter.h"
 
+using namespace model;
+
 namespace {
 
 constexpr int kClocks = 4;

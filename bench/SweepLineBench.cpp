@@ -26,6 +26,8 @@
 #include "search/lists/SweepLinePassedWaitingList.h"
 #include "search/lists/WaitingOrder.h"
 
+using namespace model;
+
 namespace {
 
 class ReadProgress : public Expression {

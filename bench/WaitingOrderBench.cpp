@@ -13,6 +13,8 @@
 #include "search/OptionValues.h"
 #include "search/lists/WaitingOrder.h"
 
+using namespace model;
+
 namespace {
 
 std::atomic<long> allocations{0};

@@ -5,6 +5,8 @@
 #include "base/Bug.h"
 #include "compiler/Switches.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace {

@@ -15,6 +15,8 @@
 #include "model/PublicState.h"
 #include "zones/Bound.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "model/PublicState.h"
 #include "zones/Bound.h"
 
+using namespace model;
+
 using base::Bug;
 
 int32_t Variable::evaluate(PublicState*) { throw Bug("Variable::evaluate() should never be called."); }

@@ -5,6 +5,8 @@
 
 #include "base/Bug.h"
 
+using namespace model;
+
 using base::Bug;
 
 Variable* VariableTable::add(Variable* variable) {

@@ -7,6 +7,8 @@
 #include "model/GlobalTables.h"
 #include "model/RuntimeError.h"
 
+namespace model {
+
 using base::Bug;
 
 void ChannelSet::resize(int channels) {
@@ -73,3 +75,5 @@ ControlState* ControlStateVector::add(int processNumber, int localIndex, std::st
     ++size_;
     return added;
 }
+
+}  // namespace model

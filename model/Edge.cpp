@@ -5,6 +5,8 @@
 #include "base/Bug.h"
 #include "model/Process.h"
 
+namespace model {
+
 using base::Bug;
 
 void Edge::setGuard(ExpressionHandle guard, TCTLExpressionHandle clockGuard, std::string text) {
@@ -52,3 +54,5 @@ void Edge::printId(std::ostream& out) const {
 }
 
 void Edge::print(std::ostream&) const { throw Bug("Edge::print() should NOT be used !!"); }
+
+}  // namespace model

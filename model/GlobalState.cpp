@@ -10,6 +10,8 @@
 #include "model/System.h"
 #include "zones/Dbm.h"
 
+namespace model {
+
 using base::Bug;
 
 GlobalState::GlobalState(System* system, int32_t* integers, int32_t* metas, zones::region* zone)
@@ -220,3 +222,5 @@ int GlobalState::relation(const GlobalState& other) const {
             throw Bug("Strange result from region::relation");
     }
 }
+
+}  // namespace model

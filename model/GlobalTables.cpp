@@ -4,6 +4,8 @@
 
 #include "model/RuntimeError.h"
 
+namespace model {
+
 namespace {
 
 std::vector<ClockRecord> clocks;
@@ -117,3 +119,5 @@ void clearGlobalTables() {
     VariableInfo::metas().clear();
     setStateCostFunction(nullptr);
 }
+
+}  // namespace model

@@ -2,6 +2,8 @@
 
 #include "base/Bug.h"
 
+namespace model {
+
 using base::Bug;
 
 IntrusiveHashTable::IntrusiveHashTable(int bits) {
@@ -66,3 +68,5 @@ void IntrusiveHashTable::grow() {
     threshold_ *= 2;
     shift_ = newShift;
 }
+
+}  // namespace model

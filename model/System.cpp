@@ -10,6 +10,8 @@
 #include "model/RegionRecorder.h"
 #include "model/StatePoolAudit.h"
 
+namespace model {
+
 using base::Bug;
 
 namespace {
@@ -175,3 +177,5 @@ void System::print(std::ostream& out) const {
     out << "The system has " << processes_.size() << " processes.\n\n";
     for (const base::Handle<Process>& process : processes_) process->print(out);
 }
+
+}  // namespace model

@@ -13,6 +13,8 @@
 #include "model/Process.h"
 #include "model/Visitors.h"
 
+namespace model {
+
 // The compiled network: its processes, all locations in one vector, the
 // updates run before and after every transition, the progress measures, and
 // the pool of state blocks.
@@ -109,3 +111,5 @@ private:
     Layout layout_{};
     bool layoutFixed_ = false;
 };
+
+}  // namespace model

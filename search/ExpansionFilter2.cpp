@@ -14,6 +14,8 @@
 #include "search/trace/TraceStoreFilter.h"
 #include "search/TransitionFilter.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace search {

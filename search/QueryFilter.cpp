@@ -3,6 +3,8 @@
 #include "search/JobOptionKeys.h"
 #include "zones/Words.h"
 
+using namespace model;
+
 namespace search {
 
 void QueryFilter::setProperty(const char* key, const void* value) {

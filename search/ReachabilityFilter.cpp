@@ -10,6 +10,8 @@
 #include "search/SortingFilter.h"
 #include "search/SuccessorToGlobalStateFilter.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace search {

@@ -6,6 +6,8 @@
 #include "search/OptionValues.h"
 #include "search/Random48.h"
 
+using namespace model;
+
 namespace search {
 
 namespace {

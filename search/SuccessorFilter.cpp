@@ -4,6 +4,8 @@
 #include "search/OptionValues.h"
 #include "search/ReductionMode.h"
 
+using namespace model;
+
 namespace search {
 
 void SuccessorFilter::setProperty(const char* key, const void* value) {

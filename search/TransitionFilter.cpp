@@ -8,6 +8,8 @@
 #include "model/Process.h"
 #include "search/JobOptionKeys.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace search {

@@ -3,6 +3,8 @@
 #include "base/Bug.h"
 #include "model/RuntimeError.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace search {

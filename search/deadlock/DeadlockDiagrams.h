@@ -30,8 +30,8 @@ bool hasEmptyMark(const zones::region& zone);
 // order of extraction; then releases the state and erases it. Answers the
 // position after it. On an exception the state is still in the list with
 // the parts made so far before it.
-std::list<GlobalState*>::iterator replaceByParts(std::list<GlobalState*>& states,
-                                                 std::list<GlobalState*>::iterator position,
+std::list<model::GlobalState*>::iterator replaceByParts(std::list<model::GlobalState*>& states,
+                                                 std::list<model::GlobalState*>::iterator position,
                                                  zones::CDDHandle parts);
 
 }  // namespace search

@@ -8,7 +8,11 @@
 #include "search/deadlock/DeadlockDiagrams.h"
 #include "search/JobOptionKeys.h"
 
+using namespace model;
+
 using base::Bug;
+
+namespace search {
 
 namespace {
 
@@ -20,7 +24,7 @@ GlobalState* symbolicState(PublicState* state) {
 
 }  // namespace
 
-CDDDeadlockExpr::CDDDeadlockExpr(const base::Handle<System>& system) : helper_(new search::DeadlockHelper) {
+CDDDeadlockExpr::CDDDeadlockExpr(const base::Handle<System>& system) : helper_(new DeadlockHelper) {
     helper_->setProperty(search::keys::SYSTEM, system.get());
     helper_->init();
 }
@@ -57,3 +61,5 @@ void NotDeadlockExpr::filter(std::list<GlobalState*>& states) {
         position = search::replaceByParts(states, position, std::move(live));
     }
 }
+
+}  // namespace search

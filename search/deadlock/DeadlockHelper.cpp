@@ -8,6 +8,8 @@
 #include "search/SuccessorFilter.h"
 #include "search/TransitionFilter.h"
 
+using namespace model;
+
 namespace search {
 
 namespace {

@@ -38,17 +38,17 @@ public:
     // pipeline (CannotEvaluateExpression from a guard or an update) and
     // RuntimeError for a diagram too large pass on, with every state the
     // computation made back in its pool.
-    zones::CDDHandle deadlockedPart(GlobalState* s);
+    zones::CDDHandle deadlockedPart(model::GlobalState* s);
 
 private:
     bool addSuccessor(TransitionItem* item);
     bool mayDelay();
 
     pipeline::ConnectableCollection members_;
-    base::Handle<System> system_;
-    pipeline::Sink<GlobalState>* head_ = nullptr;
+    base::Handle<model::System> system_;
+    pipeline::Sink<model::GlobalState>* head_ = nullptr;
     // Valid during one deadlockedPart.
-    GlobalState* source_ = nullptr;
+    model::GlobalState* source_ = nullptr;
     zones::CDDHandle accumulated_;
     // Whether time may pass in the source, asked once per call when the
     // first successor needs it: 0 no, 1 yes, -1 not yet asked.

@@ -4,6 +4,8 @@
 #include "search/JobOptionKeys.h"
 #include "search/sets/SharedStateSet.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace search {

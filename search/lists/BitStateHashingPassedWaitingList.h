@@ -53,7 +53,7 @@ public:
     bool put(TransitionItem* item) override;
     // The next waiting state whose bit is clear; false when none is left.
     bool tryGet(GlobalStateReference** out) override;
-    void get(GlobalState* into) override;
+    void get(model::GlobalState* into) override;
     // Without `discard` the state's bit is set. The state leaves the set
     // either way.
     void release(bool discard) override;
@@ -61,7 +61,7 @@ public:
     // Null: explored states are not kept.
     StateReferenceSource* enumerate() override { return nullptr; }
     // Sets the state's bit; false when it was set already.
-    bool addPassed(GlobalState* state) override;
+    bool addPassed(model::GlobalState* state) override;
     // Releases every waiting key, empties the set and clears the bits.
     void clear() override;
     int waitingCount() override { return order_ ? order_->size() : 0; }
@@ -75,7 +75,7 @@ private:
     using Item = std::pair<unsigned int, Key>;
 
     BitTable& table();
-    uint32_t bitOf(const GlobalState& state);
+    uint32_t bitOf(const model::GlobalState& state);
     // The bit of the state stored behind the key.
     uint32_t bitOfStored(Key key);
 
@@ -86,8 +86,8 @@ private:
     Item current_{};
     std::vector<uint32_t> scratch_;
     // A pooled state into which replaced waiting states are decoded.
-    base::Handle<System> system_;
-    GlobalState* decoded_ = nullptr;
+    base::Handle<model::System> system_;
+    model::GlobalState* decoded_ = nullptr;
 };
 
 // A list over a new SharedStateSet and a new order of the kind (0 queue, 1

@@ -5,6 +5,8 @@
 #include "search/JobOptionKeys.h"
 #include "search/sets/StorageStateSet.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace search {

@@ -21,7 +21,7 @@ public:
     // Forgets every remembered state.
     virtual void clear() = 0;
     // Remembers a copy of the state; the caller keeps the state.
-    virtual void add(GlobalState* state) = 0;
+    virtual void add(model::GlobalState* state) = 0;
 };
 
 // A passed list over a state set, which it owns. `init`, `finish` and
@@ -51,7 +51,7 @@ public:
         }
         return output->put(item);
     }
-    void add(GlobalState* state) override { set_->insert(state, false, nullptr, false); }
+    void add(model::GlobalState* state) override { set_->insert(state, false, nullptr, false); }
     // No entry is locked or marked, so all go.
     void clear() override { set_->purge(); }
 
@@ -78,13 +78,13 @@ public:
     // A state whose bit is set goes back to its pool (false); any other pair
     // goes on. The bit is not set.
     bool put(TransitionItem* item) override;
-    void add(GlobalState* state) override;
+    void add(model::GlobalState* state) override;
     void clear() override;
 
     int bitCount() const { return bitCount_; }
 
 private:
-    uint32_t bitOf(const GlobalState& state);
+    uint32_t bitOf(const model::GlobalState& state);
 
     int bitCount_ = 65536;
     std::unique_ptr<BitTable> table_;

@@ -4,6 +4,8 @@
 #include "search/sets/ConvexHullStateSet.h"
 #include "search/sets/StorageStateSet.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace search {

@@ -38,7 +38,7 @@ public:
     using base::Object::release;
 
     // Overwrites `into` with the referenced state.
-    virtual void get(GlobalState* into) = 0;
+    virtual void get(model::GlobalState* into) = 0;
     // Ends the use of the reference; with `discard` the state is not to be
     // remembered as passed.
     virtual void release(bool discard) = 0;
@@ -57,7 +57,7 @@ public:
     virtual StateReferenceSource* enumerate() = 0;
     // Remembers a copy of the state as passed without making it waiting;
     // true when it was new. The caller keeps the state.
-    virtual bool addPassed(GlobalState* state) = 0;
+    virtual bool addPassed(model::GlobalState* state) = 0;
     // Drops every waiting and stored state: each waiting key is released,
     // then the stored states go.
     virtual void clear() = 0;
@@ -105,7 +105,7 @@ private:
 // the state goes back to its pool and a key this insertion locked is
 // released before the exception leaves, so nothing stays locked for ever.
 template <class Push>
-int insertWaiting(StateSet<StateKey>& set, GlobalState* state, bool mark, Push&& push) {
+int insertWaiting(StateSet<StateKey>& set, model::GlobalState* state, bool mark, Push&& push) {
     StateKey key = nullptr;
     int result = InsertCovered;
     try {
@@ -130,7 +130,7 @@ bool PassedWaitingList::storeAndPassOn(StateSet<StateKey>& set, TransitionItem* 
 
 // Throws Bug "Passed/waiting list has no waiting order" when `order` is
 // null, after giving `state` (unless null) back to its pool.
-void requireOrder(const void* order, GlobalState* state = nullptr);
+void requireOrder(const void* order, model::GlobalState* state = nullptr);
 
 // What a list does with keys::STATISTICS: takes the collector (the value)
 // and registers its counters in category "Passed/Waiting set", unit

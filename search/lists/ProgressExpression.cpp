@@ -2,6 +2,8 @@
 
 #include "search/lists/ProgressValue.h"
 
+using namespace model;
+
 namespace search {
 
 void ProgressExpression::accept(ExpressionVisitor* visitor) {

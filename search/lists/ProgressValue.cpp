@@ -5,6 +5,8 @@
 
 #include "model/GlobalState.h"
 
+using namespace model;
+
 namespace search {
 
 ProgressValue ProgressValue::minimum(int components) {

@@ -6,7 +6,9 @@
 
 #include "model/Expression.h"
 
+namespace model {
 class GlobalState;
+}  // namespace model
 
 namespace search {
 
@@ -28,7 +30,7 @@ public:
     // Component i := measures[i] evaluated on the state, raised to kLeast
     // when it is below, so that no value lies under the minimum. Failures of
     // the measures pass through; the value is then unspecified.
-    void evaluate(const std::vector<ExpressionHandle>& measures, GlobalState& state);
+    void evaluate(const std::vector<model::ExpressionHandle>& measures, model::GlobalState& state);
 
     // Every component at least the other's (true for empty values).
     bool atLeast(const ProgressValue& other) const;

@@ -1,5 +1,7 @@
 #include "search/lists/ReferencedState.h"
 
+using namespace model;
+
 namespace search {
 
 GlobalState* takeReferenced(System& system, GlobalStateReference& reference, Forget forget) {

@@ -17,6 +17,6 @@ enum class Forget {
 // it); the reference is released, forgetting the entry as `forget` says.
 // When filling fails, the state goes back to the pool and the reference is
 // released without forgetting before the exception leaves.
-GlobalState* takeReferenced(System& system, GlobalStateReference& reference, Forget forget);
+model::GlobalState* takeReferenced(model::System& system, GlobalStateReference& reference, Forget forget);
 
 }  // namespace search

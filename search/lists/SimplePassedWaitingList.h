@@ -28,7 +28,7 @@ public:
     public:
         explicit Enum(StateSet<Key>& set);
         bool tryGet(GlobalStateReference** out) override;
-        void get(GlobalState* into) override;
+        void get(model::GlobalState* into) override;
         void release(bool discard) override;
 
     private:
@@ -54,12 +54,12 @@ public:
     // The next waiting state still stored (or the state that replaced it);
     // false when none is left.
     bool tryGet(GlobalStateReference** out) override;
-    void get(GlobalState* into) override;
+    void get(model::GlobalState* into) override;
     // With `discard` the state leaves the set; the key goes back either way.
     void release(bool discard) override;
 
     StateReferenceSource* enumerate() override;
-    bool addPassed(GlobalState* state) override;
+    bool addPassed(model::GlobalState* state) override;
     void clear() override;
     int storedCount() override { return set_->size(); }
     int waitingCount() override { return order_ ? order_->size() : 0; }

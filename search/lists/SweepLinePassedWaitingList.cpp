@@ -6,6 +6,8 @@
 #include "search/JobOptionKeys.h"
 #include "search/lists/ProgressExpression.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace search {

@@ -47,7 +47,7 @@ public:
     // `progress`, one expression per component.
     SweepLinePassedWaitingList(std::unique_ptr<StateOrder<StateKey>> prototypeOrder,
                                std::unique_ptr<StateSet<StateKey>> prototypeSet,
-                               std::vector<ExpressionHandle> progress);
+                               std::vector<model::ExpressionHandle> progress);
     ~SweepLinePassedWaitingList() override;
 
     void setProperty(const char* key, const void* value) override;
@@ -63,13 +63,13 @@ public:
     bool put(TransitionItem* item) override;
     // The next waiting state of the sweep; false when no layer has one.
     bool tryGet(GlobalStateReference** out) override;
-    void get(GlobalState* into) override;
+    void get(model::GlobalState* into) override;
     // With `discard` an unmarked state leaves its layer; the key goes back
     // either way.
     void release(bool discard) override;
 
     StateReferenceSource* enumerate() override;
-    bool addPassed(GlobalState* state) override;
+    bool addPassed(model::GlobalState* state) override;
     // Releases every waiting key and drops every layer; only a new first
     // layer remains.
     void clear() override;
@@ -83,7 +83,7 @@ public:
     const SweepLayers& layers() const { return *layers_; }
 
 private:
-    std::vector<ExpressionHandle> progress_;
+    std::vector<model::ExpressionHandle> progress_;
     // Null without an order.
     std::unique_ptr<SweepLayers> layers_;
     StateKey current_ = nullptr;
@@ -96,10 +96,10 @@ private:
 // stack, 2 priority, another kind no order), computing its progress values
 // from the system's progress measures; null for another set kind.
 SweepLinePassedWaitingList<StateKey>* makeSweepLinePassedWaitingList(
-    int orderKind, int setKind, const std::vector<System::ProgressMeasure>& measures);
+    int orderKind, int setKind, const std::vector<model::System::ProgressMeasure>& measures);
 // A list over the given prototype set (taken over) and a new prototype order
 // of the kind.
 SweepLinePassedWaitingList<StateKey>* makeSweepLinePassedWaitingListOn(
-    int orderKind, StateSet<StateKey>* prototypeSet, const std::vector<System::ProgressMeasure>& measures);
+    int orderKind, StateSet<StateKey>* prototypeSet, const std::vector<model::System::ProgressMeasure>& measures);
 
 }  // namespace search

@@ -5,6 +5,8 @@
 #include "search/OptionValues.h"
 #include "search/Random48.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace search {

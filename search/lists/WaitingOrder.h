@@ -21,7 +21,7 @@ namespace search {
 using BitStateKey = std::pair<unsigned int, StateKey>;
 
 // The priority of a waiting state: smaller is explored first.
-using PriorityFunction = int (*)(const GlobalState*);
+using PriorityFunction = int (*)(const model::GlobalState*);
 
 // Order kinds as the list factories number them.
 enum OrderKind { QueueOrderKind = 0, StackOrderKind = 1, PriorityOrderKind = 2 };
@@ -31,7 +31,7 @@ class StateOrder : public pipeline::Connectable {
 public:
     // Adds an item; `state` is the state the key stands for, which only the
     // priority order reads.
-    virtual void push(GlobalState* state, const T* item) = 0;
+    virtual void push(model::GlobalState* state, const T* item) = 0;
     // Takes the next item into `out`; false, with `out` unchanged, when the
     // order is empty.
     virtual bool pop(T* out) = 0;
@@ -44,7 +44,7 @@ public:
 template <class T>
 class QueueOrder : public StateOrder<T> {
 public:
-    void push(GlobalState* state, const T* item) override;
+    void push(model::GlobalState* state, const T* item) override;
     bool pop(T* out) override;
     int size() override { return static_cast<int>(items_.size()); }
     StateOrder<T>* clone() override { return new QueueOrder; }
@@ -57,7 +57,7 @@ private:
 template <class T>
 class StackOrder : public StateOrder<T> {
 public:
-    void push(GlobalState* state, const T* item) override;
+    void push(model::GlobalState* state, const T* item) override;
     bool pop(T* out) override;
     int size() override { return static_cast<int>(items_.size()); }
     StateOrder<T>* clone() override { return new StackOrder; }
@@ -76,7 +76,7 @@ template <class T>
 class PriorityOrder : public StateOrder<T> {
 public:
     void setProperty(const char* key, const void* value) override;
-    void push(GlobalState* state, const T* item) override;
+    void push(model::GlobalState* state, const T* item) override;
     bool pop(T* out) override;
     int size() override { return total_; }
     // Same priority function and randomise flag, no items.

@@ -5,6 +5,8 @@
 #include "model/GlobalTables.h"
 #include "zones/Dbm.h"
 
+using namespace model;
+
 namespace search {
 
 namespace {

@@ -29,11 +29,11 @@ public:
 
     // flags[k] (dimension entries) becomes 1 for every clock active in the
     // state and 0 for the others.
-    void activeClocks(const GlobalState& state, uint8_t* flags) const;
+    void activeClocks(const model::GlobalState& state, uint8_t* flags) const;
 
 private:
     // Bit k of the words of `active` for every clock the state needs.
-    void collectActive(const GlobalState& state, uint32_t* active) const;
+    void collectActive(const model::GlobalState& state, uint32_t* active) const;
 
     size_t words_ = 1;
     int hiddenClock_ = -1;

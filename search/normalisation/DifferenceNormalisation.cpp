@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+using namespace model;
+
 namespace search {
 
 SplitFilter::SplitFilter(std::vector<zones::constraint_t> constraints, TransitionSink* next)

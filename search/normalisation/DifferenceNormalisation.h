@@ -40,13 +40,13 @@ public:
 
 private:
     struct Pending {
-        GlobalState* state;
+        model::GlobalState* state;
         size_t stages;  // the stages still ahead of it
     };
 
     // Runs `state` down through the first `stages` stages, pushing a copy at
     // every cut. On a throw the caller still owns `state`.
-    void split(GlobalState* state, size_t stages);
+    void split(model::GlobalState* state, size_t stages);
     // Releases the states pushed above `base`.
     void releasePending(size_t base);
 

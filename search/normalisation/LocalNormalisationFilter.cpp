@@ -5,6 +5,8 @@
 #include "search/JobOptionKeys.h"
 #include "zones/Dbm.h"
 
+using namespace model;
+
 namespace search {
 
 namespace {

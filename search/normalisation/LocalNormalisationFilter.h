@@ -29,7 +29,7 @@ public:
 
     // The constant of `clock` in a location of the system at the last init,
     // zones::kNoConstant for none.
-    int32_t bound(const ControlState& location, int clock) const {
+    int32_t bound(const model::ControlState& location, int clock) const {
         return bounds_[static_cast<size_t>(location.index()) * static_cast<size_t>(dimension_) +
                        static_cast<size_t>(clock)];
     }
@@ -64,7 +64,7 @@ public:
 
     // The records of a location at the last init, in the order in which their
     // clocks were first added; a clock without a record has no constant.
-    std::vector<LocalBound> records(const ControlState& location) const;
+    std::vector<LocalBound> records(const model::ControlState& location) const;
     bool usesLowerUpper() const { return useLU_; }
 
     // Merges (clock, lower, upper) into a list: raises the clock's record to

@@ -6,6 +6,8 @@
 #include "model/GlobalTables.h"
 #include "search/normalisation/NormalisationInfo.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace search {

@@ -7,6 +7,8 @@
 #include "search/normalisation/DifferenceNormalisation.h"
 #include "search/JobOptionKeys.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace search {

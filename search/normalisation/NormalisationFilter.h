@@ -42,7 +42,7 @@ private:
     Stage* adopt(Stage* stage);
 
     NormalisationInfo info_;
-    base::Handle<System> system_;
+    base::Handle<model::System> system_;
     TransitionSink* head_ = nullptr;
 };
 

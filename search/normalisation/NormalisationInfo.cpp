@@ -12,6 +12,8 @@
 #include "model/RuntimeError.h"
 #include "search/normalisation/NormalisationBounds.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace search {

@@ -9,7 +9,9 @@
 #include "model/Visitors.h"
 #include "zones/Dbm.h"
 
+namespace model {
 struct ClockConstraint;
+}  // namespace model
 
 namespace search {
 
@@ -33,7 +35,7 @@ struct DifferenceOrder {
 // visiting twice changes nothing.
 //
 // A plain value whose fields its users read and assign directly.
-class NormalisationInfo : public ModelVisitor, public ExpressionVisitor, public TCTLVisitor {
+class NormalisationInfo : public model::ModelVisitor, public model::ExpressionVisitor, public model::TCTLVisitor {
 public:
     // No constant collected for a clock.
     static constexpr int32_t kNone = zones::kNoConstant;
@@ -72,14 +74,14 @@ public:
     // count nothing); the triples inserted before the refusal stay. Throws Bug
     // "Normalisation information names an unknown clock" for a clock number
     // that is not a real clock of the vectors (1 to their length - 1).
-    void add(const ClockConstraint& record);
+    void add(const model::ClockConstraint& record);
 
     // ModelVisitor: a location's invariant and an edge's clock guard (and
     // update, which adds nothing) accept this info.
-    void visitControlState(ControlState* location) override;
-    void visitEdge(Edge* edge) override;
+    void visitControlState(model::ControlState* location) override;
+    void visitEdge(model::Edge* edge) override;
     // TCTLVisitor: every record of the clock constraint.
-    void visitClockExpr(ClockExpr* expression) override;
+    void visitClockExpr(model::ClockExpr* expression) override;
 
 private:
     void insertDifference(int32_t i, int32_t j, zones::raw_t bound);

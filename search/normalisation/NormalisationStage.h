@@ -39,9 +39,9 @@ protected:
     // What every init starts with: the system (Bug "<filter> needs a system"
     // when none was set), the dimension taken from the clock table, and the
     // info's difference constraints checked against it.
-    System& beginInit(const char* filter);
+    model::System& beginInit(const char* filter);
 
-    base::Handle<System> system_;
+    base::Handle<model::System> system_;
     NormalisationInfo info_;
     int dimension_ = 1;
 };
@@ -62,16 +62,16 @@ struct ClockConstants {
 // constants, source)` is called once per source, with the source's constants
 // read for `dimension`.
 template <class Seed>
-void seedLocations(const Process& process, const NormalisationInfo& info, int dimension, Seed seed) {
+void seedLocations(const model::Process& process, const NormalisationInfo& info, int dimension, Seed seed) {
     const ClockConstants given(info, dimension);
     for (int local = 0; local < process.locationCount(); ++local) {
-        ControlState* location = process.location(local);
+        model::ControlState* location = process.location(local);
         if (location == nullptr) continue;
         seed(*location, given, info);
         NormalisationInfo invariant;
         location->accept(&invariant);
         seed(*location, ClockConstants(invariant, dimension), invariant);
-        for (const base::Handle<Edge>& edge : process.outgoing(local)) {
+        for (const base::Handle<model::Edge>& edge : process.outgoing(local)) {
             NormalisationInfo guard;
             edge->accept(&guard);
             seed(*location, ClockConstants(guard, dimension), guard);
@@ -85,8 +85,8 @@ void seedLocations(const Process& process, const NormalisationInfo& info, int di
 // `dimension` entries) and answers whether it changed anything. Every change
 // copies a value already in the table, so the passes end.
 template <class Carry>
-void propagateAlongEdges(const Process& process, int dimension, Carry carry) {
-    const std::vector<base::Handle<Edge>>& edges = process.getEdges();
+void propagateAlongEdges(const model::Process& process, int dimension, Carry carry) {
+    const std::vector<base::Handle<model::Edge>>& edges = process.getEdges();
     const auto width = static_cast<size_t>(dimension);
     std::vector<uint8_t> kept(edges.size() * width, 1);
     for (size_t e = 0; e < edges.size(); ++e)

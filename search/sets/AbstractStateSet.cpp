@@ -7,6 +7,8 @@
 #include "search/JobOptionKeys.h"
 #include "zones/Hash.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace search {

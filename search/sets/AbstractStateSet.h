@@ -17,7 +17,7 @@ namespace search {
 // fields fill the rest of a pointer-aligned header; the sets that keep a
 // whole state in the entry leave them unused.
 struct StateEntry {
-    IntrusiveHashTable::Node node;
+    model::IntrusiveHashTable::Node node;
     uint32_t flags;
     int32_t traceIndex;
     int32_t cost;  // of the state when it was stored, 0 without a cost function
@@ -53,8 +53,8 @@ public:
     // the process count. Subclasses that read more call this first.
     void setProperty(const char* key, const void* value) override;
 
-    int insert(GlobalState* state, bool lock, StateKey* out, bool mark) override;
-    bool contains(GlobalState* state) override;
+    int insert(model::GlobalState* state, bool lock, StateKey* out, bool mark) override;
+    bool contains(model::GlobalState* state) override;
     // Takes the entry out of the set when it is still in it (a second
     // remove, or a remove of an entry a later insertion took out, changes
     // nothing); frees it only when it is not locked.
@@ -94,14 +94,14 @@ protected:
 
     // A new entry holding the state, with its state fields filled where the
     // entry uses them; link, hash and flags are the caller's.
-    virtual StateEntry* createEntry(GlobalState* state) = 0;
+    virtual StateEntry* createEntry(model::GlobalState* state) = 0;
     // Gives the entry's memory and the parts it holds back.
     virtual void freeEntry(StateEntry* entry) = 0;
     // Compares an entry of equal hash with the state being inserted; may
     // take the entry out of the set (`unlink`) or change it in place.
-    virtual Comparison compare(StateEntry* entry, GlobalState* state) = 0;
+    virtual Comparison compare(StateEntry* entry, model::GlobalState* state) = 0;
     // The entry covers the state; the entry is not changed.
-    virtual bool covers(StateEntry* entry, GlobalState* state) = 0;
+    virtual bool covers(StateEntry* entry, model::GlobalState* state) = 0;
 
     // Takes an entry out of the set during an insertion: a free entry is
     // freed, the first locked one is forwarded to the new entry, later
@@ -111,12 +111,12 @@ protected:
 
     // Trace index, cost and store flag of the state into the entry, and
     // back (trace index and store flag) into a state.
-    void fillStateFields(StateEntry* entry, const GlobalState& state) const {
+    void fillStateFields(StateEntry* entry, const model::GlobalState& state) const {
         entry->traceIndex = state.traceIndex();
         entry->cost = stateCost_;
         entry->storeFlag = state.storeFlag();
     }
-    static void restoreStateFields(const StateEntry* entry, GlobalState& state) {
+    static void restoreStateFields(const StateEntry* entry, model::GlobalState& state) {
         state.setTraceIndex(entry->traceIndex);
         state.setStoreFlag(entry->storeFlag);
     }
@@ -127,7 +127,7 @@ protected:
     uint32_t locationHash() const { return locationHash_; }
     int32_t stateCost() const { return stateCost_; }
 
-    System* system() const { return system_.get(); }
+    model::System* system() const { return system_.get(); }
     int processCount() const { return processCount_; }
 
     static StateEntry* entryOf(StateKey key) {
@@ -142,15 +142,15 @@ private:
     // Computes the location words, their hash and the state's cost, and
     // returns the state's hash. Throws Bug "State set used before it
     // received the system" without keys::SYSTEM.
-    uint32_t prepare(const GlobalState& state);
+    uint32_t prepare(const model::GlobalState& state);
     void destroyEntry(StateEntry* entry);
 
-    IntrusiveHashTable table_{12};
+    model::IntrusiveHashTable table_{12};
     StateEntry* pending_ = nullptr;
     bool markFlag_ = false;
     int live_ = 0;
 
-    base::Handle<System> system_;
+    base::Handle<model::System> system_;
     int processCount_ = 0;
     std::vector<uint32_t> locationWords_;
     uint32_t locationHash_ = 0;

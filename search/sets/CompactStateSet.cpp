@@ -3,6 +3,8 @@
 #include "model/GlobalTables.h"
 #include "search/JobOptionKeys.h"
 
+using namespace model;
+
 namespace search {
 
 CompactStateSet::CompactStateSet()

@@ -32,15 +32,15 @@ protected:
 
     // The entry holds the locations (the current location words) and the
     // integer values of the state.
-    virtual bool discreteEqual(StateEntry* entry, const GlobalState& state) = 0;
+    virtual bool discreteEqual(StateEntry* entry, const model::GlobalState& state) = 0;
     // The relation of the state's zone to the entry's.
-    virtual zones::relation_t zoneRelation(StateEntry* entry, const GlobalState& state) = 0;
+    virtual zones::relation_t zoneRelation(StateEntry* entry, const model::GlobalState& state) = 0;
     // A new REDUCE value; the set takes it as it is by default.
     virtual void changeReduce(bool reduce) { reduce_ = reduce; }
     void setReduce(bool reduce) { reduce_ = reduce; }
 
-    Comparison compare(StateEntry* entry, GlobalState* state) final;
-    bool covers(StateEntry* entry, GlobalState* state) final;
+    Comparison compare(StateEntry* entry, model::GlobalState* state) final;
+    bool covers(StateEntry* entry, model::GlobalState* state) final;
 
     // The settings this set shares with its clones.
     void copySettingsTo(CompactStateSet& clone) const;

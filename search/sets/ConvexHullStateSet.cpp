@@ -4,6 +4,8 @@
 
 #include "search/JobOptionKeys.h"
 
+using namespace model;
+
 namespace search {
 
 namespace {

@@ -17,22 +17,22 @@ public:
 
     // keys::SYSTEM fixes the entry size from the System's state size.
     void setProperty(const char* key, const void* value) override;
-    void get(StateKey key, GlobalState* state) override;
+    void get(StateKey key, model::GlobalState* state) override;
     StateSet<StateKey>* clone() override;
 
     // 32-bit words of one entry: the header and a state block.
     int entryWords() const { return static_cast<int>(entryWords_); }
 
 protected:
-    StateEntry* createEntry(GlobalState* state) override;
+    StateEntry* createEntry(model::GlobalState* state) override;
     void freeEntry(StateEntry* entry) override;
-    Comparison compare(StateEntry* entry, GlobalState* state) override;
+    Comparison compare(StateEntry* entry, model::GlobalState* state) override;
     // Widens the state's zone only by the entry of its own discrete part
     // when neither zone contains the other.
-    bool covers(StateEntry* entry, GlobalState* state) override;
+    bool covers(StateEntry* entry, model::GlobalState* state) override;
 
 private:
-    static GlobalState* storedState(StateEntry* entry);
+    static model::GlobalState* storedState(StateEntry* entry);
 
     uint32_t entryWords_ = 0;
     zones::DataAllocator allocator_;

@@ -8,6 +8,8 @@
 #include "zones/MinGraph.h"
 #include "zones/Region.h"
 
+using namespace model;
+
 namespace search {
 
 namespace {

@@ -20,14 +20,14 @@ public:
 
     // keys::SYSTEM also fixes the offsets of the parts in a block.
     void setProperty(const char* key, const void* value) override;
-    void get(StateKey key, GlobalState* state) override;
+    void get(StateKey key, model::GlobalState* state) override;
     StateSet<StateKey>* clone() override;
 
 protected:
-    StateEntry* createEntry(GlobalState* state) override;
+    StateEntry* createEntry(model::GlobalState* state) override;
     void freeEntry(StateEntry* entry) override;
-    bool discreteEqual(StateEntry* entry, const GlobalState& state) override;
-    zones::relation_t zoneRelation(StateEntry* entry, const GlobalState& state) override;
+    bool discreteEqual(StateEntry* entry, const model::GlobalState& state) override;
+    zones::relation_t zoneRelation(StateEntry* entry, const model::GlobalState& state) override;
 
 private:
     // The word offsets of the parts for the current process count.

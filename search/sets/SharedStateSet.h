@@ -18,17 +18,17 @@ public:
     SharedStateSet() = default;
     ~SharedStateSet() override;
 
-    void get(StateKey key, GlobalState* state) override;
+    void get(StateKey key, model::GlobalState* state) override;
     StateSet<StateKey>* clone() override;
 
     // Interned parts of all kinds together.
     int internedParts() const;
 
 protected:
-    StateEntry* createEntry(GlobalState* state) override;
+    StateEntry* createEntry(model::GlobalState* state) override;
     void freeEntry(StateEntry* entry) override;
-    bool discreteEqual(StateEntry* entry, const GlobalState& state) override;
-    zones::relation_t zoneRelation(StateEntry* entry, const GlobalState& state) override;
+    bool discreteEqual(StateEntry* entry, const model::GlobalState& state) override;
+    zones::relation_t zoneRelation(StateEntry* entry, const model::GlobalState& state) override;
 
 private:
     struct Entry;

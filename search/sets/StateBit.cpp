@@ -8,6 +8,8 @@
 #include "model/System.h"
 #include "zones/Hash.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace search {

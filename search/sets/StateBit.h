@@ -13,7 +13,7 @@ namespace search {
 // (dimension x dimension words), each seeded with the previous result. Meta
 // values are not hashed. `scratch` holds the location words between calls,
 // so that hashing allocates nothing once it has grown.
-uint32_t stateBitHash(const GlobalState& state, std::vector<uint32_t>& scratch);
+uint32_t stateBitHash(const model::GlobalState& state, std::vector<uint32_t>& scratch);
 
 // A table of `bitCount` bits, all clear at first.
 //

@@ -53,9 +53,9 @@ public:
     // entry is locked and its key handed out (InsertStoredLocked). With
     // `mark` the entry that covers or stores the state is marked. The state
     // stays the caller's; only a set that merges zones may widen its zone.
-    virtual int insert(GlobalState* state, bool lock, Key* out, bool mark) = 0;
+    virtual int insert(model::GlobalState* state, bool lock, Key* out, bool mark) = 0;
     // Some stored state covers the state. Stores nothing.
-    virtual bool contains(GlobalState* state) = 0;
+    virtual bool contains(model::GlobalState* state) = 0;
 
     // The operations on keys take any key `insert` handed out and that has
     // not been released, and work on the entry the key leads to.
@@ -64,7 +64,7 @@ public:
     virtual void remove(Key key) = 0;
     // Overwrites the state with the stored one: locations, values, zone,
     // trace index and store flag.
-    virtual void get(Key key, GlobalState* state) = 0;
+    virtual void get(Key key, model::GlobalState* state) = 0;
     // Gives the key back; an entry no longer in the set is freed.
     virtual void release(Key key) = 0;
     // The entry is still in the set.

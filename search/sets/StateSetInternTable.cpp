@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+using namespace model;
+
 namespace search {
 
 namespace {

@@ -17,7 +17,7 @@ public:
     // The header of an interned vector; its words follow it at an 8-byte
     // aligned offset (kHeaderWords).
     struct Part {
-        IntrusiveHashTable::Node node;
+        model::IntrusiveHashTable::Node node;
         uint32_t wordCount;
         uint32_t references;
     };
@@ -57,7 +57,7 @@ private:
     }
 
     zones::DataAllocator& allocator_;
-    IntrusiveHashTable table_{12};
+    model::IntrusiveHashTable table_{12};
 };
 
 }  // namespace search

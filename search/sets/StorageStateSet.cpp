@@ -6,6 +6,8 @@
 #include "model/ControlState.h"
 #include "zones/Hash.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace search {

@@ -29,15 +29,15 @@ public:
 
     // Makes the storages that are missing.
     void init() override;
-    void get(StateKey key, GlobalState* state) override;
+    void get(StateKey key, model::GlobalState* state) override;
     // The clone makes its storages when its own init runs.
     StateSet<StateKey>* clone() override;
 
 protected:
-    StateEntry* createEntry(GlobalState* state) override;
+    StateEntry* createEntry(model::GlobalState* state) override;
     void freeEntry(StateEntry* entry) override;
-    bool discreteEqual(StateEntry* entry, const GlobalState& state) override;
-    zones::relation_t zoneRelation(StateEntry* entry, const GlobalState& state) override;
+    bool discreteEqual(StateEntry* entry, const model::GlobalState& state) override;
+    zones::relation_t zoneRelation(StateEntry* entry, const model::GlobalState& state) override;
     void changeReduce(bool reduce) override;
 
 private:

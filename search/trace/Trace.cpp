@@ -4,6 +4,8 @@
 
 #include "search/TransitionItem.h"
 
+using namespace model;
+
 namespace search {
 
 ConstEdgeArray NullTrace::current() { return emptyEdgeArray(); }

@@ -17,7 +17,7 @@ public:
     virtual void next() = 0;
     // The number of steps.
     virtual int length() = 0;
-    virtual ConstEdgeArray current() = 0;
+    virtual model::ConstEdgeArray current() = 0;
     // No step left.
     virtual bool atEnd() = 0;
 };
@@ -30,22 +30,22 @@ public:
     void reset() override {}
     void next() override {}
     int length() override { return 0; }
-    ConstEdgeArray current() override;
+    model::ConstEdgeArray current() override;
     bool atEnd() override { return true; }
 };
 
 // A single step.
 class OneStepTrace : public Trace {
 public:
-    explicit OneStepTrace(ConstEdgeArray step) : step_(step) {}
+    explicit OneStepTrace(model::ConstEdgeArray step) : step_(step) {}
     void reset() override { done_ = false; }
     void next() override { done_ = true; }
     int length() override { return 1; }
-    ConstEdgeArray current() override { return step_; }
+    model::ConstEdgeArray current() override { return step_; }
     bool atEnd() override { return done_; }
 
 private:
-    ConstEdgeArray step_;
+    model::ConstEdgeArray step_;
     bool done_ = false;
 };
 
@@ -53,17 +53,17 @@ private:
 // store changes.
 class MTSTrace : public Trace {
 public:
-    void pushFront(ConstEdgeArray step) { steps_.push_front(step); }
+    void pushFront(model::ConstEdgeArray step) { steps_.push_front(step); }
     void reset() override { position_ = 0; }
     void next() override {
         if (!atEnd()) ++position_;
     }
     int length() override { return static_cast<int>(steps_.size()); }
-    ConstEdgeArray current() override { return steps_[position_]; }
+    model::ConstEdgeArray current() override { return steps_[position_]; }
     bool atEnd() override { return position_ >= steps_.size(); }
 
 private:
-    std::deque<ConstEdgeArray> steps_;
+    std::deque<model::ConstEdgeArray> steps_;
     size_t position_ = 0;
 };
 
@@ -74,7 +74,7 @@ public:
     void reset() override;
     void next() override;
     int length() override { return first_->length() + second_->length(); }
-    ConstEdgeArray current() override { return part_->current(); }
+    model::ConstEdgeArray current() override { return part_->current(); }
     bool atEnd() override { return !part_; }
 
 private:

@@ -2,6 +2,8 @@
 
 #include "base/Bug.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace search {

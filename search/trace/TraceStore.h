@@ -17,7 +17,7 @@ public:
     // Appends a record and returns its number. The step must be permanent
     // (an interned edge array), or null in a root record; the parent is -1
     // or an existing record, else Bug.
-    virtual int push(ConstEdgeArray step, int parent) = 0;
+    virtual int push(model::ConstEdgeArray step, int parent) = 0;
     // Removes the most recent record.
     virtual void popLast() = 0;
     // The steps from the root down to record `index`; a NullTrace for a
@@ -33,7 +33,7 @@ public:
 
 class MemoryTraceStore : public TraceStore {
 public:
-    int push(ConstEdgeArray step, int parent) override;
+    int push(model::ConstEdgeArray step, int parent) override;
     void popLast() override { records_.pop_back(); }
     TraceHandle createTrace(int index) override;
     TraceHandle createTrace(int from, int to) override;
@@ -42,7 +42,7 @@ public:
 
 private:
     struct Record {
-        ConstEdgeArray step;
+        model::ConstEdgeArray step;
         int parent;
     };
     bool holds(int index) const { return index >= 0 && index < size(); }

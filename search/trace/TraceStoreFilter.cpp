@@ -3,6 +3,8 @@
 #include "base/Bug.h"
 #include "search/JobOptionKeys.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace search {

@@ -10,6 +10,8 @@
 #include "model/GlobalState.h"
 #include "model/System.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "search/OptionValues.h"
 #include "search/lists/PassedWaitingListFactory.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace {

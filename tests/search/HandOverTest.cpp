@@ -15,6 +15,8 @@
 #include "search/SuccessorToGlobalStateFilter.h"
 #include "search/TransitionFilter.h"
 
+using namespace model;
+
 namespace {
 
 using fixtures::throwWhen;

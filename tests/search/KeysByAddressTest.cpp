@@ -12,6 +12,8 @@
 #include "search/trace/TraceStoreFilter.h"
 #include "search/TransitionFilter.h"
 
+using namespace model;
+
 namespace {
 
 using searchtest::edgeOf;

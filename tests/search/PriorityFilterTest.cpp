@@ -14,6 +14,8 @@
 #include "search/JobOptionKeys.h"
 #include "search/PriorityFilter.h"
 
+using namespace model;
+
 namespace {
 
 using fixtures::atMost;

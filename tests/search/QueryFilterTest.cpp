@@ -8,6 +8,8 @@
 #include "search/JobOptionKeys.h"
 #include "search/QueryFilter.h"
 
+using namespace model;
+
 namespace {
 
 using fixtures::atMost;

@@ -14,6 +14,8 @@
 #include "search/OptionValues.h"
 #include "search/Random48.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace {

@@ -13,6 +13,8 @@
 #include "search/lists/SimplePassedWaitingList.h"
 #include "search/SortingFilter.h"
 
+using namespace model;
+
 namespace reachtest {
 
 using fixtures::atMost;

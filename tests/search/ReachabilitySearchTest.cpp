@@ -19,6 +19,8 @@
 #include "search/trace/TraceStoreFilter.h"
 #include "zones/Dbm.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "search/Random48.h"
 #include "search/trace/TraceStore.h"
 
+using namespace model;
+
 namespace {
 
 using namespace reachtest;

@@ -11,6 +11,8 @@
 #include "search/Random48.h"
 #include "search/SortingFilter.h"
 
+using namespace model;
+
 namespace {
 
 using searchtest::ItemRecorder;

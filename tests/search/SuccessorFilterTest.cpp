@@ -9,6 +9,8 @@
 #include "search/ReductionMode.h"
 #include "search/SuccessorFilter.h"
 
+using namespace model;
+
 namespace {
 
 using fixtures::atMost;

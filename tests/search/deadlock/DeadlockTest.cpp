@@ -16,11 +16,15 @@
 #include "zones/Cdd.h"
 #include "zones/CddTesting.h"
 
+using namespace model;
+
 namespace {
 
 using fixtures::atMost;
 using fixtures::below;
 using fixtures::clockConstraints;
+using search::CDDDeadlockExpr;
+using search::NotDeadlockExpr;
 using searchtest::between;
 using searchtest::zoneBounds;
 using zones::constraint_t;

@@ -10,6 +10,8 @@
 #include "search/JobOptionKeys.h"
 #include "search/sets/SharedStateSet.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace {

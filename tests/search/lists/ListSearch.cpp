@@ -7,6 +7,8 @@
 #include "search/JobOptionKeys.h"
 #include "zones/Dbm.h"
 
+using namespace model;
+
 namespace searchtest {
 
 ListSearch::ListSearch(System& system, search::PassedWaitingList& list) : system_(system), list_(list) {

@@ -25,7 +25,7 @@ public:
     // Wires the filters to the list and gives every component the system;
     // connects the list's output to `stored` and runs init. Other keys
     // (REDUCE, PASSEDSIZE) are the caller's, before this.
-    ListSearch(System& system, search::PassedWaitingList& list);
+    ListSearch(model::System& system, search::PassedWaitingList& list);
 
     // Clears the list and searches from the initial state; answers the
     // states handed out, in order. Fails the running test and stops after
@@ -36,7 +36,7 @@ public:
     ItemRecorder stored{ItemRecorder::Owns::EveryState};
 
 private:
-    System& system_;
+    model::System& system_;
     search::PassedWaitingList& list_;
     search::TransitionFilter transition_;
     search::LazyCopyFilter copy_;

@@ -11,6 +11,8 @@
 #include "search/JobOptionKeys.h"
 #include "PassedWaitingFixture.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "search/JobOptionKeys.h"
 
+using namespace model;
+
 namespace pwtest {
 
 bool KeepingSink::put(search::TransitionItem* item) {

@@ -23,7 +23,7 @@ public:
     bool put(search::TransitionItem* item) override;
     void releaseAll();
 
-    std::vector<GlobalState*> kept;
+    std::vector<model::GlobalState*> kept;
 };
 
 // Public members, so that tables of cases written as lambdas can use them.
@@ -40,13 +40,13 @@ public:
     void configure(search::PassedWaitingList& list, bool reduce = true);
     // Puts a pool copy of the state with an empty transition; the list
     // takes the copy over.
-    bool put(search::PassedWaitingList& list, GlobalState* state);
+    bool put(search::PassedWaitingList& list, model::GlobalState* state);
     // tryGet, then get into a new state (held by the world); null when
     // nothing waits. The reference stays in `reference` for release.
-    GlobalState* next(search::PassedWaitingList& list);
+    model::GlobalState* next(search::PassedWaitingList& list);
     // Takes and releases (without discarding) every waiting state; the
     // states in the order handed out.
-    std::vector<GlobalState*> drain(search::PassedWaitingList& list);
+    std::vector<model::GlobalState*> drain(search::PassedWaitingList& list);
 
     std::unique_ptr<statesettest::StateSetWorld> world;
     KeepingSink sink;

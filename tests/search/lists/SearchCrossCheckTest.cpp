@@ -20,6 +20,8 @@
 #include "search/lists/SimplePassedWaitingList.h"
 #include "search/lists/SweepLinePassedWaitingList.h"
 
+using namespace model;
+
 namespace {
 
 using fixtures::atMost;

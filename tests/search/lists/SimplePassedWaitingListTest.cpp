@@ -14,6 +14,8 @@
 #include "search/OptionValues.h"
 #include "search/sets/StorageStateSet.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace {

@@ -18,6 +18,8 @@
 #include "search/sets/StorageStateSet.h"
 #include "search/lists/SweepLinePassedWaitingList.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace {

@@ -15,6 +15,8 @@
 #include "search/Random48.h"
 #include "search/lists/WaitingOrder.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace {

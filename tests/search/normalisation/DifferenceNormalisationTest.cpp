@@ -16,6 +16,8 @@
 #include "search/JobOptionKeys.h"
 #include "search/normalisation/NormalisationFilter.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace {

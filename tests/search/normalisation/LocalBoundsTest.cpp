@@ -13,6 +13,8 @@
 #include "search/normalisation/LocalNormalisationFilter.h"
 #include "search/normalisation/NormalisationFilter.h"
 
+using namespace model;
+
 namespace {
 
 using namespace fixtures;

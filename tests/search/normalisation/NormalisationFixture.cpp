@@ -5,6 +5,8 @@
 
 #include "search/JobOptionKeys.h"
 
+using namespace model;
+
 namespace normtest {
 
 Zone zoneOf(const GlobalState& state) {

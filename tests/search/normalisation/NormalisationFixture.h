@@ -21,7 +21,7 @@ using Zone = std::vector<zones::raw_t>;
 using ItemFilter = search::TransitionToTransitionFilter;
 
 // The bounds of a state's zone, row by row.
-Zone zoneOf(const GlobalState& state);
+Zone zoneOf(const model::GlobalState& state);
 
 // Records the zone of every state put into it and releases the state. Answers
 // answers[n] for put n (counted from 0; true beyond the list) and throws
@@ -39,15 +39,15 @@ public:
 
 // Sets the system and the info of a filter (either may be null to leave it),
 // connects it to `sink` and initialises it.
-void wire(ItemFilter& filter, System* system, const search::NormalisationInfo* info,
+void wire(ItemFilter& filter, model::System* system, const search::NormalisationInfo* info,
           search::TransitionSink* sink);
 
 // Puts the state, with the empty transition, into the filter.
-bool pass(search::TransitionSink& filter, GlobalState* state);
+bool pass(search::TransitionSink& filter, model::GlobalState* state);
 
 // A state of the system in the given local locations with the zone `zone`
 // (of the system's dimension).
-GlobalState* stateWith(System& system, const std::vector<int>& locations, const Zone& zone);
+model::GlobalState* stateWith(model::System& system, const std::vector<int>& locations, const Zone& zone);
 
 // The closed zone of dimension `dim` cut by the constraints (non-empty).
 Zone zoneFrom(int dim, const std::vector<zones::constraint_t>& constraints);

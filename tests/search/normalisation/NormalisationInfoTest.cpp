@@ -14,6 +14,8 @@
 #include "model/fixtures/ModelTest.h"
 #include "search/normalisation/NormalisationInfo.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace {

@@ -15,6 +15,8 @@
 #include "search/normalisation/LocalNormalisationFilter.h"
 #include "search/normalisation/NormalisationFilter.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace {

@@ -22,6 +22,8 @@
 #include "search/SuccessorFilter.h"
 #include "search/TransitionFilter.h"
 
+using namespace model;
+
 namespace {
 
 using namespace fixtures;

@@ -11,6 +11,8 @@
 #include "search/sets/CompactStateSet.h"
 #include "search/sets/StateSet.h"
 
+using namespace model;
+
 namespace {
 
 using search::InsertCovered;

@@ -11,6 +11,8 @@
 #include "search/sets/SharedStateSet.h"
 #include "search/sets/StateSet.h"
 
+using namespace model;
+
 // Every state set on one seeded random sequence of operations: the sets
 // must agree with each other in every answer, and with a naive reference
 // (a plain list of stored states compared with dbmRelation and the cost

@@ -15,6 +15,8 @@
 #include "zones/Hash.h"
 #include "zones/MinGraph.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "search/sets/SharedStateSet.h"
 #include "search/sets/StorageStateSet.h"
 
+using namespace model;
+
 namespace statesettest {
 
 std::vector<SetKind> allSetKinds(bool withHull) {

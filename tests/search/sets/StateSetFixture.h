@@ -33,7 +33,7 @@ struct SetKind {
 std::vector<SetKind> allSetKinds(bool withHull);
 
 // The cost function of the tests: the meta value "cost".
-int costByMeta(const GlobalState* state);
+int costByMeta(const model::GlobalState* state);
 
 // A discrete part: the local locations of P and Q, the values of a and b.
 struct Discrete {
@@ -53,30 +53,30 @@ public:
 
     // A state from the pool, released when the world goes (or earlier with
     // drop). The zone is the unconstrained one cut by the constraints.
-    GlobalState* state(Discrete discrete, const std::vector<zones::constraint_t>& constraints = {},
+    model::GlobalState* state(Discrete discrete, const std::vector<zones::constraint_t>& constraints = {},
                        int cost = 0);
     // A state with the given closed bounds (dim x dim).
-    GlobalState* stateWithBounds(Discrete discrete, const std::vector<zones::raw_t>& bounds, int cost = 0);
+    model::GlobalState* stateWithBounds(Discrete discrete, const std::vector<zones::raw_t>& bounds, int cost = 0);
     // A state to read into with StateSet::get.
-    GlobalState* blank() { return state({0, 0, 0, 0}); }
-    void drop(GlobalState* state);
+    model::GlobalState* blank() { return state({0, 0, 0, 0}); }
+    void drop(model::GlobalState* state);
 
     // Makes the set of that kind, sends it the System and REDUCE, runs init.
     std::unique_ptr<search::AbstractStateSet> configured(const SetKind& kind);
 
-    System& system() { return *system_; }
+    model::System& system() { return *system_; }
     int dimension() const { return dimension_; }
 
 private:
-    base::Handle<System> system_;
+    base::Handle<model::System> system_;
     int dimension_;
-    std::vector<GlobalState*> states_;
+    std::vector<model::GlobalState*> states_;
 };
 
 // Same locations, values, meta values and zone.
-bool sameState(const GlobalState& left, const GlobalState& right);
+bool sameState(const model::GlobalState& left, const model::GlobalState& right);
 // The zone of `state` as bounds, row by row.
-std::vector<zones::raw_t> boundsOf(const GlobalState& state);
+std::vector<zones::raw_t> boundsOf(const model::GlobalState& state);
 
 // x_i - x_j <= c and < c.
 inline zones::constraint_t le(int i, int j, int c) { return {i, j, zones::nonStrictBound(c)}; }

@@ -9,6 +9,8 @@
 #include "search/trace/TraceStore.h"
 #include "search/trace/TraceStoreFilter.h"
 
+using namespace model;
+
 using base::Bug;
 
 namespace {
