@@ -30,7 +30,7 @@ struct Bench {
         list.reset(search::makeBitStateHashingPassedWaitingList(search::QueueOrderKind));
         // REDUCE is true only for representation 1, never for this list.
         world.configure(*list, false);
-        list->setProperty(search::keys::PASSEDSIZE, &kBits);
+        list->setOption(search::keys::PASSEDSIZE, &kBits);
         list->connect(&sink);
         list->init();
         list->clear();

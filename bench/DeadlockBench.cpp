@@ -62,7 +62,7 @@ void BM_DeadlockedPart(benchmark::State& run) {
     zones::ddAddClocks(ClockInfo::size());
     {
         base::Handle<search::DeadlockHelper> helper(new search::DeadlockHelper);
-        helper->setProperty(search::keys::SYSTEM, system.get());
+        base::setOption(*helper, search::keys::SYSTEM, system.get());
         helper->init();
         GlobalState* state = system->initialState();
         state->delay();

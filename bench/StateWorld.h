@@ -68,8 +68,8 @@ public:
 
     // Sends the System and REDUCE.
     void configure(pipeline::Connectable& component, bool reduce) {
-        component.setProperty(search::keys::SYSTEM, system_.get());
-        component.setProperty(search::keys::REDUCE, &reduce);
+        component.setOption(search::keys::SYSTEM, system_.get());
+        component.setOption(search::keys::REDUCE, &reduce);
     }
 
     // The state of number n: discrete part n / zonesPerPart, zone n mod

@@ -48,7 +48,7 @@ void ExpansionFilter2::setProperty(const char* key, const void* value) {
     if (key == keys::TRACESTORE) {
         traceFlag_ = value != nullptr;
     } else if (key == keys::PWLISTFACTORY && list_ == nullptr) {
-        PassedWaitingListFactory factory = listFactoryOf(value);
+        PassedWaitingListFactory factory = keys::PWLISTFACTORY.read(value);
         if (factory != nullptr) list_ = adopt(members, factory());
     }
 }

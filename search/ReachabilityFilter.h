@@ -5,7 +5,7 @@
 #include "pipeline/Adapters.h"
 #include "pipeline/ConnectableCollection.h"
 #include "search/FilterConfiguration.h"
-#include "search/lists/PassedWaitingList.h"
+#include "search/lists/PassedWaitingListFactory.h"
 #include "search/TransitionItem.h"
 
 namespace search {
@@ -70,7 +70,7 @@ public:
     bool canContinue() const { return continuable_; }
 
 private:
-    void makeList(const void* factory);
+    void makeList(PassedWaitingListFactory make);
     // Puts the initial state into the chain; false when the search stopped.
     bool start(model::GlobalState* state);
     // Passes every stored state through the expansion filter; false when

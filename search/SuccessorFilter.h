@@ -25,7 +25,7 @@ namespace search {
 // releases the state; one from the output does not.
 //
 // Keys: keys::SYSTEM (the System, for its update chains), keys::PRUNING (a
-// cost function, see OptionValues.h; null for none), keys::MINCOST (points
+// cost function, null for none), keys::MINCOST (points
 // to an int whose current value becomes the cost bound, 2147483647 until
 // then).
 class SuccessorFilter : public pipeline::AbstractFilter<TransitionItem, TransitionItem> {

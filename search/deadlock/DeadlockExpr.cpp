@@ -25,7 +25,7 @@ GlobalState* symbolicState(PublicState* state) {
 }  // namespace
 
 CDDDeadlockExpr::CDDDeadlockExpr(const base::Handle<System>& system) : helper_(new DeadlockHelper) {
-    helper_->setProperty(search::keys::SYSTEM, system.get());
+    base::setOption(*helper_, keys::SYSTEM, system.get());
     helper_->init();
 }
 

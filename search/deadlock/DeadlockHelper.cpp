@@ -47,7 +47,7 @@ DeadlockHelper::~DeadlockHelper() {
 
 void DeadlockHelper::setProperty(const char* key, const void* value) {
     members_.setProperty(key, value);
-    if (key == keys::SYSTEM) system_ = const_cast<System*>(static_cast<const System*>(value));
+    if (key == keys::SYSTEM) system_ = keys::SYSTEM.read(value);
 }
 
 void DeadlockHelper::init() { members_.init(); }

@@ -27,14 +27,14 @@ template <class Key>
 void BitStateHashingPassedWaitingList<Key>::setProperty(const char* key, const void* value) {
     CompoundPassedWaitingList::setProperty(key, value);
     if (key == keys::STATISTICS) {
-        takeListCollector(*this, value, false);
+        takeListCollector(*this, keys::STATISTICS.read(value), false);
     } else if (key == keys::PASSEDSIZE) {
-        const int count = *static_cast<const int*>(value);
+        const int count = *keys::PASSEDSIZE.read(value);
         if (count == bitCount_) return;
         table_.reset();
         bitCount_ = count;
     } else if (key == keys::SYSTEM) {
-        auto* system = static_cast<System*>(const_cast<void*>(value));
+        System* system = keys::SYSTEM.read(value);
         if (system == system_.get()) return;
         if (decoded_ != nullptr) decoded_->release();
         decoded_ = nullptr;

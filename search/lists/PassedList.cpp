@@ -13,7 +13,7 @@ namespace search {
 
 void BitStatePassedList::setProperty(const char* key, const void* value) {
     if (key != keys::PASSEDSIZE) return;
-    const int count = *static_cast<const int*>(value);
+    const int count = *keys::PASSEDSIZE.read(value);
     if (count == bitCount_) return;
     table_.reset();
     bitCount_ = count;

@@ -10,8 +10,8 @@ using base::Bug;
 
 namespace search {
 
-void takeListCollector(AbstractStatisticsProvider& provider, const void* collector, bool keepsPassed) {
-    provider.setCollector(static_cast<StatisticsCollector*>(const_cast<void*>(collector)));
+void takeListCollector(AbstractStatisticsProvider& provider, StatisticsCollector* collector, bool keepsPassed) {
+    provider.setCollector(collector);
     const char* category = "Passed/Waiting set";
     if (keepsPassed) {
         provider.publish(1, category, "Size", "states");

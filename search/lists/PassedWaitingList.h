@@ -136,7 +136,7 @@ void requireOrder(const void* order, model::GlobalState* state = nullptr);
 // and registers its counters in category "Passed/Waiting set", unit
 // "states": id 1 "Size" and id 2 "Load" for a list that keeps its passed
 // states, only id 1 "Load" for one that does not.
-void takeListCollector(AbstractStatisticsProvider& provider, const void* collector, bool keepsPassed);
+void takeListCollector(AbstractStatisticsProvider& provider, StatisticsCollector* collector, bool keepsPassed);
 
 // A new state set of the factories' kind: 0 StorageStateSet, 1
 // ConvexHullStateSet; null for any other kind. The caller owns it.

@@ -44,7 +44,7 @@ SimplePassedWaitingList<Key>::~SimplePassedWaitingList() {
 template <class Key>
 void SimplePassedWaitingList<Key>::setProperty(const char* key, const void* value) {
     CompoundPassedWaitingList::setProperty(key, value);
-    if (key == keys::STATISTICS) takeListCollector(*this, value, true);
+    if (key == keys::STATISTICS) takeListCollector(*this, keys::STATISTICS.read(value), true);
 }
 
 template <class Key>

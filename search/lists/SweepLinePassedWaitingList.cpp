@@ -27,7 +27,7 @@ SweepLineList::~SweepLinePassedWaitingList() = default;
 
 void SweepLineList::setProperty(const char* key, const void* value) {
     if (layers_) layers_->setProperty(key, value);
-    if (key == keys::STATISTICS) takeListCollector(*this, value, true);
+    if (key == keys::STATISTICS) takeListCollector(*this, keys::STATISTICS.read(value), true);
 }
 
 void SweepLineList::init() {

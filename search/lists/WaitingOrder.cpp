@@ -2,7 +2,6 @@
 
 #include "base/Bug.h"
 #include "search/JobOptionKeys.h"
-#include "search/OptionValues.h"
 #include "search/Random48.h"
 
 using namespace model;
@@ -39,9 +38,9 @@ bool StackOrder<T>::pop(T* out) {
 template <class T>
 void PriorityOrder<T>::setProperty(const char* key, const void* value) {
     if (key == keys::PRIORITYFUNCTION) {
-        priority_ = valueAsFunction<PriorityFunction>(value);
+        priority_ = keys::PRIORITYFUNCTION.read(value);
     } else if (key == keys::RANDOMISE) {
-        randomise_ = value != nullptr;
+        randomise_ = keys::RANDOMISE.read(value) != nullptr;
     }
 }
 

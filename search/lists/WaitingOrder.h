@@ -69,7 +69,7 @@ private:
 // Smallest priority first; within one priority the newest first, unless
 // randomisation sends each new item to the back on an odd draw of the
 // process-wide generator (search/Random48.h). Reads keys::PRIORITYFUNCTION
-// (the value pointer is the function) and keys::RANDOMISE (set when the
+// (the priority function) and keys::RANDOMISE (set when the
 // value is not null). `push` without a priority function throws Bug
 // "Priority order has no priority function".
 template <class T>

@@ -57,7 +57,7 @@ LocalNormalisationFilter* makeLocalNormalisationFilter() { return new LocalNorma
 
 void LULocalNormalisationFilter::setProperty(const char* key, const void* value) {
     if (key == keys::EXTRAPOLATE_LU) {
-        if (value != nullptr) useLU_ = *static_cast<const bool*>(value);
+        if (value != nullptr) useLU_ = *keys::EXTRAPOLATE_LU.read(value);
         return;
     }
     NormalisationStage::setProperty(key, value);

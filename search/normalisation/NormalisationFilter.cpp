@@ -15,9 +15,9 @@ namespace search {
 
 void NormalisationFilter::setProperty(const char* key, const void* value) {
     if (key == keys::EXPRESSION_INFO) {
-        if (value != nullptr) info_ = *static_cast<const NormalisationInfo*>(value);
+        if (value != nullptr) info_ = *keys::EXPRESSION_INFO.read(value);
     } else if (key == keys::SYSTEM) {
-        system_ = static_cast<System*>(const_cast<void*>(value));
+        system_ = keys::SYSTEM.read(value);
     }
     members.setProperty(key, value);
 }
@@ -52,8 +52,8 @@ void NormalisationFilter::init() {
         head = adopt(new SplitFilter(std::move(constraints), head));
     }
     ActiveClockReductionFilter* active = adopt(makeActiveClockReductionFilter());
-    active->setProperty(keys::SYSTEM, system_.get());
-    active->setProperty(keys::EXPRESSION_INFO, &info_);
+    active->setOption(keys::SYSTEM, system_.get());
+    active->setOption(keys::EXPRESSION_INFO, &info_);
     active->connect(head);
     members.init();
     head_ = active;

@@ -11,9 +11,9 @@ namespace search {
 
 void NormalisationStage::setProperty(const char* key, const void* value) {
     if (key == keys::SYSTEM) {
-        system_ = static_cast<System*>(const_cast<void*>(value));
+        system_ = keys::SYSTEM.read(value);
     } else if (key == keys::EXPRESSION_INFO) {
-        if (value != nullptr) info_ = *static_cast<const NormalisationInfo*>(value);
+        if (value != nullptr) info_ = *keys::EXPRESSION_INFO.read(value);
     }
 }
 

@@ -59,7 +59,7 @@ AbstractStateSet::~AbstractStateSet() = default;
 
 void AbstractStateSet::setProperty(const char* key, const void* value) {
     if (key != keys::SYSTEM) return;
-    system_ = const_cast<System*>(static_cast<const System*>(value));
+    system_ = keys::SYSTEM.read(value);
     processCount_ = system_ ? system_->processCount() : 0;
     locationWords_.assign(static_cast<size_t>(processCount_), 0);
 }

@@ -17,7 +17,7 @@ CompactStateSet::~CompactStateSet() = default;
 
 void CompactStateSet::setProperty(const char* key, const void* value) {
     AbstractStateSet::setProperty(key, value);
-    if (key == keys::REDUCE) changeReduce(*static_cast<const bool*>(value));
+    if (key == keys::REDUCE) changeReduce(*keys::REDUCE.read(value));
 }
 
 AbstractStateSet::Comparison CompactStateSet::compare(StateEntry* entry, GlobalState* state) {
@@ -44,7 +44,7 @@ bool CompactStateSet::covers(StateEntry* entry, GlobalState* state) {
 }
 
 void CompactStateSet::copySettingsTo(CompactStateSet& clone) const {
-    clone.setProperty(keys::SYSTEM, system());
+    clone.setOption(keys::SYSTEM, system());
     clone.reduce_ = reduce_;
 }
 

@@ -74,7 +74,7 @@ void ConvexHullStateSet::get(StateKey key, GlobalState* state) { state->assign(*
 
 StateSet<StateKey>* ConvexHullStateSet::clone() {
     auto* set = new ConvexHullStateSet;
-    set->setProperty(keys::SYSTEM, system());
+    set->setOption(keys::SYSTEM, system());
     return set;
 }
 

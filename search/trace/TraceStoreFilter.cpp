@@ -10,7 +10,7 @@ using base::Bug;
 namespace search {
 
 void TraceStoreFilter::setProperty(const char* key, const void* value) {
-    if (key == keys::TRACESTORE) store_ = const_cast<TraceStore*>(static_cast<const TraceStore*>(value));
+    if (key == keys::TRACESTORE) store_ = keys::TRACESTORE.read(value);
 }
 
 bool TraceStoreFilter::put(TransitionItem* item) {

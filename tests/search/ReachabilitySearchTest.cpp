@@ -10,7 +10,6 @@
 #include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"
 #include "search/normalisation/NormalisationFilter.h"
-#include "search/OptionValues.h"
 #include "search/lists/PassedWaitingListFactory.h"
 #include "search/QueryFilter.h"
 #include "search/ReductionMode.h"
@@ -182,7 +181,7 @@ TEST_F(ReachabilitySearch, RequiredMembers) {
     registry.erase(names::NORMALISATION);
     std::unique_ptr<search::ReachabilityFilter> search(search::makeReachabilityFilter(registry));
 
-    search->setProperty(search::keys::SYSTEM, goal.system.get());
+    search->setOption(search::keys::SYSTEM, goal.system.get());
     try {
         search->init();
         ADD_FAILURE() << "initialised without a list";

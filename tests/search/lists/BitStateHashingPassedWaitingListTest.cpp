@@ -31,7 +31,7 @@ protected:
     std::unique_ptr<List> make(int bits = 1 << 24) {
         set = search::makeSharedStateSet();
         std::unique_ptr<List> list(new List(set, search::makeStateOrder<search::BitStateKey>(0)));
-        list->setProperty(search::keys::PASSEDSIZE, &bits);
+        list->setOption(search::keys::PASSEDSIZE, &bits);
         configure(*list);
         return list;
     }
@@ -134,8 +134,8 @@ TEST_F(BitStateListTest, BitCountMustBePositive) {
     };
     for (const Size& size : {Size{false, 0}, Size{true, 0}, Size{true, -5}}) {
         std::unique_ptr<List> list(search::makeBitStateHashingPassedWaitingList(0));
-        if (size.given) list->setProperty(search::keys::PASSEDSIZE, &size.bits);
-        list->setProperty(search::keys::SYSTEM, &world->system());
+        if (size.given) list->setOption(search::keys::PASSEDSIZE, &size.bits);
+        list->setOption(search::keys::SYSTEM, &world->system());
         try {
             list->init();
             ADD_FAILURE() << size.given << " " << size.bits;
@@ -152,7 +152,7 @@ TEST_F(BitStateListTest, BitCountMustBePositive) {
 TEST_F(BitStateListTest, FailedPutGivesStateAndKeyBack) {
     auto* shared = search::makeSharedStateSet();
     List list(shared, search::makeStateOrder<search::BitStateKey>(1));
-    list.setProperty(search::keys::SYSTEM, &world->system());
+    list.setOption(search::keys::SYSTEM, &world->system());
     list.connect(&sink);
     GlobalState* a = world->state(kOne);
     const int held = outstanding();
@@ -169,12 +169,12 @@ TEST_F(BitStateListTest, SizeOptionKeepsBitsOnlyForTheCurrentCount) {
     ASSERT_TRUE(put(*list, a));
     ASSERT_NE(explore(*list), nullptr);
     const int same = 1024;
-    list->setProperty(search::keys::PASSEDSIZE, &same);
+    list->setOption(search::keys::PASSEDSIZE, &same);
     list->init();
     ASSERT_TRUE(put(*list, a));
     EXPECT_EQ(next(*list), nullptr);
     const int other = 4096;
-    list->setProperty(search::keys::PASSEDSIZE, &other);
+    list->setOption(search::keys::PASSEDSIZE, &other);
     list->init();
     EXPECT_EQ(list->bitCount(), 4096);
     ASSERT_TRUE(put(*list, a));
@@ -203,7 +203,7 @@ TEST_F(BitStateListTest, ClearForgetsWaitingStatesAndBits) {
 TEST_F(BitStateListTest, StatisticsCountWaitingStatesOnly) {
     base::Handle<search::DefaultStatisticsCollector> collector(new search::DefaultStatisticsCollector);
     auto list = make();
-    list->setProperty(search::keys::STATISTICS, collector.get());
+    list->setOption(search::keys::STATISTICS, collector.get());
     ASSERT_EQ(collector->descriptors().size(), 1u);
     EXPECT_EQ(collector->descriptors()[0].id, 1);
     EXPECT_EQ(collector->descriptors()[0].name, "Load");

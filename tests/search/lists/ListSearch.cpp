@@ -18,7 +18,7 @@ ListSearch::ListSearch(System& system, search::PassedWaitingList& list) : system
     delay_.connect(&list_);
     list_.connect(&stored);
     pipeline::Connectable* members[] = {&transition_, &copy_, &successor_, &delay_, &list_};
-    for (pipeline::Connectable* member : members) member->setProperty(search::keys::SYSTEM, &system_);
+    for (pipeline::Connectable* member : members) member->setOption(search::keys::SYSTEM, &system_);
     for (pipeline::Connectable* member : members) member->init();
 }
 

@@ -54,9 +54,9 @@ protected:
 
     std::unique_ptr<PassedList> configured(const ListKind& kind) {
         std::unique_ptr<PassedList> list(kind.make());
-        list->setProperty(search::keys::SYSTEM, &world->system());
+        list->setOption(search::keys::SYSTEM, &world->system());
         const bool reduce = true;
-        list->setProperty(search::keys::REDUCE, &reduce);
+        list->setOption(search::keys::REDUCE, &reduce);
         list->connect(&counting);
         list->init();
         return list;
@@ -97,11 +97,11 @@ TEST_F(PassedListTest, BitStateSizeOptionKeepsBitsOnlyForTheCurrentCount) {
     auto list = configured(listKinds()[2]);
     list->add(state);
     const int same = 65536;
-    list->setProperty(search::keys::PASSEDSIZE, &same);
+    list->setOption(search::keys::PASSEDSIZE, &same);
     list->init();
     EXPECT_FALSE(put(*list, state));
     const int other = 1024;
-    list->setProperty(search::keys::PASSEDSIZE, &other);
+    list->setOption(search::keys::PASSEDSIZE, &other);
     list->init();
     EXPECT_TRUE(put(*list, state));
 }
@@ -109,7 +109,7 @@ TEST_F(PassedListTest, BitStateSizeOptionKeepsBitsOnlyForTheCurrentCount) {
 TEST_F(PassedListTest, BitStateRejectsCountsNotAboveZero) {
     for (int count : {0, -5}) {
         search::BitStatePassedList list;
-        list.setProperty(search::keys::PASSEDSIZE, &count);
+        list.setOption(search::keys::PASSEDSIZE, &count);
         try {
             list.init();
             ADD_FAILURE() << count;

@@ -28,8 +28,8 @@ void ListTest::TearDown() {
 }
 
 void ListTest::configure(search::PassedWaitingList& list, bool reduce) {
-    list.setProperty(search::keys::SYSTEM, &world->system());
-    list.setProperty(search::keys::REDUCE, &reduce);
+    list.setOption(search::keys::SYSTEM, &world->system());
+    list.setOption(search::keys::REDUCE, &reduce);
     list.connect(&sink);
     list.init();
 }

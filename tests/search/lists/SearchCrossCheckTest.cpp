@@ -160,10 +160,10 @@ TEST_P(SearchCrossCheck, EveryListReachesTheSameStatesUpToInclusion) {
     for (const ListVariant& variant : variants()) {
         SCOPED_TRACE(variant.name);
         std::unique_ptr<search::PassedWaitingList> list(variant.make(*system));
-        list->setProperty(search::keys::REDUCE, &variant.reduce);
+        list->setOption(search::keys::REDUCE, &variant.reduce);
         // The bit-state lists' table; the other lists ignore it.
         const int bits = 1 << 24;
-        list->setProperty(search::keys::PASSEDSIZE, &bits);
+        list->setOption(search::keys::PASSEDSIZE, &bits);
         searchtest::ListSearch search(*system, *list);
         const Reached reached = searchtest::maximalZones(search.run(), dimension);
         if (first) {

@@ -11,7 +11,6 @@
 #include "base/Bug.h"
 #include "search/sets/AbstractStateSet.h"
 #include "search/JobOptionKeys.h"
-#include "search/OptionValues.h"
 #include "search/sets/StorageStateSet.h"
 
 using namespace model;
@@ -228,7 +227,7 @@ TEST_F(SimplePassedWaitingListTest, FailedPutGivesStateAndKeyBack) {
     list->clear();
     EXPECT_EQ(storage->liveEntries(), 0);
     const search::PriorityFunction byValue = [](const GlobalState* state) { return state->integers()[0]; };
-    list->setProperty(search::keys::PRIORITYFUNCTION, search::functionAsValue(byValue));
+    list->setOption(search::keys::PRIORITYFUNCTION, byValue);
     EXPECT_TRUE(put(*list, a));
     ASSERT_NE(next(*list), nullptr);
     reference->release(false);
@@ -248,7 +247,7 @@ TEST_F(SimplePassedWaitingListTest, StatisticsCountStoredAndWaitingStates) {
     {
         auto list = make(listKinds()[0]);
         EXPECT_EQ(list->getStatistic(1), 0);
-        list->setProperty(search::keys::STATISTICS, collector.get());
+        list->setOption(search::keys::STATISTICS, collector.get());
         ASSERT_EQ(collector->descriptors().size(), 2u);
         EXPECT_EQ(collector->descriptors()[0].id, 1);
         EXPECT_EQ(collector->descriptors()[0].name, "Size");
@@ -279,8 +278,8 @@ TEST_F(SimplePassedWaitingListTest, StatisticsCountStoredAndWaitingStates) {
 TEST_F(SimplePassedWaitingListTest, SameCollectorGivenAgainStaysAlive) {
     auto list = make(listKinds()[0]);
     auto* collector = new search::DefaultStatisticsCollector;
-    list->setProperty(search::keys::STATISTICS, collector);
-    list->setProperty(search::keys::STATISTICS, collector);
+    list->setOption(search::keys::STATISTICS, collector);
+    list->setOption(search::keys::STATISTICS, collector);
     EXPECT_EQ(collector->referenceCount(), 1);
     ASSERT_EQ(collector->descriptors().size(), 2u);
     EXPECT_EQ(collector->descriptors()[0].id, 1);
@@ -306,7 +305,7 @@ TEST_F(SimplePassedWaitingListTest, BroadcastReachesOrderThenSet) {
     };
     log.clear();
     SimplePassedWaitingList<StateKey> list(new LoggingSet, new LoggingOrder);
-    list.setProperty(search::keys::SYSTEM, &world->system());
+    list.setOption(search::keys::SYSTEM, &world->system());
     list.init();
     EXPECT_EQ(log, std::vector<std::string>({"order", "set", "order init", "set init"}));
 }

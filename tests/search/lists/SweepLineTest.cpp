@@ -122,7 +122,7 @@ protected:
         system = model.buildPrepared();
         system->progressMeasures() = std::move(measures);
         list.reset(search::makeSweepLinePassedWaitingList(search::QueueOrderKind, 0, system->progressMeasures()));
-        list->setProperty(search::keys::SYSTEM, system.get());
+        list->setOption(search::keys::SYSTEM, system.get());
         list->connect(&output);
         list->init();
     }
@@ -315,7 +315,7 @@ TEST_F(SweepLineTest, ContinuingASearchAndUnknownStatisticsAreRefused) {
 TEST_F(SweepLineTest, PublishesSizeAndLoadToTheCollector) {
     buildMeasuredByV();
     base::Handle<search::DefaultStatisticsCollector> collector(new search::DefaultStatisticsCollector);
-    list->setProperty(search::keys::STATISTICS, collector.get());
+    list->setOption(search::keys::STATISTICS, collector.get());
     ASSERT_EQ(collector->descriptors().size(), 2u);
     const search::StatisticDescriptor& size = collector->descriptors()[0];
     const search::StatisticDescriptor& load = collector->descriptors()[1];
@@ -338,7 +338,7 @@ TEST_F(SweepLineTest, FactoriesRefuseUnknownSetKindsAndListsWithoutOrderCannotRu
     std::unique_ptr<SweepLineList> unordered(
         search::makeSweepLinePassedWaitingList(7, 1, system->progressMeasures()));
     ASSERT_NE(unordered, nullptr);
-    unordered->setProperty(search::keys::SYSTEM, system.get());
+    unordered->setOption(search::keys::SYSTEM, system.get());
     EXPECT_THROW(unordered->init(), Bug);
     search::TransitionItem item{fixtures::makeState(*system, {0}, {1, 0}), search::emptyEdgeArray()};
     EXPECT_THROW(unordered->put(&item), Bug);  // and the state is back in its pool

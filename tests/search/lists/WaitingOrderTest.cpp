@@ -11,7 +11,6 @@
 #include "base/Bug.h"
 #include "model/fixtures/ModelTest.h"
 #include "search/JobOptionKeys.h"
-#include "search/OptionValues.h"
 #include "search/Random48.h"
 #include "search/lists/WaitingOrder.h"
 
@@ -70,7 +69,7 @@ protected:
     std::unique_ptr<StateOrder<T>> make(int kind, bool withFunction = true) {
         std::unique_ptr<StateOrder<T>> order(search::makeStateOrder<T>(kind));
         if (withFunction)
-            order->setProperty(search::keys::PRIORITYFUNCTION, search::functionAsValue(&priorityOf));
+            order->setOption(search::keys::PRIORITYFUNCTION, &priorityOf);
         return order;
     }
 
@@ -118,7 +117,7 @@ TYPED_TEST(WaitingOrderTest, OrderOfEachKind) {
     for (const OrderCase& test : cases) {
         SCOPED_TRACE(test.name);
         auto order = this->make(test.kind);
-        if (test.randomise) order->setProperty(search::keys::RANDOMISE, &test);
+        if (test.randomise) order->setOption(search::keys::RANDOMISE, &test);
         search::random48::seed(test.seed);
         for (auto [item, priority] : test.pushes) this->push(*order, item, priority);
         EXPECT_EQ(order->size(), static_cast<int>(test.pushes.size()));
@@ -141,7 +140,7 @@ TYPED_TEST(WaitingOrderTest, KindsClonesAndSettings) {
     for (int kind : {search::QueueOrderKind, search::StackOrderKind, search::PriorityOrderKind}) {
         SCOPED_TRACE(kind);
         auto order = this->make(kind);
-        order->setProperty(search::keys::RANDOMISE, &kind);
+        order->setOption(search::keys::RANDOMISE, &kind);
         this->push(*order, 1, 1);
         this->push(*order, 2, 1);
         std::unique_ptr<StateOrder<TypeParam>> copy(order->clone());
@@ -162,8 +161,8 @@ TYPED_TEST(WaitingOrderTest, KindsClonesAndSettings) {
 
     auto priority = this->make(search::PriorityOrderKind);
     int flag = 1;
-    priority->setProperty(search::keys::RANDOMISE, &flag);
-    priority->setProperty(search::keys::RANDOMISE, nullptr);
+    priority->setOption(search::keys::RANDOMISE, &flag);
+    priority->setOption(search::keys::RANDOMISE, nullptr);
     EXPECT_FALSE(dynamic_cast<search::PriorityOrder<TypeParam>&>(*priority).randomised());
 }
 

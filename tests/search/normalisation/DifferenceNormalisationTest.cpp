@@ -242,7 +242,7 @@ TEST_F(DifferenceNormalisationTest, WithoutDifferencesItIsMaximalExtrapolationOf
 
     // Without the property z is freed instead.
     NormalisationInfo none;
-    filter.setProperty(search::keys::EXPRESSION_INFO, &none);
+    filter.setOption(search::keys::EXPRESSION_INFO, &none);
     filter.init();
     pass(filter, stateWith(*system, {0}, zone));
     Zone reduced = zone;
@@ -275,7 +275,7 @@ TEST_F(DifferenceNormalisationTest, AModelWithTooManyDifferencesLeavesTheFilterW
     model.integer("k");
     base::Handle<System> wide = loopGuardedBy(new ClockExpr(
         ClockConstraint(constant(x), constant(y), readInteger(0), false, left, right, 0, 1999999)));
-    filter.setProperty(search::keys::SYSTEM, wide.get());
+    filter.setOption(search::keys::SYSTEM, wide.get());
     try {
         filter.init();
         FAIL() << "no refusal";

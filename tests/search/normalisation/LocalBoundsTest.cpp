@@ -100,7 +100,7 @@ TEST_F(LocalBoundsTest, TablesFollowEdgesThatKeepTheClock) {
         wire(lu, system.get(), nullptr, &sink);
         search::LULocalNormalisationFilter luMaxOnly;
         const bool no = false;
-        luMaxOnly.setProperty(search::keys::EXTRAPOLATE_LU, &no);
+        luMaxOnly.setOption(search::keys::EXTRAPOLATE_LU, &no);
         wire(luMaxOnly, system.get(), nullptr, &sink);
         search::ActiveClockReductionFilter active;
         wire(active, system.get(), nullptr, &sink);

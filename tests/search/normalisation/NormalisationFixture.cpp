@@ -25,8 +25,8 @@ bool ZoneRecorder::put(TransitionItem* item) {
 
 void wire(ItemFilter& filter, System* system, const search::NormalisationInfo* info,
           search::TransitionSink* sink) {
-    if (system != nullptr) filter.setProperty(search::keys::SYSTEM, system);
-    if (info != nullptr) filter.setProperty(search::keys::EXPRESSION_INFO, info);
+    if (system != nullptr) filter.setOption(search::keys::SYSTEM, system);
+    if (info != nullptr) filter.setOption(search::keys::EXPRESSION_INFO, info);
     filter.connect(sink);
     filter.init();
 }

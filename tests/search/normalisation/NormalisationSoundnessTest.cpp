@@ -96,9 +96,9 @@ std::set<Discrete> explore(System& system, search::TransitionToTransitionFilter*
         delay.connect(&explorer);
     }
     for (pipeline::Connectable* member : members) {
-        member->setProperty(search::keys::SYSTEM, &system);
-        member->setProperty(search::keys::EXPRESSION_INFO, &info);
-        member->setProperty(search::keys::EXTRAPOLATE_LU, &useLU);
+        member->setOption(search::keys::SYSTEM, &system);
+        member->setOption(search::keys::EXPRESSION_INFO, &info);
+        member->setOption(search::keys::EXTRAPOLATE_LU, &useLU);
     }
     for (pipeline::Connectable* member : members) member->init();
 

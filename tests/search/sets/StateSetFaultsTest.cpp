@@ -229,7 +229,7 @@ TEST_F(StateSetFaultsTest, ReduceChangesOnlyAnEmptyStorageSet) {
         StateKey key = nullptr;
         ASSERT_EQ(set->insert(stored, true, &key, false), InsertStoredLocked);
 
-        set->setProperty(search::keys::REDUCE, &reduce);
+        set->setOption(search::keys::REDUCE, &reduce);
         set->init();
         GlobalState* got = world.blank();
         set->get(key, got);
@@ -238,7 +238,7 @@ TEST_F(StateSetFaultsTest, ReduceChangesOnlyAnEmptyStorageSet) {
 
         const bool other = !reduce;
         try {
-            set->setProperty(search::keys::REDUCE, &other);
+            set->setOption(search::keys::REDUCE, &other);
             ADD_FAILURE() << "no exception";
         } catch (const Bug& bug) {
             EXPECT_STREQ(bug.what(), "REDUCE changed on a non-empty state set");
@@ -246,13 +246,13 @@ TEST_F(StateSetFaultsTest, ReduceChangesOnlyAnEmptyStorageSet) {
         // A key still out holds an entry that is no longer in the set.
         set->remove(key);
         EXPECT_EQ(set->size(), 0);
-        EXPECT_THROW(set->setProperty(search::keys::REDUCE, &other), Bug);
+        EXPECT_THROW(set->setOption(search::keys::REDUCE, &other), Bug);
         set->get(key, got);
         EXPECT_TRUE(statesettest::sameState(*got, *stored));
         set->release(key);
 
         // Empty now: the new value takes effect with new storages.
-        set->setProperty(search::keys::REDUCE, &other);
+        set->setOption(search::keys::REDUCE, &other);
         EXPECT_EQ(dynamic_cast<search::CompactStateSet&>(*set).reduce(), other);
         set->init();
         ASSERT_EQ(set->insert(stored, true, &key, false), InsertStoredLocked);
@@ -265,7 +265,7 @@ TEST_F(StateSetFaultsTest, ReduceChangesOnlyAnEmptyStorageSet) {
 TEST_F(StateSetFaultsTest, StorageSetRefusesStatesBeforeInit) {
     StateSetWorld world(1);
     std::unique_ptr<search::AbstractStateSet> set(search::makeStorageStateSet());
-    set->setProperty(search::keys::SYSTEM, &world.system());
+    set->setOption(search::keys::SYSTEM, &world.system());
     StateKey key = nullptr;
     EXPECT_FALSE(set->contains(world.state({0, 0, 0, 0})));
     EXPECT_THROW(set->insert(world.state({0, 0, 0, 0}), true, &key, false), Bug);

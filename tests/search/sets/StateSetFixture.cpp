@@ -67,8 +67,8 @@ void StateSetWorld::drop(GlobalState* state) {
 
 std::unique_ptr<search::AbstractStateSet> StateSetWorld::configured(const SetKind& kind) {
     std::unique_ptr<search::AbstractStateSet> set(kind.make());
-    set->setProperty(search::keys::SYSTEM, system_.get());
-    set->setProperty(search::keys::REDUCE, &kind.reduce);
+    set->setOption(search::keys::SYSTEM, system_.get());
+    set->setOption(search::keys::REDUCE, &kind.reduce);
     set->init();
     return set;
 }

@@ -107,7 +107,7 @@ TEST_F(TraceStoreFilterTest, RecordsAcceptedSuccessorsOnly) {
     store->push(ConstEdgeArray(), -1);
     store->push(step, 0);
     search::TraceStoreFilter filter;
-    filter.setProperty(search::keys::TRACESTORE, store.get());
+    filter.setOption(search::keys::TRACESTORE, store.get());
 
     for (bool accepted : {false, true}) {
         searchtest::ItemRecorder sink(searchtest::ItemRecorder::Owns::EveryState, {accepted, 0});
