@@ -14,11 +14,11 @@ void MessageError::copyMessage(const char* text) {
     message_[kMessageSize - 1] = '\0';
 }
 
-}  // namespace base
-
 Bug::Bug(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     formatMessage(format, arguments);
     va_end(arguments);
 }
+
+}  // namespace base

@@ -36,12 +36,12 @@ private:
     char message_[kMessageSize];
 };
 
-}  // namespace base
-
 // An internal inconsistency. Never caught below the command loop, which
 // reports it and ends the process. Client or model text only ever goes in
 // as an argument of "%s", never as the format.
-class Bug : public base::MessageError {
+class Bug : public MessageError {
 public:
     explicit Bug(const char* format, ...) ZELKOR_PRINTF(2, 3);
 };
+
+}  // namespace base

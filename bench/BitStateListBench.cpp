@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "search/BitStateHashingPassedWaitingList.h"
+#include "search/lists/BitStateHashingPassedWaitingList.h"
 #include "search/JobOptionKeys.h"
-#include "search/StateBit.h"
+#include "search/sets/StateBit.h"
 #include "StateWorld.h"
 
 namespace {
@@ -30,7 +30,7 @@ struct Bench {
         list.reset(search::makeBitStateHashingPassedWaitingList(search::QueueOrderKind));
         // REDUCE is true only for representation 1, never for this list.
         world.configure(*list, false);
-        list->setProperty(search::keys::PASSEDSIZE, &kBits);
+        list->setOption(search::keys::PASSEDSIZE, &kBits);
         list->connect(&sink);
         list->init();
         list->clear();

@@ -12,6 +12,8 @@
 #include "tests/compiler/GuardPrograms.h"
 #include "tests/compiler/TestModel.h"
 
+using namespace model;
+
 namespace {
 
 using compiler_test::GuardProgram;

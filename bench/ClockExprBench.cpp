@@ -13,6 +13,8 @@
 #include "model/StateProperties.h"
 #include "model/System.h"
 
+using namespace model;
+
 namespace {
 
 // One process of one location and dim - 1 clocks.

@@ -14,6 +14,8 @@
 #include "tests/compiler/GuardPrograms.h"
 #include "zones/Dbm.h"
 
+using namespace model;
+
 namespace {
 
 using compiler_test::CompiledModel;

@@ -15,9 +15,11 @@
 #include "model/GlobalTables.h"
 #include "model/Process.h"
 #include "model/System.h"
-#include "search/DeadlockHelper.h"
+#include "search/deadlock/DeadlockHelper.h"
 #include "search/JobOptionKeys.h"
 #include "zones/Cdd.h"
+
+using namespace model;
 
 namespace {
 
@@ -60,7 +62,7 @@ void BM_DeadlockedPart(benchmark::State& run) {
     zones::ddAddClocks(ClockInfo::size());
     {
         base::Handle<search::DeadlockHelper> helper(new search::DeadlockHelper);
-        helper->setProperty(search::keys::SYSTEM, system.get());
+        base::setOption(*helper, search::keys::SYSTEM, system.get());
         helper->init();
         GlobalState* state = system->initialState();
         state->delay();

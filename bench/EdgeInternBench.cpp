@@ -8,6 +8,8 @@
 
 #include "model/Edge.h"
 
+using namespace model;
+
 namespace {
 
 void BM_InternEdgeArrayHit(benchmark::State& run) {

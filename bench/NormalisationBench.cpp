@@ -17,9 +17,11 @@
 #include "model/GlobalTables.h"
 #include "model/System.h"
 #include "search/JobOptionKeys.h"
-#include "search/LocalNormalisationFilter.h"
-#include "search/NormalisationFilter.h"
-#include "search/NormalisationInfo.h"
+#include "search/normalisation/LocalNormalisationFilter.h"
+#include "search/normalisation/NormalisationFilter.h"
+#include "search/normalisation/NormalisationInfo.h"
+
+using namespace model;
 
 namespace {
 
@@ -123,9 +125,9 @@ void run(benchmark::State& bench, search::TransitionToTransitionFilter& filter, 
     const search::NormalisationInfo info = differencesWithin(*state, dim, differences);
     const bool useLU = true;
     HoldingSink sink;
-    filter.setProperty(search::keys::SYSTEM, system.get());
-    filter.setProperty(search::keys::EXPRESSION_INFO, &info);
-    filter.setProperty(search::keys::EXTRAPOLATE_LU, &useLU);
+    filter.setOption(search::keys::SYSTEM, system.get());
+    filter.setOption(search::keys::EXPRESSION_INFO, &info);
+    filter.setOption(search::keys::EXTRAPOLATE_LU, &useLU);
     filter.connect(&sink);
     filter.init();
     TransitionItem item{state, search::emptyEdgeArray()};

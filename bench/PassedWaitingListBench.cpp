@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "search/SimplePassedWaitingList.h"
+#include "search/lists/SimplePassedWaitingList.h"
 #include "StateWorld.h"
+
+using namespace model;
 
 namespace {
 

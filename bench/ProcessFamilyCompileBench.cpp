@@ -22,6 +22,8 @@
 #include "model/GlobalTables.h"
 #include "model/System.h"
 
+using namespace model;
+
 namespace {
 
 // The family member of n processes; asSet: a template set, else n

@@ -22,12 +22,13 @@
 #include "search/FilterConfiguration.h"
 #include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"
-#include "search/NormalisationInfo.h"
-#include "search/OptionValues.h"
-#include "search/PassedWaitingListFactory.h"
+#include "search/normalisation/NormalisationInfo.h"
+#include "search/lists/PassedWaitingListFactory.h"
 #include "search/ReachabilityFilter.h"
-#include "search/SimplePassedWaitingList.h"
+#include "search/lists/SimplePassedWaitingList.h"
 #include "search/TransitionFilter.h"
+
+using namespace model;
 
 namespace {
 
@@ -174,15 +175,15 @@ void exploreAll(benchmark::State& run, base::Handle<System> system) {
     system->accept(&info);
     std::unique_ptr<search::ReachabilityFilter> search(search::makeReachabilityFilter(registry));
     const bool yes = true;
-    search->setProperty(search::keys::REUSE, &yes);
-    search->setProperty(search::keys::PWLISTFACTORY,
-                        search::functionAsValue(run.range(1) == 0 ? &queueList : &stackList));
-    search->setProperty(search::keys::SYSTEM, system.get());
-    search->setProperty(search::keys::TRACESTORE, nullptr);
-    search->setProperty(search::keys::EXPRESSION_INFO, &info);
-    search->setProperty(search::keys::SILENT, &yes);
+    search->setOption(search::keys::REUSE, &yes);
+    search->setOption(search::keys::PWLISTFACTORY,
+                        run.range(1) == 0 ? &queueList : &stackList);
+    search->setOption(search::keys::SYSTEM, system.get());
+    search->setOption(search::keys::TRACESTORE, nullptr);
+    search->setOption(search::keys::EXPRESSION_INFO, &info);
+    search->setOption(search::keys::SILENT, &yes);
     TCTLExpressionHandle nowhere = holds(new Constant(0));
-    search->setProperty(search::keys::EXPRESSION, nowhere.get());
+    search->setOption(search::keys::EXPRESSION, nowhere.get());
     NullSink sink;
     search->connect(&sink);
     search->init();

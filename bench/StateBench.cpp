@@ -9,6 +9,8 @@
 #include "model/GlobalTables.h"
 #include "model/System.h"
 
+using namespace model;
+
 namespace {
 
 constexpr int kProcesses = 4;

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "search/AbstractStateSet.h"
-#include "search/SharedStateSet.h"
-#include "search/StorageStateSet.h"
+#include "search/sets/AbstractStateSet.h"
+#include "search/sets/SharedStateSet.h"
+#include "search/sets/StorageStateSet.h"
 #include "StateWorld.h"
+
+using namespace model;
 
 namespace {
 

@@ -36,14 +36,14 @@ inline std::string numbered(const char* prefix, int number) {
 class World {
 public:
     World(int dim, int zonesPerPart) : zonesPerPart_(zonesPerPart) {
-        clearGlobalTables();
-        for (int clock = 0; clock < dim; ++clock) ClockInfo::add(numbered("c", clock));
+        model::clearGlobalTables();
+        for (int clock = 0; clock < dim; ++clock) model::ClockInfo::add(numbered("c", clock));
         for (int integer = 0; integer < kIntegers; ++integer)
-            VariableInfo::integers().add(numbered("i", integer), 0, 1 << 20, 0);
-        VariableInfo::metas().add("#depth", 0, 1 << 20, 0);
-        system_ = new System(2 * kProcesses);
+            model::VariableInfo::integers().add(numbered("i", integer), 0, 1 << 20, 0);
+        model::VariableInfo::metas().add("#depth", 0, 1 << 20, 0);
+        system_ = new model::System(2 * kProcesses);
         for (int number = 0; number < kProcesses; ++number) {
-            base::Handle<Process> process(new Process(2, numbered("P", number)));
+            base::Handle<model::Process> process(new model::Process(2, numbered("P", number)));
             for (int local = 0; local < 2; ++local)
                 process->setLocation(local, system_->locations().add(number, local, "l", false, false));
             process->setInitial(process->location(0));
@@ -59,23 +59,23 @@ public:
     }
 
     ~World() {
-        for (GlobalState* state : states_) state->release();
-        for (GlobalState* state : covered_) state->release();
+        for (model::GlobalState* state : states_) state->release();
+        for (model::GlobalState* state : covered_) state->release();
         reading_->release();
         system_.reset();
-        clearGlobalTables();
+        model::clearGlobalTables();
     }
 
     // Sends the System and REDUCE.
     void configure(pipeline::Connectable& component, bool reduce) {
-        component.setProperty(search::keys::SYSTEM, system_.get());
-        component.setProperty(search::keys::REDUCE, &reduce);
+        component.setOption(search::keys::SYSTEM, system_.get());
+        component.setOption(search::keys::REDUCE, &reduce);
     }
 
     // The state of number n: discrete part n / zonesPerPart, zone n mod
     // zonesPerPart; with `covered` a zone strictly inside that one.
-    GlobalState* state(uint32_t n, bool covered = false) {
-        GlobalState* state = (covered ? covered_ : states_)[n % static_cast<uint32_t>(zonesPerPart_)];
+    model::GlobalState* state(uint32_t n, bool covered = false) {
+        model::GlobalState* state = (covered ? covered_ : states_)[n % static_cast<uint32_t>(zonesPerPart_)];
         const uint32_t part = n / static_cast<uint32_t>(zonesPerPart_);
         state->integers()[0] = static_cast<int32_t>(part & 0xff);
         state->integers()[1] = static_cast<int32_t>((part >> 8) & 0xff);
@@ -85,12 +85,12 @@ public:
         return state;
     }
 
-    GlobalState* reading() { return reading_; }
-    System& system() { return *system_; }
+    model::GlobalState* reading() { return reading_; }
+    model::System& system() { return *system_; }
 
 private:
-    GlobalState* zoneState(int dim, int k, int inset) {
-        GlobalState* state = system_->initialState();
+    model::GlobalState* zoneState(int dim, int k, int inset) {
+        model::GlobalState* state = system_->initialState();
         zones::dbmInit(state->zone().bounds(), dim);
         std::vector<zones::constraint_t> constraints{
             {0, 1, zones::nonStrictBound(-(k + inset))},
@@ -107,10 +107,10 @@ private:
     }
 
     int zonesPerPart_;
-    base::Handle<System> system_;
-    std::vector<GlobalState*> states_;
-    std::vector<GlobalState*> covered_;
-    GlobalState* reading_;
+    base::Handle<model::System> system_;
+    std::vector<model::GlobalState*> states_;
+    std::vector<model::GlobalState*> covered_;
+    model::GlobalState* reading_;
 };
 
 // The end of a chain behind a list: gives every state passed on back to its

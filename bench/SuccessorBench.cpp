@@ -21,6 +21,8 @@
 #include "search/SuccessorFilter.h"
 #include "search/TransitionFilter.h"
 
+using namespace model;
+
 namespace {
 
 constexpr int kClocks = 4;
@@ -140,7 +142,7 @@ void BM_SuccessorChain(benchmark::State& run) {
     successor.connect(&delay);
     delay.connect(&sink);
     for (pipeline::Connectable* member : std::initializer_list<pipeline::Connectable*>{&transition, &copy, &successor, &delay}) {
-        member->setProperty(search::keys::SYSTEM, system.get());
+        member->setOption(search::keys::SYSTEM, system.get());
         member->init();
     }
 

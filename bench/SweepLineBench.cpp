@@ -21,10 +21,12 @@
 #include "model/PublicState.h"
 #include "model/System.h"
 #include "search/JobOptionKeys.h"
-#include "search/StorageStateSet.h"
-#include "search/SweepLayers.h"
-#include "search/SweepLinePassedWaitingList.h"
-#include "search/WaitingOrder.h"
+#include "search/sets/StorageStateSet.h"
+#include "search/lists/SweepLayers.h"
+#include "search/lists/SweepLinePassedWaitingList.h"
+#include "search/lists/WaitingOrder.h"
+
+using namespace model;
 
 namespace {
 
@@ -74,8 +76,8 @@ public:
         std::unique_ptr<search::SweepLinePassedWaitingList<search::StateKey>> list(
             search::makeSweepLinePassedWaitingList(search::QueueOrderKind, 0, system_->progressMeasures()));
         const bool reduce = true;
-        list->setProperty(search::keys::SYSTEM, system_.get());
-        list->setProperty(search::keys::REDUCE, &reduce);
+        list->setOption(search::keys::SYSTEM, system_.get());
+        list->setOption(search::keys::REDUCE, &reduce);
         list->connect(&sink);
         list->init();
         return list;
@@ -185,7 +187,7 @@ void BM_SweepLineEmptyLayerBytes(benchmark::State& run) {
                                        search::makeStateOrder<search::StateKey>(search::QueueOrderKind)),
                                    std::unique_ptr<search::StateSet<search::StateKey>>(search::makeStorageStateSet()),
                                    1);
-        layers.setProperty(search::keys::SYSTEM, &world.system());
+        base::setOption(layers, search::keys::SYSTEM, &world.system());
         bool ahead = false;
         for (int32_t value = 0; value < kLayers; ++value) layers.layerFor(search::ProgressValue({value}), ahead);
         const Footprint after = footprint();

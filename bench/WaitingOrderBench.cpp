@@ -10,8 +10,9 @@
 #include <new>
 
 #include "search/JobOptionKeys.h"
-#include "search/OptionValues.h"
-#include "search/WaitingOrder.h"
+#include "search/lists/WaitingOrder.h"
+
+using namespace model;
 
 namespace {
 
@@ -56,7 +57,7 @@ const char* kindName(int kind) {
 
 std::unique_ptr<search::StateOrder<search::StateKey>> makeOrder(int kind) {
     std::unique_ptr<search::StateOrder<search::StateKey>> order(search::makeStateOrder<search::StateKey>(kind));
-    order->setProperty(search::keys::PRIORITYFUNCTION, search::functionAsValue(&rotatingPriority));
+    order->setOption(search::keys::PRIORITYFUNCTION, &rotatingPriority);
     return order;
 }
 

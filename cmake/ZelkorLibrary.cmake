@@ -1,11 +1,25 @@
-# zelkor_library(<name> FOLDER <dir> [DEPS <targets>...])
+# zelkor_sources(<variable> <dir> [<sub-folder>...])
 #
-# One library per source folder, made of every .cpp directly in that folder,
-# so that adding a source file needs no edit here. A folder without sources
-# yet becomes an interface library that only carries its dependencies.
+# Every .cpp and .c directly in <dir> and in each of its named sub-folders.
+function(zelkor_sources variable folder)
+  set(patterns ${folder}/*.cpp ${folder}/*.c)
+  foreach(sub ${ARGN})
+    list(APPEND patterns ${folder}/${sub}/*.cpp ${folder}/${sub}/*.c)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  set(${variable} ${sources} PARENT_SCOPE)
+endfunction()
+
+# zelkor_library(<name> FOLDER <dir> [WINGS <sub-folders>...] [DEPS <targets>...])
+#
+# One library per source folder, made of every .cpp directly in that folder
+# and in its wings (sub-folders that sort a large folder by topic but are not
+# libraries of their own), so that adding a source file needs no edit here.
+# A folder without sources yet becomes an interface library that only
+# carries its dependencies.
 function(zelkor_library name)
-  cmake_parse_arguments(ARG "" "FOLDER" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${ARG_FOLDER}/*.cpp ${ARG_FOLDER}/*.c)
+  cmake_parse_arguments(ARG "" "FOLDER" "DEPS;WINGS" ${ARGN})
+  zelkor_sources(sources ${ARG_FOLDER} ${ARG_WINGS})
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
@@ -17,12 +31,13 @@ function(zelkor_library name)
   endif()
 endfunction()
 
-# zelkor_test(<name> FOLDER <dir> DEPS <targets>...)
+# zelkor_test(<name> FOLDER <dir> [WINGS <sub-folders>...] DEPS <targets>...)
 #
-# One GoogleTest executable per test folder, made of every .cpp in it.
+# One GoogleTest executable per test folder, made of every .cpp in it and in
+# the wings that mirror its library's wings.
 function(zelkor_test name)
-  cmake_parse_arguments(ARG "" "FOLDER" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${ARG_FOLDER}/*.cpp)
+  cmake_parse_arguments(ARG "" "FOLDER" "DEPS;WINGS" ${ARGN})
+  zelkor_sources(sources ${ARG_FOLDER} ${ARG_WINGS})
   if(NOT sources)
     return()
   endif()

@@ -13,6 +13,8 @@
 #include "compiler/Compiler.h"
 #include "compiler/ExpressionAnalyser.h"
 
+using namespace model;
+
 using VORN::expression_t;
 using VORN::kind_t;
 using VORN::typedesc_t;

@@ -10,6 +10,9 @@
 #include "compiler/Switches.h"
 #include "model/GlobalTables.h"
 
+using namespace model;
+using base::Bug;
+
 Compiler::Compiler(VORN::TimedAutomataSystem* model) : model_(model) {
     if (model_ == nullptr) throw Bug("Compiler without a model record");
 }

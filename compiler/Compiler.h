@@ -67,7 +67,7 @@ public:
     // empty at the start (one compiled model at a time holds them; the
     // tables are left alone then). On any other failure the runtime tables
     // are emptied and the System released before the exception leaves.
-    base::Handle<System> compile();
+    base::Handle<model::System> compile();
 
     // The first steps of compile alone: the program, the scope tree and the
     // layout of the global declarations, with the same checks and the same
@@ -86,7 +86,7 @@ public:
     // RuntimeError "State formula too large (more than 10000 parts)" when
     // the formula as built (negations applied) would pass the part limit;
     // names resolve from the current node.
-    TCTLExpressionHandle compileTCTLExpression(const VORN::expression_t& expression);
+    model::TCTLExpressionHandle compileTCTLExpression(const VORN::expression_t& expression);
 
     // ---- run-time expressions ----
 
@@ -95,7 +95,7 @@ public:
     // a reference, the Variable it designates), the shared Constant of a
     // synchronisation on a named channel (+id sending, -id receiving), and
     // byte code for anything else.
-    ExpressionHandle makeExpression(const VORN::expression_t& expression);
+    model::ExpressionHandle makeExpression(const VORN::expression_t& expression);
 
     // Byte code of the expression (an update: its result may be a
     // reference), ended by halt.
@@ -103,7 +103,7 @@ public:
 
     // The process-wide Constant of the value, made on first use and shared
     // by every compiler until the process ends.
-    static base::Handle<Constant> getConstant(int32_t value);
+    static base::Handle<model::Constant> getConstant(int32_t value);
 
     // ---- compile-time evaluation ----
 
@@ -213,7 +213,7 @@ public:
     // values): clock guard, discrete guard, update, synchronisation, channel
     // codes and the clocks and variables it reads and writes. The caller
     // sets number, source and target. Names resolve from the current node.
-    base::Handle<Edge> compileEdge(const VORN::transition_t& edge);
+    base::Handle<model::Edge> compileEdge(const VORN::transition_t& edge);
 
     // Adds, for every variable given, the value its slot holds without a
     // state: a channel's id, a clock's number.
@@ -225,7 +225,7 @@ public:
     // the position of the comparison. CannotEvaluateExpression "Clock bound
     // out of range" when the bound's range lies wholly outside what the
     // zone library takes.
-    TCTLExpressionHandle compileConstraint(const VORN::expression_t& comparison);
+    model::TCTLExpressionHandle compileConstraint(const VORN::expression_t& comparison);
 
     // The conjunction of the guard's clock conjuncts (a conjunct typed as a
     // clock formula, a disjunction included, is kept whole), or the empty
@@ -302,7 +302,7 @@ public:
     // The root of the scope tree; null before compile.
     Symbol* root() const { return root_.get(); }
     // The System being built; null before compile's processes.
-    const base::Handle<System>& system() const { return system_; }
+    const base::Handle<model::System>& system() const { return system_; }
 
 private:
     // Runs the work; when it fails, the code it appended is erased and the
@@ -377,7 +377,7 @@ private:
     // A state formula with the number of its parts: clock constraints and
     // the and, or and test nodes.
     struct Formula {
-        TCTLExpressionHandle expression;
+        model::TCTLExpressionHandle expression;
         uint64_t parts = 0;
     };
     Formula compileFormula(const VORN::expression_t& expression);
@@ -387,19 +387,19 @@ private:
     Formula conjoined(const Formula& left, const Formula& right);
     // RuntimeError "State formula too large" past the limit; else the
     // formula.
-    static Formula counted(TCTLExpressionHandle expression, uint64_t parts);
+    static Formula counted(model::TCTLExpressionHandle expression, uint64_t parts);
     // The clock numbers the clock expression may designate.
     std::set<int32_t> possibleClocks(const VORN::expression_t& clock);
     // The always-true (always-false) formula.
-    static TCTLExpressionHandle constantFormula(bool holds);
+    static model::TCTLExpressionHandle constantFormula(bool holds);
 
     // One process of a declaration: its Process, members, locations and
     // edges; node is the process's own node.
     void compileProcessInstance(const std::string& name, Symbol& node, const std::vector<int32_t>& indexValues);
     // The runtime edges of one edge record, one per combination of its
     // select values (none when a select range is empty), appended to edges.
-    void compileEdgeRecord(VORN::transition_t& record, int32_t number, Process& process,
-                           std::vector<base::Handle<Edge>>& edges);
+    void compileEdgeRecord(VORN::transition_t& record, int32_t number, model::Process& process,
+                           std::vector<base::Handle<model::Edge>>& edges);
     // RuntimeError "Too many edges" when the model's runtime edges would
     // pass the limit with that many more.
     void requireEdges(uint64_t more);
@@ -416,7 +416,7 @@ private:
     bool assignsNonZeroClock(const VORN::expression_t& expression);
 
     VORN::TimedAutomataSystem* model_;
-    base::Handle<System> system_;
+    base::Handle<model::System> system_;
     base::Handle<VariableTable> variables_;
     base::Handle<Program> program_;
     base::Handle<ExpressionAnalyser> analyser_;

@@ -13,6 +13,9 @@
 #include "compiler/ExpressionAnalyser.h"
 #include "compiler/WrappingArithmetic.h"
 
+using namespace model;
+using base::Bug;
+
 using VORN::expression_t;
 using VORN::kind_t;
 

@@ -27,6 +27,9 @@
 #include "lang/IntRange.h"
 #include "model/RuntimeError.h"
 
+using namespace model;
+using base::Bug;
+
 using VORN::expression_t;
 using VORN::kind_t;
 using VORN::typedesc_t;

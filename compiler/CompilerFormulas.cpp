@@ -20,8 +20,11 @@
 #include "model/RuntimeError.h"
 #include "model/TCTLConnectives.h"
 #include "model/TCTLExpressionAdaptor.h"
-#include "search/DeadlockExpr.h"
+#include "search/deadlock/DeadlockExpr.h"
 #include "zones/Bound.h"
+
+using namespace model;
+using base::Bug;
 
 using VORN::expression_t;
 using VORN::kind_t;
@@ -104,7 +107,7 @@ Compiler::Formula Compiler::compileFormula(const expression_t& expression) {
     case kind_t::EXISTS: return compileQuantifiedFormula(expression);
     case kind_t::DEADLOCK:
         if (!system_) throw Bug("deadlock before the System is made");
-        return counted(new CDDDeadlockExpr(system_), 1);
+        return counted(new search::CDDDeadlockExpr(system_), 1);
     default: throw Bug("Operation %d not supported.", kind);
     }
 }

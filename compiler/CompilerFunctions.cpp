@@ -27,6 +27,9 @@
 #include "lang/ExpressionKinds.h"
 #include "lang/Statement.h"
 
+using namespace model;
+using base::Bug;
+
 using VORN::expression_t;
 using VORN::intrange_t;
 using VORN::kind_t;

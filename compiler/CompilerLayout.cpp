@@ -18,6 +18,9 @@
 #include "model/GlobalTables.h"
 #include "model/RuntimeError.h"
 
+using namespace model;
+using base::Bug;
+
 using VORN::intrange_t;
 using VORN::prefix_t;
 using VORN::typedesc_t;

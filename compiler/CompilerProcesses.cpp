@@ -23,6 +23,9 @@
 #include "model/RuntimeError.h"
 #include "model/TCTLExpressionAdaptor.h"
 
+using namespace model;
+using base::Bug;
+
 using VORN::expression_t;
 using VORN::typedesc_t;
 

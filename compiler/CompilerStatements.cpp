@@ -12,6 +12,9 @@
 #include "compiler/WrappingArithmetic.h"
 #include "lang/Statement.h"
 
+using namespace model;
+using base::Bug;
+
 using VORN::expression_t;
 using VORN::typedesc_t;
 

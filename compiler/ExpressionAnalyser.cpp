@@ -7,6 +7,9 @@
 #include "compiler/Compiler.h"
 #include "compiler/RangeArithmetic.h"
 
+using namespace model;
+using base::Bug;
+
 using VORN::expression_t;
 using VORN::intrange_t;
 using VORN::kind_t;

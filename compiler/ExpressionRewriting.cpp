@@ -3,6 +3,7 @@
 #include "lang/Position.h"
 #include "lang/Type.h"
 
+
 using VORN::expression_t;
 using VORN::kind_t;
 using VORN::position_t;

@@ -5,6 +5,10 @@
 #include "base/Bug.h"
 #include "compiler/Switches.h"
 
+using namespace model;
+
+using base::Bug;
+
 namespace {
 
 // Operand words per opcode, in encoding order.

@@ -78,7 +78,9 @@
 #include "compiler/VariableTable.h"
 #include "model/Expression.h"
 
+namespace model {
 class PublicState;
+}  // namespace model
 
 // The opcodes, in encoding order. Kept in a struct scope so that they stay
 // plain ints.
@@ -182,7 +184,7 @@ public:
     // or return target or a start outside the code, running past the end of
     // the code, RETURN without a frame, popping an empty stack, or CEXPR
     // clock indices outside the zone.
-    int32_t run(PublicState* state, int32_t start);
+    int32_t run(model::PublicState* state, int32_t start);
 
     // Rewrites the tail of the code (see ProgramOptimiser.cpp); emit calls it.
     void optimise();
@@ -222,14 +224,14 @@ private:
     void growStack(int32_t pc);
     // The interpreter loop; kNotingInstructions keeps currentInstruction_.
     template <bool kNotingInstructions>
-    int32_t interpret(PublicState* state, int32_t start);
+    int32_t interpret(model::PublicState* state, int32_t start);
 
     [[noreturn]] void fail(const char* message, int32_t pc) const;
     [[noreturn]] void failAddress(int32_t pc, int64_t address) const;
     [[noreturn]] void failTarget(int32_t pc, int32_t target) const;
     [[noreturn]] void failUnderflow(int32_t pc) const;
     [[noreturn]] void failAtOpcode(int32_t pc) const;
-    int32_t testClockConstraint(PublicState* state, int32_t i, int32_t j, int32_t bound, int32_t strict,
+    int32_t testClockConstraint(model::PublicState* state, int32_t i, int32_t j, int32_t bound, int32_t strict,
                                 int32_t pc) const;
 
     base::Handle<VariableTable> variables_;
@@ -249,15 +251,15 @@ std::ostream& operator<<(std::ostream& out, const Program& program);
 // A run-time expression that runs its program from an entry index: what the
 // runtime model, the search and the verifier evaluate byte code through.
 // Visitors see it as an opaque leaf.
-class ProgramExpression : public Expression {
+class ProgramExpression : public model::Expression {
 public:
     ProgramExpression(base::Handle<Program> program, int32_t start)
         : program_(std::move(program)), start_(start) {}
 
-    void accept(ExpressionVisitor*) override {}
+    void accept(model::ExpressionVisitor*) override {}
     // The word the run leaves at the index HALT returns; 0 when that index
     // is 0 (nothing pushed).
-    int32_t evaluate(PublicState* state) override {
+    int32_t evaluate(model::PublicState* state) override {
         const int32_t top = program_->run(state, start_);
         return top == 0 ? 0 : program_->stackWord(static_cast<uint32_t>(top));
     }

@@ -6,6 +6,8 @@
 #include "base/Bug.h"
 #include "compiler/Program.h"
 
+using base::Bug;
+
 namespace {
 
 constexpr const char* kMnemonics[Opcode::kCount] = {

@@ -15,6 +15,10 @@
 #include "model/PublicState.h"
 #include "zones/Bound.h"
 
+using namespace model;
+
+using base::Bug;
+
 namespace {
 
 // fp before the first call: no frame. RETURN refuses it.

@@ -9,6 +9,8 @@
 #include "compiler/WrappingArithmetic.h"
 #include "lang/Expression.h"
 
+using base::Bug;
+
 using VORN::intrange_t;
 using VORN::kind_t;
 

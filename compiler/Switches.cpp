@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+
 bool environmentSwitchPresent(const char* name) { return std::getenv(name) != nullptr; }
 
 namespace {

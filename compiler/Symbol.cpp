@@ -7,6 +7,8 @@
 #include "lang/TimedAutomataSystem.h"
 #include "model/RuntimeError.h"
 
+using namespace model;
+
 using VORN::prefix_t;
 using VORN::typedesc_t;
 

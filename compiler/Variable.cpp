@@ -9,6 +9,10 @@
 #include "model/PublicState.h"
 #include "zones/Bound.h"
 
+using namespace model;
+
+using base::Bug;
+
 int32_t Variable::evaluate(PublicState*) { throw Bug("Variable::evaluate() should never be called."); }
 
 bool Variable::setValue(PublicState*, int32_t) { throw Bug("Variable::setValue() should never be called."); }

@@ -21,36 +21,38 @@
 #include "model/PublicState.h"
 #include "model/RuntimeError.h"
 
+namespace model {
 class ControlState;
+}  // namespace model
 
 // What a slot throws when it is read or written without a state but keeps
 // its value in one (compile-time evaluation of something that is not a
 // constant expression). The machine replaces the position by that of the
 // failing instruction; read outside the machine it carries position 0.
-class ConstantExpressionExpected : public CannotEvaluateExpression {
+class ConstantExpressionExpected : public model::CannotEvaluateExpression {
 public:
-    ConstantExpressionExpected() : CannotEvaluateExpression("Constant expression expected", 0) {}
+    ConstantExpressionExpected() : model::CannotEvaluateExpression("Constant expression expected", 0) {}
 };
 
 // The base kind holds no value: reading or writing it is an internal fault.
-class Variable : public Expression {
+class Variable : public model::Expression {
 public:
     // Variables are leaves to expression visitors.
-    void accept(ExpressionVisitor*) override {}
+    void accept(model::ExpressionVisitor*) override {}
 
     // The slot's value in the state (base: Bug "Variable::evaluate() should
     // never be called."). A kind that keeps its value in the state throws
     // ConstantExpressionExpected for a null state.
-    int32_t evaluate(PublicState* state) override;
+    int32_t evaluate(model::PublicState* state) override;
 
     // Stores the value; false, and nothing changed, when the slot refuses it
     // (out of its range). Base and constant kinds throw Bug
     // "Variable::setValue() should never be called."; state-held kinds throw
     // ConstantExpressionExpected for a null state.
-    virtual bool setValue(PublicState* state, int32_t value);
+    virtual bool setValue(model::PublicState* state, int32_t value);
 
     // setValue of the current value plus delta (wrapping) and its answer.
-    bool increment(PublicState* state, int32_t delta);
+    bool increment(model::PublicState* state, int32_t delta);
 
     // The name shown in listings; empty for the base kind and constants.
     virtual std::string getName() const;
@@ -74,7 +76,7 @@ std::ostream& operator<<(std::ostream& out, const Variable& variable);
 class ConstantVariable : public Variable {
 public:
     explicit ConstantVariable(int32_t value) : value_(value) {}
-    int32_t evaluate(PublicState*) override { return value_; }
+    int32_t evaluate(model::PublicState*) override { return value_; }
     // "<index>: const <name> = <value>"; the name of a constant is empty.
     void print(std::ostream& out) const override;
     bool isConstant() const override { return true; }
@@ -89,10 +91,10 @@ private:
 class ClockVariable : public Variable {
 public:
     explicit ClockVariable(int32_t clock) : clock_(clock) {}
-    int32_t evaluate(PublicState*) override { return clock_; }
+    int32_t evaluate(model::PublicState*) override { return clock_; }
     // Refuses values below 0 and above the zone library's largest constant
     // (zones::kMaxConstant); otherwise resets the clock to the value.
-    bool setValue(PublicState* state, int32_t value) override;
+    bool setValue(model::PublicState* state, int32_t value) override;
     // The clock's name in the clock table.
     std::string getName() const override;
     bool isConstant() const override { return true; }
@@ -106,14 +108,14 @@ private:
 // limited to the range of its record in the integer or meta table. The range
 // is copied from the record when the slot is made, so that an assignment
 // costs no table look-up; the record must exist then (else Bug).
-template <int32_t* (PublicState::*Values)()>
+template <int32_t* (model::PublicState::*Values)()>
 class StateValueVariable : public Variable {
 public:
-    int32_t evaluate(PublicState* state) final {
+    int32_t evaluate(model::PublicState* state) final {
         if (state == nullptr) throw ConstantExpressionExpected();
         return (state->*Values)()[tableIndex_];
     }
-    bool setValue(PublicState* state, int32_t value) final {
+    bool setValue(model::PublicState* state, int32_t value) final {
         if (state == nullptr) throw ConstantExpressionExpected();
         if (value < lower_ || value > upper_) return false;
         (state->*Values)()[tableIndex_] = value;
@@ -125,7 +127,7 @@ public:
     int32_t upper() const { return upper_; }
 
 protected:
-    StateValueVariable(int32_t tableIndex, const VariableRecord& record)
+    StateValueVariable(int32_t tableIndex, const model::VariableRecord& record)
         : tableIndex_(tableIndex), lower_(record.lower), upper_(record.upper) {}
 
 private:
@@ -135,14 +137,14 @@ private:
 };
 
 // An integer or boolean variable of the state: integer table, integer values.
-class RegularVariable final : public StateValueVariable<&PublicState::integers> {
+class RegularVariable final : public StateValueVariable<&model::PublicState::integers> {
 public:
     explicit RegularVariable(int32_t integerIndex);
     std::string getName() const override;
 };
 
 // A meta variable: meta table, meta values.
-class MetaVariable final : public StateValueVariable<&PublicState::metas> {
+class MetaVariable final : public StateValueVariable<&model::PublicState::metas> {
 public:
     explicit MetaVariable(int32_t metaIndex);
     std::string getName() const override;
@@ -152,16 +154,16 @@ public:
 class Location : public Variable {
 public:
     // process: the process's position in the System.
-    Location(int32_t process, ControlState* location) : process_(process), location_(location) {}
-    int32_t evaluate(PublicState* state) override;
+    Location(int32_t process, model::ControlState* location) : process_(process), location_(location) {}
+    int32_t evaluate(model::PublicState* state) override;
     // The location's name.
     std::string getName() const override;
     int32_t process() const { return process_; }
-    ControlState* location() const { return location_; }
+    model::ControlState* location() const { return location_; }
 
 private:
     int32_t process_;
-    ControlState* location_;
+    model::ControlState* location_;
 };
 
 // A value kept in the slot itself: a function parameter or local, a
@@ -171,9 +173,9 @@ private:
 class StaticVariable : public Variable {
 public:
     StaticVariable(std::string name, int32_t lower, int32_t upper);
-    int32_t evaluate(PublicState*) override { return value_; }
+    int32_t evaluate(model::PublicState*) override { return value_; }
     // Refuses values outside [lower, upper].
-    bool setValue(PublicState* state, int32_t value) override;
+    bool setValue(model::PublicState* state, int32_t value) override;
     std::string getName() const override { return name_; }
     int32_t lower() const { return lower_; }
     int32_t upper() const { return upper_; }

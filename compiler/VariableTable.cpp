@@ -5,6 +5,10 @@
 
 #include "base/Bug.h"
 
+using namespace model;
+
+using base::Bug;
+
 Variable* VariableTable::add(Variable* variable) {
     // Counted before the append, so that a failing append releases it.
     base::Handle<Variable> held(variable);

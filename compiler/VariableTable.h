@@ -15,7 +15,9 @@
 #include "base/Object.h"
 #include "compiler/Variable.h"
 
+namespace model {
 class ControlState;
+}  // namespace model
 
 class VariableTable : public base::Object {
 public:
@@ -25,7 +27,7 @@ public:
 
     // Each makes the kind, adds it and returns it.
     StaticVariable* addStatic(const std::string& name, int32_t lower, int32_t upper);
-    Location* addLocation(int32_t process, ControlState* location);
+    Location* addLocation(int32_t process, model::ControlState* location);
     MetaVariable* addMeta(int32_t metaIndex);
     RegularVariable* addRegular(int32_t integerIndex);
     ClockVariable* addClock(int32_t clock);

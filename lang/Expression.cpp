@@ -6,6 +6,8 @@
 #include "base/Bug.h"
 #include "lang/ExpressionKinds.h"
 
+using base::Bug;
+
 namespace VORN {
 
 namespace {

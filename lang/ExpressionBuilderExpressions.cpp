@@ -6,6 +6,8 @@
 #include "lang/ExpressionKinds.h"
 #include "lang/TypeException.h"
 
+using base::Bug;
+
 namespace VORN {
 
 void ExpressionBuilder::replaceTop(size_t count, const expression_t& result) {

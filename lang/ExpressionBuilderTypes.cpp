@@ -2,6 +2,8 @@
 #include "lang/ExpressionBuilder.h"
 #include "lang/TypeException.h"
 
+using base::Bug;
+
 namespace VORN {
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "base/Bug.h"
 
+using base::Bug;
+
 namespace VORN {
 
 class SymbolNode : public CountedNode {

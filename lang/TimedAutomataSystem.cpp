@@ -4,6 +4,8 @@
 #include "lang/Statement.h"
 #include "lang/TypeException.h"
 
+using base::Bug;
+
 namespace VORN {
 
 namespace {

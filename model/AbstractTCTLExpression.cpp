@@ -2,6 +2,8 @@
 
 #include "model/GlobalState.h"
 
+namespace model {
+
 void AbstractTCTLExpression::filter(std::list<GlobalState*>& states) {
     for (auto state = states.begin(); state != states.end();) {
         if (evaluate(*state)) {
@@ -16,3 +18,5 @@ void AbstractTCTLExpression::filter(std::list<GlobalState*>& states) {
 void AbstractTCTLExpression::toDNF(std::vector<Clause>& clauses) {
     clauses.push_back(Clause{TCTLExpressionHandle(this)});
 }
+
+}  // namespace model

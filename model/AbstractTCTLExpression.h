@@ -5,6 +5,8 @@
 
 #include "model/TCTLExpression.h"
 
+namespace model {
+
 // The common base of the concrete state formulas: default bodies for the two
 // operations that most formulas answer through `evaluate` alone.
 class AbstractTCTLExpression : public TCTLExpression {
@@ -19,3 +21,5 @@ public:
     // Appends one clause holding this formula.
     void toDNF(std::vector<Clause>& clauses) override;
 };
+
+}  // namespace model

@@ -4,6 +4,8 @@
 
 #include "model/RuntimeError.h"
 
+namespace model {
+
 namespace {
 
 int32_t saturatingNegation(int32_t value) { return value == INT32_MIN ? INT32_MAX : -value; }
@@ -33,3 +35,5 @@ ClockConstraint ClockConstraint::negation() const {
                            clocksOfI, saturatingNegation(upper), saturatingNegation(lower),
                            position);
 }
+
+}  // namespace model

@@ -6,6 +6,8 @@
 #include "model/Expression.h"
 #include "zones/Dbm.h"
 
+namespace model {
+
 class PublicState;
 
 // One clock constraint x_i - x_j < bound (strict) or x_i - x_j <= bound, where
@@ -74,3 +76,5 @@ inline zones::constraint_t ClockConstraint::evaluate(PublicState* state,
     bool nonStrict = !strict || (lowerBoundsNonStrict && first == 0);
     return {first, second, nonStrict ? zones::nonStrictBound(value) : zones::strictBound(value)};
 }
+
+}  // namespace model

@@ -6,6 +6,8 @@
 #include "model/PublicState.h"
 #include "model/TCTLConnectives.h"
 
+namespace model {
+
 namespace {
 
 // The evaluated constraints of one conjunction. Guards and invariants have a
@@ -70,3 +72,5 @@ void ClockExpr::append(const std::vector<ClockConstraint>& more) {
         constraints_.insert(constraints_.end(), more.begin(), more.end());
     }
 }
+
+}  // namespace model

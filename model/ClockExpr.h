@@ -7,6 +7,8 @@
 #include "model/ClockConstraint.h"
 #include "zones/Region.h"
 
+namespace model {
+
 // The conjunction of one or more clock constraints: the clock part of a
 // guard or an invariant, or a clock atom of a property.
 class ClockExpr final : public AbstractTCTLExpression {
@@ -44,3 +46,5 @@ public:
 private:
     std::vector<ClockConstraint> constraints_;
 };
+
+}  // namespace model

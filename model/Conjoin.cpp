@@ -3,6 +3,8 @@
 #include "model/ClockExpr.h"
 #include "model/TCTLConnectives.h"
 
+namespace model {
+
 TCTLExpressionHandle conjoin(const TCTLExpressionHandle& a, const TCTLExpressionHandle& b) {
     // The class test needs both operands; say so the way a test of a null
     // operand's class would.
@@ -14,3 +16,5 @@ TCTLExpressionHandle conjoin(const TCTLExpressionHandle& a, const TCTLExpression
     }
     return new AndExpr(a, b);
 }
+
+}  // namespace model

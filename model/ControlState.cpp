@@ -7,6 +7,10 @@
 #include "model/GlobalTables.h"
 #include "model/RuntimeError.h"
 
+namespace model {
+
+using base::Bug;
+
 void ChannelSet::resize(int channels) {
     size_t words = static_cast<size_t>(channels + 31) / 32;
     receive_.assign(words, 0);
@@ -71,3 +75,5 @@ ControlState* ControlStateVector::add(int processNumber, int localIndex, std::st
     ++size_;
     return added;
 }
+
+}  // namespace model

@@ -10,6 +10,8 @@
 #include "model/TCTLExpression.h"
 #include "model/Visitors.h"
 
+namespace model {
+
 class Edge;
 
 // Channels seen from one location: bit k of a word array (word k / 32, bit
@@ -137,3 +139,5 @@ private:
     int size_ = 0;
     int capacity_;
 };
+
+}  // namespace model

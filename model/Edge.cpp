@@ -5,6 +5,10 @@
 #include "base/Bug.h"
 #include "model/Process.h"
 
+namespace model {
+
+using base::Bug;
+
 void Edge::setGuard(ExpressionHandle guard, TCTLExpressionHandle clockGuard, std::string text) {
     guard_ = std::move(guard);
     clockGuard_ = std::move(clockGuard);
@@ -50,3 +54,5 @@ void Edge::printId(std::ostream& out) const {
 }
 
 void Edge::print(std::ostream&) const { throw Bug("Edge::print() should NOT be used !!"); }
+
+}  // namespace model

@@ -10,6 +10,8 @@
 #include "model/TCTLExpression.h"
 #include "model/Visitors.h"
 
+namespace model {
+
 class ControlState;
 class Process;
 class PublicState;
@@ -121,3 +123,5 @@ private:
 // process ends; their entries are valid while the System owning the edges
 // lives.
 ConstEdgeArray internEdgeArray(ConstEdgeArray edges);
+
+}  // namespace model

@@ -7,6 +7,8 @@
 #include "model/IntrusiveHashTable.h"
 #include "zones/Hash.h"
 
+namespace model {
+
 int ConstEdgeArray::length(ConstEdgeArray edges) {
     int n = 0;
     while (edges.entries_[n] != nullptr) ++n;
@@ -77,3 +79,5 @@ ConstEdgeArray internEdgeArray(ConstEdgeArray edges) {
     table.insert(node);
     return entriesOf(node);
 }
+
+}  // namespace model

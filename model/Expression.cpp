@@ -5,6 +5,8 @@
 
 #include "model/GlobalState.h"
 
+namespace model {
+
 void NotExpression::accept(ExpressionVisitor* visitor) {
     operand_->accept(visitor);
     visitor->visitNotExpression(this);
@@ -51,3 +53,5 @@ int32_t IncrementMeta::evaluate(PublicState* state) {
     value = wrappingAdd(value, 1);
     return 0;
 }
+
+}  // namespace model

@@ -6,6 +6,8 @@
 #include "base/Object.h"
 #include "model/Visitors.h"
 
+namespace model {
+
 class PublicState;
 
 // Something the compiled model evaluates on a state as a number: discrete
@@ -118,3 +120,5 @@ inline int32_t wrappingAdd(int32_t a, int32_t b) {
 inline int32_t wrappingMultiply(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
+
+}  // namespace model

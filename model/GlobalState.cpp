@@ -10,6 +10,10 @@
 #include "model/System.h"
 #include "zones/Dbm.h"
 
+namespace model {
+
+using base::Bug;
+
 GlobalState::GlobalState(System* system, int32_t* integers, int32_t* metas, zones::region* zone)
     : processCount_(system->processCount()),
       zone_(zone),
@@ -218,3 +222,5 @@ int GlobalState::relation(const GlobalState& other) const {
             throw Bug("Strange result from region::relation");
     }
 }
+
+}  // namespace model

@@ -9,6 +9,8 @@
 #include "model/PublicState.h"
 #include "zones/Region.h"
 
+namespace model {
+
 class ControlState;
 class System;
 
@@ -127,3 +129,5 @@ private:
     int32_t traceIndex_ = -1;
     System* system_;
 };
+
+}  // namespace model

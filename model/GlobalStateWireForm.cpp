@@ -12,6 +12,8 @@
 #include "zones/MinGraph.h"
 #include "zones/Dbm.h"
 
+namespace model {
+
 namespace {
 
 void writeConstraint(std::ostream& out, int i, int j, zones::raw_t bound) {
@@ -69,3 +71,5 @@ void GlobalState::writeTo(std::ostream& out, bool minimal) const {
             out << metas()[index] << '\n';
     out << ".\n";
 }
+
+}  // namespace model

@@ -4,6 +4,8 @@
 
 #include "model/RuntimeError.h"
 
+namespace model {
+
 namespace {
 
 std::vector<ClockRecord> clocks;
@@ -121,3 +123,5 @@ void clearGlobalTables() {
     VariableInfo::metas().clear();
     setStateCostFunction(nullptr);
 }
+
+}  // namespace model

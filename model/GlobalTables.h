@@ -7,6 +7,8 @@
 
 #include "zones/Bound.h"
 
+namespace model {
+
 // The process-wide tables of the compiled model: clocks, channels, integer and
 // meta variables. The compiler fills them while it lays out the declarations;
 // every state layout and every printed name reads them. At most one compiled
@@ -134,3 +136,5 @@ void setStateCostFunction(CostFunction function);
 // hidden clock becomes -1, then the channels, the clocks, the integer and the
 // meta variables are removed, and the cost function of states is removed.
 void clearGlobalTables();
+
+}  // namespace model

@@ -2,6 +2,10 @@
 
 #include "base/Bug.h"
 
+namespace model {
+
+using base::Bug;
+
 IntrusiveHashTable::IntrusiveHashTable(int bits) {
     if (bits < 1 || bits > 30) throw Bug("IntrusiveHashTable with %d bits", bits);
     bucketCount_ = 1 << bits;
@@ -64,3 +68,5 @@ void IntrusiveHashTable::grow() {
     threshold_ *= 2;
     shift_ = newShift;
 }
+
+}  // namespace model

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace model {
+
 // A chained hash table whose nodes belong to the caller. Every node starts
 // with the Node header; the caller's payload follows it at its own alignment.
 // The table only threads nodes into bucket chains: it never allocates, copies
@@ -57,3 +59,5 @@ private:
     int shift_;
     int count_ = 0;
 };
+
+}  // namespace model

@@ -5,6 +5,8 @@
 #include "model/GlobalState.h"
 #include "model/TCTLConnectives.h"
 
+namespace model {
+
 namespace {
 
 [[gnu::noinline]] void releaseAll(std::list<GlobalState*>& states) {
@@ -91,3 +93,5 @@ void OrExpr::filter(std::list<GlobalState*>& states) {
     }
     mergeParts(states, copies);
 }
+
+}  // namespace model

@@ -5,6 +5,10 @@
 #include "base/Bug.h"
 #include "model/GlobalTables.h"
 
+namespace model {
+
+using base::Bug;
+
 Process::Process(int numberOfLocations, std::string name)
     : locations_(static_cast<size_t>(numberOfLocations), nullptr),
       outgoing_(static_cast<size_t>(numberOfLocations)),
@@ -122,3 +126,5 @@ void Process::print(std::ostream& out) const {
             << edge->guardText() << "; " << edge->syncText() << "; " << edge->updateText()
             << "]\n";
 }
+
+}  // namespace model

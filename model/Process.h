@@ -10,6 +10,8 @@
 #include "model/Edge.h"
 #include "model/Visitors.h"
 
+namespace model {
+
 // One process instance of the compiled network: its locations (pointers into
 // the System's ControlStateVector), its edges, and the per-location lists of
 // outgoing and incoming edges that `prepare` derives from them.
@@ -70,3 +72,5 @@ private:
     Parameters parameters_;
     int priority_ = 0;
 };
+
+}  // namespace model

@@ -4,6 +4,8 @@
 
 #include "zones/Dbm.h"
 
+namespace model {
+
 class ControlState;
 class GlobalState;
 
@@ -32,3 +34,5 @@ public:
 protected:
     ~PublicState() = default;
 };
+
+}  // namespace model

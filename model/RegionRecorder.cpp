@@ -3,6 +3,8 @@
 #include "model/GlobalState.h"
 #include "zones/Dbm.h"
 
+namespace model {
+
 RegionRecorder::RegionRecorder(GlobalState* source)
     : source_(source),
       integers_(source->integers(), source->integers() + source->integerCount()),
@@ -32,3 +34,5 @@ void RegionRecorder::applyBackwards(zones::region& zone) const {
         zones::dbmConstrainMany(bounds, dim, constraints_.data(),
                                 static_cast<int>(constraints_.size()));
 }
+
+}  // namespace model

@@ -7,6 +7,8 @@
 #include "model/PublicState.h"
 #include "zones/Region.h"
 
+namespace model {
+
 class GlobalState;
 
 // Runs invariants, guards and updates of a transition against a source state
@@ -42,3 +44,5 @@ private:
     std::vector<zones::constraint_t> constraints_;
     std::vector<std::pair<int, int32_t>> resets_;
 };
+
+}  // namespace model

@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 
+namespace model {
+
 RuntimeError::RuntimeError(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
@@ -19,3 +21,5 @@ std::ostream* registeredErrorStream = nullptr;
 void setErrorStream(std::ostream* stream) { registeredErrorStream = stream; }
 
 std::ostream* errorStream() { return registeredErrorStream; }
+
+}  // namespace model

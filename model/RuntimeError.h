@@ -7,6 +7,8 @@
 
 #include "base/Bug.h"
 
+namespace model {
+
 // A limit of the runtime tables was hit (too many locations or clocks, a
 // variable declared twice). The message is formatted printf-style and cut to
 // 255 characters; model text only ever goes in as an argument of "%s".
@@ -36,3 +38,5 @@ private:
 // model keeps it for whoever needs to report, and writes nothing to it itself.
 void setErrorStream(std::ostream* stream);
 std::ostream* errorStream();
+
+}  // namespace model

@@ -11,6 +11,8 @@
 #define ZELKOR_STATE_POOL_AUDIT 1
 #endif
 
+namespace model {
+
 class GlobalState;
 class System;
 
@@ -32,3 +34,5 @@ public:
 // effect in release builds.
 void setStatePoolAudit(StatePoolAudit* audit);
 StatePoolAudit* statePoolAudit();
+
+}  // namespace model

@@ -8,3 +8,9 @@
 #include "model/ClockExpr.h"
 #include "model/TCTLConnectives.h"
 #include "model/TCTLExpressionAdaptor.h"
+
+namespace model {
+
+
+
+}  // namespace model

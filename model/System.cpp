@@ -10,6 +10,10 @@
 #include "model/RegionRecorder.h"
 #include "model/StatePoolAudit.h"
 
+namespace model {
+
+using base::Bug;
+
 namespace {
 
 StatePoolAudit* installedAudit = nullptr;
@@ -122,7 +126,14 @@ GlobalState* System::allocateState() {
         state = pool_.back();
         pool_.pop_back();
     }
-    if (state == nullptr) state = constructState(::operator new(layout().bytes));
+    if (state == nullptr) {
+        // Room in the pool for every block there is, so that putting a state
+        // back never allocates: states go back from destructors, also while
+        // an exception (out of memory, say) unwinds.
+        if (pool_.capacity() <= blockCount_) pool_.reserve(2 * blockCount_ + 16);
+        state = constructState(::operator new(layout().bytes));
+        ++blockCount_;
+    }
 #if ZELKOR_STATE_POOL_AUDIT
     if (installedAudit != nullptr) installedAudit->handedOut(*this, state);
 #endif
@@ -173,3 +184,5 @@ void System::print(std::ostream& out) const {
     out << "The system has " << processes_.size() << " processes.\n\n";
     for (const base::Handle<Process>& process : processes_) process->print(out);
 }
+
+}  // namespace model

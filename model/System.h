@@ -13,6 +13,8 @@
 #include "model/Process.h"
 #include "model/Visitors.h"
 
+namespace model {
+
 // The compiled network: its processes, all locations in one vector, the
 // updates run before and after every transition, the progress measures, and
 // the pool of state blocks.
@@ -72,7 +74,7 @@ public:
     // for a null block.
     GlobalState* constructState(void* block);
     // The most recently released state, as it was released; a new block when
-    // the pool is empty.
+    // the pool is empty. Releasing a state never allocates.
     GlobalState* allocateState();
     // Bytes of one block of the layout in use (0 before the first state).
     size_t blockBytes() const { return layoutFixed_ ? layout_.bytes : 0; }
@@ -106,6 +108,10 @@ private:
     std::vector<ProgressMeasure> progressMeasures_;
     ControlStateVector locations_;
     std::vector<GlobalState*> pool_;
+    // Blocks made by allocateState; the pool has room for all of them.
+    size_t blockCount_ = 0;
     Layout layout_{};
     bool layoutFixed_ = false;
 };
+
+}  // namespace model

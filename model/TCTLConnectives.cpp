@@ -3,6 +3,8 @@
 #include <ostream>
 #include <utility>
 
+namespace model {
+
 namespace {
 
 void printOperand(std::ostream& out, const TCTLExpressionHandle& operand) {
@@ -112,3 +114,5 @@ void OrExpr::toDNF(std::vector<Clause>& clauses) {
 }
 
 bool OrExpr::isConvex() const { return left_->isDiscrete() && right_->isConvex(); }
+
+}  // namespace model

@@ -6,6 +6,8 @@
 
 #include "model/AbstractTCTLExpression.h"
 
+namespace model {
+
 // Conjunction and disjunction of two state formulas. Both short-circuit: the
 // right operand is not asked when the left one settles the answer. Every
 // operation recurses once per level of the formula tree with a small frame;
@@ -90,3 +92,5 @@ public:
 // same formula). Otherwise a new AndExpr(a, b). Throws std::bad_typeid when
 // either operand is null.
 TCTLExpressionHandle conjoin(const TCTLExpressionHandle& a, const TCTLExpressionHandle& b);
+
+}  // namespace model

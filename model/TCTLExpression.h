@@ -7,6 +7,8 @@
 #include "base/Object.h"
 #include "model/Visitors.h"
 
+namespace model {
+
 class PublicState;
 class GlobalState;
 
@@ -38,3 +40,5 @@ public:
 };
 
 using TCTLExpressionHandle = base::Handle<TCTLExpression>;
+
+}  // namespace model

@@ -3,6 +3,8 @@
 #include <ostream>
 #include <utility>
 
+namespace model {
+
 TCTLExpressionAdaptor::TCTLExpressionAdaptor(ExpressionHandle expression)
     : expression_(std::move(expression)) {}
 
@@ -11,3 +13,5 @@ void TCTLExpressionAdaptor::print(std::ostream& out) const { out << "expr"; }
 TCTLExpressionHandle TCTLExpressionAdaptor::negate() {
     return new TCTLExpressionAdaptor(new NotExpression(expression_));
 }
+
+}  // namespace model

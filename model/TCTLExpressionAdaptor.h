@@ -5,6 +5,8 @@
 #include "model/AbstractTCTLExpression.h"
 #include "model/Expression.h"
 
+namespace model {
+
 // A discrete condition as a state formula: holds where the run-time
 // expression evaluates to a non-zero value. The always-true formula is the
 // adaptor over Constant(1).
@@ -29,3 +31,5 @@ public:
 private:
     ExpressionHandle expression_;
 };
+
+}  // namespace model

@@ -5,6 +5,15 @@
 // (parts first, the composite itself last); a visitor only reacts, and every
 // operation has an empty default so that a visitor overrides what it needs.
 
+// The `deadlock` atom and its negation are state formulas of the search,
+// which builds them on its successor filters; the visitor only names them.
+namespace search {
+class CDDDeadlockExpr;
+class NotDeadlockExpr;
+}  // namespace search
+
+namespace model {
+
 class System;
 class Process;
 class ControlState;
@@ -14,8 +23,6 @@ class Product;
 class CommaExpression;
 class Constant;
 class NotExpression;
-class CDDDeadlockExpr;
-class NotDeadlockExpr;
 class ClockExpr;
 class AndExpr;
 class OrExpr;
@@ -53,10 +60,12 @@ public:
 class TCTLVisitor {
 public:
     virtual ~TCTLVisitor() = default;
-    virtual void visitCDDDeadlockExpr(CDDDeadlockExpr*) {}
-    virtual void visitNotDeadlockExpr(NotDeadlockExpr*) {}
+    virtual void visitCDDDeadlockExpr(search::CDDDeadlockExpr*) {}
+    virtual void visitNotDeadlockExpr(search::NotDeadlockExpr*) {}
     virtual void visitClockExpr(ClockExpr*) {}
     virtual void visitAndExpr(AndExpr*) {}
     virtual void visitOrExpr(OrExpr*) {}
     virtual void visitTCTLExpressionAdaptor(TCTLExpressionAdaptor*) {}
 };
+
+}  // namespace model

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Bug.h"
+#include "base/OptionKey.h"
 
 namespace pipeline {
 
@@ -16,6 +17,12 @@ public:
     // Called after the last item of a run.
     virtual void finish() {}
     virtual void setProperty(const char* key, const void* value) {}
+
+    // Sets an option through setProperty with a value of the key's type.
+    template <class Value>
+    void setOption(const base::OptionKey<Value>& key, typename base::OptionKey<Value>::Argument value) {
+        base::setOption(*this, key, value);
+    }
 };
 
 // Receives items. True means the item was accepted, false refused; what a
@@ -75,7 +82,7 @@ Generator<T>* chain(Generator<T>* generator, Filter<T, T>* next) {
 // A stage that changes the item type cannot be skipped.
 template <class A, class B>
 Generator<B>* chain(Generator<A>* generator, Filter<A, B>* next) {
-    if (next == nullptr) throw Bug("pipeline: a stage that changes the item type is missing");
+    if (next == nullptr) throw base::Bug("pipeline: a stage that changes the item type is missing");
     generator->connect(next);
     return next;
 }

@@ -1,5 +1,7 @@
 #include "search/DelayFilter.h"
 
+using namespace model;
+
 namespace search {
 
 bool timeMayPass(GlobalState& state) { return !state.hasCommittedOrUrgent() && !state.urgentSyncEnabled(); }

@@ -8,7 +8,7 @@ namespace search {
 // Whether time may pass in the state: no process is in a committed or urgent
 // location and no urgent synchronisation is enabled. The delay filter and the
 // deadlock check must agree on it.
-bool timeMayPass(GlobalState& state);
+bool timeMayPass(model::GlobalState& state);
 
 // Lets time pass in the item's state where it may (no committed or urgent
 // location, no urgent synchronisation enabled), then cuts the zone by the

@@ -6,13 +6,17 @@
 #include "search/DelayFilter.h"
 #include "search/JobOptionKeys.h"
 #include "search/LazyCopyFilter.h"
-#include "search/PassedWaitingListFactory.h"
-#include "search/ReferencedState.h"
+#include "search/lists/PassedWaitingListFactory.h"
+#include "search/lists/ReferencedState.h"
 #include "search/ReductionMode.h"
 #include "search/SuccessorFilter.h"
 #include "search/SuccessorToGlobalStateFilter.h"
-#include "search/TraceStoreFilter.h"
+#include "search/trace/TraceStoreFilter.h"
 #include "search/TransitionFilter.h"
+
+using namespace model;
+
+using base::Bug;
 
 namespace search {
 
@@ -44,7 +48,7 @@ void ExpansionFilter2::setProperty(const char* key, const void* value) {
     if (key == keys::TRACESTORE) {
         traceFlag_ = value != nullptr;
     } else if (key == keys::PWLISTFACTORY && list_ == nullptr) {
-        PassedWaitingListFactory factory = listFactoryOf(value);
+        PassedWaitingListFactory factory = keys::PWLISTFACTORY.read(value);
         if (factory != nullptr) list_ = adopt(members, factory());
     }
 }

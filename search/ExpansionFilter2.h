@@ -38,7 +38,7 @@ class TransitionFilter;
 // list" without one), then initialises them, and empties the list. When
 // `put` leaves by an exception, the list is emptied and s is given back
 // unless it had already reached the output.
-class ExpansionFilter2 : public pipeline::CompoundFilter<GlobalState, GlobalState> {
+class ExpansionFilter2 : public pipeline::CompoundFilter<model::GlobalState, model::GlobalState> {
 public:
     ExpansionFilter2();
     ~ExpansionFilter2() override;
@@ -47,7 +47,7 @@ public:
 
     void setProperty(const char* key, const void* value) override;
     void init() override;
-    bool put(GlobalState* state) override;
+    bool put(model::GlobalState* state) override;
 
     // Behind the copy filter: moves the processes of the item's state to the
     // targets of its edges and passes the item to the successor filter when
@@ -60,7 +60,7 @@ public:
     PassedWaitingList* passedWaitingList() const { return list_; }
 
 private:
-    void regenerate(GlobalState* state);
+    void regenerate(model::GlobalState* state);
 
     TransitionFilter* transition_;
     LazyCopyFilter* copy_;

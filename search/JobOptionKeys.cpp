@@ -2,31 +2,34 @@
 
 namespace search::keys {
 
-const char EXTRAPOLATE_LU[] = "old-quelbine:EXTRAPOLATE_LU";
-const char EDGESELECTOR[] = "old-quelbine:EDGESELECTOR";
-const char STATISTICS[] = "old-quelbine:STATISTICS";
-const char PRIORITYFUNCTION[] = "old-quelbine:PRIORITYFUNCTION";
-const char RANDOMISE[] = "old-quelbine:RANDOMISE";
-const char PASSEDSIZE[] = "old-quelbine:PASSEDSIZE";
-const char REDUCE[] = "old-quelbine:REDUCE";
-const char PRUNE_SATISFYING_STATES[] = "old-quelbine:PRUNE_SATISFYING_STATES";
-const char SORT[] = "old-quelbine:SORT";
-const char REMAINING[] = "old-quelbine:REMAINING";
-const char PRUNING[] = "old-quelbine:PRUNING";
-const char SUPCOST[] = "old-quelbine:SUPCOST";
-const char INFCOST[] = "old-quelbine:INFCOST";
-const char JOB[] = "old-quelbine:JOB";
-const char MINCOST[] = "old-quelbine:MINCOST";
-const char EXPRESSION[] = "old-quelbine:EXPRESSION";
-const char REUSE[] = "old-quelbine:REUSE";
-const char SILENT[] = "old-quelbine:SILENT";
-const char STOP[] = "old-quelbine:STOP";
-const char TRACESTORE[] = "old-quelbine:TRACESTORE";
-const char EXPRESSION_INFO[] = "old-quelbine:EXPRESSION_INFO";
-const char PWLIST[] = "old-quelbine:PWLIST";
-const char PWLISTFACTORY[] = "old-quelbine:PWLISTFACTORY";
-const char PASSEDLIST[] = "old-quelbine:PASSEDLIST";
-const char PASSEDLISTFACTORY[] = "old-quelbine:PASSEDLISTFACTORY";
-const char SYSTEM[] = "old-quelbine:SYSTEM";
+// Constant-initialised, so that every key is usable from any other static
+// initialiser.
+
+constinit const base::OptionKey<const bool> EXTRAPOLATE_LU("old-quelbine:EXTRAPOLATE_LU");
+constinit const base::ReservedKey EDGESELECTOR("old-quelbine:EDGESELECTOR");
+constinit const base::OptionKey<StatisticsCollector> STATISTICS("old-quelbine:STATISTICS");
+constinit const base::OptionKey<int (*)(const model::GlobalState*)> PRIORITYFUNCTION("old-quelbine:PRIORITYFUNCTION");
+constinit const base::OptionKey<const void> RANDOMISE("old-quelbine:RANDOMISE");
+constinit const base::OptionKey<const int> PASSEDSIZE("old-quelbine:PASSEDSIZE");
+constinit const base::OptionKey<const bool> REDUCE("old-quelbine:REDUCE");
+constinit const base::ReservedKey PRUNE_SATISFYING_STATES("old-quelbine:PRUNE_SATISFYING_STATES");
+constinit const base::ReservedKey SORT("old-quelbine:SORT");
+constinit const base::ReservedKey REMAINING("old-quelbine:REMAINING");
+constinit const base::OptionKey<model::CostFunction> PRUNING("old-quelbine:PRUNING");
+constinit const base::OptionKey<model::CostFunction> SUPCOST("old-quelbine:SUPCOST");
+constinit const base::OptionKey<model::CostFunction> INFCOST("old-quelbine:INFCOST");
+constinit const base::OptionKey<verifier::AbstractJob> JOB("old-quelbine:JOB");
+constinit const base::OptionKey<const int32_t> MINCOST("old-quelbine:MINCOST");
+constinit const base::OptionKey<model::TCTLExpression> EXPRESSION("old-quelbine:EXPRESSION");
+constinit const base::OptionKey<const bool> REUSE("old-quelbine:REUSE");
+constinit const base::OptionKey<const bool> SILENT("old-quelbine:SILENT");
+constinit const base::OptionKey<const bool> STOP("old-quelbine:STOP");
+constinit const base::OptionKey<TraceStore> TRACESTORE("old-quelbine:TRACESTORE");
+constinit const base::OptionKey<const NormalisationInfo> EXPRESSION_INFO("old-quelbine:EXPRESSION_INFO");
+constinit const base::OptionKey<PassedWaitingList> PWLIST("old-quelbine:PWLIST");
+constinit const base::OptionKey<PassedWaitingList* (*)()> PWLISTFACTORY("old-quelbine:PWLISTFACTORY");
+constinit const base::OptionKey<PassedList> PASSEDLIST("old-quelbine:PASSEDLIST");
+constinit const base::OptionKey<PassedList* (*)()> PASSEDLISTFACTORY("old-quelbine:PASSEDLISTFACTORY");
+constinit const base::OptionKey<model::System> SYSTEM("old-quelbine:SYSTEM");
 
 }  // namespace search::keys

@@ -1,36 +1,63 @@
 #pragma once
 
 // Keys with which search components are configured through setProperty.
-// A component recognises a key by the address of its constant, never by its
-// text, so each key has exactly this one definition. The comment of each key
-// says what the value pointer points to.
-namespace search::keys {
+// Each key is a base::OptionKey over the type of its value: senders pass the
+// value with `setOption`, receivers compare the key with `==` and read the
+// value with the key's `read`.
 
-extern const char EXTRAPOLATE_LU[];            // bool: lower/upper-bound extrapolation
-extern const char EDGESELECTOR[];              // never passed
-extern const char STATISTICS[];                // StatisticsCollector
-extern const char PRIORITYFUNCTION[];          // priority function of a waiting order
-extern const char RANDOMISE[];                 // tested for non-null only
-extern const char PASSEDSIZE[];                // int: size of the bit-state table
-extern const char REDUCE[];                    // bool: store states compactly
-extern const char PRUNE_SATISFYING_STATES[];   // never passed
-extern const char SORT[];                      // never passed
-extern const char REMAINING[];                 // never passed
-extern const char PRUNING[];                   // cost function int(const GlobalState*), or null
-extern const char SUPCOST[];                   // cost function, or null
-extern const char INFCOST[];                   // cost function, or null
-extern const char JOB[];                       // the AbstractJob under verification
-extern const char MINCOST[];                   // int: lowest goal cost found so far
-extern const char EXPRESSION[];                // the property's TCTLExpression
-extern const char REUSE[];                     // bool: the reuse option
-extern const char SILENT[];                    // bool: no progress reporting
-extern const char STOP[];                      // bool true; receivers ignore the value
-extern const char TRACESTORE[];                // TraceStore, or null when no trace is wanted
-extern const char EXPRESSION_INFO[];           // NormalisationInfo of model and property
-extern const char PWLIST[];                    // the PassedWaitingList just created
-extern const char PWLISTFACTORY[];             // function returning a new PassedWaitingList*
-extern const char PASSEDLIST[];                // the PassedList just created
-extern const char PASSEDLISTFACTORY[];         // function returning a new PassedList*
-extern const char SYSTEM[];                    // the compiled System (holders keep a counted reference)
+#include <cstdint>
 
-}  // namespace search::keys
+#include "base/OptionKey.h"
+#include "model/GlobalTables.h"
+
+namespace model {
+class System;
+class TCTLExpression;
+}  // namespace model
+
+namespace verifier {
+class AbstractJob;
+}  // namespace verifier
+
+namespace search {
+
+class NormalisationInfo;
+class PassedList;
+class PassedWaitingList;
+class StatisticsCollector;
+class TraceStore;
+
+namespace keys {
+
+extern const base::OptionKey<const bool> EXTRAPOLATE_LU;              // lower/upper-bound extrapolation
+extern const base::OptionKey<StatisticsCollector> STATISTICS;         // the job's collector
+extern const base::OptionKey<int (*)(const model::GlobalState*)> PRIORITYFUNCTION;  // priority of a waiting order
+extern const base::OptionKey<const void> RANDOMISE;                   // any non-null pointer randomises
+extern const base::OptionKey<const int> PASSEDSIZE;                   // size of the bit-state table
+extern const base::OptionKey<const bool> REDUCE;                      // store states compactly
+extern const base::OptionKey<model::CostFunction> PRUNING;
+extern const base::OptionKey<model::CostFunction> SUPCOST;
+extern const base::OptionKey<model::CostFunction> INFCOST;
+extern const base::OptionKey<verifier::AbstractJob> JOB;              // the job under verification
+extern const base::OptionKey<const int32_t> MINCOST;                  // lowest goal cost found so far
+extern const base::OptionKey<model::TCTLExpression> EXPRESSION;       // the property's state formula
+extern const base::OptionKey<const bool> REUSE;                       // the reuse option
+extern const base::OptionKey<const bool> SILENT;                      // no progress reporting
+extern const base::OptionKey<const bool> STOP;                        // receivers ignore the value
+extern const base::OptionKey<TraceStore> TRACESTORE;                  // null when no trace is wanted
+extern const base::OptionKey<const NormalisationInfo> EXPRESSION_INFO;  // clock bounds of model and property
+extern const base::OptionKey<PassedWaitingList> PWLIST;               // the list just created
+extern const base::OptionKey<PassedWaitingList* (*)()> PWLISTFACTORY; // makes a new list
+extern const base::OptionKey<PassedList> PASSEDLIST;                  // the passed list just created
+extern const base::OptionKey<PassedList* (*)()> PASSEDLISTFACTORY;    // makes a new passed list
+extern const base::OptionKey<model::System> SYSTEM;                   // holders keep a counted reference
+
+// Reserved: nothing passes these and no component reads them.
+extern const base::ReservedKey EDGESELECTOR;
+extern const base::ReservedKey PRUNE_SATISFYING_STATES;
+extern const base::ReservedKey SORT;
+extern const base::ReservedKey REMAINING;
+
+}  // namespace keys
+
+}  // namespace search

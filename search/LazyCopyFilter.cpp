@@ -1,5 +1,7 @@
 #include "search/LazyCopyFilter.h"
 
+using namespace model;
+
 namespace search {
 
 bool LazyCopyFilter::put(TransitionItem* item) {

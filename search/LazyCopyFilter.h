@@ -22,7 +22,7 @@ public:
 
 private:
 
-    ConstEdgeArray pending_ = emptyEdgeArray();
+    model::ConstEdgeArray pending_ = emptyEdgeArray();
 };
 
 LazyCopyFilter* makeLazyCopyFilter();

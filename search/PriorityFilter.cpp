@@ -6,6 +6,8 @@
 #include "model/GlobalTables.h"
 #include "model/Process.h"
 
+using namespace model;
+
 namespace search {
 
 namespace {

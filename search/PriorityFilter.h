@@ -13,7 +13,7 @@ namespace search {
 // One transition of the state being collected: its permanent edge array and
 // its priority.
 struct PriorityEntry {
-    ConstEdgeArray edges;
+    model::ConstEdgeArray edges;
     int priority;
 };
 
@@ -55,17 +55,17 @@ public:
     // combine(P, C): P the largest of 0 and the priorities of the edges'
     // processes, C the priority of the channel the first edge synchronises
     // on in `state` (0 without synchronisation).
-    int priority(GlobalState* state, ConstEdgeArray edges) const;
+    int priority(model::GlobalState* state, model::ConstEdgeArray edges) const;
     // Applies the clock guard of every edge in order to the state's zone;
     // false at the first that empties it.
-    static bool guardsHold(GlobalState* state, ConstEdgeArray edges);
+    static bool guardsHold(model::GlobalState* state, model::ConstEdgeArray edges);
 
     // The federation node pool, for tests of its failure paths.
     zones::fedpool_t& nodePool() { return nodePool_; }
 
 private:
-    void flush(GlobalState* source);
-    void flushGroup(GlobalState* source, size_t first, size_t end);
+    void flush(model::GlobalState* source);
+    void flushGroup(model::GlobalState* source, size_t first, size_t end);
     void releaseNodes();
 
     std::deque<PriorityEntry> pending_;
@@ -74,7 +74,7 @@ private:
     // The federations of the current flush, and the copy not yet passed on.
     zones::fednode_t* blocked_ = nullptr;
     zones::fednode_t* free_ = nullptr;
-    GlobalState* held_ = nullptr;
+    model::GlobalState* held_ = nullptr;
 };
 
 PriorityFilter* makePriorityFilter();

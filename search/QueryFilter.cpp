@@ -3,13 +3,15 @@
 #include "search/JobOptionKeys.h"
 #include "zones/Words.h"
 
+using namespace model;
+
 namespace search {
 
 void QueryFilter::setProperty(const char* key, const void* value) {
     if (key != keys::EXPRESSION) return;
     clauses_.clear();
     if (value != nullptr)
-        const_cast<TCTLExpression*>(static_cast<const TCTLExpression*>(value))->toDNF(clauses_);
+        keys::EXPRESSION.read(value)->toDNF(clauses_);
 }
 
 bool QueryFilter::put(GlobalState* state) {

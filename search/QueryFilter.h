@@ -19,16 +19,16 @@ namespace search {
 // ignored. A filter without clauses passes nothing.
 //
 // Key: keys::EXPRESSION (the property's TCTLExpression) replaces the clauses.
-class QueryFilter : public pipeline::AbstractFilter<GlobalState, GlobalState> {
+class QueryFilter : public pipeline::AbstractFilter<model::GlobalState, model::GlobalState> {
 public:
     void setProperty(const char* key, const void* value) override;
-    bool put(GlobalState* state) override;
+    bool put(model::GlobalState* state) override;
 
 private:
-    void passSatisfyingParts(GlobalState* state);
-    bool holds(const TCTLExpression::Clause& clause, GlobalState* state);
+    void passSatisfyingParts(model::GlobalState* state);
+    bool holds(const model::TCTLExpression::Clause& clause, model::GlobalState* state);
 
-    std::vector<TCTLExpression::Clause> clauses_;
+    std::vector<model::TCTLExpression::Clause> clauses_;
     // The zone bounds saved before a clause that is not the last, grown to
     // the largest zone seen.
     std::vector<zones::raw_t> savedBounds_;

@@ -5,10 +5,14 @@
 #include "base/Bug.h"
 #include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"
-#include "search/PassedWaitingListFactory.h"
-#include "search/ReferencedState.h"
+#include "search/lists/PassedWaitingListFactory.h"
+#include "search/lists/ReferencedState.h"
 #include "search/SortingFilter.h"
 #include "search/SuccessorToGlobalStateFilter.h"
+
+using namespace model;
+
+using base::Bug;
 
 namespace search {
 
@@ -70,24 +74,23 @@ void ReachabilityFilter::setProperty(const char* key, const void* value) {
     if (key == keys::STOP) {
         stop_ = true;
     } else if (key == keys::SILENT) {
-        if (value != nullptr) silent_ = *static_cast<const bool*>(value);
+        if (value != nullptr) silent_ = *keys::SILENT.read(value);
     } else if (key == keys::SYSTEM) {
-        system_ = const_cast<System*>(static_cast<const System*>(value));
+        system_ = keys::SYSTEM.read(value);
     } else if (key == keys::PWLISTFACTORY) {
-        makeList(value);
+        makeList(keys::PWLISTFACTORY.read(value));
     } else if (key == keys::TRACESTORE) {
         traceFlag_ = value != nullptr;
     }
     members.setProperty(key, value);
 }
 
-void ReachabilityFilter::makeList(const void* factory) {
-    PassedWaitingListFactory make = listFactoryOf(factory);
+void ReachabilityFilter::makeList(PassedWaitingListFactory make) {
     if (list_ != nullptr || make == nullptr) return;
     list_ = make();
     if (list_ == nullptr) return;
     members.add(list_);
-    setProperty(keys::PWLIST, list_);
+    setOption(keys::PWLIST, list_);
 }
 
 void ReachabilityFilter::init() {

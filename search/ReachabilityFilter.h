@@ -5,7 +5,7 @@
 #include "pipeline/Adapters.h"
 #include "pipeline/ConnectableCollection.h"
 #include "search/FilterConfiguration.h"
-#include "search/PassedWaitingList.h"
+#include "search/lists/PassedWaitingListFactory.h"
 #include "search/TransitionItem.h"
 
 namespace search {
@@ -53,7 +53,7 @@ class SortingFilter;
 // search" until a `put(s)` starts afresh (as it does after construction).
 // Over a list that cannot enumerate its states, `put(null)` throws Bug
 // "Cannot continue over a list that does not enumerate its states".
-class ReachabilityFilter : public pipeline::CompoundFilter<GlobalState, GlobalState> {
+class ReachabilityFilter : public pipeline::CompoundFilter<model::GlobalState, model::GlobalState> {
 public:
     explicit ReachabilityFilter(const FilterConfiguration& registry);
     ~ReachabilityFilter() override;
@@ -62,7 +62,7 @@ public:
 
     void setProperty(const char* key, const void* value) override;
     void init() override;
-    bool put(GlobalState* state) override;
+    bool put(model::GlobalState* state) override;
 
     // The list, null until keys::PWLISTFACTORY made it.
     PassedWaitingList* passedWaitingList() const { return list_; }
@@ -70,9 +70,9 @@ public:
     bool canContinue() const { return continuable_; }
 
 private:
-    void makeList(const void* factory);
+    void makeList(PassedWaitingListFactory make);
     // Puts the initial state into the chain; false when the search stopped.
-    bool start(GlobalState* state);
+    bool start(model::GlobalState* state);
     // Passes every stored state through the expansion filter; false when
     // the search stopped.
     bool resume();
@@ -90,11 +90,11 @@ private:
     TransitionToStateFilter* toState_ = nullptr;
     SortingFilter* sorting_ = nullptr;
     TransitionToTransitionFilter* copy_ = nullptr;
-    pipeline::ObservableFilter<GlobalState>* observable_ = nullptr;
+    pipeline::ObservableFilter<model::GlobalState>* observable_ = nullptr;
     PassedWaitingList* list_ = nullptr;
 
     StateSink* chainStart_ = nullptr;
-    base::Handle<System> system_;
+    base::Handle<model::System> system_;
     bool silent_ = true;
     bool traceFlag_ = false;
     bool stop_ = false;

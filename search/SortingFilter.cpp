@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "search/JobOptionKeys.h"
-#include "search/OptionValues.h"
 #include "search/Random48.h"
+
+using namespace model;
 
 namespace search {
 
@@ -68,7 +69,7 @@ bool RandomSortingFilter::flush(bool) {
 CostSortingFilter::~CostSortingFilter() { releaseAll(buffer_); }
 
 void CostSortingFilter::setProperty(const char* key, const void* value) {
-    if (key == keys::PRUNING) cost_ = valueAsFunction<CostFunction>(value);
+    if (key == keys::PRUNING) cost_ = keys::PRUNING.read(value);
 }
 
 void CostSortingFilter::init() { releaseAll(buffer_); }

@@ -21,9 +21,9 @@ namespace search {
 // output throws releases the items not yet passed on and leaves the buffer
 // empty.
 class SortingFilter : public pipeline::AbstractFilter<TransitionItem, TransitionItem>,
-                      public pipeline::ObservableFilter<GlobalState>::Observer {
+                      public pipeline::ObservableFilter<model::GlobalState>::Observer {
 public:
-    bool before(GlobalState*) override { return true; }
+    bool before(model::GlobalState*) override { return true; }
     bool after(bool accepted) override { return flush(accepted); }
 
     // Passes the buffered items on in this filter's order and empties the
@@ -72,7 +72,7 @@ private:
         int32_t random;
         TransitionItem item;
     };
-    CostFunction cost_ = nullptr;
+    model::CostFunction cost_ = nullptr;
     std::vector<Entry> buffer_;
 };
 

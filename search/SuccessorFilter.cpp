@@ -1,20 +1,21 @@
 #include "search/SuccessorFilter.h"
 
 #include "search/JobOptionKeys.h"
-#include "search/OptionValues.h"
 #include "search/ReductionMode.h"
+
+using namespace model;
 
 namespace search {
 
 void SuccessorFilter::setProperty(const char* key, const void* value) {
     if (key == keys::SYSTEM) {
-        system_ = const_cast<System*>(static_cast<const System*>(value));
+        system_ = keys::SYSTEM.read(value);
         beforeUpdate_ = system_ ? system_->getBeforeUpdate() : ExpressionHandle();
         afterUpdate_ = system_ ? system_->getAfterUpdate() : ExpressionHandle();
     } else if (key == keys::PRUNING) {
-        pruningCost_ = valueAsFunction<CostFunction>(value);
+        pruningCost_ = keys::PRUNING.read(value);
     } else if (key == keys::MINCOST) {
-        costBound_ = *static_cast<const int32_t*>(value);
+        costBound_ = *keys::MINCOST.read(value);
     }
 }
 

@@ -25,7 +25,7 @@ namespace search {
 // releases the state; one from the output does not.
 //
 // Keys: keys::SYSTEM (the System, for its update chains), keys::PRUNING (a
-// cost function, see OptionValues.h; null for none), keys::MINCOST (points
+// cost function, null for none), keys::MINCOST (points
 // to an int whose current value becomes the cost bound, 2147483647 until
 // then).
 class SuccessorFilter : public pipeline::AbstractFilter<TransitionItem, TransitionItem> {
@@ -36,22 +36,22 @@ public:
     bool put(TransitionItem* item) override;
 
     // Moves each process of the edges to its edge's target.
-    static void moveToTargets(GlobalState* state, ConstEdgeArray edges);
+    static void moveToTargets(model::GlobalState* state, model::ConstEdgeArray edges);
     // The store flag of a successor already moved to its targets, from the
     // reduction mode: 0 for a state the reduction leaves unstored (a
     // committed location in mode 1, any state in mode 2, and no process of
     // the edges entering a loop), 1 otherwise. The expansion filter asks it
     // too, so that both agree on which successors were not stored.
-    static int storeFlag(const GlobalState& state, ConstEdgeArray edges);
+    static int storeFlag(const model::GlobalState& state, model::ConstEdgeArray edges);
 
 private:
     // Steps 1 to 6 of a successor; false when the state is dropped.
-    bool makeSuccessor(GlobalState* state, ConstEdgeArray edges);
+    bool makeSuccessor(model::GlobalState* state, model::ConstEdgeArray edges);
 
-    base::Handle<System> system_;
-    ExpressionHandle beforeUpdate_;
-    ExpressionHandle afterUpdate_;
-    CostFunction pruningCost_ = nullptr;
+    base::Handle<model::System> system_;
+    model::ExpressionHandle beforeUpdate_;
+    model::ExpressionHandle afterUpdate_;
+    model::CostFunction pruningCost_ = nullptr;
     int32_t costBound_ = kNoCostBound;
 };
 

@@ -8,6 +8,10 @@
 #include "model/Process.h"
 #include "search/JobOptionKeys.h"
 
+using namespace model;
+
+using base::Bug;
+
 namespace search {
 
 namespace {
@@ -45,7 +49,7 @@ const Edge** keepEnabled(const Edge** at, const Edge** end, GlobalState* state) 
 }  // namespace
 
 void TransitionFilter::setProperty(const char* key, const void* value) {
-    if (key == keys::SYSTEM) system_ = const_cast<System*>(static_cast<const System*>(value));
+    if (key == keys::SYSTEM) system_ = keys::SYSTEM.read(value);
 }
 
 void TransitionFilter::init() {

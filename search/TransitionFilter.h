@@ -30,7 +30,7 @@ namespace search {
 // Configured with keys::SYSTEM (a prepared System; the filter holds a
 // counted reference). `init` sizes every buffer from the system and the
 // channel table, so that `put` allocates nothing.
-class TransitionFilter : public pipeline::AbstractFilter<GlobalState, TransitionItem> {
+class TransitionFilter : public pipeline::AbstractFilter<model::GlobalState, TransitionItem> {
 public:
     TransitionFilter() = default;
     TransitionFilter(const TransitionFilter&) = delete;
@@ -39,7 +39,7 @@ public:
     void setProperty(const char* key, const void* value) override;
     // Sizes the buffers; throws Bug when no system was set.
     void init() override;
-    bool put(GlobalState* state) override;
+    bool put(model::GlobalState* state) override;
 
     // Consulted for the synchronisation code of every outgoing edge before
     // it is classified; an edge whose code is refused is left out. This
@@ -47,14 +47,14 @@ public:
     virtual bool acceptsSync(int code) { return true; }
 
 private:
-    void enumerate(GlobalState* state);
-    void append(const Edge* edge, int32_t code);
-    void synchronise(GlobalState* state, int channel, bool committed);
-    void broadcast(GlobalState* state, const Edge* sender, const Edge* const* receivers,
-                   const Edge* const* receiversEnd, bool committed);
-    void emit(GlobalState* state);
+    void enumerate(model::GlobalState* state);
+    void append(const model::Edge* edge, int32_t code);
+    void synchronise(model::GlobalState* state, int channel, bool committed);
+    void broadcast(model::GlobalState* state, const model::Edge* sender, const model::Edge* const* receivers,
+                   const model::Edge* const* receiversEnd, bool committed);
+    void emit(model::GlobalState* state);
 
-    base::Handle<System> system_;
+    base::Handle<model::System> system_;
     int processCount_ = 0;
     int channelCount_ = 0;
     // Most receivers of one channel leaving one location.
@@ -64,18 +64,18 @@ private:
     // The segments of all channels: the sender segments in channel order,
     // then the receiver segments. Segment k spans [begin[k], begin[k + 1]),
     // so each begin array has one entry more than there are channels.
-    std::vector<const Edge*> slots_;
-    std::vector<const Edge**> senderBegin_;
-    std::vector<const Edge**> senderEnd_;
-    std::vector<const Edge**> receiverBegin_;
-    std::vector<const Edge**> receiverEnd_;
+    std::vector<const model::Edge*> slots_;
+    std::vector<const model::Edge**> senderBegin_;
+    std::vector<const model::Edge**> senderEnd_;
+    std::vector<const model::Edge**> receiverBegin_;
+    std::vector<const model::Edge**> receiverEnd_;
     // Where every emitted edge array is built.
-    std::vector<const Edge*> transition_;
+    std::vector<const model::Edge*> transition_;
     // Broadcast scratch: per process the number of grouped receivers and a
     // row of receiverMaximum_ entries; the processes that have receivers, in
     // ascending order, with their group size and the receiver chosen.
     std::vector<int> groupSize_;
-    std::vector<const Edge*> groupTable_;
+    std::vector<const model::Edge*> groupTable_;
     std::vector<int> groupProcess_;
     std::vector<int> groupCount_;
     std::vector<int> groupDigit_;

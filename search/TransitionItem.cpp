@@ -1,5 +1,7 @@
 #include "search/TransitionItem.h"
 
+using namespace model;
+
 namespace search {
 
 namespace {

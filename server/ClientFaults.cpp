@@ -5,6 +5,8 @@
 #include "model/RuntimeError.h"
 #include "verifier/SystemException.h"
 
+using namespace model;
+
 namespace server {
 
 void writeCaughtException(FILE* out, const char* message) {

@@ -9,6 +9,7 @@
 #include "server/ProtocolError.h"
 #include "server/Server.h"
 
+
 namespace server {
 
 std::string readModelBlock(Server& server) {

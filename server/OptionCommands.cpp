@@ -7,6 +7,8 @@
 #include "server/ProtocolError.h"
 #include "server/Server.h"
 
+using verifier::Options;
+
 namespace server {
 
 namespace {

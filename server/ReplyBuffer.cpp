@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+
 namespace server {
 
 void ReplyBuffer::sendTo(FILE* out) {

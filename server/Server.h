@@ -9,7 +9,7 @@ namespace server {
 // The options a server starts with. They differ on purpose from the defaults
 // announced by getOptionsInfo (representation 1 against 0, reuse 0 against 1):
 // a client that never sends setOptions gets these.
-constexpr Options kBuiltInOptions = {
+constexpr verifier::Options kBuiltInOptions = {
     1,          // representation
     0,          // order
     0,          // trace
@@ -26,7 +26,7 @@ public:
     explicit Server(Channel channel) : io(channel) {}
 
     Channel io;
-    Options options = kBuiltInOptions;
+    verifier::Options options = kBuiltInOptions;
     // How states are written: 0 every finite bound, 1 only the minimal-graph constraints.
     int zoneFormat = 1;
     // Stored for the client; nothing reads them.

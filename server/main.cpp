@@ -8,6 +8,8 @@
 #include "server/CommandLoop.h"
 #include "server/Server.h"
 
+using namespace model;
+
 int main() {
     srand48(static_cast<long>(std::time(nullptr)));
     // The evaluation failures a check may report go to standard error:

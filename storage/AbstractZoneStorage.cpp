@@ -6,7 +6,7 @@ AbstractZoneStorage::AbstractZoneStorage(zones::DataAllocator* allocator, bool g
     : allocator_(allocator), table_(growEarly) {}
 
 void AbstractZoneStorage::setProperty(const char* key, const void* value) {
-    if (key == keys::EXACT_RELATION) exact_ = *static_cast<const bool*>(value);
+    if (key == keys::EXACT_RELATION) exact_ = *keys::EXACT_RELATION.read(value);
 }
 
 handle_t AbstractZoneStorage::insert(int32_t* block, uint32_t hash) {

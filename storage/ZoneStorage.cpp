@@ -7,7 +7,7 @@ namespace storage {
 
 namespace keys {
 
-const char EXACT_RELATION[] = "base:EXACT_RELATION";
+constinit const base::OptionKey<const bool> EXACT_RELATION("base:EXACT_RELATION");
 
 }  // namespace keys
 

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/OptionKey.h"
 #include "storage/Handle.h"
 #include "storage/StorageKinds.h"
 #include "zones/DataAllocator.h"
@@ -31,9 +32,9 @@ namespace storage {
 
 namespace keys {
 
-// The property key that sets whether `relation` answers exactly; the value
-// points to a bool. Recognised by the address of this constant only.
-extern const char EXACT_RELATION[];  // "base:EXACT_RELATION"
+// The option that sets whether `relation` answers exactly. Recognised by the
+// address of this constant only.
+extern const base::OptionKey<const bool> EXACT_RELATION;  // "base:EXACT_RELATION"
 
 }  // namespace keys
 

@@ -9,8 +9,8 @@
 #include "base/Object.h"
 #include "lang/Expression.h"
 #include "model/GlobalState.h"
-#include "search/Statistics.h"
-#include "search/Trace.h"
+#include "search/lists/Statistics.h"
+#include "search/trace/Trace.h"
 
 namespace verifier {
 
@@ -48,7 +48,7 @@ public:
     // Called once per transition the search takes, unless it is silent.
     virtual void progress() = 0;
     // Overwrites `state` with the state the search starts from.
-    virtual void initialiseState(GlobalState* state) = 0;
+    virtual void initialiseState(model::GlobalState* state) = 0;
     // Reports a condition that ends the check; never returns (the server's
     // job throws).
     [[noreturn]] virtual void error(const char* text) = 0;

@@ -1,7 +1,11 @@
 #include "verifier/EndSinks.h"
 
 #include "base/Bug.h"
+#include "base/OptionKey.h"
 #include "search/JobOptionKeys.h"
+
+using namespace model;
+using base::Bug;
 
 namespace verifier {
 
@@ -29,14 +33,14 @@ bool StopSink::put(GlobalState* state) {
         keep(state);
         if (costFunction_ != nullptr) cost_ = costFunction_(kept_);
     }
-    owner_.setProperty(search::keys::STOP, &kStop);
+    base::setOption(owner_, search::keys::STOP, &kStop);
     return true;
 }
 
 MinCostSink::MinCostSink(pipeline::Connectable& owner, CostFunction cost) : StopSink(owner, cost) {
     if (cost == nullptr) throw Bug("MinCostSink needs a cost function");
     cost_ = kNoCost;
-    owner_.setProperty(search::keys::MINCOST, &cost_);
+    base::setOption(owner_, search::keys::MINCOST, &cost_);
 }
 
 bool MinCostSink::put(GlobalState* state) {
@@ -44,7 +48,7 @@ bool MinCostSink::put(GlobalState* state) {
     if (cost < cost_) {
         keep(state);
         cost_ = cost;
-        owner_.setProperty(search::keys::MINCOST, &cost_);
+        base::setOption(owner_, search::keys::MINCOST, &cost_);
     }
     return true;
 }
@@ -53,7 +57,7 @@ bool TraceStopSink::put(std::pair<int, int>* indices) {
     found_ = true;
     first_ = indices->first;
     second_ = indices->second;
-    owner_.setProperty(search::keys::STOP, &kStop);
+    base::setOption(owner_, search::keys::STOP, &kStop);
     return true;
 }
 

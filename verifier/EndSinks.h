@@ -22,29 +22,29 @@ namespace verifier {
 // given, with its cost when there is a cost function, and tells the owner
 // keys::STOP. A later state (another part of the same state, or one the
 // search reached before it saw the stop) is accepted and not kept.
-class StopSink : public pipeline::Sink<GlobalState> {
+class StopSink : public pipeline::Sink<model::GlobalState> {
 public:
     // `owner` is told to stop; `cost` may be null.
-    StopSink(pipeline::Connectable& owner, CostFunction cost);
+    StopSink(pipeline::Connectable& owner, model::CostFunction cost);
     ~StopSink() override;
     StopSink(const StopSink&) = delete;
     StopSink& operator=(const StopSink&) = delete;
 
     // Always true.
-    bool put(GlobalState* state) override;
+    bool put(model::GlobalState* state) override;
 
     // The kept state, null while nothing was found; the sink keeps it.
-    const GlobalState* kept() const { return kept_; }
+    const model::GlobalState* kept() const { return kept_; }
     // The kept state's cost (0 without a cost function or a kept state).
     int32_t cost() const { return cost_; }
 
 protected:
     // Gives the kept state back to its pool and keeps a copy of `state`.
-    void keep(GlobalState* state);
+    void keep(model::GlobalState* state);
 
     pipeline::Connectable& owner_;
-    CostFunction costFunction_;
-    GlobalState* kept_ = nullptr;
+    model::CostFunction costFunction_;
+    model::GlobalState* kept_ = nullptr;
     int32_t cost_ = 0;
 };
 
@@ -59,10 +59,10 @@ public:
     static constexpr int32_t kNoCost = 1073741823;
 
     // Throws Bug "MinCostSink needs a cost function" when `cost` is null.
-    MinCostSink(pipeline::Connectable& owner, CostFunction cost);
+    MinCostSink(pipeline::Connectable& owner, model::CostFunction cost);
 
     // Always true.
-    bool put(GlobalState* state) override;
+    bool put(model::GlobalState* state) override;
 };
 
 // The sink of the liveness and leads-to searches, which report a witness or
@@ -90,6 +90,6 @@ private:
 // 1 (some) a StopSink, 2 (shortest) and 3 (fastest) a MinCostSink; the
 // caller owns it. Throws Bug "Cannot handle the requested trace type." for
 // any other option.
-StopSink* makeEndSink(int traceOption, pipeline::Connectable& owner, CostFunction cost);
+StopSink* makeEndSink(int traceOption, pipeline::Connectable& owner, model::CostFunction cost);
 
 }  // namespace verifier

@@ -3,6 +3,8 @@
 #include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"
 
+using namespace model;
+
 namespace verifier {
 
 namespace {
@@ -12,7 +14,7 @@ pipeline::Connectable* jobProgressFilterFactory() { return makeJobProgressFilter
 }  // namespace
 
 void JobProgressFilter::setProperty(const char* key, const void* value) {
-    if (key == search::keys::JOB) job_ = const_cast<AbstractJob*>(static_cast<const AbstractJob*>(value));
+    if (key == search::keys::JOB) job_ = search::keys::JOB.read(value);
 }
 
 bool JobProgressFilter::put(search::TransitionItem* item) {

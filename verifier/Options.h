@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace verifier {
+
 // The search options of one verification. The server keeps one copy and
 // every model checker takes its own copy when it is built.
 struct Options {
@@ -17,3 +19,5 @@ struct Options {
     uint8_t reserved1;         // never read
     int32_t normalisationMode; // 0 automatic, 1 difference, 2 local, 3 local LU, 4 none
 };
+
+}  // namespace verifier

@@ -20,7 +20,7 @@ struct PropertyEntry {
     VORN::expression_t expression;
     // The compiled state formula; for leads-to an OrExpr whose left operand
     // is the compiled left formula and whose right operand the right one.
-    TCTLExpressionHandle formula;
+    model::TCTLExpressionHandle formula;
 };
 
 }  // namespace verifier

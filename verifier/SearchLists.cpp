@@ -2,12 +2,16 @@
 
 #include "base/Bug.h"
 #include "base/Object.h"
-#include "search/BitStateHashingPassedWaitingList.h"
+#include "search/lists/BitStateHashingPassedWaitingList.h"
+#include "base/OptionKey.h"
 #include "search/JobOptionKeys.h"
-#include "search/SimplePassedWaitingList.h"
-#include "search/SweepLinePassedWaitingList.h"
-#include "search/WaitingOrder.h"
+#include "search/lists/SimplePassedWaitingList.h"
+#include "search/lists/SweepLinePassedWaitingList.h"
+#include "search/lists/WaitingOrder.h"
 #include "verifier/Switches.h"
+
+using namespace model;
+using base::Bug;
 
 namespace verifier {
 
@@ -55,7 +59,7 @@ bool hasProgressMeasures(const System* system) {
 template <class List>
 List* withReduce(List* list, int representation) {
     const bool reduce = representation == kCompactRepresentation;
-    list->setProperty(search::keys::REDUCE, &reduce);
+    base::setOption(*list, search::keys::REDUCE, &reduce);
     return list;
 }
 

@@ -7,8 +7,8 @@
 // the model checker when it is built.
 
 #include "model/System.h"
-#include "search/PassedList.h"
-#include "search/PassedWaitingList.h"
+#include "search/lists/PassedList.h"
+#include "search/lists/PassedWaitingList.h"
 #include "verifier/Options.h"
 
 namespace verifier {
@@ -19,7 +19,7 @@ void setListOptions(const Options& options);
 // The system whose progress measures decide whether a model gets the
 // sweep-line list; counted while it is held. Null lets it go (the model
 // checker does so when it goes).
-void setSweepLineSystem(System* system);
+void setSweepLineSystem(model::System* system);
 
 // A new passed list (for the liveness searches), owned by the caller:
 // representation 0 or 1 a storage passed list, 2 a bit-state list, 3 a

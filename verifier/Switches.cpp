@@ -2,6 +2,7 @@
 
 #include "compiler/Switches.h"
 
+
 namespace verifier {
 
 bool sweepLineDisabled() {

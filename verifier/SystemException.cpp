@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 
+
 namespace verifier {
 
 SystemException::SystemException(const char* format, ...) {

@@ -3,6 +3,8 @@
 #include "model/GlobalTables.h"
 #include "zones/Bound.h"
 
+using namespace model;
+
 namespace verifier {
 
 namespace {

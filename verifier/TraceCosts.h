@@ -16,12 +16,12 @@ void setDepthIndex(int index);
 
 // The number of transitions from the initial state: the state's "#depth"
 // value.
-int depthCost(const GlobalState* state);
+int depthCost(const model::GlobalState* state);
 
 // The least time since the initial state: the lower bound of the hidden
 // clock "#tau" (ClockInfo::hiddenClock) in the state's zone, whether the
 // bound is strict or not (tau >= 5 and tau > 5 both cost 5); 0 when the zone
 // puts no positive lower bound on it.
-int fastestCost(const GlobalState* state);
+int fastestCost(const model::GlobalState* state);
 
 }  // namespace verifier

@@ -5,6 +5,8 @@
 #include "base/Bug.h"
 #include "zones/Words.h"
 
+using base::Bug;
+
 namespace zones {
 
 namespace {

@@ -8,6 +8,8 @@
 #include "lang/parser/SourcePositions.h"
 #include "lang/parser/Tokens.h"
 
+using base::Bug;
+
 namespace VORN {
 
 using parser::scanner;

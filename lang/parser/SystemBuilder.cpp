@@ -3,6 +3,8 @@
 #include "base/Bug.h"
 #include "lang/Expression.h"
 
+using base::Bug;
+
 namespace VORN {
 
 SystemBuilder::SystemBuilder(TimedAutomataSystem* system)

@@ -3,6 +3,8 @@
 #include "lang/TypeException.h"
 #include "lang/parser/SystemBuilder.h"
 
+using base::Bug;
+
 namespace VORN {
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lang/Expression.h"
 #include "lang/Type.h"
 
 namespace VORN {

@@ -5,6 +5,8 @@
 #include "base/Bug.h"
 #include "base/Object.h"
 
+using base::Bug;
+
 namespace {
 
 // Counts live instances so that tests see exactly when objects die.

@@ -14,6 +14,8 @@
 #include "lang/IntRange.h"
 #include "tests/compiler/CompiledModel.h"
 
+using namespace model;
+
 namespace compiler_test {
 namespace {
 

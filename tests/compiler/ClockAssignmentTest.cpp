@@ -10,6 +10,8 @@
 #include "compiler/Compiler.h"
 #include "tests/compiler/CompiledSystem.h"
 
+using namespace model;
+
 namespace compiler_test {
 namespace {
 

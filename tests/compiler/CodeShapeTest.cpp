@@ -12,6 +12,8 @@
 #include "compiler/Program.h"
 #include "tests/compiler/CompiledModel.h"
 
+using namespace model;
+
 namespace compiler_test {
 namespace {
 

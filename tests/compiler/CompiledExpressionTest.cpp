@@ -12,6 +12,9 @@
 #include "model/RuntimeError.h"
 #include "tests/compiler/CompiledModel.h"
 
+using namespace model;
+using base::Bug;
+
 namespace compiler_test {
 namespace {
 

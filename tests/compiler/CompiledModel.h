@@ -50,7 +50,7 @@ public:
     // compiler; nothing is compiled yet.
     explicit CompiledModel(const std::string& declarations, const std::string& processes = kOneProcess)
         : text(declarations + processes) {
-        clearGlobalTables();
+        model::clearGlobalTables();
         // A whole XML document, or declarations and processes as text.
         const bool loaded = text.starts_with('<') ? VORN::loadXmlBuffer(text.c_str(), model, true) == 0
                                                   : VORN::loadTextBuffer(text.c_str(), model, true);
@@ -63,7 +63,7 @@ public:
         if (state != nullptr) state->release();
         compiler.reset();
         system.reset();
-        clearGlobalTables();
+        model::clearGlobalTables();
     }
 
     CompiledModel(const CompiledModel&) = delete;
@@ -72,14 +72,14 @@ public:
     // Lays the globals out and makes the System and its initial state.
     CompiledModel& layOut() {
         compiler->compileGlobals();
-        system = new System(0);
+        system = new model::System(0);
         state = system->initialState();
         return *this;
     }
 
     // Back to the initial state.
     void reset() {
-        GlobalState* fresh = system->initialState();
+        model::GlobalState* fresh = system->initialState();
         state->assign(*fresh);
         fresh->release();
     }
@@ -100,7 +100,7 @@ public:
 
     // The value of an integer variable of the state, by its full name.
     int32_t& integer(const std::string& name) {
-        const int index = VariableInfo::integers().indexOf(name);
+        const int index = model::VariableInfo::integers().indexOf(name);
         if (index < 0) throw std::runtime_error("No integer variable " + name);
         return state->integers()[index];
     }
@@ -118,8 +118,8 @@ public:
     std::string text;
     VORN::TimedAutomataSystem model;
     base::Handle<Compiler> compiler;
-    base::Handle<System> system;
-    GlobalState* state = nullptr;
+    base::Handle<model::System> system;
+    model::GlobalState* state = nullptr;
 };
 
 }  // namespace compiler_test

@@ -34,13 +34,13 @@ public:
         state = system->initialState();
     }
 
-    Process& process(const std::string& name) const {
-        for (const base::Handle<Process>& process : system->processes())
+    model::Process& process(const std::string& name) const {
+        for (const base::Handle<model::Process>& process : system->processes())
             if (process->name() == name) return *process;
         throw std::runtime_error("No process " + name);
     }
 
-    const Edge& edge(const std::string& processName, size_t position) const {
+    const model::Edge& edge(const std::string& processName, size_t position) const {
         const auto& edges = process(processName).getEdges();
         if (position >= edges.size()) throw std::runtime_error("No such edge of " + processName);
         return *edges[position];

@@ -15,6 +15,8 @@
 #include "lang/Expression.h"
 #include "tests/compiler/CompiledModel.h"
 
+using namespace model;
+
 namespace compiler_test {
 namespace {
 

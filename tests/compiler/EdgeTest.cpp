@@ -18,6 +18,8 @@
 #include "tests/compiler/CompiledSystem.h"
 #include "tests/compiler/ThrownBy.h"
 
+using namespace model;
+
 namespace compiler_test {
 namespace {
 

@@ -17,10 +17,12 @@
 #include "model/RuntimeError.h"
 #include "model/TCTLConnectives.h"
 #include "model/TCTLExpressionAdaptor.h"
-#include "search/DeadlockExpr.h"
+#include "search/deadlock/DeadlockExpr.h"
 #include "tests/compiler/CompiledSystem.h"
 #include "tests/compiler/ThrownBy.h"
 #include "zones/Cdd.h"
+
+using namespace model;
 
 namespace compiler_test {
 namespace {
@@ -71,7 +73,7 @@ std::string describe(TCTLExpression& formula, PublicState* state) {
                 : dynamic_cast<const Constant*>(expression) != nullptr ? "test const "
                                                                          : "test code ")
             << (dynamic_cast<const Variable*>(expression) != nullptr ? "" : std::to_string(expression->evaluate(state)));
-    } else if (dynamic_cast<CDDDeadlockExpr*>(&formula) != nullptr) {
+    } else if (dynamic_cast<search::CDDDeadlockExpr*>(&formula) != nullptr) {
         out << "deadlock";
     } else {
         out << "?";

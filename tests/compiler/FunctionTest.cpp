@@ -15,6 +15,9 @@
 #include "tests/compiler/CompiledModel.h"
 #include "tests/compiler/ThrownBy.h"
 
+using namespace model;
+using base::Bug;
+
 namespace compiler_test {
 namespace {
 

@@ -60,7 +60,7 @@ inline std::vector<GuardProgram> emitGuardPrograms(Program& program, TestModel& 
 // jump is followed as it goes on the state: the program runs once more up to
 // the jump, made a halt for that run, to see the accumulator it tests; without
 // a state a conditional jump is a logic_error.
-inline int64_t executedInstructions(Program& program, int32_t start, PublicState* state = nullptr) {
+inline int64_t executedInstructions(Program& program, int32_t start, model::PublicState* state = nullptr) {
     int64_t count = 0;
     int32_t pc = start;
     int32_t lastPushed = 0;

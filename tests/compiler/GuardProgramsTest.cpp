@@ -9,6 +9,8 @@
 #include "tests/compiler/GuardPrograms.h"
 #include "tests/compiler/TestModel.h"
 
+using namespace model;
+
 namespace compiler_test {
 namespace {
 

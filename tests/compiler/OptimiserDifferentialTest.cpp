@@ -15,6 +15,10 @@
 #include "compiler/Program.h"
 #include "tests/compiler/TestModel.h"
 
+using namespace model;
+
+using base::Bug;
+
 namespace compiler_test {
 namespace {
 

@@ -21,6 +21,9 @@
 #include "tests/compiler/ThrownBy.h"
 #include "zones/Dbm.h"
 
+using namespace model;
+using base::Bug;
+
 namespace compiler_test {
 namespace {
 

@@ -18,6 +18,8 @@
 #include "model/RuntimeError.h"
 #include "tests/compiler/CompiledModel.h"
 
+using namespace model;
+
 namespace compiler_test {
 namespace {
 

@@ -17,6 +17,10 @@
 #include "tests/compiler/ThrownBy.h"
 #include "zones/Bound.h"
 
+using namespace model;
+
+using base::Bug;
+
 namespace compiler_test {
 namespace {
 

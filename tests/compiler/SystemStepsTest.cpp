@@ -12,6 +12,8 @@
 #include "compiler/Variable.h"
 #include "tests/compiler/CompiledSystem.h"
 
+using namespace model;
+
 namespace compiler_test {
 namespace {
 

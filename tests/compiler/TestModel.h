@@ -56,9 +56,9 @@ public:
     static constexpr int kDimension = 4;
 
     TestModel() {
-        clearGlobalTables();
-        for (const char* clock : {"t(0)", "x", "y", "z"}) ClockInfo::add(clock);
-        VariableInfo& integers = VariableInfo::integers();
+        model::clearGlobalTables();
+        for (const char* clock : {"t(0)", "x", "y", "z"}) model::ClockInfo::add(clock);
+        model::VariableInfo& integers = model::VariableInfo::integers();
         integers.add("i", 0, 10, 4);
         integers.add("j", -5, 5, -2);
         integers.add("a[0]", 0, 100, 10);
@@ -68,11 +68,11 @@ public:
         integers.add("b[1]", 0, 25, 0);
         integers.add("b[2]", 0, 25, 0);
         integers.add("w", INT_MIN, INT_MAX, 0);
-        VariableInfo::metas().add("m", 0, 100, 42);
+        model::VariableInfo::metas().add("m", 0, 100, 42);
 
-        system = new System(6);
+        system = new model::System(6);
         for (int number = 0; number < 2; ++number) {
-            base::Handle<Process> process(new Process(3, number == 0 ? "P" : "Q"));
+            base::Handle<model::Process> process(new model::Process(3, number == 0 ? "P" : "Q"));
             const char* names[] = {"A", "B", "C"};
             for (int local = 0; local < 3; ++local)
                 process->setLocation(local, system->locations().add(number, local, names[local], false, false));
@@ -97,14 +97,14 @@ public:
         state->release();
         table.reset();
         system.reset();
-        clearGlobalTables();
+        model::clearGlobalTables();
     }
 
     TestModel(const TestModel&) = delete;
     TestModel& operator=(const TestModel&) = delete;
 
     // The described zone on a state of this model.
-    static void setZone(GlobalState& target) {
+    static void setZone(model::GlobalState& target) {
         zones::dbmInit(target.zone().bounds(), kDimension);
         const zones::constraint_t constraints[] = {
             {1, 0, zones::nonStrictBound(10)}, {0, 1, zones::nonStrictBound(-3)},
@@ -116,7 +116,7 @@ public:
 
     // Back to the described state, statics included.
     void reset() {
-        GlobalState* fresh = system->initialState();
+        model::GlobalState* fresh = system->initialState();
         setZone(*fresh);
         state->assign(*fresh);
         fresh->release();
@@ -130,21 +130,21 @@ public:
         return made;
     }
 
-    base::Handle<System> system;
+    base::Handle<model::System> system;
     base::Handle<VariableTable> table;
-    GlobalState* state = nullptr;
+    model::GlobalState* state = nullptr;
 };
 
 // A state without a GlobalState behind it, like the recording states of the
 // runtime model: values only, no zone, no locations.
-class DetachedState final : public PublicState {
+class DetachedState final : public model::PublicState {
 public:
     int32_t* integers() override { return integers_; }
     int32_t* metas() override { return metas_; }
     bool constrain(const zones::constraint_t*, int) override { return true; }
     void resetClock(int, int32_t) override {}
-    ControlState* location(int) override { return nullptr; }
-    GlobalState* globalState() override { return nullptr; }
+    model::ControlState* location(int) override { return nullptr; }
+    model::GlobalState* globalState() override { return nullptr; }
 
 private:
     int32_t integers_[16] = {};

@@ -16,11 +16,11 @@ namespace compiler_test {
 inline std::string thrownBy(const std::function<void()>& action, bool withPosition = true) {
     try {
         action();
-    } catch (const Bug& bug) {
+    } catch (const base::Bug& bug) {
         return std::string("Bug: ") + bug.what();
-    } catch (const RuntimeError& error) {
+    } catch (const model::RuntimeError& error) {
         return std::string("RuntimeError: ") + error.what();
-    } catch (const CannotEvaluateExpression& failure) {
+    } catch (const model::CannotEvaluateExpression& failure) {
         return std::string("CannotEvaluateExpression: ") + failure.what() +
                (withPosition ? " at " + std::to_string(failure.getExpression()) : std::string());
     }

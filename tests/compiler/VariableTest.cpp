@@ -12,6 +12,10 @@
 #include "tests/compiler/TestModel.h"
 #include "zones/Bound.h"
 
+using namespace model;
+
+using base::Bug;
+
 namespace compiler_test {
 namespace {
 

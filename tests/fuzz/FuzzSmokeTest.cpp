@@ -11,6 +11,7 @@
 #include "tests/fuzz/Harnesses.h"
 #include "tests/fuzz/SeedCorpus.h"
 
+
 namespace fuzz {
 namespace {
 

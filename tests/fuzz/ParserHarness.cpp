@@ -11,6 +11,7 @@
 #include "lang/xml/ModelLoading.h"
 #include "tests/fuzz/Harnesses.h"
 
+
 namespace fuzz {
 
 namespace {

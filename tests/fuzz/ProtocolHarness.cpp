@@ -7,6 +7,7 @@
 #include "server/Server.h"
 #include "tests/fuzz/Harnesses.h"
 
+
 namespace fuzz {
 
 namespace {

@@ -13,6 +13,7 @@
 #include "lang/parser/Parser.h"
 #include "tests/fuzz/Harnesses.h"
 
+
 namespace fuzz {
 
 namespace fs = std::filesystem;

@@ -6,6 +6,7 @@
 #include "lang/xml/XmlStructureError.h"
 #include "tests/fuzz/Harnesses.h"
 
+
 namespace fuzz {
 
 int fuzzXml(const uint8_t* data, size_t size) {

@@ -6,6 +6,8 @@
 #include "base/Bug.h"
 #include "tests/lang/BuilderFixture.h"
 
+using base::Bug;
+
 namespace lang_test {
 namespace {
 

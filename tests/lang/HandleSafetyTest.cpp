@@ -3,6 +3,8 @@
 #include "base/Bug.h"
 #include "tests/lang/ExpressionFixture.h"
 
+using base::Bug;
+
 namespace lang_test {
 namespace {
 

@@ -11,6 +11,8 @@
 #include "lang/TypeException.h"
 #include "tests/lang/StatementFixture.h"
 
+using base::Bug;
+
 namespace lang_test {
 namespace {
 

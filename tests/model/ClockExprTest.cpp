@@ -9,6 +9,8 @@
 #include "StatePropertyTest.h"
 #include "model/RuntimeError.h"
 
+using namespace model;
+
 namespace {
 
 using namespace fixtures;

@@ -7,6 +7,8 @@
 #include "model/RuntimeError.h"
 #include "model/System.h"
 
+using namespace model;
+
 namespace {
 
 using fixtures::ModelTest;

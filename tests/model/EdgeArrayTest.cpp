@@ -9,6 +9,10 @@
 #include "model/fixtures/ModelTest.h"
 #include "model/Edge.h"
 
+using namespace model;
+
+using base::Bug;
+
 namespace {
 
 using fixtures::ModelTest;

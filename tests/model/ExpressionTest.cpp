@@ -8,6 +8,8 @@
 #include "model/RegionRecorder.h"
 #include "model/RuntimeError.h"
 
+using namespace model;
+
 namespace {
 
 using namespace fixtures;

@@ -7,6 +7,8 @@
 #include "StatePropertyTest.h"
 #include "model/RuntimeError.h"
 
+using namespace model;
+
 namespace {
 
 using namespace fixtures;

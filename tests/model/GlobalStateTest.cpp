@@ -10,6 +10,10 @@
 #include "model/GlobalState.h"
 #include "model/System.h"
 
+using namespace model;
+
+using base::Bug;
+
 namespace {
 
 using namespace fixtures;

@@ -6,6 +6,8 @@
 #include "model/GlobalTables.h"
 #include "model/RuntimeError.h"
 
+using namespace model;
+
 namespace {
 
 using fixtures::ModelTest;

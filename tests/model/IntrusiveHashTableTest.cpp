@@ -4,6 +4,8 @@
 
 #include "model/IntrusiveHashTable.h"
 
+using namespace model;
+
 namespace {
 
 using Node = IntrusiveHashTable::Node;

@@ -3,6 +3,8 @@
 #include "model/fixtures/ModelTest.h"
 #include "model/System.h"
 
+using namespace model;
+
 namespace {
 
 using namespace fixtures;

@@ -5,6 +5,8 @@
 
 #include "model/fixtures/ModelTest.h"
 
+using namespace model;
+
 namespace {
 
 using namespace fixtures;

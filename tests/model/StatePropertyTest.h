@@ -33,14 +33,14 @@ protected:
     }
 
     // A state whose zone is the unconstrained zone cut by `zone`, with n set.
-    GlobalState* state(const std::vector<zones::constraint_t>& zone, int32_t nValue = 0) {
-        GlobalState* made = makeState(*system, {0}, {nValue});
+    model::GlobalState* state(const std::vector<zones::constraint_t>& zone, int32_t nValue = 0) {
+        model::GlobalState* made = makeState(*system, {0}, {nValue});
         EXPECT_TRUE(setZone(*made, zone));
         return made;
     }
     // A free-standing zone of the system's dimension, destroyed at the end.
     zones::region* zoneOf(const std::vector<zones::constraint_t>& constraints) {
-        zones::region* zone = zones::region::create(ClockInfo::size(), true);
+        zones::region* zone = zones::region::create(model::ClockInfo::size(), true);
         if (!constraints.empty()) {
             EXPECT_TRUE(zones::dbmConstrainMany(zone->bounds(), zone->dimension(),
                                                 constraints.data(),
@@ -52,21 +52,21 @@ protected:
     static bool isEmpty(const zones::region& zone) { return zone.bounds()[0] < zones::kLeZero; }
 
     // x_i - x_j < bound (strict) or <= bound as a one-constraint ClockExpr.
-    static base::Handle<ClockExpr> clock(int i, int j, int32_t bound, bool strict) {
-        return new ClockExpr(clockConstraint(i, j, bound, strict));
+    static base::Handle<model::ClockExpr> clock(int i, int j, int32_t bound, bool strict) {
+        return new model::ClockExpr(clockConstraint(i, j, bound, strict));
     }
 
     int x = 0;
     int y = 0;
     int n = 0;
-    base::Handle<System> system;
+    base::Handle<model::System> system;
 
 private:
     std::vector<zones::region*> zones_;
 };
 
 // Records every constrain call (and answers true); one integer value.
-class RecordingState final : public PublicState {
+class RecordingState final : public model::PublicState {
 public:
     int32_t* integers() override { return &value; }
     int32_t* metas() override { return &value; }
@@ -75,8 +75,8 @@ public:
         return true;
     }
     void resetClock(int, int32_t) override {}
-    ControlState* location(int) override { return nullptr; }
-    GlobalState* globalState() override { return nullptr; }
+    model::ControlState* location(int) override { return nullptr; }
+    model::GlobalState* globalState() override { return nullptr; }
 
     int32_t value = 0;
     std::vector<std::vector<zones::constraint_t>> calls;

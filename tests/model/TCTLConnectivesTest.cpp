@@ -7,6 +7,8 @@
 #include "model/StateProperties.h"
 #include "model/fixtures/TestExpressions.h"
 
+using namespace model;
+
 namespace {
 
 using fixtures::clockConstraint;

@@ -6,6 +6,8 @@
 #include "model/fixtures/ModelTest.h"
 #include "model/RuntimeError.h"
 
+using namespace model;
+
 namespace {
 
 using namespace fixtures;

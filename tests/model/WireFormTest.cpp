@@ -8,6 +8,8 @@
 
 #include "model/fixtures/ModelTest.h"
 
+using namespace model;
+
 namespace {
 
 using namespace fixtures;

@@ -7,6 +7,10 @@
 #include "model/fixtures/ModelTest.h"
 #include "search/DelayFilter.h"
 
+using namespace model;
+
+using base::Bug;
+
 namespace {
 
 using fixtures::atMost;

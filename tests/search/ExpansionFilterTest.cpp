@@ -9,8 +9,11 @@
 #include "model/fixtures/ModelTest.h"
 #include "search/ExpansionFilter2.h"
 #include "search/JobOptionKeys.h"
-#include "search/OptionValues.h"
-#include "search/PassedWaitingListFactory.h"
+#include "search/lists/PassedWaitingListFactory.h"
+
+using namespace model;
+
+using base::Bug;
 
 namespace {
 
@@ -19,9 +22,9 @@ using namespace reachtest;
 class ExpansionFilter : public fixtures::ModelTest {
 protected:
     void wire(search::ExpansionFilter2& filter, System& system, search::StateSink& sink) {
-        filter.setProperty(search::keys::SYSTEM, &system);
-        filter.setProperty(search::keys::PWLISTFACTORY, search::functionAsValue(&makeQueueList));
-        filter.setProperty(search::keys::SYSTEM, &system);
+        filter.setOption(search::keys::SYSTEM, &system);
+        filter.setOption(search::keys::PWLISTFACTORY, &makeQueueList);
+        filter.setOption(search::keys::SYSTEM, &system);
         filter.connect(&sink);
         filter.init();
     }
@@ -119,7 +122,7 @@ TEST_F(ExpansionFilter, NeedsAList) {
     Goal goal = chainSystem(model);
     searchtest::StateRecorder sink(true);
     search::ExpansionFilter2 filter;
-    filter.setProperty(search::keys::SYSTEM, goal.system.get());
+    filter.setOption(search::keys::SYSTEM, goal.system.get());
     filter.connect(&sink);
     EXPECT_THROW(filter.init(), Bug);
 }

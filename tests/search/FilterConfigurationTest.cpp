@@ -7,12 +7,12 @@
 #include "search/FilterConfiguration.h"
 #include "search/FilterNames.h"
 #include "search/LazyCopyFilter.h"
-#include "search/LocalNormalisationFilter.h"
-#include "search/NormalisationFilter.h"
+#include "search/normalisation/LocalNormalisationFilter.h"
+#include "search/normalisation/NormalisationFilter.h"
 #include "search/PriorityFilter.h"
 #include "search/QueryFilter.h"
 #include "search/SuccessorFilter.h"
-#include "search/TraceStoreFilter.h"
+#include "search/trace/TraceStoreFilter.h"
 #include "search/TransitionFilter.h"
 
 namespace {

@@ -15,6 +15,8 @@
 #include "search/SuccessorToGlobalStateFilter.h"
 #include "search/TransitionFilter.h"
 
+using namespace model;
+
 namespace {
 
 using fixtures::throwWhen;
@@ -111,8 +113,8 @@ TEST_P(HandOver, ExceptionArrivesUnchangedAndEveryStateGoesBackOnce) {
     queryFilter.connect(&sink);
     pipeline::Connectable* members[] = {&transition, &copy, &successor, &sorting, &delay, &toState, &queryFilter};
     for (pipeline::Connectable* member : members) {
-        member->setProperty(search::keys::SYSTEM, system.get());
-        member->setProperty(search::keys::EXPRESSION, query.get());
+        member->setOption(search::keys::SYSTEM, system.get());
+        member->setOption(search::keys::EXPRESSION, query.get());
     }
     for (pipeline::Connectable* member : members) member->init();
     pipeline::Sink<GlobalState>* start = row.sorted ? static_cast<pipeline::Sink<GlobalState>*>(&observable) : &transition;

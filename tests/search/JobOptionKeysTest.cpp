@@ -8,22 +8,24 @@
 namespace {
 
 TEST(JobOptionKeys, AreDistinctConstantsWithThePrefix) {
-    const char* all[] = {search::keys::EXTRAPOLATE_LU, search::keys::EDGESELECTOR, search::keys::STATISTICS,
-                         search::keys::PRIORITYFUNCTION, search::keys::RANDOMISE, search::keys::PASSEDSIZE,
-                         search::keys::REDUCE, search::keys::PRUNE_SATISFYING_STATES, search::keys::SORT,
-                         search::keys::REMAINING, search::keys::PRUNING, search::keys::SUPCOST,
-                         search::keys::INFCOST, search::keys::JOB, search::keys::MINCOST,
-                         search::keys::EXPRESSION, search::keys::REUSE, search::keys::SILENT, search::keys::STOP,
-                         search::keys::TRACESTORE, search::keys::EXPRESSION_INFO, search::keys::PWLIST,
-                         search::keys::PWLISTFACTORY, search::keys::PASSEDLIST, search::keys::PASSEDLISTFACTORY,
-                         search::keys::SYSTEM};
+    using namespace search;
+    const char* all[] = {
+        keys::EXTRAPOLATE_LU.name(), keys::EDGESELECTOR.name(), keys::STATISTICS.name(),
+        keys::PRIORITYFUNCTION.name(), keys::RANDOMISE.name(), keys::PASSEDSIZE.name(), keys::REDUCE.name(),
+        keys::PRUNE_SATISFYING_STATES.name(), keys::SORT.name(), keys::REMAINING.name(), keys::PRUNING.name(),
+        keys::SUPCOST.name(), keys::INFCOST.name(), keys::JOB.name(), keys::MINCOST.name(),
+        keys::EXPRESSION.name(), keys::REUSE.name(), keys::SILENT.name(), keys::STOP.name(),
+        keys::TRACESTORE.name(), keys::EXPRESSION_INFO.name(), keys::PWLIST.name(),
+        keys::PWLISTFACTORY.name(), keys::PASSEDLIST.name(), keys::PASSEDLISTFACTORY.name(),
+        keys::SYSTEM.name()
+    };
     std::set<std::string> texts;
     for (const char* key : all) {
         EXPECT_EQ(std::string(key).rfind("old-quelbine:", 0), 0u) << key;
         texts.insert(key);
     }
     EXPECT_EQ(texts.size(), 26u);
-    EXPECT_STREQ(search::keys::EXPRESSION_INFO, "old-quelbine:EXPRESSION_INFO");
+    EXPECT_STREQ(search::keys::EXPRESSION_INFO.name(), "old-quelbine:EXPRESSION_INFO");
 }
 
 }  // namespace

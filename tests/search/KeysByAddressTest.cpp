@@ -5,12 +5,13 @@
 #include "SearchFixture.h"
 #include "model/fixtures/ModelTest.h"
 #include "search/JobOptionKeys.h"
-#include "search/OptionValues.h"
 #include "search/QueryFilter.h"
 #include "search/SortingFilter.h"
 #include "search/SuccessorFilter.h"
-#include "search/TraceStoreFilter.h"
+#include "search/trace/TraceStoreFilter.h"
 #include "search/TransitionFilter.h"
+
+using namespace model;
 
 namespace {
 
@@ -43,9 +44,9 @@ protected:
 
 TEST_F(KeysByAddress, TransitionFilter) {
     search::TransitionFilter filter;
-    filter.setProperty(search::keys::SYSTEM, system.get());
-    filter.setProperty(sameText(search::keys::SYSTEM).c_str(), other.get());
-    filter.setProperty(search::keys::SORT, nullptr);
+    filter.setOption(search::keys::SYSTEM, system.get());
+    filter.setProperty(sameText(search::keys::SYSTEM.name()).c_str(), other.get());
+    filter.setProperty(search::keys::SORT.name(), nullptr);
     filter.init();
     ItemRecorder sink(ItemRecorder::Owns::EndMarkerState);
     filter.connect(&sink);
@@ -56,12 +57,12 @@ TEST_F(KeysByAddress, TransitionFilter) {
 
 TEST_F(KeysByAddress, SuccessorFilter) {
     search::SuccessorFilter filter;
-    filter.setProperty(search::keys::SYSTEM, system.get());
-    filter.setProperty(search::keys::PRUNING, search::functionAsValue(&zeroCost));
+    filter.setOption(search::keys::SYSTEM, system.get());
+    filter.setOption(search::keys::PRUNING, &zeroCost);
     int32_t zero = 0;
-    filter.setProperty(sameText(search::keys::SYSTEM).c_str(), other.get());
-    filter.setProperty(sameText(search::keys::MINCOST).c_str(), &zero);
-    filter.setProperty(sameText(search::keys::PRUNING).c_str(), search::functionAsValue(&maximalCost));
+    filter.setProperty(sameText(search::keys::SYSTEM.name()).c_str(), other.get());
+    filter.setProperty(sameText(search::keys::MINCOST.name()).c_str(), &zero);
+    filter.setProperty(sameText(search::keys::PRUNING.name()).c_str(), search::keys::PRUNING.carry(&maximalCost));
     ItemRecorder sink(ItemRecorder::Owns::EveryState);
     filter.connect(&sink);
     const Edge* edges[] = {edgeOf(*system, 0, 0), nullptr};
@@ -75,8 +76,8 @@ TEST_F(KeysByAddress, QueryFilter) {
     base::Handle<TCTLExpression> holds = fixtures::clockConstraints({});
     base::Handle<TCTLExpression> throws =
         fixtures::discrete(fixtures::throwWhen(0, 0, "other property", 2, fixtures::constant(1)));
-    filter.setProperty(search::keys::EXPRESSION, holds.get());
-    filter.setProperty(sameText(search::keys::EXPRESSION).c_str(), throws.get());
+    filter.setOption(search::keys::EXPRESSION, holds.get());
+    filter.setProperty(sameText(search::keys::EXPRESSION.name()).c_str(), throws.get());
     searchtest::StateRecorder sink(false);
     filter.connect(&sink);
     EXPECT_TRUE(filter.put(fixtures::makeState(*system, {0}, {0})));
@@ -87,8 +88,8 @@ TEST_F(KeysByAddress, TraceStoreFilter) {
     base::Handle<search::MemoryTraceStore> store(new search::MemoryTraceStore);
     base::Handle<search::MemoryTraceStore> otherStore(new search::MemoryTraceStore);
     search::TraceStoreFilter filter;
-    filter.setProperty(search::keys::TRACESTORE, store.get());
-    filter.setProperty(sameText(search::keys::TRACESTORE).c_str(), otherStore.get());
+    filter.setOption(search::keys::TRACESTORE, store.get());
+    filter.setProperty(sameText(search::keys::TRACESTORE.name()).c_str(), otherStore.get());
     ItemRecorder sink(ItemRecorder::Owns::EveryState);
     filter.connect(&sink);
     search::TransitionItem item{fixtures::makeState(*system, {0}), search::emptyEdgeArray()};
@@ -99,8 +100,8 @@ TEST_F(KeysByAddress, TraceStoreFilter) {
 
 TEST_F(KeysByAddress, CostSortingFilter) {
     search::CostSortingFilter filter;
-    filter.setProperty(search::keys::PRUNING, search::functionAsValue(&costById));
-    filter.setProperty(sameText(search::keys::PRUNING).c_str(), search::functionAsValue(&negatedId));
+    filter.setOption(search::keys::PRUNING, &costById);
+    filter.setProperty(sameText(search::keys::PRUNING.name()).c_str(), search::keys::PRUNING.carry(&negatedId));
     ItemRecorder sink(ItemRecorder::Owns::EveryState);
     filter.connect(&sink);
     for (int32_t id : {1, 2}) {

@@ -8,6 +8,8 @@
 #include "model/fixtures/ModelTest.h"
 #include "search/LazyCopyFilter.h"
 
+using namespace model;
+
 namespace {
 
 using searchtest::edgeOf;

@@ -14,6 +14,8 @@
 #include "search/JobOptionKeys.h"
 #include "search/PriorityFilter.h"
 
+using namespace model;
+
 namespace {
 
 using fixtures::atMost;
@@ -58,7 +60,7 @@ protected:
         system = model.buildPrepared();
         // Made after the clocks, as the verifier makes it after compiling.
         filter = std::make_unique<search::PriorityFilter>();
-        filter->setProperty(search::keys::SYSTEM, system.get());
+        filter->setOption(search::keys::SYSTEM, system.get());
         filter->init();
     }
 

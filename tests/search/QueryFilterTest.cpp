@@ -8,6 +8,8 @@
 #include "search/JobOptionKeys.h"
 #include "search/QueryFilter.h"
 
+using namespace model;
+
 namespace {
 
 using fixtures::atMost;
@@ -42,7 +44,7 @@ TEST_F(QueryFilterTest, PassesTheStateOncePerSatisfiedClauseCutToIt) {
     TCTLExpressionHandle property =
         new OrExpr(fixtures::clockConstraints({below(x, 0, 2)}),
                    fixtures::discrete(fixtures::compareInteger(y, fixtures::Compare::Equal, 1)));
-    filter.setProperty(search::keys::EXPRESSION, property.get());
+    filter.setOption(search::keys::EXPRESSION, property.get());
     EXPECT_TRUE(filter.put(makeState()));
     ASSERT_EQ(sink.seen.size(), 2u);
     const int dim = 2;
@@ -54,7 +56,7 @@ TEST_F(QueryFilterTest, PassesTheStateOncePerSatisfiedClauseCutToIt) {
 TEST_F(QueryFilterTest, PassesNothingWhenNoClauseHolds) {
     // x >= 7, and then a property without clauses at all.
     TCTLExpressionHandle failing = fixtures::clockConstraints({atMost(0, x, -7)});
-    filter.setProperty(search::keys::EXPRESSION, failing.get());
+    filter.setOption(search::keys::EXPRESSION, failing.get());
     EXPECT_TRUE(filter.put(makeState()));
     search::QueryFilter unset;
     unset.connect(&sink);

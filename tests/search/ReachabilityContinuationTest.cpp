@@ -7,12 +7,15 @@
 #include "base/Bug.h"
 #include "model/RuntimeError.h"
 #include "model/fixtures/ModelTest.h"
-#include "search/BitStateHashingPassedWaitingList.h"
+#include "search/lists/BitStateHashingPassedWaitingList.h"
 #include "search/ExpansionFilter2.h"
 #include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"
-#include "search/OptionValues.h"
 #include "search/Random48.h"
+
+using namespace model;
+
+using base::Bug;
 
 namespace {
 
@@ -139,9 +142,9 @@ TEST_F(ReachabilityKeys, SystemSentBeforeTheListFactoryNeverReachesTheList) {
     SearchRig rig(*goal.system, Order::Queue);
     search::ReachabilityFilter* search = search::makeReachabilityFilter(rig.registry);
     std::unique_ptr<search::ReachabilityFilter> owned(search);
-    search->setProperty(search::keys::SYSTEM, goal.system.get());
-    search->setProperty(search::keys::PWLISTFACTORY, search::functionAsValue(&makeQueueList));
-    search->setProperty(search::keys::EXPRESSION, everywhere().get());
+    search->setOption(search::keys::SYSTEM, goal.system.get());
+    search->setOption(search::keys::PWLISTFACTORY, &makeQueueList);
+    search->setOption(search::keys::EXPRESSION, everywhere().get());
     RecordingSink sink;
     search->connect(&sink);
     search->init();
@@ -269,7 +272,7 @@ TEST_F(ReachabilityAbandoned, ContinuingOverABitStateList) {
     SearchRig rig(*system, Order::Stack);
     rig.lists = &makeBitStateList;
     const int bits = 1 << 16;
-    rig.build().setProperty(search::keys::PASSEDSIZE, &bits);
+    rig.build().setOption(search::keys::PASSEDSIZE, &bits);
     EXPECT_EQ(rig.reaches(everywhere()).size(), 12u);
     try {
         rig.reaches(everywhere(), false);

@@ -7,11 +7,12 @@
 #include "model/fixtures/TestExpressions.h"
 #include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"
-#include "search/OptionValues.h"
-#include "search/PassedWaitingListFactory.h"
+#include "search/lists/PassedWaitingListFactory.h"
 #include "search/ReductionMode.h"
-#include "search/SimplePassedWaitingList.h"
+#include "search/lists/SimplePassedWaitingList.h"
 #include "search/SortingFilter.h"
+
+using namespace model;
 
 namespace reachtest {
 
@@ -80,7 +81,7 @@ bool StopSink::put(GlobalState* state) {
     ++received;
     if (kept_ == nullptr) {
         kept_ = state->copy();
-        search_.setProperty(search::keys::STOP, &kReuse);
+        search_.setOption(search::keys::STOP, &kReuse);
     }
     return true;
 }
@@ -115,18 +116,18 @@ SearchRig::SearchRig(System& system, Order order)
 
 search::ReachabilityFilter& SearchRig::build(search::TraceStore* traces) {
     search_.reset(search::makeReachabilityFilter(registry));
-    search_->setProperty(search::keys::REUSE, &kReuse);
-    search_->setProperty(search::keys::PWLISTFACTORY, search::functionAsValue(lists));
-    search_->setProperty(search::keys::SYSTEM, &system_);
-    search_->setProperty(search::keys::TRACESTORE, traces);
+    search_->setOption(search::keys::REUSE, &kReuse);
+    search_->setOption(search::keys::PWLISTFACTORY, lists);
+    search_->setOption(search::keys::SYSTEM, &system_);
+    search_->setOption(search::keys::TRACESTORE, traces);
     return *search_;
 }
 
 bool SearchRig::run(const TCTLExpressionHandle& property, search::StateSink& sink, GlobalState* initial) {
     if (!search_) build();
-    search_->setProperty(search::keys::EXPRESSION_INFO, &info);
-    search_->setProperty(search::keys::SILENT, &silent);
-    search_->setProperty(search::keys::EXPRESSION, property.get());
+    search_->setOption(search::keys::EXPRESSION_INFO, &info);
+    search_->setOption(search::keys::SILENT, &silent);
+    search_->setOption(search::keys::EXPRESSION, property.get());
     search_->connect(&sink);
     search_->init();
     bool answer = search_->put(initial);
@@ -160,7 +161,7 @@ DiscreteParts SearchRig::reaches(const TCTLExpressionHandle& property, bool fres
 
 TraceReplay::TraceReplay(System& system) {
     pipeline::Connectable* members[] = {&transition_, &copy_, &successor_, &delay_};
-    for (pipeline::Connectable* member : members) member->setProperty(search::keys::SYSTEM, &system);
+    for (pipeline::Connectable* member : members) member->setOption(search::keys::SYSTEM, &system);
     transition_.connect(&copy_);
     copy_.connect(&successor_);
     successor_.connect(&delay_);

@@ -19,11 +19,11 @@
 #include "search/DelayFilter.h"
 #include "search/FilterConfiguration.h"
 #include "search/LazyCopyFilter.h"
-#include "search/NormalisationInfo.h"
-#include "search/PassedWaitingListFactory.h"
+#include "search/normalisation/NormalisationInfo.h"
+#include "search/lists/PassedWaitingListFactory.h"
 #include "search/ReachabilityFilter.h"
 #include "search/SuccessorFilter.h"
-#include "search/TraceStore.h"
+#include "search/trace/TraceStore.h"
 #include "search/TransitionFilter.h"
 #include "search/TransitionItem.h"
 
@@ -42,17 +42,17 @@ struct DiscretePart {
 };
 using DiscreteParts = std::set<DiscretePart>;
 
-DiscretePart discretePart(const GlobalState& state);
+DiscretePart discretePart(const model::GlobalState& state);
 std::string describe(const DiscreteParts& parts);
 
 // 1 when process `process` is in its location `local`, else 0.
-ExpressionHandle inLocation(int process, int local);
+model::ExpressionHandle inLocation(int process, int local);
 // The number of processes in their location of local index `local`.
-ExpressionHandle processesIn(int local);
+model::ExpressionHandle processesIn(int local);
 // 1 when both are non-zero.
-ExpressionHandle both(ExpressionHandle a, ExpressionHandle b);
+model::ExpressionHandle both(model::ExpressionHandle a, model::ExpressionHandle b);
 // The property that holds everywhere.
-TCTLExpressionHandle everywhere();
+model::TCTLExpressionHandle everywhere();
 
 // Keeps a copy of the first state it gets and sets keys::STOP on the search.
 class StopSink : public search::StateSink {
@@ -62,20 +62,20 @@ public:
     StopSink(const StopSink&) = delete;
     StopSink& operator=(const StopSink&) = delete;
 
-    bool put(GlobalState* state) override;
+    bool put(model::GlobalState* state) override;
     bool found() const { return kept_ != nullptr; }
-    const GlobalState* kept() const { return kept_; }
+    const model::GlobalState* kept() const { return kept_; }
     int received = 0;
 
 private:
     pipeline::Connectable& search_;
-    GlobalState* kept_ = nullptr;
+    model::GlobalState* kept_ = nullptr;
 };
 
 // Keeps the discrete part of every state it gets.
 class RecordingSink : public search::StateSink {
 public:
-    bool put(GlobalState* state) override;
+    bool put(model::GlobalState* state) override;
     DiscreteParts parts;
     int received = 0;
 };
@@ -113,7 +113,7 @@ search::PassedWaitingList* makeStackList();
 // A reachability search of one system. Adjust `registry` before `build`.
 class SearchRig {
 public:
-    SearchRig(System& system, Order order);
+    SearchRig(model::System& system, Order order);
 
     // Makes the search and sends keys::REUSE, keys::PWLISTFACTORY,
     // keys::SYSTEM and keys::TRACESTORE (the given store or null), in this
@@ -124,15 +124,15 @@ public:
     // One run: keys::EXPRESSION_INFO (the system's bounds), keys::SILENT and
     // keys::EXPRESSION, the sink connected, init, put (the initial state, or
     // null to continue), finish. Answers put's answer.
-    bool run(const TCTLExpressionHandle& property, search::StateSink& sink, GlobalState* initial);
+    bool run(const model::TCTLExpressionHandle& property, search::StateSink& sink, model::GlobalState* initial);
     // A run with a stop sink, from the system's initial state or, with
     // `fresh` false, continuing the stored search; builds the search first
     // when there is none.
-    bool finds(const TCTLExpressionHandle& property, bool fresh = true);
+    bool finds(const model::TCTLExpressionHandle& property, bool fresh = true);
     // A run with a recording sink: the discrete parts that reached it.
-    DiscreteParts reaches(const TCTLExpressionHandle& property, bool fresh = true);
+    DiscreteParts reaches(const model::TCTLExpressionHandle& property, bool fresh = true);
     // Runs with `sink` from the initial state (fresh) or continuing.
-    void runWith(const TCTLExpressionHandle& property, search::StateSink& sink, bool fresh);
+    void runWith(const model::TCTLExpressionHandle& property, search::StateSink& sink, bool fresh);
 
     search::FilterConfiguration registry;
     search::NormalisationInfo info;
@@ -141,7 +141,7 @@ public:
     search::PassedWaitingListFactory lists;
 
 private:
-    System& system_;
+    model::System& system_;
     std::unique_ptr<search::ReachabilityFilter> search_;
 };
 
@@ -150,34 +150,34 @@ private:
 // trace names.
 class TraceReplay : public search::TransitionSink {
 public:
-    explicit TraceReplay(System& system);
+    explicit TraceReplay(model::System& system);
 
     // The state after the steps of `trace` from `initial` (which it takes
     // over), null when a step is not enabled; the caller releases it.
     // `steps` counts the steps taken.
-    GlobalState* replay(GlobalState* initial, search::Trace& trace, int& steps);
+    model::GlobalState* replay(model::GlobalState* initial, search::Trace& trace, int& steps);
     // Keeps the state of the wanted transition, releases the others.
     bool put(search::TransitionItem* item) override;
 
 private:
-    GlobalState* taken();
+    model::GlobalState* taken();
 
     search::TransitionFilter transition_;
     search::LazyCopyFilter copy_;
     search::SuccessorFilter successor_;
     search::DelayFilter delay_;
-    ConstEdgeArray wanted_;
-    GlobalState* kept_ = nullptr;
+    model::ConstEdgeArray wanted_;
+    model::GlobalState* kept_ = nullptr;
 };
 
 // The system's initial state, with trace index -1 (the caller releases it).
-GlobalState* initialOf(System& system);
+model::GlobalState* initialOf(model::System& system);
 
 // A hand-built system with a property, and whether a state satisfying it
 // is reachable.
 struct Goal {
-    base::Handle<System> system;
-    TCTLExpressionHandle property;
+    base::Handle<model::System> system;
+    model::TCTLExpressionHandle property;
     bool reachable;
 };
 

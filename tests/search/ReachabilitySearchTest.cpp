@@ -9,15 +9,18 @@
 #include "search/ExpansionFilter2.h"
 #include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"
-#include "search/NormalisationFilter.h"
-#include "search/OptionValues.h"
-#include "search/PassedWaitingListFactory.h"
+#include "search/normalisation/NormalisationFilter.h"
+#include "search/lists/PassedWaitingListFactory.h"
 #include "search/QueryFilter.h"
 #include "search/ReductionMode.h"
-#include "search/SimplePassedWaitingList.h"
+#include "search/lists/SimplePassedWaitingList.h"
 #include "search/SortingFilter.h"
-#include "search/TraceStoreFilter.h"
+#include "search/trace/TraceStoreFilter.h"
 #include "zones/Dbm.h"
+
+using namespace model;
+
+using base::Bug;
 
 namespace {
 
@@ -178,7 +181,7 @@ TEST_F(ReachabilitySearch, RequiredMembers) {
     registry.erase(names::NORMALISATION);
     std::unique_ptr<search::ReachabilityFilter> search(search::makeReachabilityFilter(registry));
 
-    search->setProperty(search::keys::SYSTEM, goal.system.get());
+    search->setOption(search::keys::SYSTEM, goal.system.get());
     try {
         search->init();
         ADD_FAILURE() << "initialised without a list";

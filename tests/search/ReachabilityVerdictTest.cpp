@@ -7,7 +7,9 @@
 #include "model/fixtures/ModelTest.h"
 #include "search/JobOptionKeys.h"
 #include "search/Random48.h"
-#include "search/TraceStore.h"
+#include "search/trace/TraceStore.h"
+
+using namespace model;
 
 namespace {
 
@@ -135,11 +137,11 @@ TEST_F(ReachabilityTraceFlag, StoreUnchangedWithTheFlagOff) {
     store->push(ConstEdgeArray(), -1);
     SearchRig rig(*goal.system, Order::Queue);
     rig.build(store.get());
-    rig.search().setProperty(search::keys::TRACESTORE, nullptr);
+    rig.search().setOption(search::keys::TRACESTORE, nullptr);
     EXPECT_EQ(rig.reaches(everywhere()).size(), 4u);
     EXPECT_EQ(store->size(), 1);
 
-    rig.search().setProperty(search::keys::TRACESTORE, store.get());
+    rig.search().setOption(search::keys::TRACESTORE, store.get());
     EXPECT_EQ(rig.reaches(everywhere()).size(), 4u);
     EXPECT_EQ(store->size(), 4);
 }

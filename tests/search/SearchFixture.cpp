@@ -3,6 +3,8 @@
 #include "model/Process.h"
 #include "model/RuntimeError.h"
 
+using namespace model;
+
 namespace searchtest {
 
 const Edge* edgeOf(System& system, int process, int number) {

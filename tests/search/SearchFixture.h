@@ -15,16 +15,16 @@
 namespace searchtest {
 
 // The edge `number` of process `process`.
-const Edge* edgeOf(System& system, int process, int number);
+const model::Edge* edgeOf(model::System& system, int process, int number);
 
 // "p.n p.n ...": process index and edge number of each edge; "end" for the
 // empty transition.
-std::string describe(ConstEdgeArray edges);
+std::string describe(model::ConstEdgeArray edges);
 
 // What a sink has been told about one item or state.
 struct Seen {
-    GlobalState* state;
-    ConstEdgeArray edges;
+    model::GlobalState* state;
+    model::ConstEdgeArray edges;
     std::string transition;  // describe(edges); empty for a state sink
     std::vector<int> locations;
     std::vector<int32_t> integers;
@@ -33,7 +33,7 @@ struct Seen {
     int traceIndex;
 };
 
-Seen see(GlobalState* state, ConstEdgeArray edges);
+Seen see(model::GlobalState* state, model::ConstEdgeArray edges);
 
 // Throws CannotEvaluateExpression("sink failed", 77) at the put numbered
 // `throwAt` (from 1; 0 never).
@@ -67,7 +67,7 @@ class StateRecorder : public search::StateSink {
 public:
     explicit StateRecorder(bool ownsStates, SinkBehaviour behaviour = {})
         : ownsStates_(ownsStates), behaviour_(behaviour) {}
-    bool put(GlobalState* state) override;
+    bool put(model::GlobalState* state) override;
 
     std::vector<Seen> seen;
 

@@ -7,9 +7,10 @@
 #include "model/RuntimeError.h"
 #include "model/fixtures/ModelTest.h"
 #include "search/JobOptionKeys.h"
-#include "search/OptionValues.h"
 #include "search/Random48.h"
 #include "search/SortingFilter.h"
+
+using namespace model;
 
 namespace {
 
@@ -114,7 +115,7 @@ int costById(const GlobalState* state) { return state->integers()[0] % 3; }
 
 TEST_F(SortingFilterTest, CostOrderIsHighestFirst) {
     search::CostSortingFilter filter;
-    filter.setProperty(search::keys::PRUNING, search::functionAsValue(&costById));
+    filter.setOption(search::keys::PRUNING, &costById);
     ItemRecorder sink(ItemRecorder::Owns::EveryState);
     filter.connect(&sink);
     fill(filter, 6);

@@ -5,9 +5,10 @@
 #include "SearchFixture.h"
 #include "model/fixtures/ModelTest.h"
 #include "search/JobOptionKeys.h"
-#include "search/OptionValues.h"
 #include "search/ReductionMode.h"
 #include "search/SuccessorFilter.h"
+
+using namespace model;
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(SuccessorFilterTest, MovesProcessesAndRunsUpdatesInArrayOrderBetweenTheGl
     auto* after = new fixtures::RecordingExpression(2, 1, 0);
     system->addBeforeUpdate(before);
     system->addAfterUpdate(after);
-    filter.setProperty(search::keys::SYSTEM, system.get());
+    filter.setOption(search::keys::SYSTEM, system.get());
 
     ItemRecorder sink(ItemRecorder::Owns::EveryState, {false, 0});
     EXPECT_FALSE(apply(fixtures::makeState(*system, {0, 0}, {7}), {edgeOf(*system, 0, 0), edgeOf(*system, 1, 0)}, sink));
@@ -76,7 +77,7 @@ TEST_F(SuccessorFilterTest, PrunesAtTheCostBound) {
     model.integer("cost");
     model.process("P").locationsNamed(1).edge(0, 0);
     system = model.buildPrepared();
-    filter.setProperty(search::keys::PRUNING, search::functionAsValue(&costOfState));
+    filter.setOption(search::keys::PRUNING, &costOfState);
     auto passes = [&](int32_t cost) {
         ItemRecorder sink(ItemRecorder::Owns::EveryState);
         bool answer = apply(fixtures::makeState(*system, {0}, {cost}), {edgeOf(*system, 0, 0)}, sink);
@@ -86,12 +87,12 @@ TEST_F(SuccessorFilterTest, PrunesAtTheCostBound) {
     EXPECT_TRUE(passes(2147483646));
     EXPECT_FALSE(passes(2147483647));
     int32_t goalCost = 5;
-    filter.setProperty(search::keys::MINCOST, &goalCost);
+    filter.setOption(search::keys::MINCOST, &goalCost);
     goalCost = 1;  // the bound is the value at the time of the key
     EXPECT_FALSE(passes(5));
     EXPECT_FALSE(passes(6));
     EXPECT_TRUE(passes(4));
-    filter.setProperty(search::keys::PRUNING, nullptr);
+    filter.setOption(search::keys::PRUNING, nullptr);
     EXPECT_TRUE(passes(6));
 }
 

@@ -10,6 +10,10 @@
 #include "search/JobOptionKeys.h"
 #include "search/TransitionFilter.h"
 
+using namespace model;
+
+using base::Bug;
+
 namespace {
 
 using fixtures::Compare;
@@ -259,7 +263,7 @@ TEST_P(Enumeration, EmitsTheTransitionsInOrderThenTheEndMarker) {
     row.build(model);
     base::Handle<System> system = model.buildPrepared();
     search::TransitionFilter filter;
-    filter.setProperty(search::keys::SYSTEM, system.get());
+    filter.setOption(search::keys::SYSTEM, system.get());
     filter.init();
     ItemRecorder sink(ItemRecorder::Owns::EndMarkerState);
     filter.connect(&sink);
@@ -278,7 +282,7 @@ protected:
     // Wires a filter for the system built so far to a recorder.
     void wire(ItemRecorder& sink) {
         system = model.buildPrepared();
-        filter.setProperty(search::keys::SYSTEM, system.get());
+        filter.setOption(search::keys::SYSTEM, system.get());
         filter.init();
         filter.connect(&sink);
     }

@@ -18,6 +18,9 @@
 #include "tests/server/MemoryStreams.h"
 #include "verifier/SystemException.h"
 
+using namespace model;
+using base::Bug;
+
 namespace {
 
 using server_test::Streams;

@@ -9,6 +9,8 @@
 #include "server/ReplyBuffer.h"
 #include "tests/server/MemoryStreams.h"
 
+using namespace model;
+
 namespace {
 
 using server_test::Streams;

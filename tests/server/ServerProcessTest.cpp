@@ -12,6 +12,7 @@
 
 #include "tests/server/ServerProcess.h"
 
+
 namespace {
 
 // A shell stands in for the server: it reads its commands from the input.

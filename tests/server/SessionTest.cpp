@@ -19,6 +19,7 @@
 #include "base/Version.h"
 #include "tests/server/ServerProcess.h"
 
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -16,6 +16,7 @@
 #include "server/Server.h"
 #include "tests/server/MemoryStreams.h"
 
+
 namespace {
 
 using VORN::TimedAutomataSystem;

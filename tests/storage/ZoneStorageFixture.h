@@ -47,7 +47,7 @@ protected:
         return out;
     }
 
-    void setExact(bool exact) { storage.setProperty(keys::EXACT_RELATION, &exact); }
+    void setExact(bool exact) { base::setOption(storage, keys::EXACT_RELATION, &exact); }
 };
 
 inline std::string kindName(const ::testing::TestParamInfo<ZoneKind>& info) { return info.param.name; }

@@ -75,11 +75,11 @@ TEST_P(ZoneStorageTest, DimensionOneIsTheNullHandle) {
 
 TEST_P(ZoneStorageTest, ExactFlagIsSetByItsKeyOnly) {
     const bool no = false;
-    const std::string sameText = keys::EXACT_RELATION;
+    const std::string sameText = keys::EXACT_RELATION.name();
     ASSERT_EQ(sameText, "base:EXACT_RELATION");
     storage.setProperty(sameText.c_str(), &no);
     EXPECT_TRUE(storage.isExact()) << "keys are told apart by address";
-    storage.setProperty(keys::EXACT_RELATION, &no);
+    base::setOption(storage, keys::EXACT_RELATION, &no);
     EXPECT_FALSE(storage.isExact());
 }
 

@@ -15,6 +15,10 @@
 #include "verifier/EndSinks.h"
 #include "verifier/TraceCosts.h"
 
+using namespace model;
+using verifier::Options;
+using base::Bug;
+
 namespace {
 
 using fixtures::atMost;
@@ -111,7 +115,7 @@ TEST_F(KeptStatesTest, MinCostSinkKeepsTheFirstOfTheCheapestAndTellsEveryImprove
     {
         verifier::MinCostSink sink(owner, &costOfI);
         ASSERT_EQ(owner.told.size(), 1u);
-        EXPECT_EQ(owner.told[0].first, search::keys::MINCOST);
+        EXPECT_EQ(owner.told[0].first, search::keys::MINCOST.name());
         EXPECT_EQ(owner.told[0].second, verifier::MinCostSink::kNoCost);
 
         const struct {
@@ -120,12 +124,12 @@ TEST_F(KeptStatesTest, MinCostSinkKeepsTheFirstOfTheCheapestAndTellsEveryImprove
         } puts[] = {{5, 10}, {5, 11}, {7, 12}, {3, 13}, {3, 14}, {1, 15}, {2, 16}};
         for (const auto& p : puts) put(sink, p.cost, p.mark);
 
-        const std::vector<std::pair<const char*, int>> expected = {{search::keys::MINCOST, verifier::MinCostSink::kNoCost},
-                                                                    {search::keys::MINCOST, 5},
-                                                                    {search::keys::MINCOST, 3},
-                                                                    {search::keys::MINCOST, 1}};
+        const std::vector<std::pair<const char*, int>> expected = {{search::keys::MINCOST.name(), verifier::MinCostSink::kNoCost},
+                                                                    {search::keys::MINCOST.name(), 5},
+                                                                    {search::keys::MINCOST.name(), 3},
+                                                                    {search::keys::MINCOST.name(), 1}};
         EXPECT_EQ(owner.told, expected);
-        EXPECT_EQ(owner.count(search::keys::STOP), 0);
+        EXPECT_EQ(owner.count(search::keys::STOP.name()), 0);
         ASSERT_NE(sink.kept(), nullptr);
         EXPECT_EQ(sink.kept()->traceIndex(), 15);
         EXPECT_EQ(sink.cost(), 1);
@@ -146,8 +150,8 @@ TEST_F(KeptStatesTest, StopSinkKeepsOnlyTheFirstAndTellsStop) {
     ASSERT_NE(sink.kept(), nullptr);
     EXPECT_EQ(sink.kept()->traceIndex(), 1);
     EXPECT_EQ(sink.cost(), 6);
-    EXPECT_GE(owner.count(search::keys::STOP), 1);
-    EXPECT_EQ(owner.count(search::keys::MINCOST), 0);
+    EXPECT_GE(owner.count(search::keys::STOP.name()), 1);
+    EXPECT_EQ(owner.count(search::keys::MINCOST.name()), 0);
     if (fixtures::PoolAccounting::kActive) {
         EXPECT_EQ(pools.outstanding(*small.system), 1);
     }
@@ -184,7 +188,7 @@ TEST(TraceStopSink, KeepsTheIndicesAndStopsTheSearch) {
     EXPECT_TRUE(sink.found());
     EXPECT_EQ(sink.firstIndex(), 4);
     EXPECT_EQ(sink.secondIndex(), 9);
-    EXPECT_EQ(owner.count(search::keys::STOP), 1);
+    EXPECT_EQ(owner.count(search::keys::STOP.name()), 1);
 }
 
 // The cost of the fastest trace is the lower bound of the hidden clock.

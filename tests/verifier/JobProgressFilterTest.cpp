@@ -6,9 +6,13 @@
 #include "VerifierFixture.h"
 #include "model/fixtures/ModelTest.h"
 #include "search/FilterNames.h"
+#include "base/OptionKey.h"
 #include "search/JobOptionKeys.h"
 #include "verifier/EndSinks.h"
 #include "verifier/JobProgressFilter.h"
+
+using namespace model;
+using verifier::Options;
 
 namespace {
 
@@ -51,7 +55,7 @@ protected:
 };
 
 TEST_F(JobProgressFilterTest, TellsTheJobOfEachTransitionAndAnswersAsItsOutput) {
-    filter.setProperty(search::keys::JOB, &job);
+    base::setOption(filter, search::keys::JOB, &job);
     EXPECT_TRUE(putTransition());
     sink.answer = false;
     EXPECT_FALSE(putTransition());
@@ -61,14 +65,15 @@ TEST_F(JobProgressFilterTest, TellsTheJobOfEachTransitionAndAnswersAsItsOutput) 
 }
 
 TEST_F(JobProgressFilterTest, WithoutAJobItOnlyPassesTransitionsOn) {
-    filter.setProperty(search::keys::SILENT, &job);
+    const bool silent = false;
+    base::setOption(filter, search::keys::SILENT, &silent);
     EXPECT_TRUE(putTransition());
     EXPECT_EQ(job.progressCalls, 0);
     EXPECT_EQ(sink.received, 1);
 }
 
 TEST_F(JobProgressFilterTest, AFailingJobGivesTheStateBack) {
-    filter.setProperty(search::keys::JOB, &job);
+    base::setOption(filter, search::keys::JOB, &job);
     job.failAtCall = 2;
     EXPECT_TRUE(putTransition());
     EXPECT_THROW(putTransition(), std::runtime_error);

@@ -11,16 +11,21 @@
 
 #include "VerifierFixture.h"
 #include "model/fixtures/ModelTest.h"
-#include "search/BitStateHashingPassedWaitingList.h"
-#include "search/CompactStateSet.h"
-#include "search/ConvexHullStateSet.h"
+#include "search/lists/BitStateHashingPassedWaitingList.h"
+#include "search/sets/CompactStateSet.h"
+#include "search/sets/ConvexHullStateSet.h"
+#include "base/OptionKey.h"
 #include "search/JobOptionKeys.h"
-#include "search/PassedList.h"
-#include "search/SimplePassedWaitingList.h"
-#include "search/StorageStateSet.h"
-#include "search/SweepLinePassedWaitingList.h"
+#include "search/lists/PassedList.h"
+#include "search/lists/SimplePassedWaitingList.h"
+#include "search/sets/StorageStateSet.h"
+#include "search/lists/SweepLinePassedWaitingList.h"
 #include "verifier/SearchLists.h"
 #include "verifier/Switches.h"
+
+using namespace model;
+using verifier::Options;
+using base::Bug;
 
 namespace {
 
@@ -55,8 +60,8 @@ class ListProbe {
 public:
     ListProbe(SmallModel& model, search::PassedWaitingList* list) : model_(model), list_(list) {
         const int bits = 1 << 16;
-        list_->setProperty(search::keys::SYSTEM, model_.system.get());
-        list_->setProperty(search::keys::PASSEDSIZE, &bits);
+        base::setOption(*list_, search::keys::SYSTEM, model_.system.get());
+        base::setOption(*list_, search::keys::PASSEDSIZE, &bits);
         list_->connect(&sink_);
         list_->init();
     }
@@ -88,12 +93,12 @@ public:
     bool storedWithReduce(bool reduce) {
         const bool other = !reduce;
         try {
-            list_->setProperty(search::keys::REDUCE, &reduce);
+            base::setOption(*list_, search::keys::REDUCE, &reduce);
         } catch (const Bug&) {
             return false;
         }
         try {
-            list_->setProperty(search::keys::REDUCE, &other);
+            base::setOption(*list_, search::keys::REDUCE, &other);
         } catch (const Bug&) {
             return true;
         }

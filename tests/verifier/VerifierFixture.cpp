@@ -4,10 +4,12 @@
 
 #include "model/ControlState.h"
 #include "model/fixtures/TestExpressions.h"
+#include "base/OptionKey.h"
 #include "search/JobOptionKeys.h"
-#include "search/OptionValues.h"
 #include "verifier/JobProgressFilter.h"
 #include "verifier/SearchLists.h"
+
+using namespace model;
 
 namespace verifiertest {
 
@@ -42,7 +44,7 @@ void CountingJob::progress() {
 void CountingJob::error(const char* text) { throw std::runtime_error(text); }
 
 void RecordingOwner::setProperty(const char* key, const void* value) {
-    told.emplace_back(key, key == search::keys::MINCOST ? *static_cast<const int32_t*>(value) : 0);
+    told.emplace_back(key, key == search::keys::MINCOST ? *search::keys::MINCOST.read(value) : 0);
 }
 
 int RecordingOwner::count(const char* key) const {
@@ -51,7 +53,7 @@ int RecordingOwner::count(const char* key) const {
     return times;
 }
 
-CheckerSearch::CheckerSearch(System& system, const Options& searchOptions) : options(searchOptions), system_(system) {
+CheckerSearch::CheckerSearch(System& system, const verifier::Options& searchOptions) : options(searchOptions), system_(system) {
     verifier::setListOptions(options);
     verifier::registerJobProgressFilter(registry);
     system.accept(&bounds);
@@ -61,14 +63,15 @@ CheckerSearch::~CheckerSearch() = default;
 
 search::ReachabilityFilter& CheckerSearch::build(verifier::AbstractJob* job) {
     search_.reset(search::makeReachabilityFilter(registry));
-    search_->setProperty(search::keys::REUSE, &options.reuse);
-    search_->setProperty(search::keys::PWLISTFACTORY, search::functionAsValue(&verifier::makePassedWaitingList));
-    search_->setProperty(search::keys::SYSTEM, &system_);
-    search_->setProperty(search::keys::TRACESTORE, nullptr);
+    static const bool kReuse[] = {false, true};
+    base::setOption(*search_, search::keys::REUSE, &kReuse[options.reuse != 0 ? 1 : 0]);
+    base::setOption(*search_, search::keys::PWLISTFACTORY, &verifier::makePassedWaitingList);
+    base::setOption(*search_, search::keys::SYSTEM, &system_);
+    base::setOption(*search_, search::keys::TRACESTORE, nullptr);
     const bool silent = options.verbose == 0;
-    search_->setProperty(search::keys::EXPRESSION_INFO, &bounds);
-    search_->setProperty(search::keys::SILENT, &silent);
-    search_->setProperty(search::keys::JOB, job);
+    base::setOption(*search_, search::keys::EXPRESSION_INFO, &bounds);
+    base::setOption(*search_, search::keys::SILENT, &silent);
+    base::setOption(*search_, search::keys::JOB, job);
     return *search_;
 }
 
@@ -76,12 +79,12 @@ void CheckerSearch::run(const TCTLExpressionHandle& property, search::StateSink&
     if (!search_) build(nullptr);
     search_->connect(&sink);
     const bool extrapolateLU = false;
-    search_->setProperty(search::keys::EXPRESSION, property.get());
-    search_->setProperty(search::keys::PRUNING, search::functionAsValue(cost));
-    search_->setProperty(search::keys::INFCOST, search::functionAsValue(cost));
-    search_->setProperty(search::keys::SUPCOST, nullptr);
-    search_->setProperty(search::keys::PASSEDSIZE, &options.passedSetSize);
-    search_->setProperty(search::keys::EXTRAPOLATE_LU, &extrapolateLU);
+    base::setOption(*search_, search::keys::EXPRESSION, property.get());
+    base::setOption(*search_, search::keys::PRUNING, cost);
+    base::setOption(*search_, search::keys::INFCOST, cost);
+    base::setOption(*search_, search::keys::SUPCOST, nullptr);
+    base::setOption(*search_, search::keys::PASSEDSIZE, &options.passedSetSize);
+    base::setOption(*search_, search::keys::EXTRAPOLATE_LU, &extrapolateLU);
     search_->init();
     GlobalState* initial = system_.initialState();
     initial->setTraceIndex(-1);

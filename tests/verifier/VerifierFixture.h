@@ -13,7 +13,7 @@
 
 #include "model/fixtures/ModelTest.h"
 #include "search/FilterConfiguration.h"
-#include "search/NormalisationInfo.h"
+#include "search/normalisation/NormalisationInfo.h"
 #include "search/ReachabilityFilter.h"
 #include "verifier/AbstractJob.h"
 #include "verifier/Options.h"
@@ -23,7 +23,7 @@ namespace verifiertest {
 // The model of the protocol tests, built by hand: clock x, int i, and P with
 // A (x <= 5) -> B on x >= 2, doing i = 1, x = 0.
 struct SmallModel {
-    base::Handle<System> system;
+    base::Handle<model::System> system;
     int x;
     int i;
     static constexpr int kA = 0;
@@ -32,7 +32,7 @@ struct SmallModel {
 SmallModel buildSmallModel(fixtures::HandBuiltSystem& model);
 
 // 1 when process 0 is in its location `local`, else 0.
-ExpressionHandle inLocation(int local);
+model::ExpressionHandle inLocation(int local);
 
 // A job that counts its progress calls and can fail in them.
 class CountingJob : public verifier::AbstractJob {
@@ -43,7 +43,7 @@ public:
     VORN::expression_t getExpression() const override { return {}; }
     search::StatisticsCollector* getStatistics() const override { return nullptr; }
     void progress() override;
-    void initialiseState(GlobalState*) override {}
+    void initialiseState(model::GlobalState*) override {}
     [[noreturn]] void error(const char* text) override;
 
     int progressCalls = 0;
@@ -67,7 +67,7 @@ class CheckerSearch {
 public:
     // Copies `options` into the list factories' settings and registers the
     // job's progress filter.
-    CheckerSearch(System& system, const Options& options);
+    CheckerSearch(model::System& system, const verifier::Options& options);
     ~CheckerSearch();
 
     // Makes the search with the first-use keys (REUSE, PWLISTFACTORY,
@@ -77,14 +77,14 @@ public:
     // The end sink connected, the keys of one search (EXPRESSION, PRUNING,
     // INFCOST, SUPCOST, PASSEDSIZE, EXTRAPOLATE_LU), init, put of the
     // system's initial state, finish.
-    void run(const TCTLExpressionHandle& property, search::StateSink& sink, CostFunction cost = nullptr);
+    void run(const model::TCTLExpressionHandle& property, search::StateSink& sink, model::CostFunction cost = nullptr);
 
     search::FilterConfiguration registry;
     search::NormalisationInfo bounds;
-    Options options;
+    verifier::Options options;
 
 private:
-    System& system_;
+    model::System& system_;
     std::unique_ptr<search::ReachabilityFilter> search_;
 };
 

@@ -8,6 +8,8 @@
 #include "base/Bug.h"
 #include "zones/Region.h"
 
+using base::Bug;
+
 namespace zones {
 namespace {
 

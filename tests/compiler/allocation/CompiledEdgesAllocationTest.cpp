@@ -8,8 +8,10 @@
 #include "model/GlobalState.h"
 #include "tests/compiler/CompiledSystem.h"
 #include "tests/compiler/SenderReceiver.h"
-#include "tests/compiler/allocation/AllocationCount.h"
+#include "tests/support/CountingAllocation.h"
 #include "zones/Dbm.h"
+
+using namespace model;
 
 namespace compiler_test {
 namespace {
@@ -38,10 +40,10 @@ TEST(NoAllocation, CompiledEdgesRunWithoutAllocating) {
         return enabled + (state->applyInvariants() ? 1 : 0);
     };
     ASSERT_EQ(run(), 6);
-    const long before = allocationCount;
+    const long before = testing_support::allocationCount();
     int total = 0;
     for (int k = 0; k < kRuns; ++k) total += run();
-    EXPECT_EQ(allocationCount, before);
+    EXPECT_EQ(testing_support::allocationCount(), before);
     EXPECT_EQ(total, 6 * kRuns);
     EXPECT_EQ(state->integers()[0], 1);
     EXPECT_EQ(state->integers()[1], 2);

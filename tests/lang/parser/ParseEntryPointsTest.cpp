@@ -11,6 +11,8 @@
 #include "lang/TypeException.h"
 #include "tests/lang/parser/ParseSupport.h"
 
+using base::Bug;
+
 namespace {
 
 using testing_support::parse;

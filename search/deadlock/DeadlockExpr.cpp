@@ -1,0 +1,65 @@
+#include "search/deadlock/DeadlockExpr.h"
+
+#include <ostream>
+#include <utility>
+
+#include "base/Bug.h"
+#include "model/PublicState.h"
+#include "search/deadlock/DeadlockDiagrams.h"
+#include "search/JobOptionKeys.h"
+
+using namespace model;
+
+using base::Bug;
+
+namespace search {
+
+namespace {
+
+GlobalState* symbolicState(PublicState* state) {
+    GlobalState* global = state->globalState();
+    if (global == nullptr) throw Bug("The deadlock predicate needs a symbolic state");
+    return global;
+}
+
+}  // namespace
+
+CDDDeadlockExpr::CDDDeadlockExpr(const base::Handle<System>& system) : helper_(new DeadlockHelper) {
+    base::setOption(*helper_, keys::SYSTEM, system.get());
+    helper_->init();
+}
+
+base::Handle<TCTLExpression> CDDDeadlockExpr::negate() {
+    return base::Handle<TCTLExpression>(new NotDeadlockExpr(helper_.get()));
+}
+
+bool CDDDeadlockExpr::evaluate(PublicState* state) {
+    return helper_->deadlockedPart(symbolicState(state)).get() != zones::ddFalse;
+}
+
+void CDDDeadlockExpr::filter(std::list<GlobalState*>& states) {
+    for (auto position = states.begin(); position != states.end();)
+        position = search::replaceByParts(states, position, helper_->deadlockedPart(*position));
+}
+
+void NotDeadlockExpr::print(std::ostream& out) const { out << "not deadlock"; }
+
+base::Handle<TCTLExpression> NotDeadlockExpr::negate() {
+    return base::Handle<TCTLExpression>(new CDDDeadlockExpr(helper_.get()));
+}
+
+bool NotDeadlockExpr::evaluate(PublicState* state) {
+    return helper_->deadlockedPart(symbolicState(state)).get() == zones::ddFalse;
+}
+
+void NotDeadlockExpr::filter(std::list<GlobalState*>& states) {
+    for (auto position = states.begin(); position != states.end();) {
+        zones::CDDHandle deadlocked = helper_->deadlockedPart(*position);
+        zones::CDDHandle zone = search::zoneDiagram((*position)->zone());
+        zones::CDDHandle live(search::checkedDiagram(zones::ddApply(zone, zones::ddNegate(deadlocked), 0)));
+        live.reset(search::checkedDiagram(zones::ddReduce(live)));
+        position = search::replaceByParts(states, position, std::move(live));
+    }
+}
+
+}  // namespace search

@@ -1,0 +1,145 @@
+#pragma once
+
+// The memory of a reachability search. A passed/waiting list stores every
+// state reached (passed), keeps the states still to be explored (waiting) in
+// a search order, drops a state that a stored one covers, and hands the
+// waiting states out one at a time.
+//
+// States arrive through `put` with the transition that produced them; a
+// state that was stored goes on to the list's output (and belongs to it from
+// then on), a covered one goes back to its pool. Waiting states leave
+// through `tryGet` as references to the stored copy: `get` materialises the
+// state, `release` ends the reference.
+//
+// Calling order: create, setProperty (at least keys::SYSTEM), connect the
+// output, init; per search clear, put the initial state, then loop tryGet /
+// get / release while putting successors; finish after the search.
+
+#include <exception>
+
+#include "base/Object.h"
+#include "model/GlobalState.h"
+#include "pipeline/Connectable.h"
+#include "pipeline/ConnectableCollection.h"
+#include "search/sets/StateSet.h"
+#include "search/lists/Statistics.h"
+#include "search/TransitionItem.h"
+#include "search/lists/WaitingOrder.h"
+
+namespace search {
+
+// A handle to one stored state handed out by a list or an enumeration. The
+// lists hand themselves out as the reference and are owned by whoever made
+// them: a reference handed out is used and released with release(bool),
+// never held in a counted handle.
+class GlobalStateReference : public base::Object {
+public:
+    // Counting release of base::Object stays reachable beside the one below.
+    using base::Object::release;
+
+    // Overwrites `into` with the referenced state.
+    virtual void get(model::GlobalState* into) = 0;
+    // Ends the use of the reference; with `discard` the state is not to be
+    // remembered as passed.
+    virtual void release(bool discard) = 0;
+};
+
+using StateReferenceSource = pipeline::Source<GlobalStateReference*>;
+
+class PassedWaitingList : public pipeline::Generator<TransitionItem>,
+                          public pipeline::Buffer<TransitionItem, GlobalStateReference*> {
+public:
+    // Stores the output sink.
+    void connect(pipeline::Sink<TransitionItem>* next) override { output = next; }
+
+    // A new source over all stored states (the caller owns it), or null for a
+    // list that cannot enumerate.
+    virtual StateReferenceSource* enumerate() = 0;
+    // Remembers a copy of the state as passed without making it waiting;
+    // true when it was new. The caller keeps the state.
+    virtual bool addPassed(model::GlobalState* state) = 0;
+    // Drops every waiting and stored state: each waiting key is released,
+    // then the stored states go.
+    virtual void clear() = 0;
+    // Stored states; 0 for a list that does not keep them.
+    virtual int storedCount() { return 0; }
+    // Waiting states.
+    virtual int waitingCount() = 0;
+
+    // The buffer's size is the number of waiting states.
+    int size() override { return waitingCount(); }
+
+protected:
+    // The put of a list that stores in `set`: insertWaiting (with `push` for
+    // a new key); a covered state goes back to its pool and the answer is
+    // false, a stored one goes on to the output, whose answer is returned.
+    template <class Push>
+    bool storeAndPassOn(StateSet<StateKey>& set, TransitionItem* item, bool mark, Push&& push);
+
+    pipeline::Sink<TransitionItem>* output = nullptr;
+};
+
+// A list over a state set and a waiting order that it owns. setProperty,
+// init and finish go to the order first, then to the set.
+class CompoundPassedWaitingList : public PassedWaitingList {
+public:
+    void setProperty(const char* key, const void* value) override { members_.setProperty(key, value); }
+    void init() override { members_.init(); }
+    void finish() override { members_.finish(); }
+
+protected:
+    // Takes both over; the order may be null.
+    void own(pipeline::Connectable* set, pipeline::Connectable* order) {
+        members_.add(set);
+        members_.add(order);
+    }
+
+private:
+    pipeline::ConnectableCollection members_;
+};
+
+// The storing step of a list's put: inserts the state with a lock (marked
+// with `mark`) and, when the set hands out a key, calls `push`(key). Answers
+// the set's result (InsertCovered, InsertStored or InsertStoredLocked) and
+// leaves the state with the caller. When the insertion or the push throws,
+// the state goes back to its pool and a key this insertion locked is
+// released before the exception leaves, so nothing stays locked for ever.
+template <class Push>
+int insertWaiting(StateSet<StateKey>& set, model::GlobalState* state, bool mark, Push&& push) {
+    StateKey key = nullptr;
+    int result = InsertCovered;
+    try {
+        result = set.insert(state, true, &key, mark);
+        if (result == InsertStoredLocked) push(key);
+    } catch (...) {
+        if (result == InsertStoredLocked) set.release(key);
+        state->release();
+        throw;
+    }
+    return result;
+}
+
+template <class Push>
+bool PassedWaitingList::storeAndPassOn(StateSet<StateKey>& set, TransitionItem* item, bool mark, Push&& push) {
+    if (insertWaiting(set, item->first, mark, push) == InsertCovered) {
+        item->first->release();
+        return false;
+    }
+    return output->put(item);
+}
+
+// Throws Bug "Passed/waiting list has no waiting order" when `order` is
+// null, after giving `state` (unless null) back to its pool.
+void requireOrder(const void* order, model::GlobalState* state = nullptr);
+
+// What a list does with keys::STATISTICS: takes the collector (the value)
+// and registers its counters in category "Passed/Waiting set", unit
+// "states": id 1 "Size" and id 2 "Load" for a list that keeps its passed
+// states, only id 1 "Load" for one that does not.
+void takeListCollector(AbstractStatisticsProvider& provider, StatisticsCollector* collector, bool keepsPassed);
+
+// A new state set of the factories' kind: 0 StorageStateSet, 1
+// ConvexHullStateSet; null for any other kind. The caller owns it.
+StateSet<StateKey>* makeStateSetOfKind(int setKind);
+
+}  // namespace search

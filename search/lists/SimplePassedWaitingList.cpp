@@ -1,0 +1,132 @@
+#include "search/lists/SimplePassedWaitingList.h"
+
+#include <memory>
+
+#include "base/Bug.h"
+#include "search/JobOptionKeys.h"
+
+using namespace model;
+
+using base::Bug;
+
+namespace search {
+
+template <class Key>
+SimplePassedWaitingList<Key>::Enum::Enum(StateSet<Key>& set) : set_(set), enumerator_(set.enumerate()) {}
+
+template <class Key>
+bool SimplePassedWaitingList<Key>::Enum::tryGet(GlobalStateReference** out) {
+    if (!enumerator_->next(&current_)) return false;
+    *out = this;
+    return true;
+}
+
+template <class Key>
+void SimplePassedWaitingList<Key>::Enum::get(GlobalState* into) {
+    set_.get(current_, into);
+}
+
+// The enumeration hands out stored states that stay stored.
+template <class Key>
+void SimplePassedWaitingList<Key>::Enum::release(bool) {}
+
+template <class Key>
+SimplePassedWaitingList<Key>::SimplePassedWaitingList(StateSet<Key>* set, StateOrder<Key>* order)
+    : set_(set), order_(order) {
+    own(set, order);
+}
+
+template <class Key>
+SimplePassedWaitingList<Key>::~SimplePassedWaitingList() {
+    clear();
+}
+
+template <class Key>
+void SimplePassedWaitingList<Key>::setProperty(const char* key, const void* value) {
+    CompoundPassedWaitingList::setProperty(key, value);
+    if (key == keys::STATISTICS) takeListCollector(*this, keys::STATISTICS.read(value), true);
+}
+
+template <class Key>
+void SimplePassedWaitingList<Key>::init() {
+    requireOrder(order_);
+    CompoundPassedWaitingList::init();
+}
+
+template <class Key>
+bool SimplePassedWaitingList<Key>::put(TransitionItem* item) {
+    GlobalState* state = item->first;
+    requireOrder(order_, state);
+    return storeAndPassOn(*set_, item, false, [&](Key key) { order_->push(state, &key); });
+}
+
+template <class Key>
+bool SimplePassedWaitingList<Key>::tryGet(GlobalStateReference** out) {
+    if (order_ == nullptr) return false;
+    while (order_->pop(&current_)) {
+        if (set_->isStored(current_)) {
+            *out = this;
+            return true;
+        }
+        set_->release(current_);
+    }
+    return false;
+}
+
+template <class Key>
+void SimplePassedWaitingList<Key>::get(GlobalState* into) {
+    set_->get(current_, into);
+}
+
+template <class Key>
+void SimplePassedWaitingList<Key>::release(bool discard) {
+    if (discard) set_->remove(current_);
+    set_->release(current_);
+}
+
+template <class Key>
+StateReferenceSource* SimplePassedWaitingList<Key>::enumerate() {
+    return new Enum(*set_);
+}
+
+template <class Key>
+bool SimplePassedWaitingList<Key>::addPassed(GlobalState* state) {
+    return set_->insert(state, false, nullptr, false) != InsertCovered;
+}
+
+template <class Key>
+void SimplePassedWaitingList<Key>::clear() {
+    Key key{};
+    if (order_ != nullptr) {
+        while (order_->pop(&key)) set_->release(key);
+    }
+    set_->purge();
+}
+
+template <class Key>
+int SimplePassedWaitingList<Key>::getStatistic(int id) {
+    switch (id) {
+        case 1:
+            return storedCount();
+        case 2:
+            return waitingCount();
+        default:
+            throw Bug("Unknown statistics ID");
+    }
+}
+
+template class SimplePassedWaitingList<StateKey>;
+
+SimplePassedWaitingList<StateKey>* makeSimplePassedWaitingListOn(StateSet<StateKey>* set, int orderKind) {
+    std::unique_ptr<StateSet<StateKey>> owned(set);
+    StateOrder<StateKey>* order = makeStateOrder<StateKey>(orderKind);
+    return new SimplePassedWaitingList<StateKey>(owned.release(), order);
+}
+
+SimplePassedWaitingList<StateKey>* makeSimplePassedWaitingList(int orderKind, int setKind) {
+    StateSet<StateKey>* set = makeStateSetOfKind(setKind);
+    if (set == nullptr) return nullptr;
+    return makeSimplePassedWaitingListOn(set, orderKind);
+}
+
+}  // namespace search

@@ -1,0 +1,113 @@
+#include "search/lists/SweepLinePassedWaitingList.h"
+
+#include <utility>
+
+#include "base/Bug.h"
+#include "search/JobOptionKeys.h"
+#include "search/lists/ProgressExpression.h"
+
+using namespace model;
+
+using base::Bug;
+
+namespace search {
+
+using SweepLineList = SweepLinePassedWaitingList<StateKey>;
+
+SweepLineList::SweepLinePassedWaitingList(std::unique_ptr<StateOrder<StateKey>> prototypeOrder,
+                                          std::unique_ptr<StateSet<StateKey>> prototypeSet,
+                                          std::vector<ExpressionHandle> progress)
+    : progress_(std::move(progress)) {
+    if (prototypeOrder)
+        layers_ = std::make_unique<SweepLayers>(std::move(prototypeOrder), std::move(prototypeSet),
+                                                static_cast<int>(progress_.size()));
+}
+
+SweepLineList::~SweepLinePassedWaitingList() = default;
+
+void SweepLineList::setProperty(const char* key, const void* value) {
+    if (layers_) layers_->setProperty(key, value);
+    if (key == keys::STATISTICS) takeListCollector(*this, keys::STATISTICS.read(value), true);
+}
+
+void SweepLineList::init() {
+    requireOrder(layers_.get());
+    layers_->init();
+}
+
+void SweepLineList::finish() {
+    if (layers_) layers_->finish();
+}
+
+bool SweepLineList::put(TransitionItem* item) {
+    GlobalState* state = item->first;
+    requireOrder(layers_.get(), state);
+    SweepLayers& layers = *layers_;
+    bool ahead = false;
+    SweepLayers::Layer* layer = nullptr;
+    try {
+        value_.evaluate(progress_, *state);
+        layer = &layers.layerFor(value_, ahead);
+    } catch (...) {
+        state->release();
+        throw;
+    }
+    StateOrder<StateKey>& order = *layer->order;
+    // A state reached behind the line is marked, so that it outlives the
+    // clean-up of its layer.
+    if (insertWaiting(*layer->set, state, !ahead, [&](StateKey key) { order.push(state, &key); }) == InsertCovered) {
+        state->release();
+        return false;
+    }
+    output->put(item);
+    return true;
+}
+
+bool SweepLineList::tryGet(GlobalStateReference** out) {
+    if (!layers_ || !layers_->next(current_)) return false;
+    *out = this;
+    return true;
+}
+
+void SweepLineList::get(GlobalState* into) { layers_->current().set->get(current_, into); }
+
+void SweepLineList::release(bool discard) {
+    StateSet<StateKey>& set = *layers_->current().set;
+    if (discard && !set.isMarked(current_)) set.remove(current_);
+    set.release(current_);
+}
+
+StateReferenceSource* SweepLineList::enumerate() { throw Bug("Not implemented"); }
+
+bool SweepLineList::addPassed(GlobalState*) { throw Bug("Not implemented"); }
+
+void SweepLineList::clear() {
+    if (layers_) layers_->clear();
+}
+
+int SweepLineList::getStatistic(int id) {
+    switch (id) {
+        case 1:
+            return layers_ ? layers_->storedCount() : 0;
+        case 2:
+            return waitingCount();
+        default:
+            throw Bug("Unknown statistics ID");
+    }
+}
+
+SweepLineList* makeSweepLinePassedWaitingListOn(int orderKind, StateSet<StateKey>* prototypeSet,
+                                                const std::vector<System::ProgressMeasure>& measures) {
+    std::unique_ptr<StateSet<StateKey>> set(prototypeSet);
+    std::unique_ptr<StateOrder<StateKey>> order(makeStateOrder<StateKey>(orderKind));
+    return new SweepLineList(std::move(order), std::move(set), makeProgressExpressions(measures));
+}
+
+SweepLineList* makeSweepLinePassedWaitingList(int orderKind, int setKind,
+                                              const std::vector<System::ProgressMeasure>& measures) {
+    StateSet<StateKey>* set = makeStateSetOfKind(setKind);
+    if (set == nullptr) return nullptr;
+    return makeSweepLinePassedWaitingListOn(orderKind, set, measures);
+}
+
+}  // namespace search

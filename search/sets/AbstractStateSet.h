@@ -1,0 +1,160 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/Object.h"
+#include "model/GlobalState.h"
+#include "model/IntrusiveHashTable.h"
+#include "model/System.h"
+#include "search/sets/StateSet.h"
+
+namespace search {
+
+// The header every entry of a state set starts with; a key is its address.
+// The link of a forwarded entry (taken out of the set and replaced while
+// its key was out) points to the entry that replaced it. The three state
+// fields fill the rest of a pointer-aligned header; the sets that keep a
+// whole state in the entry leave them unused.
+struct StateEntry {
+    model::IntrusiveHashTable::Node node;
+    uint32_t flags;
+    int32_t traceIndex;
+    int32_t cost;  // of the state when it was stored, 0 without a cost function
+    int32_t storeFlag;
+
+    static constexpr uint32_t Locked = 1;     // a key is out
+    static constexpr uint32_t Forwarded = 2;  // node.next is the replacement
+    static constexpr uint32_t InTable = 4;
+    static constexpr uint32_t Marked = 8;
+};
+
+// The hash table and the insertion algorithm shared by every state set.
+//
+// The hash of a state covers its discrete part without the meta values:
+// hashWords of the location words (the ControlStateVector index of every
+// process's location) with seed 0, then of the integer values with that
+// result as seed. The table starts with 4096 buckets chosen by the top bits
+// of the hash and doubles above two entries per bucket. An insertion visits,
+// in chain order, only the entries whose full hash equals the state's, and
+// asks the subclass to `compare` each with the state.
+//
+// Subclasses keep the state's parts in their entries and answer `compare`
+// and `covers`; they allocate entries from memory of their own, which they
+// return as a whole when they are destroyed (keys still out become invalid
+// then).
+class AbstractStateSet : public StateSet<StateKey> {
+public:
+    ~AbstractStateSet() override;
+    AbstractStateSet(const AbstractStateSet&) = delete;
+    AbstractStateSet& operator=(const AbstractStateSet&) = delete;
+
+    // keys::SYSTEM: the System (a counted reference is kept) and with it
+    // the process count. Subclasses that read more call this first.
+    void setProperty(const char* key, const void* value) override;
+
+    int insert(model::GlobalState* state, bool lock, StateKey* out, bool mark) override;
+    bool contains(model::GlobalState* state) override;
+    // Takes the entry out of the set when it is still in it (a second
+    // remove, or a remove of an entry a later insertion took out, changes
+    // nothing); frees it only when it is not locked.
+    void remove(StateKey key) override;
+    // Frees every forwarded entry on the way to the key's entry, unlocks
+    // that one and frees it when it is no longer in the set.
+    void release(StateKey key) override;
+    bool isStored(StateKey key) override;
+    bool isForwarded(StateKey key) override { return (entryOf(key)->flags & StateEntry::Forwarded) != 0; }
+    bool isMarked(StateKey key) override;
+    // Walks the buckets in order; entries kept go back to the front of
+    // their bucket.
+    void purge() override;
+    // Buckets in order, each chain from its head. The enumerator must not
+    // outlive the set, and the set must not change while it is in use.
+    Enumerator<StateKey>* enumerate() override;
+    int size() override { return table_.count(); }
+
+    // Entries allocated and not yet freed: those in the set and those out of
+    // it that a key still holds.
+    int liveEntries() const { return live_; }
+    int bucketCount() const { return table_.bucketCount(); }
+
+protected:
+    // What compare answers.
+    enum Comparison {
+        // The entry was changed in place and now covers the state.
+        EntryWidened = 0,
+        // The entry covers the state.
+        StateCovered = 1,
+        // Neither: go on with the next entry of equal hash (the entry may
+        // have been taken out of the set with `unlink`).
+        NextEntry = 2,
+    };
+
+    AbstractStateSet() = default;
+
+    // A new entry holding the state, with its state fields filled where the
+    // entry uses them; link, hash and flags are the caller's.
+    virtual StateEntry* createEntry(model::GlobalState* state) = 0;
+    // Gives the entry's memory and the parts it holds back.
+    virtual void freeEntry(StateEntry* entry) = 0;
+    // Compares an entry of equal hash with the state being inserted; may
+    // take the entry out of the set (`unlink`) or change it in place.
+    virtual Comparison compare(StateEntry* entry, model::GlobalState* state) = 0;
+    // The entry covers the state; the entry is not changed.
+    virtual bool covers(StateEntry* entry, model::GlobalState* state) = 0;
+
+    // Takes an entry out of the set during an insertion: a free entry is
+    // freed, the first locked one is forwarded to the new entry, later
+    // locked ones stay where their keys lead. A marked entry passes its
+    // mark on to the new entry.
+    void unlink(StateEntry* entry);
+
+    // Trace index, cost and store flag of the state into the entry, and
+    // back (trace index and store flag) into a state.
+    void fillStateFields(StateEntry* entry, const model::GlobalState& state) const {
+        entry->traceIndex = state.traceIndex();
+        entry->cost = stateCost_;
+        entry->storeFlag = state.storeFlag();
+    }
+    static void restoreStateFields(const StateEntry* entry, model::GlobalState& state) {
+        state.setTraceIndex(entry->traceIndex);
+        state.setStoreFlag(entry->storeFlag);
+    }
+
+    // Valid during insert and contains, for the state being handled: its
+    // location words, their hash (hashWords with seed 0) and its cost.
+    const uint32_t* locationWords() const { return locationWords_.data(); }
+    uint32_t locationHash() const { return locationHash_; }
+    int32_t stateCost() const { return stateCost_; }
+
+    model::System* system() const { return system_.get(); }
+    int processCount() const { return processCount_; }
+
+    static StateEntry* entryOf(StateKey key) {
+        return static_cast<StateEntry*>(const_cast<void*>(key));
+    }
+    // The entry a key leads to: its own, or the end of its forward chain.
+    static StateEntry* liveEntryOf(StateKey key);
+
+private:
+    class SetEnumerator;
+
+    // Computes the location words, their hash and the state's cost, and
+    // returns the state's hash. Throws Bug "State set used before it
+    // received the system" without keys::SYSTEM.
+    uint32_t prepare(const model::GlobalState& state);
+    void destroyEntry(StateEntry* entry);
+
+    model::IntrusiveHashTable table_{12};
+    StateEntry* pending_ = nullptr;
+    bool markFlag_ = false;
+    int live_ = 0;
+
+    base::Handle<model::System> system_;
+    int processCount_ = 0;
+    std::vector<uint32_t> locationWords_;
+    uint32_t locationHash_ = 0;
+    int32_t stateCost_ = 0;
+};
+
+}  // namespace search

@@ -1,0 +1,51 @@
+#include "search/sets/CompactStateSet.h"
+
+#include "model/GlobalTables.h"
+#include "search/JobOptionKeys.h"
+
+using namespace model;
+
+namespace search {
+
+CompactStateSet::CompactStateSet()
+    : integerCount_(VariableInfo::integers().size()),
+      metaCount_(VariableInfo::metas().size()),
+      dimension_(ClockInfo::size()),
+      scratch_(static_cast<size_t>(dimension_) * static_cast<size_t>(dimension_)) {}
+
+CompactStateSet::~CompactStateSet() = default;
+
+void CompactStateSet::setProperty(const char* key, const void* value) {
+    AbstractStateSet::setProperty(key, value);
+    if (key == keys::REDUCE) changeReduce(*keys::REDUCE.read(value));
+}
+
+AbstractStateSet::Comparison CompactStateSet::compare(StateEntry* entry, GlobalState* state) {
+    if (!discreteEqual(entry, *state)) return NextEntry;
+    switch (zoneRelation(entry, *state)) {
+        case zones::Subset:
+            return stateCost() >= entry->cost ? StateCovered : NextEntry;
+        case zones::Equal:
+            if (stateCost() >= entry->cost) return StateCovered;
+            unlink(entry);
+            return NextEntry;
+        case zones::Superset:
+            if (entry->cost >= stateCost()) unlink(entry);
+            return NextEntry;
+        default:
+            return NextEntry;
+    }
+}
+
+bool CompactStateSet::covers(StateEntry* entry, GlobalState* state) {
+    if (!discreteEqual(entry, *state)) return false;
+    const zones::relation_t relation = zoneRelation(entry, *state);
+    return (relation == zones::Subset || relation == zones::Equal) && stateCost() >= entry->cost;
+}
+
+void CompactStateSet::copySettingsTo(CompactStateSet& clone) const {
+    clone.setOption(keys::SYSTEM, system());
+    clone.reduce_ = reduce_;
+}
+
+}  // namespace search

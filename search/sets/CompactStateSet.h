@@ -1,0 +1,64 @@
+#pragma once
+
+#include <vector>
+
+#include "search/sets/AbstractStateSet.h"
+#include "zones/DataAllocator.h"
+
+namespace search {
+
+// The sets that keep a state's parts in compact form (shared, encoded,
+// hash-consed) and compare them themselves: a stored state covers another
+// of the same discrete part (locations and integer values; meta values are
+// neither compared nor hashed) when its zone contains the other's and it
+// costs no more, and it is replaced by one whose zone contains its zone at
+// no greater cost.
+//
+// keys::REDUCE (a bool, initially true) asks for the most compact zone
+// form. Integer count, meta count and zone dimension are read from the
+// process-wide tables when the set is made. Entries come from the set's
+// allocator and go with it.
+class CompactStateSet : public AbstractStateSet {
+public:
+    ~CompactStateSet() override;
+
+    // keys::REDUCE after the keys of AbstractStateSet.
+    void setProperty(const char* key, const void* value) override;
+
+    bool reduce() const { return reduce_; }
+
+protected:
+    CompactStateSet();
+
+    // The entry holds the locations (the current location words) and the
+    // integer values of the state.
+    virtual bool discreteEqual(StateEntry* entry, const model::GlobalState& state) = 0;
+    // The relation of the state's zone to the entry's.
+    virtual zones::relation_t zoneRelation(StateEntry* entry, const model::GlobalState& state) = 0;
+    // A new REDUCE value; the set takes it as it is by default.
+    virtual void changeReduce(bool reduce) { reduce_ = reduce; }
+    void setReduce(bool reduce) { reduce_ = reduce; }
+
+    Comparison compare(StateEntry* entry, model::GlobalState* state) final;
+    bool covers(StateEntry* entry, model::GlobalState* state) final;
+
+    // The settings this set shares with its clones.
+    void copySettingsTo(CompactStateSet& clone) const;
+
+    int integerCount() const { return integerCount_; }
+    int metaCount() const { return metaCount_; }
+    int dimension() const { return dimension_; }
+    // dimension x dimension words for decoding a stored zone.
+    zones::raw_t* scratch() { return scratch_.data(); }
+    zones::DataAllocator& allocator() { return allocator_; }
+
+private:
+    bool reduce_ = true;
+    int integerCount_;
+    int metaCount_;
+    int dimension_;
+    std::vector<zones::raw_t> scratch_;
+    zones::DataAllocator allocator_;
+};
+
+}  // namespace search

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "search/sets/AbstractStateSet.h"
+#include "zones/DataAllocator.h"
+
+namespace search {
+
+// A state set that keeps at most one entry per discrete part, holding a
+// whole copy of the state, and merges the zones of equal discrete parts by
+// convex hull: an over-approximation. `insert` and `contains` widen the
+// given state's zone to the hull they store or find. Costs play no part;
+// keys::REDUCE is not read.
+class ConvexHullStateSet : public AbstractStateSet {
+public:
+    ConvexHullStateSet() = default;
+    ~ConvexHullStateSet() override;
+
+    // keys::SYSTEM fixes the entry size from the System's state size.
+    void setProperty(const char* key, const void* value) override;
+    void get(StateKey key, model::GlobalState* state) override;
+    StateSet<StateKey>* clone() override;
+
+    // 32-bit words of one entry: the header and a state block.
+    int entryWords() const { return static_cast<int>(entryWords_); }
+
+protected:
+    StateEntry* createEntry(model::GlobalState* state) override;
+    void freeEntry(StateEntry* entry) override;
+    Comparison compare(StateEntry* entry, model::GlobalState* state) override;
+    // Widens the state's zone only by the entry of its own discrete part
+    // when neither zone contains the other.
+    bool covers(StateEntry* entry, model::GlobalState* state) override;
+
+private:
+    static model::GlobalState* storedState(StateEntry* entry);
+
+    uint32_t entryWords_ = 0;
+    zones::DataAllocator allocator_;
+};
+
+ConvexHullStateSet* makeConvexHullStateSet();
+
+}  // namespace search

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "search/sets/CompactStateSet.h"
+#include "search/sets/StateSetInternTable.h"
+
+namespace search {
+
+// A state set whose entries point to interned parts: the location words,
+// the integer values, the meta values and the encoded zone, each shared
+// between all entries that hold an equal part and freed with the last. Used
+// by the bit-state list, which keeps only its waiting states here.
+//
+// keys::REDUCE encodes zones as minimal graphs (true) or as copies without
+// diagonal (false); equal zones encoded both ways are kept twice, but
+// compare correctly.
+class SharedStateSet : public CompactStateSet {
+public:
+    SharedStateSet() = default;
+    ~SharedStateSet() override;
+
+    void get(StateKey key, model::GlobalState* state) override;
+    StateSet<StateKey>* clone() override;
+
+    // Interned parts of all kinds together.
+    int internedParts() const;
+
+protected:
+    StateEntry* createEntry(model::GlobalState* state) override;
+    void freeEntry(StateEntry* entry) override;
+    bool discreteEqual(StateEntry* entry, const model::GlobalState& state) override;
+    zones::relation_t zoneRelation(StateEntry* entry, const model::GlobalState& state) override;
+
+private:
+    struct Entry;
+    static uint32_t entryWords();
+    static Entry* sharedEntry(StateEntry* entry);
+
+    StateSetInternTable locations_{allocator()};
+    StateSetInternTable zones_{allocator()};
+    StateSetInternTable metas_{allocator()};
+    StateSetInternTable integers_{allocator()};
+};
+
+SharedStateSet* makeSharedStateSet();
+
+}  // namespace search

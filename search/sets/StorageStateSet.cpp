@@ -1,0 +1,119 @@
+#include "search/sets/StorageStateSet.h"
+
+#include <new>
+
+#include "base/Bug.h"
+#include "model/ControlState.h"
+#include "zones/Hash.h"
+
+using namespace model;
+
+using base::Bug;
+
+namespace search {
+
+struct StorageStateSet::Entry {
+    StateEntry header;
+    storage::handle_t locations;
+    storage::handle_t integers;
+    storage::handle_t metas;
+    storage::handle_t zone;
+};
+
+namespace {
+
+// The storage kinds REDUCE chooses between.
+constexpr int kCompressIntegers = 1;
+constexpr int kCopyIntegers = 0;
+constexpr int kMinimalGraph16 = 4;
+constexpr int kCopyWithoutDiagonal16 = 2;
+
+uint32_t hashOf(const int32_t* words, int count) {
+    // Signed and unsigned words of one width may alias each other.
+    return zones::hashWords(reinterpret_cast<const uint32_t*>(words), static_cast<uint32_t>(count), 0);
+}
+
+}  // namespace
+
+StorageStateSet::StorageStateSet() = default;
+
+StorageStateSet::~StorageStateSet() = default;
+
+uint32_t StorageStateSet::entryWords() { return sizeof(Entry) / sizeof(int32_t); }
+
+StorageStateSet::Entry* StorageStateSet::storageEntry(StateEntry* entry) {
+    // The header is the first member of the standard-layout entry.
+    return reinterpret_cast<Entry*>(entry);
+}
+
+void StorageStateSet::changeReduce(bool reduce) {
+    if (reduce == this->reduce()) return;
+    if (liveEntries() > 0) throw Bug("REDUCE changed on a non-empty state set");
+    setReduce(reduce);
+    discrete_.reset();
+    zones_.reset();
+}
+
+void StorageStateSet::init() {
+    if (!discrete_)
+        discrete_ = storage::makeDiscreteStorage(&allocator(), false, reduce() ? kCompressIntegers : kCopyIntegers);
+    if (!zones_)
+        zones_ = storage::makeZoneStorage(&allocator(), false, reduce() ? kMinimalGraph16 : kCopyWithoutDiagonal16);
+}
+
+StateEntry* StorageStateSet::createEntry(GlobalState* state) {
+    if (!discrete_ || !zones_) throw Bug("StorageStateSet used before init");
+    const int dim = dimension();
+    const zones::raw_t* bounds = state->zone().bounds();
+    const auto* locations = reinterpret_cast<const int32_t*>(locationWords());
+    auto* entry = new (allocator().allocate(entryWords())) Entry{
+        {},
+        discrete_->saveSigned(locations, processCount(), locationHash()),
+        discrete_->saveSigned(state->integers(), integerCount(), hashOf(state->integers(), integerCount())),
+        discrete_->saveSigned(state->metas(), metaCount(), hashOf(state->metas(), metaCount())),
+        zones_->save(bounds, dim, hashOf(bounds, dim * dim))};
+    fillStateFields(&entry->header, *state);
+    return &entry->header;
+}
+
+void StorageStateSet::freeEntry(StateEntry* header) {
+    Entry* entry = storageEntry(header);
+    discrete_->release(entry->locations);
+    discrete_->release(entry->integers);
+    discrete_->release(entry->metas);
+    zones_->release(entry->zone);
+    allocator().deallocate(reinterpret_cast<int32_t*>(entry), entryWords());
+}
+
+bool StorageStateSet::discreteEqual(StateEntry* header, const GlobalState& state) {
+    const Entry* entry = storageEntry(header);
+    return discrete_->equalsSigned(reinterpret_cast<const int32_t*>(locationWords()), processCount(),
+                                   entry->locations) &&
+           discrete_->equalsSigned(state.integers(), integerCount(), entry->integers);
+}
+
+zones::relation_t StorageStateSet::zoneRelation(StateEntry* header, const GlobalState& state) {
+    return zones_->relation(state.zone().bounds(), dimension(), storageEntry(header)->zone);
+}
+
+void StorageStateSet::get(StateKey key, GlobalState* state) {
+    Entry* entry = storageEntry(liveEntryOf(key));
+    restored_.resize(static_cast<size_t>(processCount()));
+    discrete_->restoreSigned(restored_.data(), entry->locations);
+    for (int process = 0; process < processCount(); ++process)
+        state->setLocation(process, &system()->locations().at(restored_[static_cast<size_t>(process)]));
+    discrete_->restoreSigned(state->integers(), entry->integers);
+    discrete_->restoreSigned(state->metas(), entry->metas);
+    zones_->restore(state->zone().bounds(), entry->zone);
+    restoreStateFields(&entry->header, *state);
+}
+
+StateSet<StateKey>* StorageStateSet::clone() {
+    auto* set = new StorageStateSet;
+    copySettingsTo(*set);
+    return set;
+}
+
+StorageStateSet* makeStorageStateSet() { return new StorageStateSet; }
+
+}  // namespace search

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "search/sets/CompactStateSet.h"
+#include "storage/DiscreteStorage.h"
+#include "storage/ZoneStorage.h"
+
+namespace search {
+
+// The state set of the passed and passed/waiting lists: an entry holds
+// storage handles of the location words, the integer values and the meta
+// values (one hash-consing integer-vector storage) and of the zone (one
+// reference-counted zone storage). Both storages take their records from
+// the set's allocator.
+//
+// keys::REDUCE picks the storages `init` makes: compressed vectors with
+// minimal-graph zones on 16-bit cells (true, the default), or plain copies
+// with zones copied without diagonal on 16-bit cells (false). Entries hold
+// handles into the storages, so a different value on a set that still has
+// entries (in it or held by keys) throws Bug "REDUCE changed on a non-empty
+// state set"; on an empty set it drops the storages and `init` makes the
+// new ones. The same value again changes nothing.
+class StorageStateSet : public CompactStateSet {
+public:
+    StorageStateSet();
+    ~StorageStateSet() override;
+
+    // Makes the storages that are missing.
+    void init() override;
+    void get(StateKey key, model::GlobalState* state) override;
+    // The clone makes its storages when its own init runs.
+    StateSet<StateKey>* clone() override;
+
+protected:
+    StateEntry* createEntry(model::GlobalState* state) override;
+    void freeEntry(StateEntry* entry) override;
+    bool discreteEqual(StateEntry* entry, const model::GlobalState& state) override;
+    zones::relation_t zoneRelation(StateEntry* entry, const model::GlobalState& state) override;
+    void changeReduce(bool reduce) override;
+
+private:
+    struct Entry;
+    static uint32_t entryWords();
+    static Entry* storageEntry(StateEntry* entry);
+
+    std::unique_ptr<storage::DiscreteStorage> discrete_;
+    std::unique_ptr<storage::ZoneStorage> zones_;
+    // Location words read back by get.
+    std::vector<int32_t> restored_;
+};
+
+StorageStateSet* makeStorageStateSet();
+
+}  // namespace search

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <typeinfo>
+#include <string>
+#include <vector>
+
+#include "StateSetFixture.h"
+#include "model/fixtures/ModelTest.h"
+#include "search/sets/CompactStateSet.h"
+#include "search/sets/StateSet.h"
+
+using namespace model;
+
+namespace {
+
+using search::InsertCovered;
+using search::InsertStored;
+using search::InsertStoredLocked;
+using search::StateKey;
+using statesettest::Discrete;
+using statesettest::le;
+using statesettest::SetKind;
+using statesettest::StateSetWorld;
+
+class StateSetCasesTest : public fixtures::ModelTest {};
+
+const Discrete kOne{0, 0, 1, 2};
+const Discrete kTwo{1, 0, 1, 2};
+const Discrete kThree{0, 1, 0, 0};
+
+struct Case {
+    std::string name;
+    bool forHull;
+    std::function<void(StateSetWorld&, search::AbstractStateSet&, const SetKind&)> run;
+};
+
+std::vector<Case> cases() {
+    return {
+        {"an empty set", true,
+         [](StateSetWorld& world, search::AbstractStateSet& set, const SetKind&) {
+             EXPECT_FALSE(set.contains(world.state(kOne)));
+             EXPECT_EQ(set.size(), 0);
+             EXPECT_TRUE(statesettest::enumerateAll(set).empty());
+         }},
+        {"the same state twice", true,
+         [](StateSetWorld& world, search::AbstractStateSet& set, const SetKind&) {
+             StateKey key = nullptr;
+             EXPECT_EQ(set.insert(world.state(kOne, {le(1, 0, 3)}), false, &key, false), InsertStored);
+             EXPECT_EQ(set.insert(world.state(kOne, {le(1, 0, 3)}), true, &key, false), InsertCovered);
+             EXPECT_EQ(key, nullptr);
+             EXPECT_EQ(set.size(), 1);
+             EXPECT_EQ(set.liveEntries(), 1);
+             EXPECT_TRUE(set.contains(world.state(kOne, {le(1, 0, 2)})));
+             EXPECT_FALSE(set.contains(world.state(kOne, {le(1, 0, 4)})));
+             EXPECT_FALSE(set.contains(world.state(kTwo, {le(1, 0, 3)})));
+         }},
+        {"a larger zone replaces a locked entry and takes over its key", true,
+         [](StateSetWorld& world, search::AbstractStateSet& set, const SetKind& kind) {
+             StateKey key = nullptr;
+             ASSERT_EQ(set.insert(world.state(kOne, {le(1, 0, 3)}), true, &key, false), InsertStoredLocked);
+             EXPECT_FALSE(set.isForwarded(key));
+             StateKey unused = nullptr;
+             GlobalState* larger = world.state(kOne, {le(1, 0, 5)});
+             larger->setTraceIndex(17);
+             larger->setStoreFlag(1);
+             EXPECT_EQ(set.insert(larger, true, &unused, false), InsertStored);
+             EXPECT_EQ(unused, nullptr);
+             EXPECT_EQ(set.size(), 1);
+             EXPECT_TRUE(set.isStored(key));
+             // The hull set widens its entry in place: nothing is forwarded.
+             EXPECT_EQ(set.isForwarded(key), !kind.hull);
+             GlobalState* got = world.blank();
+             set.get(key, got);
+             EXPECT_TRUE(statesettest::sameState(*got, *larger));
+             // The hull set widens the stored state's zone and keeps the rest.
+             EXPECT_EQ(got->traceIndex(), kind.hull ? -1 : 17);
+             EXPECT_EQ(got->storeFlag(), kind.hull ? 0 : 1);
+             // The hull set widens its entry in place; the others forward.
+             EXPECT_EQ(set.liveEntries(), kind.hull ? 1 : 2);
+             set.release(key);
+             EXPECT_EQ(set.liveEntries(), 1);
+             EXPECT_EQ(set.size(), 1);
+         }},
+        {"a chain of replacements leads the key to the last, and release frees the chain", true,
+         [](StateSetWorld& world, search::AbstractStateSet& set, const SetKind& kind) {
+             StateKey key = nullptr;
+             StateKey unused = nullptr;
+             ASSERT_EQ(set.insert(world.state(kOne, {le(1, 0, 1)}), true, &key, false), InsertStoredLocked);
+             EXPECT_EQ(set.insert(world.state(kOne, {le(1, 0, 2)}), false, &unused, false), InsertStored);
+             GlobalState* last = world.state(kOne, {le(1, 0, 3)});
+             EXPECT_EQ(set.insert(last, false, &unused, false), InsertStored);
+             EXPECT_EQ(set.liveEntries(), kind.hull ? 1 : 3);
+             EXPECT_TRUE(set.isStored(key));
+             GlobalState* got = world.blank();
+             set.get(key, got);
+             EXPECT_TRUE(statesettest::sameState(*got, *last));
+             // The last entry holds the key: a purge keeps it.
+             set.purge();
+             EXPECT_EQ(set.size(), 1);
+             set.release(key);
+             EXPECT_EQ(set.liveEntries(), 1);
+             set.purge();
+             EXPECT_EQ(set.liveEntries(), 0);
+             EXPECT_EQ(set.size(), 0);
+         }},
+        {"costs: an equal zone replaces a dearer entry, is covered by a cheaper or equal one", false,
+         [](StateSetWorld& world, search::AbstractStateSet& set, const SetKind&) {
+             GlobalState::setCostFunction(&statesettest::costByMeta);
+             StateKey key = nullptr;
+             EXPECT_EQ(set.insert(world.state(kOne, {le(1, 0, 3)}, 5), false, &key, false), InsertStored);
+             EXPECT_EQ(set.insert(world.state(kOne, {le(1, 0, 3)}, 5), false, &key, false), InsertCovered);
+             EXPECT_EQ(set.insert(world.state(kOne, {le(1, 0, 3)}, 7), false, &key, false), InsertCovered);
+             EXPECT_EQ(set.insert(world.state(kOne, {le(1, 0, 2)}, 6), false, &key, false), InsertCovered);
+             EXPECT_EQ(set.insert(world.state(kOne, {le(1, 0, 3)}, 3), true, &key, false), InsertStoredLocked);
+             EXPECT_EQ(set.size(), 1);
+             GlobalState* got = world.blank();
+             set.get(key, got);
+             EXPECT_EQ(got->metas()[0], 3);
+             // A cheaper state in a smaller zone, a dearer one in a larger
+             // zone: each is stored beside the entry.
+             StateKey unused = nullptr;
+             EXPECT_EQ(set.insert(world.state(kOne, {le(1, 0, 2)}, 1), false, &unused, false), InsertStored);
+             EXPECT_EQ(set.insert(world.state(kOne, {le(1, 0, 4)}, 9), false, &unused, false), InsertStored);
+             EXPECT_EQ(set.size(), 3);
+             EXPECT_TRUE(set.contains(world.state(kOne, {le(1, 0, 2)}, 1)));
+             EXPECT_FALSE(set.contains(world.state(kOne, {le(1, 0, 2)}, 0)));
+             EXPECT_FALSE(set.contains(world.state(kOne, {le(1, 0, 4)}, 8)));
+             // A larger zone at no greater cost than all replaces all three,
+             // and the key follows.
+             EXPECT_EQ(set.insert(world.state(kOne, {le(1, 0, 4)}, 1), false, &unused, false), InsertStored);
+             EXPECT_EQ(set.size(), 1);
+             EXPECT_TRUE(set.isStored(key));
+             set.release(key);
+         }},
+        {"release frees an entry that is out of the set and keeps one in it", true,
+         [](StateSetWorld& world, search::AbstractStateSet& set, const SetKind&) {
+             StateKey removed = nullptr;
+             StateKey kept = nullptr;
+             ASSERT_EQ(set.insert(world.state(kOne), true, &removed, false), InsertStoredLocked);
+             ASSERT_EQ(set.insert(world.state(kTwo), true, &kept, false), InsertStoredLocked);
+             set.remove(removed);
+             EXPECT_FALSE(set.isStored(removed));
+             EXPECT_EQ(set.size(), 1);
+             EXPECT_EQ(set.liveEntries(), 2);
+             EXPECT_FALSE(set.contains(world.state(kOne)));
+             set.release(removed);
+             set.release(kept);
+             EXPECT_EQ(set.liveEntries(), 1);
+             EXPECT_EQ(set.size(), 1);
+             EXPECT_TRUE(set.contains(world.state(kTwo)));
+         }},
+        {"purge keeps locked and marked entries and frees the others", true,
+         [](StateSetWorld& world, search::AbstractStateSet& set, const SetKind&) {
+             StateKey locked = nullptr;
+             StateKey unused = nullptr;
+             ASSERT_EQ(set.insert(world.state(kOne, {le(1, 0, 3)}), true, &locked, false), InsertStoredLocked);
+             ASSERT_EQ(set.insert(world.state(kTwo), false, &unused, true), InsertStored);
+             ASSERT_EQ(set.insert(world.state(kThree, {le(1, 0, 3)}), false, &unused, false), InsertStored);
+             // A covered state inserted with the mark marks its cover.
+             ASSERT_EQ(set.insert(world.state(kThree, {le(1, 0, 1)}), false, &unused, true), InsertCovered);
+             ASSERT_EQ(set.insert(world.state({1, 1, 0, 0}), false, &unused, false), InsertStored);
+             EXPECT_FALSE(set.isMarked(locked));
+             set.purge();
+             EXPECT_EQ(set.size(), 3);
+             EXPECT_EQ(set.liveEntries(), 3);
+             EXPECT_TRUE(set.contains(world.state(kOne, {le(1, 0, 3)})));
+             EXPECT_TRUE(set.contains(world.state(kTwo)));
+             EXPECT_TRUE(set.contains(world.state(kThree, {le(1, 0, 3)})));
+             EXPECT_FALSE(set.contains(world.state({1, 1, 0, 0})));
+             // A marked entry passes its mark on to the state replacing it.
+             StateKey replacement = nullptr;
+             ASSERT_EQ(set.insert(world.state(kThree, {le(1, 0, 4)}), true, &replacement, false),
+                       InsertStoredLocked);
+             EXPECT_TRUE(set.isMarked(replacement));
+             set.release(locked);
+             set.release(replacement);
+             set.purge();
+             EXPECT_EQ(set.size(), 2);
+         }},
+    };
+}
+
+TEST_F(StateSetCasesTest, SpecifiedCasesOnEveryClass) {
+    for (const SetKind& kind : statesettest::allSetKinds(true)) {
+        for (const Case& test : cases()) {
+            if (kind.hull && !test.forHull) continue;
+            SCOPED_TRACE(kind.name + ": " + test.name);
+            StateSetWorld world(2);
+            auto set = world.configured(kind);
+            test.run(world, *set, kind);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StateSetCasesTest, ClonesAreEmptyWithTheSameSettings) {
+    for (const SetKind& kind : statesettest::allSetKinds(true)) {
+        SCOPED_TRACE(kind.name);
+        StateSetWorld world(2);
+        auto set = world.configured(kind);
+        StateKey key = nullptr;
+        ASSERT_EQ(set->insert(world.state(kOne), false, &key, false), InsertStored);
+        std::unique_ptr<search::AbstractStateSet> clone(
+            dynamic_cast<search::AbstractStateSet*>(set->clone()));
+        ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(typeid(*clone), typeid(*set));
+        EXPECT_EQ(clone->size(), 0);
+        EXPECT_FALSE(clone->contains(world.state(kOne)));
+        if (auto* compact = dynamic_cast<search::CompactStateSet*>(clone.get())) {
+            EXPECT_EQ(compact->reduce(), kind.reduce);
+        }
+        // The clone has the system: once prepared it stores and gives back
+        // states.
+        clone->init();
+        GlobalState* stored = world.state(kTwo, {le(1, 0, 4)}, 2);
+        ASSERT_EQ(clone->insert(stored, true, &key, false), InsertStoredLocked);
+        GlobalState* got = world.blank();
+        clone->get(key, got);
+        EXPECT_TRUE(statesettest::sameState(*got, *stored));
+        clone->release(key);
+        EXPECT_EQ(set->size(), 1);
+    }
+}
+
+}  // namespace
