@@ -156,6 +156,11 @@ public:
     // over), null when a step is not enabled; the caller releases it.
     // `steps` counts the steps taken.
     GlobalState* replay(GlobalState* initial, search::Trace& trace, int& steps);
+    // The delayed `initial` (taken over).
+    GlobalState* start(GlobalState* initial);
+    // The successor of `state` (taken over) by the transition `wanted`, null
+    // when it is not enabled.
+    GlobalState* step(GlobalState* state, ConstEdgeArray wanted);
     // Keeps the state of the wanted transition, releases the others.
     bool put(search::TransitionItem* item) override;
 
