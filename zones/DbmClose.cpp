@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -99,15 +98,18 @@ namespace {
 // clock's constant either was raised to it or freed the clock. A clock
 // that is never abstracted (kNoLimit) keeps its bounds, whatever they are.
 bool extrapolatedClosureStaysInWord(int dim, const int32_t* lower, const int32_t* upper) {
-    int64_t largest = 0;
-    const auto note = [&largest](int32_t constant) {
-        if (constant == kNoLimit) return false;
-        if (constant != kNoConstant) largest = std::max(largest, constant < 0 ? -int64_t{constant} : constant);
-        return true;
+    // Word ORs of magnitudes, as for the bounds of a matrix. kNoLimit has the
+    // largest magnitude of all and fails the test by itself.
+    const auto magnitudeOf = [](const int32_t* constants, int count) {
+        uint32_t magnitude = 0;
+        for (int k = 0; k < count; ++k) {
+            const int32_t c = constants[k];
+            magnitude |= c != kNoConstant ? static_cast<uint32_t>(c ^ (c >> 31)) : 0;
+        }
+        return magnitude;
     };
-    for (int k = 0; k < dim; ++k)
-        if (!note(lower[k]) || !note(upper[k])) return false;
-    return detail::closureOfMagnitudeStaysInWord(dim, 2 * largest + 1);
+    const uint32_t magnitude = magnitudeOf(lower, dim) | (upper != lower ? magnitudeOf(upper, dim) : 0);
+    return detail::closureOfMagnitudeStaysInWord(dim, 2 * int64_t{magnitude} + 3);
 }
 
 }  // namespace
