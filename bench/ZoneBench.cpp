@@ -11,6 +11,7 @@
 #include "zones/Dbm.h"
 #include "zones/Words.h"
 
+
 namespace {
 
 using zones::raw_t;
@@ -23,6 +24,7 @@ struct ZonePool {
     int dim;
     std::vector<std::vector<raw_t>> matrices;
     std::vector<zones::constraint_t> tightenings;  // per zone, one bound that tightens it
+    std::vector<zones::constraint_t> raisings;     // per zone, a lower bound on another clock
     std::vector<int32_t> guardMax;  // above every guard constant: nothing to cut
     std::vector<int32_t> smallMax;  // below many bounds: forces a change
 
@@ -56,8 +58,11 @@ struct ZonePool {
             const int k = 1 + static_cast<int>(random() % clocks);
             const zones::constraint_t tightening = halfwayUpperBound(d, k);
             if (tightening.bound >= d[k * dim]) continue;
+            const int other = 1 + static_cast<int>((k + random() % (clocks - 1)) % clocks);
+            const zones::constraint_t raising = halfwayLowerBound(d, clocks > 1 ? other : k);
             matrices.push_back(std::move(d));
             tightenings.push_back(tightening);
+            raisings.push_back(raising);
         }
     }
 
@@ -68,6 +73,15 @@ struct ZonePool {
         const raw_t upper = d[k * dim];
         const int32_t high = zones::boundIsFinite(upper) ? zones::boundConstant(upper) : low + 20;
         return {k, 0, zones::nonStrictBound(low + (high - low) / 2)};
+    }
+
+    // x_k bounded below halfway between its bounds (or 10 above its lower
+    // bound when it has no upper one).
+    zones::constraint_t halfwayLowerBound(const std::vector<raw_t>& d, int k) const {
+        const int32_t low = -zones::boundConstant(d[k]);
+        const raw_t upper = d[k * dim];
+        const int32_t high = zones::boundIsFinite(upper) ? zones::boundConstant(upper) : low + 20;
+        return {0, k, zones::nonStrictBound(-(low + (high - low + 1) / 2))};
     }
 
     const raw_t* zone(std::size_t n) const { return matrices[n % kPoolSize].data(); }
@@ -111,6 +125,15 @@ void BM_ZoneConstrain(benchmark::State& state) {
     runOnCopies(state, [](const ZonePool& prepared, raw_t* d, std::size_t n) {
         const zones::constraint_t& c = prepared.tightenings[n % kPoolSize];
         benchmark::DoNotOptimize(zones::dbmConstrain(d, prepared.dim, c.i, c.j, c.bound));
+    });
+}
+
+// Two bounds on two clocks at once, as a guard sets them: the closure runs
+// through the clocks they touch.
+void BM_ZoneConstrainMany(benchmark::State& state) {
+    runOnCopies(state, [](const ZonePool& prepared, raw_t* d, std::size_t n) {
+        const zones::constraint_t both[] = {prepared.tightenings[n % kPoolSize], prepared.raisings[n % kPoolSize]};
+        benchmark::DoNotOptimize(zones::dbmConstrainMany(d, prepared.dim, both, 2));
     });
 }
 
@@ -163,6 +186,7 @@ void BM_ZoneRelationDifferent(benchmark::State& state) {
 ZONE_BENCHMARK(BM_ZoneCopy);
 ZONE_BENCHMARK(BM_ZoneClose);
 ZONE_BENCHMARK(BM_ZoneConstrain);
+ZONE_BENCHMARK(BM_ZoneConstrainMany);
 ZONE_BENCHMARK(BM_ZoneUp);
 ZONE_BENCHMARK(BM_ZoneReset);
 ZONE_BENCHMARK(BM_ZoneExtrapolateMax);

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "model/PublicState.h"
+#include "model/RuntimeError.h"
 #include "model/TCTLConnectives.h"
 
 namespace model {
@@ -56,11 +57,12 @@ bool ClockExpr::constrainZone(PublicState* state, zones::region& zone) {
     ConstraintBuffer buffer(count);
     zones::constraint_t* evaluated = buffer.data();
     for (size_t k = 0; k < count; ++k) evaluated[k] = constraints_[k].evaluate(state, true);
-    if (count == 1)
-        return zones::dbmConstrain(zone.bounds(), zone.dimension(), evaluated[0].i,
-                                   evaluated[0].j, evaluated[0].bound);
-    return zones::dbmConstrainMany(zone.bounds(), zone.dimension(), evaluated,
-                                   static_cast<int>(count));
+    return exactZoneOperation([&] {
+        if (count == 1)
+            return zones::dbmConstrain(zone.bounds(), zone.dimension(), evaluated[0].i, evaluated[0].j,
+                                       evaluated[0].bound);
+        return zones::dbmConstrainMany(zone.bounds(), zone.dimension(), evaluated, static_cast<int>(count));
+    });
 }
 
 void ClockExpr::append(const std::vector<ClockConstraint>& more) {

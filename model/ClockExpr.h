@@ -34,7 +34,8 @@ public:
     // the dimension the clock numbers need) instead of the state's own zone;
     // a constraint whose i is the reference clock is applied as non-strict.
     // False when the zone became empty. Throws like evaluate, before the zone
-    // is touched.
+    // is touched, and ClockBoundsTooLarge, with the zone lost, where the zone
+    // library cannot hold the result.
     bool constrainZone(PublicState* state, zones::region& zone);
 
     const std::vector<ClockConstraint>& constraints() const { return constraints_; }

@@ -6,6 +6,7 @@
 #include "base/Bug.h"
 #include "model/ControlState.h"
 #include "model/Process.h"
+#include "model/RuntimeError.h"
 #include "model/StatePoolAudit.h"
 #include "model/System.h"
 #include "zones/Dbm.h"
@@ -66,14 +67,15 @@ void GlobalState::assignDiscrete(const GlobalState& other) {
 bool GlobalState::constrain(const zones::constraint_t* constraints, int n) {
     zones::raw_t* bounds = zone_->bounds();
     int dim = zone_->dimension();
-    if (n == 1)
-        return zones::dbmConstrain(bounds, dim, constraints[0].i, constraints[0].j,
-                                   constraints[0].bound);
-    return zones::dbmConstrainMany(bounds, dim, constraints, n);
+    return exactZoneOperation([&] {
+        if (n == 1)
+            return zones::dbmConstrain(bounds, dim, constraints[0].i, constraints[0].j, constraints[0].bound);
+        return zones::dbmConstrainMany(bounds, dim, constraints, n);
+    });
 }
 
 void GlobalState::resetClock(int clock, int32_t value) {
-    zones::dbmResetClock(zone_->bounds(), zone_->dimension(), clock, value);
+    exactZoneOperation([&] { zones::dbmResetClock(zone_->bounds(), zone_->dimension(), clock, value); });
 }
 
 void GlobalState::delay() { zones::dbmUp(zone_->bounds(), zone_->dimension()); }

@@ -23,8 +23,10 @@ public:
     // The meta values, indexed by the meta table's indices.
     virtual int32_t* metas() = 0;
     // Adds n clock constraints to the zone; false when it became empty.
+    // Throws ClockBoundsTooLarge, with the zone lost, where the zone library
+    // cannot hold the result.
     virtual bool constrain(const zones::constraint_t* constraints, int n) = 0;
-    // Sets one clock to a value.
+    // Sets one clock to a value; may throw as constrain.
     virtual void resetClock(int clock, int32_t value) = 0;
     // The current location of the process at that position of the System.
     virtual ControlState* location(int process) = 0;

@@ -1,6 +1,7 @@
 #include "model/RegionRecorder.h"
 
 #include "model/GlobalState.h"
+#include "model/RuntimeError.h"
 #include "zones/Dbm.h"
 
 namespace model {
@@ -23,16 +24,16 @@ void RegionRecorder::applyBackwards(zones::region& zone) const {
     zones::raw_t* bounds = zone.bounds();
     int dim = zone.dimension();
     if (bounds[0] < zones::kLeZero) return;
-    for (auto reset = resets_.rbegin(); reset != resets_.rend(); ++reset) {
-        if (!zones::dbmConstrainToValue(bounds, dim, reset->first, reset->second)) return;
-        zones::dbmFreeClock(bounds, dim, reset->first);
-    }
-    if (constraints_.size() == 1)
-        zones::dbmConstrain(bounds, dim, constraints_[0].i, constraints_[0].j,
-                            constraints_[0].bound);
-    else
-        zones::dbmConstrainMany(bounds, dim, constraints_.data(),
-                                static_cast<int>(constraints_.size()));
+    exactZoneOperation([&] {
+        for (auto reset = resets_.rbegin(); reset != resets_.rend(); ++reset) {
+            if (!zones::dbmConstrainToValue(bounds, dim, reset->first, reset->second)) return;
+            zones::dbmFreeClock(bounds, dim, reset->first);
+        }
+        if (constraints_.size() == 1)
+            zones::dbmConstrain(bounds, dim, constraints_[0].i, constraints_[0].j, constraints_[0].bound);
+        else
+            zones::dbmConstrainMany(bounds, dim, constraints_.data(), static_cast<int>(constraints_.size()));
+    });
 }
 
 }  // namespace model

@@ -32,6 +32,8 @@ public:
     // Undoes the recorded resets from the last to the first (the clock is
     // fixed to its value, then freed), then applies the recorded constraints.
     // Stops as soon as the zone is empty; emptiness shows in the zone.
+    // Throws ClockBoundsTooLarge, with the zone lost, where the zone library
+    // cannot hold a result.
     void applyBackwards(zones::region& zone) const;
 
     const std::vector<zones::constraint_t>& constraints() const { return constraints_; }

@@ -11,6 +11,8 @@ RuntimeError::RuntimeError(const char* format, ...) {
     va_end(arguments);
 }
 
+ClockBoundsTooLarge::ClockBoundsTooLarge() : RuntimeError("%s", zones::kBoundOverflowMessage) {}
+
 CannotEvaluateExpression::CannotEvaluateExpression(const char* message, uint32_t position)
     : message_(message), position_(position) {}
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/Bug.h"
+#include "zones/BoundOverflow.h"
 
 namespace model {
 
@@ -16,6 +17,28 @@ class RuntimeError : public base::MessageError {
 public:
     explicit RuntimeError(const char* format, ...) ZELKOR_PRINTF(2, 3);
 };
+
+// A zone operation on a state would need a clock bound beyond what the zone
+// library holds exactly (zones::BoundOverflow), with the library's one text
+// "Clock bounds too large for the zone library". The zone is lost: whoever
+// meets it drops the state. It is the runtime model's report of a model, not
+// of a fault: a search ends as inconclusive, a simulation step answers with
+// it, and the server goes on.
+class ClockBoundsTooLarge : public RuntimeError {
+public:
+    ClockBoundsTooLarge();
+};
+
+// Runs a zone operation and turns the zone library's BoundOverflow into
+// ClockBoundsTooLarge; answers what the operation answers.
+template <typename Operation>
+decltype(auto) exactZoneOperation(Operation&& operation) {
+    try {
+        return operation();
+    } catch (const zones::BoundOverflow&) {
+        throw ClockBoundsTooLarge();
+    }
+}
 
 // Compiled code could not be evaluated on a state (division by zero, an array
 // index or an assignment out of range). Carries the character position in the

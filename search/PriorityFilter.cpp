@@ -5,6 +5,7 @@
 
 #include "model/GlobalTables.h"
 #include "model/Process.h"
+#include "model/RuntimeError.h"
 
 using namespace model;
 
@@ -93,7 +94,7 @@ void PriorityFilter::flush(GlobalState* source) {
 void PriorityFilter::flushGroup(GlobalState* source, size_t first, size_t end) {
     int dim = poolDimension_;
     int ok = 1;
-    free_ = zones::dbmMinusFed(source->zone().bounds(), blocked_, dim, &ok, &nodePool_);
+    free_ = exactZoneOperation([&] { return zones::dbmMinusFed(source->zone().bounds(), blocked_, dim, &ok, &nodePool_); });
     if (ok == 0) throw std::bad_alloc();
     const size_t words = static_cast<size_t>(dim) * static_cast<size_t>(dim);
     for (size_t k = first; k < end; ++k) {

@@ -34,7 +34,8 @@ struct PriorityEntry {
 // marker, the source state, the copy not yet passed on and every federation
 // node are given back first; before the end marker the source state still
 // belongs to the transition filter and is left alone. A federation node
-// that cannot be allocated is reported as std::bad_alloc.
+// that cannot be allocated is reported as std::bad_alloc, a cut that the
+// zone library cannot hold as ClockBoundsTooLarge.
 //
 // Needs no keys: the priorities come from the edges' own processes and the
 // channel table.

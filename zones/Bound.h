@@ -12,16 +12,28 @@
 // - Every constant handed to the library (guard and invariant constants,
 //   reset and assigned values, bounds read from a client, extrapolation
 //   constants) lies in -kMaxConstant..kMaxConstant. Within that range the raw
-//   form of every bound fits in a word and the sum of any two finite bounds
-//   fits in 32 bits. Extrapolation arrays may also hold the markers
-//   kNoConstant and kNoLimit. Values outside the range must be refused where
-//   they enter the system; inside the library the range is a precondition.
-// - Bounds derived by closing a matrix are exact as long as they stay within
-//   kMinFinite..kMaxFinite. A derived sum above kMaxFinite is kept as
-//   infinity and one below kMinFinite as kMinFinite: both only loosen the
-//   zone, and only beyond what a word can hold.
+//   form of every bound fits in a word, and so does the sum of any two of
+//   them. Extrapolation arrays may also hold the markers kNoConstant and
+//   kNoLimit. Values outside the range must be refused where they enter the
+//   system; inside the library the range is a precondition.
+//
+// What the library promises in return: every bound it derives (closures,
+// constraining, intersection, relaxing, resets, the closure after an
+// extrapolation, federation cuts, decoding) is exact. Sums are formed so
+// that none can wrap, and when a sum leaves the word the matrix is closed
+// again in 64-bit arithmetic. A zone whose exact closed form still has a
+// finite bound outside kMinFinite..kMaxFinite cannot be held in words: the
+// operation throws BoundOverflow (zones/BoundOverflow.h) and never returns a
+// loosened zone in its place. Emptiness answers are exact either way.
+//
+// Constants in range do not keep zones in range: a chain of three bounds near
+// kMaxConstant already sums past the word, and delays and resets let the
+// bounds between clocks grow without end unless an extrapolation cuts them
+// back at the model's constants.
 
 #include <cstdint>
+
+#include "zones/BoundOverflow.h"
 
 namespace zones {
 
@@ -64,28 +76,28 @@ constexpr bool boundInRange(raw_t bound) {
            (boundConstant(bound) >= -kMaxConstant && boundConstant(bound) <= kMaxConstant);
 }
 
-// The exact sum of two finite bounds, in 64 bits so that chains of bounds
-// near the range limits cannot overflow. The inner closure loops reach the
-// same clamped result in word arithmetic so that they vectorise.
+// The exact sum of two finite bounds, in 64 bits, where no chain of bounds
+// the library forms can overflow.
 constexpr int64_t wideBoundSum(raw_t a, raw_t b) {
     return int64_t{a} + int64_t{b} - ((a | b) & 1);
 }
 
-// A wide bound as stored: above kMaxFinite is infinity, below kMinFinite is
-// kMinFinite.
-constexpr raw_t clampedBound(int64_t bound) {
-    if (bound > kMaxFinite) return kInfinity;
-    if (bound < kMinFinite) return kMinFinite;
+// True when a finite bound computed in 64 bits can be stored in a word.
+constexpr bool boundFitsWord(int64_t bound) { return bound >= kMinFinite && bound <= kMaxFinite; }
+
+// A finite bound computed in 64 bits, as a word; throws BoundOverflow when it
+// does not fit.
+inline raw_t boundInWord(int64_t bound) {
+    if (!boundFitsWord(bound)) throwBoundOverflow();
     return static_cast<raw_t>(bound);
 }
 
 // The bound of a path through two edges of finite bounds a and b: strict
-// when either is strict. Every sum of two finite bounds in the zone code
-// goes through here or through wideBoundSum.
-constexpr raw_t boundSum(raw_t a, raw_t b) { return clampedBound(wideBoundSum(a, b)); }
+// when either is strict. Throws BoundOverflow when it does not fit a word.
+inline raw_t boundSum(raw_t a, raw_t b) { return boundInWord(wideBoundSum(a, b)); }
 
 // boundSum extended to infinite operands: infinity when either is.
-constexpr raw_t pathBound(raw_t a, raw_t b) {
+inline raw_t pathBound(raw_t a, raw_t b) {
     return boundIsFinite(a) && boundIsFinite(b) ? boundSum(a, b) : kInfinity;
 }
 

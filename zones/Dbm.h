@@ -15,10 +15,16 @@
 // when D[0][0] is below (<= 0); functions that find a zone empty write
 // kEmptyMark there, as stated per function.
 //
-// Every function works in place on caller-owned memory, allocates nothing
-// and never checks the dimension: dim must be 1..kMaxDimension (the clock
-// bit tables on the stack are sized for it). Constants must be in range.
-// Functions over two matrices take both first, then their common dimension.
+// Every function works in place on caller-owned memory and never checks the
+// dimension: dim must be 1..kMaxDimension (the clock bit tables on the stack
+// are sized for it). Constants must be in range. Functions over two matrices
+// take both first, then their common dimension.
+//
+// Every bound a function derives is exact. The functions marked "may
+// overflow" below throw BoundOverflow when the exact zone they would return
+// has a bound no word can hold (see zones/Bound.h); when a closure's sums
+// leave the word it closes the matrix in 64-bit arithmetic first, the only
+// case in which anything here allocates.
 
 #include <cstdint>
 
@@ -55,37 +61,40 @@ bool dbmIsUnbounded(const raw_t* dbm, int dim);
 
 // --- Closures -------------------------------------------------------------
 
-// Full closure. False, with the empty mark, when the zone is empty.
+// Full closure. False, with the empty mark, when the zone is empty. May
+// overflow.
 bool dbmClose(raw_t* dbm, int dim);
 
 // One closure step through clock k. False, with the empty mark, when it
-// finds the zone empty.
+// finds the zone empty. When a sum through k would leave the word the whole
+// matrix is closed instead, which may overflow.
 bool dbmCloseThrough(raw_t* dbm, int dim, int k);
 
 // Closure through the clocks marked in `bits`, in ascending order: closes a
 // closed matrix in which only entries between marked clocks were
-// tightened. False, with the empty mark, when the zone is empty.
+// tightened. False, with the empty mark, when the zone is empty. May
+// overflow.
 bool dbmCloseMarked(raw_t* dbm, int dim, const uint32_t* bits);
 
 // Restores closure after entry (i, j) of a closed matrix was tightened to a
-// value that does not contradict D[j][i].
+// value that does not contradict D[j][i]. May overflow.
 void dbmCloseAfterChange(raw_t* dbm, int dim, int i, int j);
 
 // The closure used after an extrapolation, without emptiness test. Skips
 // the pivots of clocks whose lower and upper constants are both kNoConstant:
 // the extrapolations leave the rows of such clocks all infinite, so no path
-// runs through them.
+// runs through them. May overflow.
 void dbmCloseLU(raw_t* dbm, int dim, const int32_t* lower, const int32_t* upper);
 
 // --- Constraining -----------------------------------------------------------
 
 // Adds x_i - x_j bounded by `bound` to a closed matrix and restores closure.
 // A bound no tighter than the present one changes nothing. False, with the
-// empty mark, when the zone becomes empty.
+// empty mark, when the zone becomes empty. May overflow.
 bool dbmConstrain(raw_t* dbm, int dim, int i, int j, raw_t bound);
 
 // Adds `count` constraints to a closed matrix and restores closure. False,
-// with the empty mark, when the zone becomes empty.
+// with the empty mark, when the zone becomes empty. May overflow.
 bool dbmConstrainMany(raw_t* dbm, int dim, const constraint_t* constraints, int count);
 
 // Adds one bound without closing and marks i and j in `bits` when it
@@ -95,11 +104,11 @@ bool dbmConstrainMarked(raw_t* dbm, int dim, int i, int j, raw_t bound, uint32_t
 
 // Adds x_k = value to a closed matrix. False when the zone becomes empty,
 // with the empty mark (also in D[k][k] when the value contradicts a bound
-// of x_k directly).
+// of x_k directly). May overflow.
 bool dbmConstrainToValue(raw_t* dbm, int dim, int k, int32_t value);
 
 // dbm := dbm intersected with other, both closed. False, with the empty
-// mark, when the intersection is empty.
+// mark, when the intersection is empty. May overflow.
 bool dbmIntersect(raw_t* dbm, const raw_t* other, int dim);
 
 // --- Delay, reset and widening ----------------------------------------------
@@ -115,7 +124,8 @@ void dbmDown(raw_t* dbm, int dim, int first);
 // Forgets everything about x_k except x_k >= 0. Keeps a matrix closed.
 void dbmFreeClock(raw_t* dbm, int dim, int k);
 
-// x_k := value. Keeps a matrix closed.
+// x_k := value. Keeps a matrix closed. May overflow (only for a value below
+// 0 or a matrix that is not closed).
 void dbmResetClock(raw_t* dbm, int dim, int k, int32_t value);
 
 // dbm := entry-wise maximum of dbm and other, the smallest zone holding
@@ -125,7 +135,7 @@ void dbmConvexHull(raw_t* dbm, const raw_t* other, int dim);
 
 // Makes the strict bounds of column k non-strict where nothing tighter
 // follows from the other entries; with k = 0, the strict upper bounds of
-// the clocks. Keeps a matrix closed.
+// the clocks. Keeps a matrix closed. May overflow.
 void dbmRelax(raw_t* dbm, int dim, int k);
 
 // --- Comparison -------------------------------------------------------------
@@ -146,7 +156,8 @@ bool dbmHaveIntersection(const raw_t* dbm, const raw_t* other, int dim);
 // constants (entry 0 is 0; kNoConstant for a clock compared with no
 // constant, whose row becomes all infinite; kNoLimit for a clock never
 // abstracted) and leaves it closed. The closure is skipped when nothing
-// relevant changed.
+// relevant changed, and the closure may overflow: a model's difference
+// constraints can chain the kept bounds past the word.
 
 // Classic maximal-constant extrapolation. The column of a clock with
 // kNoConstant takes the values of column 0.

@@ -68,9 +68,9 @@ void dbmRelax(raw_t* dbm, int dim, int k) {
             const raw_t toJ = row[j];
             const raw_t fromJ = dbm[j * dim + k];
             if (!boundIsFinite(toJ) || !boundIsFinite(fromJ)) continue;
-            const raw_t viaJ = boundSum(toJ, fromJ | 1);
+            const int64_t viaJ = wideBoundSum(toJ, fromJ | 1);
             if (viaJ < relaxed) {
-                row[k] = viaJ;
+                row[k] = boundInWord(viaJ);
                 break;
             }
         }

@@ -32,7 +32,8 @@ bool dbmDisjointByGraph(const raw_t* zone, const raw_t* other, int dim, const ui
 // minimal graph (`count` of them in `bits`): each constraint that cuts the
 // remainder gives the piece outside it, and the remainder continues inside
 // it. What remains at the end lies in `other` and is dropped. With a single
-// constraint the remainder is `zone` itself and is never written.
+// constraint the remainder is `zone` itself and is never written. A cut
+// that overflows gives every node back before the error leaves.
 fednode_t* dbmMinusDbmByGraph(const raw_t* zone, const raw_t* other, int dim, int* ok,
                               fedpool_t* pool, const uint32_t* bits, int count) {
     fednode_t* remainderNode = nullptr;
@@ -44,27 +45,34 @@ fednode_t* dbmMinusDbmByGraph(const raw_t* zone, const raw_t* other, int dim, in
     }
     fednode_t* result = nullptr;
     bool outside = false;
-    const bool complete = forEachGraphEdge(bits, dim, [&](int r, int c) {
-        const raw_t bound = other[r * dim + c];
-        if (bound >= remainder[r * dim + c]) return true;
-        if (boundsContradict(bound, remainder[c * dim + r])) {
-            outside = true;
-            return false;
-        }
-        fednode_t* piece = fedPoolTake(pool);
-        if (piece == nullptr) return false;
-        raw_t* cut = fedMatrix(piece);
-        copyWords(cut, remainder, matrixWords(dim));
-        cut[c * dim + r] = boundNegation(bound);
-        dbmCloseAfterChange(cut, dim, c, r);
-        piece->next = result;
-        result = piece;
-        if (remainderNode != nullptr) {
-            fedMatrix(remainderNode)[r * dim + c] = bound;
-            dbmCloseAfterChange(fedMatrix(remainderNode), dim, r, c);
-        }
-        return true;
-    });
+    bool complete;
+    try {
+        complete = forEachGraphEdge(bits, dim, [&](int r, int c) {
+            const raw_t bound = other[r * dim + c];
+            if (bound >= remainder[r * dim + c]) return true;
+            if (boundsContradict(bound, remainder[c * dim + r])) {
+                outside = true;
+                return false;
+            }
+            fednode_t* piece = fedPoolTake(pool);
+            if (piece == nullptr) return false;
+            piece->next = result;
+            result = piece;
+            raw_t* cut = fedMatrix(piece);
+            copyWords(cut, remainder, matrixWords(dim));
+            cut[c * dim + r] = boundNegation(bound);
+            dbmCloseAfterChange(cut, dim, c, r);
+            if (remainderNode != nullptr) {
+                fedMatrix(remainderNode)[r * dim + c] = bound;
+                dbmCloseAfterChange(fedMatrix(remainderNode), dim, r, c);
+            }
+            return true;
+        });
+    } catch (...) {
+        fedPoolRelease(pool, remainderNode);
+        fedPoolRelease(pool, result);
+        throw;
+    }
     if (outside) {
         // The remainder misses `other` altogether and is all difference.
         if (remainderNode == nullptr) remainderNode = fedNewNode(zone, dim, ok, pool);
@@ -171,7 +179,14 @@ int fedMinusDbm(fed_t* fed, const raw_t* other, fedpool_t* pool) {
             continue;
         }
         int ok = 1;
-        fednode_t* pieces = dbmMinusDbmByGraph(fedMatrix(member), other, dim, &ok, pool, bits, count);
+        fednode_t* pieces;
+        try {
+            pieces = dbmMinusDbmByGraph(fedMatrix(member), other, dim, &ok, pool, bits, count);
+        } catch (...) {
+            member->next = pending;
+            fedPoolRelease(pool, member);
+            throw;
+        }
         if (ok == 0) {
             member->next = pending;
             fedPoolRelease(pool, member);
@@ -188,10 +203,20 @@ int fedMinusDbm(fed_t* fed, const raw_t* other, fedpool_t* pool) {
 }
 
 int fedMinusFed(fed_t* fed, const fednode_t* list, fedpool_t* pool) {
+    const auto dropAll = [&] {
+        fedPoolRelease(pool, fed->head);
+        fed->head = nullptr;
+    };
     for (const fednode_t* member = list; member != nullptr && fed->head != nullptr; member = member->next) {
-        if (fedMinusDbm(fed, fedMatrix(member), pool) != 0) {
-            fedPoolRelease(pool, fed->head);
-            fed->head = nullptr;
+        int result;
+        try {
+            result = fedMinusDbm(fed, fedMatrix(member), pool);
+        } catch (...) {
+            dropAll();
+            throw;
+        }
+        if (result != 0) {
+            dropAll();
             return -1;
         }
     }

@@ -9,6 +9,10 @@
 // never free a node. When the pool cannot supply a node, an operation gives
 // every node it holds back to the pool and reports the failure with an
 // empty result, losing none.
+//
+// A cut is closed like any constrained zone and may overflow (zones/Dbm.h):
+// the subtractions then throw BoundOverflow with every node they took back
+// in the pool, as stated per function, and no result.
 
 #include <cstddef>
 #include <cstdint>
@@ -87,11 +91,13 @@ fednode_t* dbmMinusDbm(const raw_t* dbm, const raw_t* other, int dim, int* ok, f
 
 // fed := fed minus `other`, in place. 0, or -1 when the pool failed to
 // supply a node: the nodes that would have been cut are then back in the
-// pool, and the federation keeps what it already held.
+// pool, and the federation keeps what it already held. The same holds when
+// it throws BoundOverflow.
 int fedMinusDbm(fed_t* fed, const raw_t* other, fedpool_t* pool);
 
 // fed := fed minus the union of the zones of `list`. 0, or -1 with every
-// node of the federation back in the pool and the federation empty.
+// node of the federation back in the pool and the federation empty; so too
+// when it throws BoundOverflow.
 int fedMinusFed(fed_t* fed, const fednode_t* list, fedpool_t* pool);
 
 }  // namespace zones

@@ -94,7 +94,8 @@ int32_t* dbmWriteMinGraphBits(const raw_t* dbm, int dim, uint32_t* bits, int cou
                               bool tryCells16, allocator_t allocator, uint32_t offset);
 
 // Decodes `encoded` into `out` (dim * dim words of the caller) and returns
-// its dimension. Ends the process on a corrupted header.
+// its dimension. Ends the process on a corrupted header. Never overflows:
+// the closure rebuilds a zone that was held in words when it was encoded.
 int dbmReadMinGraph(raw_t* out, mingraph_t encoded);
 
 // Whether `dbm` is the zone encoded by `encoded`, read without decoding.

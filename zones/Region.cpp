@@ -58,7 +58,12 @@ region* region::clone() const {
 
 region* region::cloneRelaxedUp() const {
     region* copy = clone();
-    dbmRelax(copy->bounds(), dimension_, 0);
+    try {
+        dbmRelax(copy->bounds(), dimension_, 0);
+    } catch (...) {
+        destroy(copy);
+        throw;
+    }
     return copy;
 }
 

@@ -53,11 +53,12 @@ public:
 
     // A free-standing copy whose strict upper clock bounds are made
     // non-strict where no tighter bound follows (dbmRelax of column 0).
+    // Throws BoundOverflow, keeping no copy, where dbmRelax does.
     region* cloneRelaxedUp() const;
 
     // Intersects with `other` (same dimension, both closed). On an empty
     // result entry (0,0) is set to (< 0), the empty mark of a region, and
-    // false returned.
+    // false returned. Throws BoundOverflow where dbmIntersect does.
     bool intersect(const region& other);
 
     // The single valuation where every clock is 0: every bound (<= 0).

@@ -30,7 +30,8 @@ std::list<GlobalState*>::iterator replaceByParts(std::list<GlobalState*>& states
     while (parts.get() != zones::ddFalse) {
         GlobalState* part = whole->copyDiscrete();
         try {
-            parts.reset(checkedDiagram(zones::ddExtractZone(parts, part->zone().bounds(), dim)));
+            parts.reset(checkedDiagram(
+                exactZoneOperation([&] { return zones::ddExtractZone(parts, part->zone().bounds(), dim); })));
             // A reduced diagram always yields a zone; anything else would
             // repeat forever.
             if (hasEmptyMark(part->zone())) throw Bug("Extraction from a reduced diagram found no zone");

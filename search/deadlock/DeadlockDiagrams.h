@@ -28,8 +28,9 @@ bool hasEmptyMark(const zones::region& zone);
 // Replaces the state at `position` by states with its locations and values
 // whose zones are cut from `parts` (reduced), inserted just before it in the
 // order of extraction; then releases the state and erases it. Answers the
-// position after it. On an exception the state is still in the list with
-// the parts made so far before it.
+// position after it. On an exception (also ClockBoundsTooLarge, where the
+// zone library cannot hold an extracted zone) the state is still in the
+// list with the parts made so far before it.
 std::list<model::GlobalState*>::iterator replaceByParts(std::list<model::GlobalState*>& states,
                                                  std::list<model::GlobalState*>::iterator position,
                                                  zones::CDDHandle parts);

@@ -39,8 +39,10 @@ void SplitFilter::split(GlobalState* state, size_t stages) {
         pending_.push_back({nullptr, stages});
         GlobalState* copy = state->copy();
         pending_.back().state = copy;
-        zones::dbmConstrain(copy->zone().bounds(), dimension_, c.j, c.i, complement);
-        zones::dbmConstrain(zone, dimension_, c.i, c.j, c.bound);
+        exactZoneOperation([&] {
+            zones::dbmConstrain(copy->zone().bounds(), dimension_, c.j, c.i, complement);
+            zones::dbmConstrain(zone, dimension_, c.i, c.j, c.bound);
+        });
     }
 }
 
@@ -92,10 +94,12 @@ bool BasicNormFilter::put(TransitionItem* item) {
         else
             noted_.push_back({c.j, c.i, zones::boundNegation(c.bound)});
     }
-    zones::dbmExtrapolateMax(zone, dimension_, maxBounds_.data());
-    // The extrapolated zone contains the input, which satisfies every noted
-    // side, so the restriction cannot empty it.
-    if (!noted_.empty()) zones::dbmConstrainMany(zone, dimension_, noted_.data(), static_cast<int>(noted_.size()));
+    changeZone(*item, [&] {
+        zones::dbmExtrapolateMax(zone, dimension_, maxBounds_.data());
+        // The extrapolated zone contains the input, which satisfies every
+        // noted side, so the restriction cannot empty it.
+        if (!noted_.empty()) zones::dbmConstrainMany(zone, dimension_, noted_.data(), static_cast<int>(noted_.size()));
+    });
     return output->put(item);
 }
 

@@ -25,8 +25,9 @@ namespace search {
 // that of stages calling each other: depth first, constraint side first.
 //
 // `put` answers true when any item it handed on was answered true. When the
-// output (or a state copy) throws, every state the chain still owns is
-// returned to its pool before the exception passes on.
+// output, a state copy or a cut (ClockBoundsTooLarge, where the zone library
+// cannot hold it) throws, every state the chain still owns is returned to
+// its pool before the exception passes on.
 class SplitFilter : public pipeline::AbstractFilter<TransitionItem, TransitionItem> {
 public:
     // The constraints (i, j, raw) mean x_i - x_j bounded by raw; their clocks
@@ -60,7 +61,9 @@ private:
 // complement, else the complement), extrapolates with one maximal constant per
 // clock (zones::dbmExtrapolateMax), and restricts the result to every noted
 // side, so that no zone crosses a constraint it did not cross before. Hands
-// the same item on and answers the output's answer; allocates nothing.
+// the same item on and answers the output's answer; allocates nothing short
+// of the ends of the constant range. Where the zone library cannot hold the
+// result, the state goes back to its pool and ClockBoundsTooLarge passes on.
 class BasicNormFilter : public pipeline::AbstractFilter<TransitionItem, TransitionItem> {
 public:
     // The constants and difference constraints of `info`, read for the

@@ -49,7 +49,7 @@ bool LocalNormalisationFilter::put(TransitionItem* item) {
         const int32_t* entries = bounds_.data() + at(state.location(process)->index()) * width;
         for (size_t k = 1; k < width; ++k) max[k] = std::max(max[k], entries[k]);
     }
-    zones::dbmExtrapolateMaxPlus(state.zone().bounds(), dimension_, max);
+    changeZone(*item, [&] { zones::dbmExtrapolateMaxPlus(state.zone().bounds(), dimension_, max); });
     return output->put(item);
 }
 
@@ -151,7 +151,7 @@ bool LULocalNormalisationFilter::put(TransitionItem* item) {
             upper[record->clock] = std::max(upper[record->clock], record->upper);
         }
     }
-    zones::dbmExtrapolateLowerUpperPlus(state.zone().bounds(), dimension_, lower, upper);
+    changeZone(*item, [&] { zones::dbmExtrapolateLowerUpperPlus(state.zone().bounds(), dimension_, lower, upper); });
     return output->put(item);
 }
 

@@ -28,7 +28,8 @@ namespace search {
 // RuntimeError of an info that would hold too many difference constraints;
 // after a failed init `put` releases the state and throws Bug until an init
 // succeeds. `put` hands the item to the chain and answers its answer;
-// `finish` goes to every stage.
+// `finish` goes to every stage. A stage whose zone the zone library cannot
+// hold gives the state back to its pool and throws ClockBoundsTooLarge.
 class NormalisationFilter : public pipeline::CompoundFilter<TransitionItem, TransitionItem> {
 public:
     void setProperty(const char* key, const void* value) override;

@@ -13,6 +13,7 @@
 #include "model/Edge.h"
 #include "model/GlobalState.h"
 #include "model/Process.h"
+#include "model/RuntimeError.h"
 #include "model/System.h"
 #include "pipeline/Connectable.h"
 #include "search/normalisation/NormalisationBounds.h"
@@ -22,7 +23,9 @@
 namespace search {
 
 // A filter of transition items that changes the zone of the item's state in
-// place and hands the same item on.
+// place and hands the same item on. Where the zone library cannot hold the
+// changed zone, the state goes back to its pool and ClockBoundsTooLarge
+// passes on (changeZone).
 //
 // Keys: keys::SYSTEM (a System*; a counted reference is kept),
 // keys::EXPRESSION_INFO (a const NormalisationInfo*, copied). Others are
@@ -120,6 +123,19 @@ bool raiseKept(T* to, const T* from, const uint8_t* kept, size_t width) {
 
 inline void checkZoneDimension(TransitionItem& item, int dimension) {
     if (item.first->zone().dimension() != dimension) refuseZoneDimension(item, dimension);
+}
+
+// Runs `operation` on the zone of the item's state. When the zone library
+// cannot hold the result, the state goes back to its pool and
+// ClockBoundsTooLarge passes on.
+template <typename Operation>
+void changeZone(TransitionItem& item, Operation&& operation) {
+    try {
+        model::exactZoneOperation(operation);
+    } catch (...) {
+        item.first->release();
+        throw;
+    }
 }
 
 }  // namespace search

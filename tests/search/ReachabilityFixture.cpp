@@ -171,17 +171,25 @@ TraceReplay::TraceReplay(System& system) {
 
 GlobalState* TraceReplay::replay(GlobalState* initial, search::Trace& trace, int& steps) {
     steps = 0;
-    wanted_ = search::emptyEdgeArray();
-    search::TransitionItem start{initial, wanted_};
-    delay_.put(&start);
-    GlobalState* current = taken();
+    GlobalState* current = start(initial);
     for (trace.reset(); current != nullptr && !trace.atEnd(); trace.next()) {
-        wanted_ = trace.current();
-        transition_.put(current);
-        current = taken();
+        current = step(current, trace.current());
         ++steps;
     }
     return current;
+}
+
+GlobalState* TraceReplay::start(GlobalState* initial) {
+    wanted_ = search::emptyEdgeArray();
+    search::TransitionItem item{initial, wanted_};
+    delay_.put(&item);
+    return taken();
+}
+
+GlobalState* TraceReplay::step(GlobalState* state, ConstEdgeArray wanted) {
+    wanted_ = wanted;
+    transition_.put(state);
+    return taken();
 }
 
 bool TraceReplay::put(search::TransitionItem* item) {

@@ -156,6 +156,11 @@ public:
     // over), null when a step is not enabled; the caller releases it.
     // `steps` counts the steps taken.
     model::GlobalState* replay(model::GlobalState* initial, search::Trace& trace, int& steps);
+    // The delayed `initial` (taken over).
+    model::GlobalState* start(model::GlobalState* initial);
+    // The successor of `state` (taken over) by the transition `wanted`, null
+    // when it is not enabled.
+    model::GlobalState* step(model::GlobalState* state, model::ConstEdgeArray wanted);
     // Keeps the state of the wanted transition, releases the others.
     bool put(search::TransitionItem* item) override;
 

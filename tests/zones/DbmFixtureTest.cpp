@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "MatrixFixture.h"
+#include "zones/BoundOverflow.h"
 #include "zones/ClockBits.h"
 #include "zones/Dbm.h"
 
@@ -24,13 +23,14 @@ TEST(BoundArithmetic, SumKeepsStrictnessOfEitherOperand) {
     EXPECT_EQ(pathBound(kInfinity, le(-2)), kInfinity);
 }
 
-TEST(BoundArithmetic, SumsBeyondAWordAreClampedNotWrapped) {
+TEST(BoundArithmetic, SumsBeyondAWordAreReportedNotClamped) {
     const raw_t top = le(kMaxConstant);  // 1073741823
     EXPECT_EQ(boundSum(top, top), kMaxFinite);
-    EXPECT_EQ(boundSum(kMaxFinite, le(1)), kInfinity);
-    EXPECT_EQ(boundSum(kMaxFinite, kMaxFinite), kInfinity);
+    EXPECT_THROW(boundSum(kMaxFinite, le(1)), BoundOverflow);
+    EXPECT_THROW(boundSum(kMaxFinite, kMaxFinite), BoundOverflow);
     EXPECT_EQ(boundSum(le(-kMaxConstant), le(-kMaxConstant)), -2147483643);
-    EXPECT_EQ(boundSum(kMinFinite, kMinFinite), kMinFinite);
+    EXPECT_THROW(boundSum(kMinFinite, lt(-1)), BoundOverflow);
+    EXPECT_EQ(boundSum(kMinFinite, le(0)), kMinFinite);
     EXPECT_EQ(kMinFinite, -0x7FFFFFFC);
 }
 
@@ -44,28 +44,6 @@ TEST(BoundArithmetic, InRangeAcceptsInfinityAndConstantsUpToTheLimit) {
     EXPECT_FALSE(boundInRange(lt(-kMaxConstant) - 1));
     EXPECT_FALSE(boundInRange(kMaxFinite));
     EXPECT_FALSE(boundInRange(kMinFinite));
-}
-
-// The closure loops form sums in wrap-around words and repair them; every
-// pair of extreme operands must come out as the clamped sum.
-TEST(BoundArithmetic, PivotStepStoresTheClampedSumForExtremeOperands) {
-    const raw_t values[] = {kMinFinite, kMinFinite + 1, -1073741822, -3, -2, -1, 0, 1, 2,
-                            1073741823, kMaxFinite - 1, kMaxFinite, kInfinity};
-    for (raw_t a : values) {
-        if (!boundIsFinite(a)) continue;
-        for (raw_t b : values) {
-            for (raw_t current : {kInfinity, raw_t{0}}) {
-                SCOPED_TRACE(testing::Message() << a << " + " << b << " against " << current);
-                Matrix d(3);  // row 2 reaches clock 0 through pivot 1
-                d(0, 1) = kInfinity;
-                d(2, 1) = a;
-                d(1, 0) = b;
-                d(2, 0) = current;
-                dbmCloseThrough(d.data(), 3, 1);
-                EXPECT_EQ(d(2, 0), std::min(current, pathBound(a, b)));
-            }
-        }
-    }
 }
 
 TEST(DbmFixture, DimensionOneIsTheSingleReferenceClock) {
@@ -209,47 +187,6 @@ TEST(DbmFixture, ClosureAfterExtrapolationRunsThroughClocksWithoutLimit) {
     EXPECT_EQ(d(1, 0), 21);
     EXPECT_FALSE(dbmConstrain(d.data(), 3, 0, 1, lt(-12)));  // x1 > 12
     EXPECT_EQ(d(0, 0), kEmptyMark);
-}
-
-TEST(DbmFixture, ClosureClampsChainsOfLargeUpperBoundsToInfinity) {
-    const raw_t c = le(kMaxConstant);
-    Matrix d(5);
-    d(1, 0) = d(2, 1) = d(3, 2) = d(4, 3) = c;
-    EXPECT_TRUE(dbmClose(d.data(), 5));
-    EXPECT_EQ(d(2, 0), 0x7FFFFFFD);
-    EXPECT_EQ(d(3, 1), 0x7FFFFFFD);
-    EXPECT_EQ(d(4, 2), 0x7FFFFFFD);
-    EXPECT_EQ(d(3, 0), kInfinity);
-    EXPECT_EQ(d(4, 0), kInfinity);
-    EXPECT_EQ(d(4, 1), kInfinity);
-}
-
-TEST(DbmFixture, ClosureClampsChainsOfLargeLowerBoundsAtTheSmallestFinite) {
-    const raw_t c = le(-kMaxConstant);
-    Matrix d(4);
-    d(0, 1) = d(1, 2) = d(2, 3) = c;
-    EXPECT_TRUE(dbmClose(d.data(), 4));
-    EXPECT_EQ(d(0, 2), -2147483643);
-    EXPECT_EQ(d(1, 3), -2147483643);
-    EXPECT_EQ(d(0, 3), -2147483644);
-    // Clamped bounds stay closed and read as non-empty against infinity.
-    Matrix again = d;
-    EXPECT_TRUE(dbmClose(again.data(), 4));
-    EXPECT_EQ(again, d);
-    EXPECT_TRUE(dbmHaveIntersection(d.data(), d.data(), 4));
-}
-
-TEST(DbmFixture, IncrementalClosureOfLargeBoundsStaysInAWord) {
-    const raw_t c = le(kMaxConstant);
-    Matrix d(5);
-    for (int k = 1; k < 5; ++k) ASSERT_TRUE(dbmConstrain(d.data(), 5, k, k - 1, c));
-    Matrix full(5);
-    full(1, 0) = full(2, 1) = full(3, 2) = full(4, 3) = c;
-    ASSERT_TRUE(dbmClose(full.data(), 5));
-    EXPECT_EQ(d, full);
-    dbmRelax(d.data(), 5, 0);
-    dbmResetClock(d.data(), 5, 4, kMaxConstant);
-    EXPECT_EQ(d(4, 1), boundSum(c, d(0, 1)));
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // Every matrix operation on random zones, against the two independent
-// references: the closure of a constraint set (2 to 32 clocks) and the
-// valuation grid (1 to 3 clocks). Each case has its own fixed seed, shown
-// with any failure.
+// references: the exact closure of a constraint set (1 to 32 clocks) and
+// the valuation grid (1 to 3 clocks, small constants). Shapes with
+// constants near the ends of the range (up to 8 clocks) reach past the word
+// as often as not: there every answer must be the exact one or
+// BoundOverflow where the exact zone does not fit. Each case has its own
+// fixed seed, shown with any failure.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "ExactOutcome.h"
 #include "ReferenceZone.h"
 #include "ValuationGrid.h"
 #include "zones/ClockBits.h"
@@ -26,18 +30,24 @@ struct Shape {
 // constants small so that the grid stays small.
 constexpr Shape kGridShapes[] = {{1, 8, 60}, {2, 8, 60}, {3, 2, 8}};
 constexpr Shape kLargeShapes[] = {{5, 8, 40}, {8, 8, 30}, {16, 8, 10}, {32, 8, 5}};
+constexpr Shape kEdgeShapes[] = {{1, kEdgeRange, 20}, {2, kEdgeRange, 40}, {3, kEdgeRange, 120},
+                                 {5, kEdgeRange, 100}, {8, kEdgeRange, 80}};
 
-bool onGrid(const Shape& shape) { return shape.clocks <= 3; }
+bool atEdge(const Shape& shape) { return shape.range == kEdgeRange; }
+bool onGrid(const Shape& shape) { return shape.clocks <= 3 && !atEdge(shape); }
 
 // Runs `body` once per case of every shape with its own seed.
 template <typename Body>
-void forEachCase(uint32_t baseSeed, bool withLarge, Body body) {
+void forEachCase(uint32_t baseSeed, Body body) {
     std::vector<Shape> shapes(std::begin(kGridShapes), std::end(kGridShapes));
-    if (withLarge) shapes.insert(shapes.end(), std::begin(kLargeShapes), std::end(kLargeShapes));
+    shapes.insert(shapes.end(), std::begin(kLargeShapes), std::end(kLargeShapes));
+    shapes.insert(shapes.end(), std::begin(kEdgeShapes), std::end(kEdgeShapes));
     for (const Shape& shape : shapes) {
         for (int n = 0; n < shape.cases; ++n) {
-            const uint32_t seed = baseSeed + 1000u * static_cast<uint32_t>(shape.clocks) + static_cast<uint32_t>(n);
-            SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << shape.clocks << " clocks");
+            const uint32_t seed = baseSeed + 1000u * static_cast<uint32_t>(shape.clocks) +
+                                  (atEdge(shape) ? 500u : 0u) + static_cast<uint32_t>(n);
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << shape.clocks << " clocks"
+                                            << (atEdge(shape) ? " at the edge of the range" : ""));
             CaseRandom random(seed);
             body(shape, random);
             if (testing::Test::HasFatalFailure()) return;
@@ -45,27 +55,25 @@ void forEachCase(uint32_t baseSeed, bool withLarge, Body body) {
     }
 }
 
-// The library's answer and matrix against the closed reference `expected`.
-void expectResult(bool answer, const std::vector<raw_t>& dbm, RefZone expected) {
-    const bool nonEmpty = expected.close();
-    ASSERT_EQ(answer, nonEmpty) << "zone expected " << (nonEmpty ? "non-empty" : "empty");
-    if (nonEmpty)
-        EXPECT_TRUE(expected.equalsRaw(dbm.data())) << "expected\n"
-                                                    << expected.describe() << "got\n"
-                                                    << RefZone::fromRaw(dbm.data(), expected.dim()).describe();
-    else
-        EXPECT_LT(dbm[0], 1) << "empty zone not marked";
-}
-
 // Also on the grid: the same valuations, or none when the library answered
 // empty.
-void expectOnGrid(const Shape& shape, bool answer, const std::vector<raw_t>& dbm, const ValuationTest& test) {
+void expectOnGrid(const Shape& shape, const Outcome& outcome, const ValuationTest& test) {
     if (!onGrid(shape)) return;
+    ASSERT_FALSE(outcome.overflow);
     ValuationGrid grid(shape.clocks, shape.range);
-    if (answer)
-        EXPECT_TRUE(grid.sameSet(dbm.data(), test));
+    if (outcome.answer)
+        EXPECT_TRUE(grid.sameSet(outcome.matrix.data(), test));
     else
         EXPECT_FALSE(grid.anyPoint(test)) << "zone answered empty has valuations";
+}
+
+// An operation that answers nothing, as one that answers non-empty.
+template <typename Operation>
+auto answeringTrue(Operation operation) {
+    return [operation](raw_t* d) {
+        operation(d);
+        return true;
+    };
 }
 
 uint32_t* allClocks(uint32_t (&bits)[kBitTableWords]) {
@@ -74,27 +82,23 @@ uint32_t* allClocks(uint32_t (&bits)[kBitTableWords]) {
 }
 
 TEST(DbmRandom, ClosuresAgreeWithTheReferenceClosure) {
-    forEachCase(11, true, [](const Shape& shape, CaseRandom& random) {
+    forEachCase(11, [](const Shape& shape, CaseRandom& random) {
         const int dim = shape.clocks + 1;
         const RefZone unclosed = randomUnclosed(random, dim, shape.range);
-        {
-            SCOPED_TRACE("dbmClose");
-            std::vector<raw_t> d = unclosed.toRaw();
-            expectResult(dbmClose(d.data(), dim), d, unclosed);
-        }
-        {
-            SCOPED_TRACE("dbmCloseThrough every pivot");
-            std::vector<raw_t> d = unclosed.toRaw();
-            bool answer = true;
-            for (int k = 0; k < dim && answer; ++k) answer = dbmCloseThrough(d.data(), dim, k);
-            expectResult(answer, d, unclosed);
-        }
-        {
-            SCOPED_TRACE("dbmCloseMarked with every clock");
-            std::vector<raw_t> d = unclosed.toRaw();
-            uint32_t bits[kBitTableWords];
-            expectResult(dbmCloseMarked(d.data(), dim, allClocks(bits)), d, unclosed);
-        }
+        EXPECT_TRUE(isExact(outcomeOf(unclosed.toRaw(), [dim](raw_t* d) { return dbmClose(d, dim); }), unclosed))
+            << "dbmClose";
+        EXPECT_TRUE(isExact(outcomeOf(unclosed.toRaw(),
+                                      [dim](raw_t* d) {
+                                          bool answer = true;
+                                          for (int k = 0; k < dim && answer; ++k) answer = dbmCloseThrough(d, dim, k);
+                                          return answer;
+                                      }),
+                            unclosed))
+            << "dbmCloseThrough every pivot";
+        uint32_t bits[kBitTableWords];
+        EXPECT_TRUE(isExact(outcomeOf(unclosed.toRaw(), [&](raw_t* d) { return dbmCloseMarked(d, dim, allClocks(bits)); }),
+                            unclosed))
+            << "dbmCloseMarked with every clock";
         {
             SCOPED_TRACE("dbmCloseAfterChange");
             RefZone zone = randomZone(random, dim, shape.range);
@@ -104,9 +108,9 @@ TEST(DbmRandom, ClosuresAgreeWithTheReferenceClosure) {
                 if (!c.bound.tighterThan(zone.at(c.i, c.j)) || contradicts) continue;
                 std::vector<raw_t> d = zone.toRaw();
                 d[c.i * dim + c.j] = c.bound.toRaw();
-                dbmCloseAfterChange(d.data(), dim, c.i, c.j);
                 zone.add(c.i, c.j, c.bound);
-                expectResult(true, d, zone);
+                EXPECT_TRUE(isExact(outcomeOf(d, answeringTrue([&](raw_t* m) { dbmCloseAfterChange(m, dim, c.i, c.j); })),
+                                    zone));
                 break;
             }
         }
@@ -114,7 +118,7 @@ TEST(DbmRandom, ClosuresAgreeWithTheReferenceClosure) {
 }
 
 TEST(DbmRandom, ConstrainingAgreesWithBothReferences) {
-    forEachCase(22, true, [](const Shape& shape, CaseRandom& random) {
+    forEachCase(22, [](const Shape& shape, CaseRandom& random) {
         const int dim = shape.clocks + 1;
         const int64_t scale = ValuationGrid(shape.clocks, shape.range).scale();
         const RefZone zone = randomZone(random, dim, shape.range);
@@ -125,21 +129,22 @@ TEST(DbmRandom, ConstrainingAgreesWithBothReferences) {
         for (const RandomConstraint& c : added) combined.add(c.i, c.j, c.bound);
         {
             SCOPED_TRACE("dbmConstrain");
-            std::vector<raw_t> d = zone.toRaw();
             RefZone expected = zone;
             expected.add(added[0].i, added[0].j, added[0].bound);
-            const bool answer = dbmConstrain(d.data(), dim, added[0].i, added[0].j, added[0].bound.toRaw());
-            expectResult(answer, d, expected);
-            expectOnGrid(shape, answer, d, ValuationGrid::in(expected, scale));
+            const Outcome outcome = outcomeOf(zone.toRaw(), [&](raw_t* d) {
+                return dbmConstrain(d, dim, added[0].i, added[0].j, added[0].bound.toRaw());
+            });
+            EXPECT_TRUE(isExact(outcome, expected));
+            expectOnGrid(shape, outcome, ValuationGrid::in(expected, scale));
         }
         {
             SCOPED_TRACE("dbmConstrainMany");
-            std::vector<raw_t> d = zone.toRaw();
             std::vector<constraint_t> constraints;
             for (const RandomConstraint& c : added) constraints.push_back({c.i, c.j, c.bound.toRaw()});
-            const bool answer = dbmConstrainMany(d.data(), dim, constraints.data(), count);
-            expectResult(answer, d, combined);
-            expectOnGrid(shape, answer, d, ValuationGrid::in(combined, scale));
+            const Outcome outcome =
+                outcomeOf(zone.toRaw(), [&](raw_t* d) { return dbmConstrainMany(d, dim, constraints.data(), count); });
+            EXPECT_TRUE(isExact(outcome, combined));
+            expectOnGrid(shape, outcome, ValuationGrid::in(combined, scale));
         }
         {
             SCOPED_TRACE("dbmConstrainMarked, then dbmCloseMarked");
@@ -149,7 +154,7 @@ TEST(DbmRandom, ConstrainingAgreesWithBothReferences) {
             for (const RandomConstraint& c : added)
                 answer = answer && dbmConstrainMarked(d.data(), dim, c.i, c.j, c.bound.toRaw(), bits);
             if (answer)
-                expectResult(dbmCloseMarked(d.data(), dim, bits), d, combined);
+                EXPECT_TRUE(isExact(outcomeOf(d, [&](raw_t* m) { return dbmCloseMarked(m, dim, bits); }), combined));
             else
                 EXPECT_FALSE(RefZone(combined).close()) << "contradiction reported for a non-empty zone";
         }
@@ -157,33 +162,32 @@ TEST(DbmRandom, ConstrainingAgreesWithBothReferences) {
             SCOPED_TRACE("dbmConstrainToValue");
             const int k = random.between(1, dim - 1);
             const int value = random.between(-1, shape.range);
-            std::vector<raw_t> d = zone.toRaw();
             RefZone expected = zone;
             expected.add(k, 0, RefBound::lessEqual(value));
             expected.add(0, k, RefBound::lessEqual(-value));
-            const bool answer = dbmConstrainToValue(d.data(), dim, k, value);
-            expectResult(answer, d, expected);
-            expectOnGrid(shape, answer, d, ValuationGrid::in(expected, scale));
+            const Outcome outcome =
+                outcomeOf(zone.toRaw(), [&](raw_t* d) { return dbmConstrainToValue(d, dim, k, value); });
+            EXPECT_TRUE(isExact(outcome, expected));
+            expectOnGrid(shape, outcome, ValuationGrid::in(expected, scale));
         }
         {
             SCOPED_TRACE("dbmIntersect");
             const RefZone other = randomZone(random, dim, shape.range);
-            std::vector<raw_t> d = zone.toRaw();
             const std::vector<raw_t> e = other.toRaw();
             RefZone expected = zone;
             for (int i = 0; i < dim; ++i)
                 for (int j = 0; j < dim; ++j) expected.add(i, j, other.at(i, j));
-            const bool answer = dbmIntersect(d.data(), e.data(), dim);
-            expectResult(answer, d, expected);
+            const Outcome outcome = outcomeOf(zone.toRaw(), [&](raw_t* d) { return dbmIntersect(d, e.data(), dim); });
+            EXPECT_TRUE(isExact(outcome, expected));
             const ValuationTest inZone = ValuationGrid::in(zone, scale);
             const ValuationTest inOther = ValuationGrid::in(other, scale);
-            expectOnGrid(shape, answer, d, [&](const Valuation& u) { return inZone(u) && inOther(u); });
+            expectOnGrid(shape, outcome, [&](const Valuation& u) { return inZone(u) && inOther(u); });
         }
     });
 }
 
 TEST(DbmRandom, DelayAndResetAgreeWithBothReferences) {
-    forEachCase(33, true, [](const Shape& shape, CaseRandom& random) {
+    forEachCase(33, [](const Shape& shape, CaseRandom& random) {
         const int dim = shape.clocks + 1;
         const RefZone zone = randomZone(random, dim, shape.range);
         const std::vector<raw_t> original = zone.toRaw();
@@ -193,42 +197,39 @@ TEST(DbmRandom, DelayAndResetAgreeWithBothReferences) {
         const int value = random.between(0, shape.range);
         {
             SCOPED_TRACE("dbmUp");
-            std::vector<raw_t> d = original;
-            dbmUp(d.data(), dim);
+            const Outcome outcome = outcomeOf(original, answeringTrue([dim](raw_t* d) { dbmUp(d, dim); }));
             RefZone expected = zone;
             expected.up();
-            expectResult(true, d, expected);
-            expectOnGrid(shape, true, d, grid.delayedFrom(inZone));
+            EXPECT_TRUE(isExact(outcome, expected));
+            expectOnGrid(shape, outcome, grid.delayedFrom(inZone));
         }
         {
             SCOPED_TRACE("dbmDown");
-            std::vector<raw_t> d = original;
-            dbmDown(d.data(), dim, 1);
+            const Outcome outcome = outcomeOf(original, answeringTrue([dim](raw_t* d) { dbmDown(d, dim, 1); }));
             // Past the grid only its shape is known: closed and holding the zone.
-            RefZone closed = RefZone::fromRaw(d.data(), dim);
-            expectResult(true, d, closed);
+            const RefZone closed = RefZone::fromRaw(outcome.matrix.data(), dim);
+            EXPECT_TRUE(isExact(outcome, closed));
             EXPECT_TRUE(closed.includes(zone));
-            expectOnGrid(shape, true, d, grid.delayingInto(inZone));
+            expectOnGrid(shape, outcome, grid.delayingInto(inZone));
         }
         {
             SCOPED_TRACE("dbmFreeClock");
-            std::vector<raw_t> d = original;
-            dbmFreeClock(d.data(), dim, k);
+            const Outcome outcome = outcomeOf(original, answeringTrue([&](raw_t* d) { dbmFreeClock(d, dim, k); }));
             RefZone expected = zone;
             expected.free(k);
-            expectResult(true, d, expected);
-            expectOnGrid(shape, true, d, grid.anyValueOf(inZone, k));
+            EXPECT_TRUE(isExact(outcome, expected));
+            expectOnGrid(shape, outcome, grid.anyValueOf(inZone, k));
         }
         {
             SCOPED_TRACE("dbmResetClock");
-            std::vector<raw_t> d = original;
-            dbmResetClock(d.data(), dim, k, value);
+            const Outcome outcome =
+                outcomeOf(original, answeringTrue([&](raw_t* d) { dbmResetClock(d, dim, k, value); }));
             RefZone expected = zone;
             expected.reset(k, value);
-            expectResult(true, d, expected);
+            EXPECT_TRUE(isExact(outcome, expected));
             const ValuationTest someValue = grid.anyValueOf(inZone, k);
             const int64_t at = value * grid.scale();
-            expectOnGrid(shape, true, d, [&](const Valuation& u) { return u[k] == at && someValue(u); });
+            expectOnGrid(shape, outcome, [&](const Valuation& u) { return u[k] == at && someValue(u); });
         }
     });
 }
@@ -243,7 +244,7 @@ RefZone relatedZone(CaseRandom& random, const RefZone& zone, int range) {
         case 1: {
             const RandomConstraint c = randomConstraint(random, zone.dim(), range);
             other.add(c.i, c.j, c.bound);
-            return other.close() ? other : zone;
+            return other.close() && other.fitsWord() ? other : zone;
         }
         case 2:
             other.up();
@@ -260,7 +261,7 @@ relation_t expectedRelation(const RefZone& a, const RefZone& b) {
 }
 
 TEST(DbmRandom, HullRelaxAndComparisonsAgreeWithBothReferences) {
-    forEachCase(44, true, [](const Shape& shape, CaseRandom& random) {
+    forEachCase(44, [](const Shape& shape, CaseRandom& random) {
         const int dim = shape.clocks + 1;
         ValuationGrid grid(shape.clocks, shape.range);
         const RefZone zone = randomZone(random, dim, shape.range);
@@ -271,26 +272,23 @@ TEST(DbmRandom, HullRelaxAndComparisonsAgreeWithBothReferences) {
         const std::vector<raw_t> e = other.toRaw();
         {
             SCOPED_TRACE("dbmConvexHull");
-            std::vector<raw_t> hull = d;
-            dbmConvexHull(hull.data(), e.data(), dim);
+            const Outcome hull = outcomeOf(d, answeringTrue([&](raw_t* m) { dbmConvexHull(m, e.data(), dim); }));
             RefZone expected = zone;
             for (int i = 0; i < dim; ++i)
                 for (int j = 0; j < dim; ++j)
                     if (zone.at(i, j).tighterThan(other.at(i, j))) expected.at(i, j) = other.at(i, j);
-            expectResult(true, hull, expected);
+            EXPECT_TRUE(isExact(hull, expected));
             if (onGrid(shape)) {
-                EXPECT_TRUE(grid.coveredBy(hull.data(), inZone));
-                EXPECT_TRUE(grid.coveredBy(hull.data(), inOther));
+                EXPECT_TRUE(grid.coveredBy(hull.matrix.data(), inZone));
+                EXPECT_TRUE(grid.coveredBy(hull.matrix.data(), inOther));
             }
         }
         {
             SCOPED_TRACE("dbmRelax");
             const int k = random.below(dim);
-            std::vector<raw_t> relaxed = d;
-            dbmRelax(relaxed.data(), dim, k);
             RefZone expected = zone;
             expected.relaxColumn(k);
-            expectResult(true, relaxed, expected);
+            EXPECT_TRUE(isExact(outcomeOf(d, answeringTrue([&](raw_t* m) { dbmRelax(m, dim, k); })), expected));
         }
         {
             SCOPED_TRACE("dbmRelation");
@@ -335,7 +333,7 @@ std::vector<int32_t> randomConstants(CaseRandom& random, int dim, int range) {
     const bool generous = random.chance(25);
     for (int k = 1; k < dim; ++k) {
         const int pick = random.below(10);
-        constants[k] = generous ? (pick < 2 ? kNoLimit : 4 * range)
+        constants[k] = generous ? (pick < 2 ? kNoLimit : static_cast<int32_t>(std::min<int64_t>(4 * int64_t{range}, kMaxConstant)))
                        : pick == 0 ? kNoConstant
                        : pick == 1 ? kNoLimit
                        : pick == 2 ? 0
@@ -373,17 +371,15 @@ void extrapolateLowerUpper(raw_t* d, int dim, const std::vector<int32_t>& l, con
     dbmExtrapolateLowerUpperPlus(d, dim, l.data(), u.data());
 }
 
-std::vector<raw_t> extrapolated(Extrapolation extrapolation, const std::vector<raw_t>& d, int dim,
-                                const std::vector<int32_t>& lower, const std::vector<int32_t>& upper) {
-    std::vector<raw_t> result = d;
-    extrapolation(result.data(), dim, lower, upper);
-    return result;
+Outcome extrapolated(Extrapolation extrapolation, const std::vector<raw_t>& d, int dim,
+                     const std::vector<int32_t>& lower, const std::vector<int32_t>& upper) {
+    return outcomeOf(d, answeringTrue([&](raw_t* m) { extrapolation(m, dim, lower, upper); }));
 }
 
 TEST(DbmRandom, ExtrapolationsWidenToClosedZonesThatAgreeWithEachOther) {
-    forEachCase(55, true, [](const Shape& shape, CaseRandom& random) {
+    forEachCase(55, [](const Shape& shape, CaseRandom& random) {
         const int dim = shape.clocks + 1;
-        const RefZone zone = randomZone(random, dim, 2 * shape.range);
+        const RefZone zone = randomZone(random, dim, atEdge(shape) ? kEdgeRange : 2 * shape.range);
         const std::vector<raw_t> d = zone.toRaw();
         const std::vector<int32_t> max = randomConstants(random, dim, shape.range);
         const std::vector<int32_t> lower = randomConstants(random, dim, shape.range);
@@ -402,10 +398,15 @@ TEST(DbmRandom, ExtrapolationsWidenToClosedZonesThatAgreeWithEachOther) {
                             {"dbmExtrapolateLowerUpperPlus", extrapolateLowerUpper, lower, upper}};
         for (const Run& run : runs) {
             SCOPED_TRACE(run.name);
-            std::vector<raw_t> result = extrapolated(run.extrapolation, d, dim, run.lower, run.upper);
-            std::vector<raw_t> closed = result;
-            ASSERT_TRUE(dbmClose(closed.data(), dim));
-            EXPECT_EQ(closed, result) << "result not closed";
+            const Outcome outcome = extrapolated(run.extrapolation, d, dim, run.lower, run.upper);
+            // Difference bounds kept below their constants can chain past
+            // the word; with small constants they never do.
+            if (outcome.overflow) {
+                EXPECT_TRUE(atEdge(shape)) << "BoundOverflow with small constants";
+                continue;
+            }
+            const std::vector<raw_t>& result = outcome.matrix;
+            EXPECT_TRUE(isExact(outcome, RefZone::fromRaw(result.data(), dim))) << "result not exactly closed";
             EXPECT_TRUE(RefZone::fromRaw(result.data(), dim).includes(zone)) << "result lost valuations";
             // The closure skips such clocks, which is sound only because of this.
             for (int k = 1; k < dim; ++k) {
@@ -421,16 +422,23 @@ TEST(DbmRandom, ExtrapolationsWidenToClosedZonesThatAgreeWithEachOther) {
             }
         }
 
-        const std::vector<raw_t> maxPlus = extrapolated(extrapolateMaxPlus, d, dim, max, max);
-        const std::vector<raw_t> classic = extrapolated(extrapolateMax, d, dim, max, max);
-        EXPECT_TRUE(RefZone::fromRaw(maxPlus.data(), dim).includes(RefZone::fromRaw(classic.data(), dim)))
-            << "max not within max-plus";
-        EXPECT_EQ(extrapolated(extrapolateLowerUpper, d, dim, max, max), maxPlus)
-            << "lower/upper with equal constants differs from max-plus";
-        const std::vector<raw_t> lu = extrapolated(extrapolateLowerUpper, d, dim, lower, upper);
-        const std::vector<raw_t> maxPlusLarger = extrapolated(extrapolateMaxPlus, d, dim, larger, larger);
-        EXPECT_TRUE(RefZone::fromRaw(lu.data(), dim).includes(RefZone::fromRaw(maxPlusLarger.data(), dim)))
-            << "lower/upper within max-plus of the larger constants";
+        const Outcome maxPlus = extrapolated(extrapolateMaxPlus, d, dim, max, max);
+        const Outcome classic = extrapolated(extrapolateMax, d, dim, max, max);
+        const Outcome luEqual = extrapolated(extrapolateLowerUpper, d, dim, max, max);
+        const Outcome lu = extrapolated(extrapolateLowerUpper, d, dim, lower, upper);
+        const Outcome maxPlusLarger = extrapolated(extrapolateMaxPlus, d, dim, larger, larger);
+        if (!maxPlus.overflow && !classic.overflow) {
+            EXPECT_TRUE(RefZone::fromRaw(maxPlus.matrix.data(), dim).includes(RefZone::fromRaw(classic.matrix.data(), dim)))
+                << "max not within max-plus";
+        }
+        EXPECT_EQ(luEqual.overflow, maxPlus.overflow);
+        if (!maxPlus.overflow) {
+            EXPECT_EQ(luEqual.matrix, maxPlus.matrix) << "lower/upper with equal constants differs from max-plus";
+        }
+        if (!lu.overflow && !maxPlusLarger.overflow) {
+            EXPECT_TRUE(RefZone::fromRaw(lu.matrix.data(), dim).includes(RefZone::fromRaw(maxPlusLarger.matrix.data(), dim)))
+                << "lower/upper within max-plus of the larger constants";
+        }
     });
 }
 

@@ -11,6 +11,7 @@
 #include "ReferenceZone.h"
 #include "ValuationGrid.h"
 #include "ZoneAssertions.h"
+#include "zones/BoundOverflow.h"
 #include "zones/Federation.h"
 
 namespace zones {
@@ -152,6 +153,60 @@ TEST(Federation, RandomDifferencesCoverExactlyWhatTheListLeaves) {
             fedPoolRelease(&pool.pool, result);
         }
     }
+}
+
+// With constants near the ends of the range a cut can need a bound no word
+// holds: the difference then throws BoundOverflow with every node back in
+// the pool; otherwise each piece is exactly closed, inside the zone and
+// outside every subtrahend and every other piece.
+TEST(Federation, DifferencesAtTheEdgeOfTheRangeAreExactOrOverflow) {
+    using test::RefZone;
+    const auto meet = [](const RefZone& a, const RefZone& b) {
+        RefZone both = a;
+        for (int i = 0; i < a.dim(); ++i)
+            for (int j = 0; j < a.dim(); ++j) both.add(i, j, b.at(i, j));
+        return both.close();
+    };
+    int overflows = 0;
+    for (int clocks = 2; clocks <= 8; clocks += 3) {
+        const int dim = clocks + 1;
+        CountedPool pool(dim);
+        for (uint32_t seed = 0; seed < 60; ++seed) {
+            SCOPED_TRACE(::testing::Message() << clocks << " clocks, seed " << seed);
+            test::CaseRandom random(9000 + 100 * clocks + seed);
+            const RefZone d = test::randomZone(random, dim, test::kEdgeRange);
+            std::vector<RefZone> list;
+            std::vector<Matrix> matrices;
+            for (int m = random.between(1, 3); m > 0; --m) {
+                list.push_back(test::randomZone(random, dim, test::kEdgeRange));
+                Matrix e(dim);
+                e.entries = list.back().toRaw();
+                matrices.push_back(e);
+            }
+            const ZoneList chain(matrices, dim);
+            int ok = -1;
+            fednode_t* result = nullptr;
+            try {
+                result = dbmMinusFed(d.toRaw().data(), chain.head(), dim, &ok, &pool.pool);
+            } catch (const BoundOverflow&) {
+                ++overflows;
+                continue;
+            }
+            EXPECT_EQ(ok, 1);
+            std::vector<RefZone> pieces;
+            for (const Matrix& piece : piecesOf(result, dim)) pieces.push_back(RefZone::fromRaw(piece.data(), dim));
+            fedPoolRelease(&pool.pool, result);
+            for (std::size_t p = 0; p < pieces.size(); ++p) {
+                RefZone closed = pieces[p];
+                EXPECT_TRUE(closed.close() && closed.equalsRaw(pieces[p].toRaw().data())) << "piece " << p;
+                EXPECT_TRUE(d.includes(pieces[p])) << "piece " << p << " leaves the zone";
+                for (const RefZone& e : list) EXPECT_FALSE(meet(pieces[p], e)) << "piece " << p << " meets a subtrahend";
+                for (std::size_t q = p + 1; q < pieces.size(); ++q)
+                    EXPECT_FALSE(meet(pieces[p], pieces[q])) << "pieces " << p << " and " << q << " meet";
+            }
+        }
+    }
+    EXPECT_GT(overflows, 0) << "no cut reached past the word";
 }
 
 TEST(Federation, FixedDifferences) {

@@ -8,6 +8,7 @@
 
 #include "EncodingFixture.h"
 #include "RandomZones.h"
+#include "zones/BoundOverflow.h"
 #include "zones/MinGraph.h"
 
 namespace zones {
@@ -55,13 +56,17 @@ TEST(MinGraphRandom, EncodingDecodesToTheZoneAndTakesOneRequestOfItsSize) {
 }
 
 // A copy of d with entry (i, j) tightened and closed, if that leaves it
-// non-empty.
+// non-empty and within a word.
 bool tightened(const Matrix& d, int i, int j, Matrix* out) {
     const raw_t present = d(i, j);
     const raw_t tighter = boundIsFinite(present) ? present - 1 : nonStrictBound(kMaxConstant);
     if (tighter <= kMinFinite) return false;
     *out = d;
-    return dbmConstrain(out->data(), d.dim, i, j, tighter);
+    try {
+        return dbmConstrain(out->data(), d.dim, i, j, tighter);
+    } catch (const BoundOverflow&) {
+        return false;
+    }
 }
 
 TEST(MinGraphRandom, ZoneEqualsItsOwnEncodingAndNoTightenedZoneDoes) {

@@ -79,18 +79,19 @@ TEST(MinimalGraph, KeepsTrivialLowerBoundsAndCyclesThroughTiedClocks) {
     EXPECT_EQ(count, 0);
 }
 
-TEST(MinimalGraph, ChainsNearTheRangeLimitAddWithoutOverflow) {
+// Bounds at both ends of the word, whose sums in the redundancy test pass
+// the end of 32 bits: x2 and x3 <= 2K through x1 <= K, and x2, x3 >= 2K
+// through x1 >= K.
+TEST(MinimalGraph, ChainsAtTheEndsOfTheWordAddWithoutOverflow) {
     const raw_t top = nonStrictBound(kMaxConstant);
-    Matrix upper(5);
-    for (int i = 1; i < 5; ++i) upper(i, i - 1) = top;
-    ASSERT_TRUE(dbmClose(upper.data(), 5));
-    Matrix lower(4);
-    for (int i = 1; i < 4; ++i) lower(i - 1, i) = nonStrictBound(-kMaxConstant);
-    ASSERT_TRUE(dbmClose(lower.data(), 4));
-    ASSERT_EQ(lower(0, 3), kMinFinite);
+    const raw_t bottom = nonStrictBound(-kMaxConstant);
+    const Matrix upper = Matrix::closedFrom(4, {{1, 0, top}, {2, 1, top}, {3, 1, top}});
+    ASSERT_EQ(upper(2, 0), kMaxFinite);
+    const Matrix lower = Matrix::closedFrom(4, {{0, 1, bottom}, {1, 2, bottom}, {1, 3, bottom}});
+    ASSERT_EQ(lower(0, 3), kMinFinite + 1);
 
     for (const Matrix* d : {&upper, &lower}) {
-        SCOPED_TRACE(d->dim);
+        SCOPED_TRACE(d == &upper ? "upper" : "lower");
         EXPECT_TRUE(sameZone(closureOf(*d, graphOf(*d)), *d));
     }
 }

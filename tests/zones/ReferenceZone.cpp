@@ -1,6 +1,7 @@
 #include "ReferenceZone.h"
 
 #include <sstream>
+#include <stdexcept>
 
 namespace zones::test {
 
@@ -16,8 +17,15 @@ RefBound RefBound::plus(const RefBound& other) const {
     return {true, constant + other.constant, strict || other.strict};
 }
 
+bool RefBound::fitsWord() const {
+    if (!finite) return true;
+    const int64_t raw = 2 * constant + (strict ? 0 : 1);
+    return raw >= kMinFinite && raw <= kMaxFinite;
+}
+
 raw_t RefBound::toRaw() const {
     if (!finite) return 0x7FFFFFFE;
+    if (!fitsWord()) throw std::logic_error("reference bound beyond a word: " + std::to_string(constant));
     return static_cast<raw_t>(2 * constant + (strict ? 0 : 1));
 }
 
@@ -83,6 +91,12 @@ void RefZone::relaxColumn(int k) {
     close();
 }
 
+bool RefZone::fitsWord() const {
+    for (const RefBound& bound : bounds_)
+        if (!bound.fitsWord()) return false;
+    return true;
+}
+
 std::vector<raw_t> RefZone::toRaw() const {
     std::vector<raw_t> dbm(bounds_.size());
     for (std::size_t n = 0; n < bounds_.size(); ++n) dbm[n] = bounds_[n].toRaw();
@@ -132,11 +146,35 @@ std::string RefZone::describe() const {
     return out.str();
 }
 
+namespace {
+
+int64_t edgeConstant(CaseRandom& random) {
+    const int64_t near = random.between(0, 3);
+    // Upper bounds chain without emptying the zone, so they come more often.
+    const int64_t sign = random.chance(75) ? 1 : -1;
+    const int pick = random.below(20);
+    if (pick < 12) return sign * (kMaxConstant - near);
+    if (pick < 15) return sign * (kMaxConstant / 2 + near);
+    if (pick < 17) return random.between(-20, 20);
+    return random.between(-kMaxConstant, kMaxConstant);
+}
+
+}  // namespace
+
 RandomConstraint randomConstraint(CaseRandom& random, int dim, int range) {
-    const int i = random.below(dim);
+    int i = random.below(dim);
     int j = random.below(dim - 1);
     if (j >= i) ++j;
-    const int64_t constant = random.between(-range, range);
+    const bool edge = range == kEdgeRange;
+    const int64_t constant = edge ? edgeConstant(random) : random.between(-range, range);
+    if (edge && random.chance(70)) {
+        // Links of chains along the clock order: x_k - x_(k-1) <= c for
+        // c >= 0 and x_(k-1) - x_k <= c for c < 0, which add up to bounds
+        // between distant clocks.
+        const int k = random.between(1, dim - 1);
+        i = constant >= 0 ? k : k - 1;
+        j = constant >= 0 ? k - 1 : k;
+    }
     return {i, j, random.chance(50) ? RefBound::less(constant) : RefBound::lessEqual(constant)};
 }
 
@@ -158,7 +196,7 @@ RefZone randomZone(CaseRandom& random, int dim, int range) {
                 zone.reset(random.between(1, dim - 1), random.between(0, range));
             }
         }
-        if (alive && zone.close()) return zone;
+        if (alive && zone.close() && zone.fitsWord()) return zone;
     }
 }
 

@@ -29,6 +29,9 @@ struct RefBound {
     RefBound plus(const RefBound& other) const;
     bool operator==(const RefBound& other) const = default;
 
+    // Infinity, or a finite bound whose raw form fits a word.
+    bool fitsWord() const;
+    // The raw form; only for bounds that fit a word.
     raw_t toRaw() const;
     static RefBound fromRaw(raw_t raw);
 };
@@ -58,6 +61,8 @@ public:
     void reset(int k, int64_t value);
     void relaxColumn(int k);
 
+    // Every bound fits a word: the library can hold this zone.
+    bool fitsWord() const;
     std::vector<raw_t> toRaw() const;
     bool equalsRaw(const raw_t* dbm) const;
     // Each bound of this closed zone is at least as loose as `other`'s.
@@ -84,7 +89,14 @@ struct CaseRandom {
     std::mt19937 engine;
 };
 
-// A random difference constraint with a constant in -range..range.
+// The range of a shape whose constants crowd the ends of the constant range
+// (see randomConstraint).
+inline constexpr int kEdgeRange = kMaxConstant;
+
+// A random difference constraint with a constant in -range..range. With
+// kEdgeRange the constant is near +-kMaxConstant, near half of it, small, or
+// anywhere in the range, so that chains of bounds end on both sides of the
+// word's limits.
 struct RandomConstraint {
     int i;
     int j;
@@ -93,7 +105,7 @@ struct RandomConstraint {
 RandomConstraint randomConstraint(CaseRandom& random, int dim, int range);
 
 // A closed non-empty zone made from random constraints, delays and resets
-// with constants in -range..range.
+// with constants in -range..range, whose bounds all fit a word.
 RefZone randomZone(CaseRandom& random, int dim, int range);
 
 // The initial zone with random constraints written into its entries and not

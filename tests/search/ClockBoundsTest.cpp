@@ -1,0 +1,274 @@
+// Models whose zones leave the range the zone library holds exactly: every
+// filter that meets ClockBoundsTooLarge lets it pass with every state back in
+// its pool, and the constants from which a loop of resets meets it, with
+// and without extrapolation.
+
+#include <gtest/gtest.h>
+
+#include "base/OptionKey.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ReachabilityFixture.h"
+#include "SearchFixture.h"
+#include "model/GlobalTables.h"
+#include "model/RuntimeError.h"
+#include "model/fixtures/ModelTest.h"
+#include "search/DelayFilter.h"
+#include "search/FilterNames.h"
+#include "search/JobOptionKeys.h"
+#include "search/LazyCopyFilter.h"
+#include "search/normalisation/LocalNormalisationFilter.h"
+#include "search/normalisation/NormalisationFilter.h"
+#include "search/PriorityFilter.h"
+#include "search/QueryFilter.h"
+#include "search/SuccessorFilter.h"
+#include "search/SuccessorToGlobalStateFilter.h"
+#include "search/TransitionFilter.h"
+
+using namespace model;
+
+namespace {
+
+using namespace reachtest;
+using fixtures::atMost;
+using fixtures::below;
+using fixtures::clockConstraints;
+
+constexpr int32_t K = zones::kMaxConstant;
+
+// P: l0 (x2 <= c) loops back to itself when x2 >= c, resetting x2; x1 is
+// never reset, and the edge to l1 compares it with c. Each round adds c to
+// x1 - x2, and the delay after it ends at x1 <= x1 - x2 + c.
+base::Handle<System> resetLoop(fixtures::HandBuiltSystem& model, int32_t c) {
+    const int x1 = model.clock("x1");
+    const int x2 = model.clock("x2");
+    auto& p = model.process("P");
+    p.location("l0").invariant(clockConstraints({atMost(x2, 0, c)}));
+    p.location("l1");
+    p.edge(0, 0).clockGuard(clockConstraints({atMost(0, x2, -c)})).update(fixtures::resetClock(x2, 0)).resetting({x2});
+    p.edge(0, 1).clockGuard(clockConstraints({atMost(x1, 0, c)}));
+    return model.buildPrepared();
+}
+
+class ClockBounds : public fixtures::ModelTest {
+protected:
+    void startOver() {
+        clearGlobalTables();
+        model = fixtures::HandBuiltSystem();
+    }
+};
+
+// Without extrapolation x1 - x2 grows by c each round, and the delay after
+// reset s asks x1 <= (s + 1) c: the first s with (s + 1) c above 2^30 - 2,
+// the largest constant of a bound a word holds, fails. Every state is back
+// in its pool after it.
+TEST_F(ClockBounds, SimulatedResetLoopFailsOnceTheBoundLeavesTheWord) {
+    struct Row {
+        int32_t c;
+        int resetsThatFit;
+    };
+    const Row rows[] = {{K, 1}, {K / 2, 3}, {1 << 26, 14}, {10000000, 106}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "c = " << row.c);
+        startOver();
+        base::Handle<System> system = resetLoop(model, row.c);
+        // The successor computation of the simulator, which extrapolates
+        // nothing.
+        TraceReplay simulator(*system);
+        const Edge* loop[] = {system->process(0).getEdges()[0].get(), nullptr};
+        GlobalState* state = simulator.start(initialOf(*system));
+        int resets = 0;
+        try {
+            for (; resets <= row.resetsThatFit; ++resets) state = simulator.step(state, loop);
+            state->release();
+            ADD_FAILURE() << "no ClockBoundsTooLarge";
+        } catch (const ClockBoundsTooLarge& error) {
+            EXPECT_EQ(resets, row.resetsThatFit);
+            EXPECT_STREQ(error.what(), "Clock bounds too large for the zone library");
+        }
+        EXPECT_EQ(pools.outstanding(), 0);
+    }
+}
+
+pipeline::Connectable* makeLocal() { return search::makeLocalNormalisationFilter(); }
+pipeline::Connectable* makeLowerUpper() { return search::makeLULocalNormalisationFilter(); }
+
+// A search extrapolates after each delay. Extrapolation by one constant per
+// clock keeps x1 - x2 up to c, so a delay reaches x1 <= 3c before the next
+// extrapolation: the search fails from c = (2^30 - 1) / 3 on. Extrapolation
+// by lower and upper constants frees x1, which has no lower constant, and
+// never fails.
+TEST_F(ClockBounds, SearchedResetLoopFailsFromAThirdOfTheWord) {
+    struct Row {
+        const char* normalisation;
+        pipeline::Connectable* (*make)();  // null: the difference normalisation
+        int32_t c;
+        bool fails;
+    };
+    const Row rows[] = {
+        {"difference", nullptr, 357913940, false}, {"difference", nullptr, 357913941, true},
+        {"local", &makeLocal, 357913940, false},   {"local", &makeLocal, 357913941, true},
+        {"lower/upper", &makeLowerUpper, K, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.normalisation << ", c = " << row.c);
+        startOver();
+        base::Handle<System> system = resetLoop(model, row.c);
+        SearchRig rig(*system, Order::Queue);
+        if (row.make != nullptr) rig.registry.set(search::names::NORMALISATION, row.make);
+        bool failed = false;
+        try {
+            EXPECT_EQ(rig.reaches(everywhere()).size(), 2u);
+        } catch (const ClockBoundsTooLarge&) {
+            failed = true;
+            EXPECT_FALSE(rig.search().canContinue());
+        }
+        EXPECT_EQ(failed, row.fails);
+        EXPECT_EQ(pools.outstanding(), 0);
+    }
+}
+
+// Where the successor of a state whose zone holds x - y <= K and y - z <= K
+// meets z <= K, which makes x <= 3K.
+enum class Place { Guard, Invariant, Query };
+
+struct ChainRow {
+    const char* name;
+    Place place;
+};
+
+void PrintTo(const ChainRow& row, std::ostream* out) { *out << row.name; }
+
+class ClockBoundsInTheChain : public fixtures::ModelTest, public ::testing::WithParamInterface<ChainRow> {};
+
+TEST_P(ClockBoundsInTheChain, EveryStateGoesBackToItsPool) {
+    const Place place = GetParam().place;
+    const int x = model.clock("x");
+    const int y = model.clock("y");
+    const int z = model.clock("z");
+    const TCTLExpressionHandle zBelowK = clockConstraints({atMost(z, 0, K)});
+    auto& p = model.process("P");
+    p.location("l0");
+    auto& target = p.location("l1");
+    if (place == Place::Invariant) target.invariant(zBelowK);
+    auto& edge = p.edge(0, 1);
+    if (place == Place::Guard) edge.clockGuard(zBelowK);
+    base::Handle<System> system = model.buildPrepared();
+    const TCTLExpressionHandle query = place == Place::Query ? zBelowK : everywhere();
+
+    search::TransitionFilter transition;
+    search::LazyCopyFilter copy;
+    search::SuccessorFilter successor;
+    search::DelayFilter delay;
+    search::SuccessorToGlobalStateFilter toState;
+    search::QueryFilter queryFilter;
+    searchtest::StateRecorder sink(false);
+    transition.connect(&copy);
+    copy.connect(&successor);
+    successor.connect(&delay);
+    delay.connect(&toState);
+    toState.connect(&queryFilter);
+    queryFilter.connect(&sink);
+    pipeline::Connectable* members[] = {&transition, &copy, &successor, &delay, &toState, &queryFilter};
+    for (pipeline::Connectable* member : members) {
+        base::setOption(*member, search::keys::SYSTEM, system.get());
+        base::setOption(*member, search::keys::EXPRESSION, query.get());
+    }
+    for (pipeline::Connectable* member : members) member->init();
+
+    GlobalState* state = fixtures::makeState(*system, {0});
+    ASSERT_TRUE(fixtures::setZone(*state, {atMost(x, y, K), atMost(y, z, K)}));
+    EXPECT_THROW(transition.put(state), ClockBoundsTooLarge);
+    EXPECT_TRUE(sink.seen.empty());
+}
+
+const ChainRow kChainRows[] = {{"Guard", Place::Guard}, {"Invariant", Place::Invariant}, {"Query", Place::Query}};
+
+INSTANTIATE_TEST_SUITE_P(Places, ClockBoundsInTheChain, ::testing::ValuesIn(kChainRows),
+                         [](const ::testing::TestParamInfo<ChainRow>& info) { return info.param.name; });
+
+// The zone x - y <= K, y - z <= K, z <= K, x <= 2K fits, but extrapolating
+// x and y at K drops x <= 2K and y <= 2K, and the closure that follows
+// derives x <= 3K again from what is kept.
+TEST_F(ClockBounds, NormalisationGivesTheStateBackBeforeTheErrorLeaves) {
+    struct Row {
+        const char* name;
+        pipeline::Connectable* (*make)();
+    };
+    const Row rows[] = {{"difference", [] { return static_cast<pipeline::Connectable*>(search::makeNormalisationFilter()); }},
+                        {"local", &makeLocal},
+                        {"lower/upper", &makeLowerUpper}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        startOver();
+        const int x = model.clock("x");
+        const int y = model.clock("y");
+        const int z = model.clock("z");
+        auto& p = model.process("P");
+        // Lower and upper constants K for all three clocks.
+        p.location("l0").invariant(clockConstraints({atMost(x, 0, K), atMost(y, 0, K), atMost(z, 0, K)}));
+        p.edge(0, 0).clockGuard(clockConstraints({atMost(0, x, -K), atMost(0, y, -K), atMost(0, z, -K)}));
+        base::Handle<System> system = model.buildPrepared();
+        search::NormalisationInfo info;
+        system->accept(&info);
+
+        std::unique_ptr<pipeline::Connectable> normaliser(row.make());
+        auto* filter = dynamic_cast<search::TransitionToTransitionFilter*>(normaliser.get());
+        ASSERT_NE(filter, nullptr);
+        searchtest::ItemRecorder sink(searchtest::ItemRecorder::Owns::EveryState);
+        filter->connect(&sink);
+        base::setOption(*normaliser, search::keys::SYSTEM, system.get());
+        base::setOption(*normaliser, search::keys::EXPRESSION_INFO, &info);
+        normaliser->init();
+
+        GlobalState* state = fixtures::makeState(*system, {0});
+        ASSERT_TRUE(fixtures::setZone(
+            *state, {atMost(x, y, K), atMost(y, z, K), atMost(z, 0, K), {x, 0, zones::nonStrictBound(2 * K)}}));
+        search::TransitionItem item{state, search::emptyEdgeArray()};
+        EXPECT_THROW(filter->put(&item), ClockBoundsTooLarge);
+        EXPECT_TRUE(sink.seen.empty());
+        EXPECT_EQ(pools.outstanding(), 0);
+    }
+}
+
+// The source x1 >= K, x2 - x1 >= K; edge 0 (priority 0) is enabled where
+// x3 - x2 < K, so edge 1 (priority 1) gets the part x3 - x2 >= K, which
+// holds x3 >= 3K.
+TEST_F(ClockBounds, PriorityCutBeyondTheWordGivesEverythingBack) {
+    const int x1 = model.clock("x1");
+    const int x2 = model.clock("x2");
+    const int x3 = model.clock("x3");
+    auto& p = model.process("P").locationsNamed(1);
+    const int first = ChannelInfo::add(false, false, "first", 0);
+    const int second = ChannelInfo::add(false, false, "second", 1);
+    p.edge(0, 0).clockGuard(clockConstraints({below(x3, x2, K)})).sendOn(first);
+    p.edge(0, 0).sendOn(second);
+    base::Handle<System> system = model.buildPrepared();
+    search::PriorityFilter filter;
+    base::setOption(filter, search::keys::SYSTEM, system.get());
+    filter.init();
+    searchtest::ItemRecorder sink(searchtest::ItemRecorder::Owns::EveryState);
+    filter.connect(&sink);
+
+    GlobalState* state = fixtures::makeState(*system, {0});
+    ASSERT_TRUE(fixtures::setZone(*state, {atMost(0, x1, -K), atMost(x1, x2, -K)}));
+    const Edge* buffer[2] = {nullptr, nullptr};
+    for (int k : {0, 1}) {
+        buffer[0] = searchtest::edgeOf(*system, 0, k);
+        search::TransitionItem item{state, buffer};
+        ASSERT_TRUE(filter.put(&item));
+    }
+    buffer[0] = nullptr;
+    search::TransitionItem end{state, buffer};
+    EXPECT_THROW(filter.put(&end), ClockBoundsTooLarge);
+    EXPECT_EQ(pools.outstanding(), 0);
+    int onList = 0;
+    for (zones::fednode_t* node = filter.nodePool().free; node != nullptr; node = node->next) ++onList;
+    EXPECT_EQ(onList, static_cast<int>(filter.nodePool().allocated));
+}
+
+}  // namespace
