@@ -5,6 +5,7 @@
 #include "base/Bug.h"
 #include "model/ControlState.h"
 #include "model/GlobalTables.h"
+#include "model/HeldState.h"
 #include "model/Process.h"
 #include "search/JobOptionKeys.h"
 
@@ -130,14 +131,10 @@ void TransitionFilter::init() {
 }
 
 bool TransitionFilter::put(GlobalState* state) {
-    try {
-        if (transition_.empty()) throw Bug("TransitionFilter::put before init");
-        enumerate(state);
-    } catch (...) {
-        state->release();
-        throw;
-    }
-    TransitionItem endMarker{state, emptyEdgeArray()};
+    HeldState held(state);
+    if (transition_.empty()) throw Bug("TransitionFilter::put before init");
+    enumerate(state);
+    TransitionItem endMarker{held.handOver(), emptyEdgeArray()};
     return output->put(&endMarker);
 }
 
@@ -277,6 +274,6 @@ void TransitionFilter::emit(GlobalState* state) {
     output->put(&item);
 }
 
-TransitionFilter* makeTransitionFilter() { return new TransitionFilter; }
+std::unique_ptr<TransitionFilter> makeTransitionFilter() { return std::make_unique<TransitionFilter>(); }
 
 }  // namespace search

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/Object.h"
@@ -81,6 +82,6 @@ private:
     std::vector<int> groupDigit_;
 };
 
-TransitionFilter* makeTransitionFilter();
+std::unique_ptr<TransitionFilter> makeTransitionFilter();
 
 }  // namespace search
