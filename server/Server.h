@@ -39,7 +39,8 @@ public:
     // Makes sure a model checker exists; without a loaded model this is the
     // ProtocolError "No system received".
     void ensureModelChecker();
-    // Lets go of the current model checker and the state that belongs to it.
+    // Lets go of the current model checker and the state that belongs to it,
+    // the process-wide state of its model included (verifier::ProcessState).
     void dropModelChecker();
 
 private:
