@@ -27,7 +27,7 @@ constexpr int kBits = 1 << 27;
 
 struct Bench {
     explicit Bench(int dim) : world(dim, kZonesPerPart) {
-        list.reset(search::makeBitStateHashingPassedWaitingList(search::QueueOrderKind));
+        list = search::makeBitStateHashingPassedWaitingList(search::QueueOrderKind);
         // REDUCE is true only for representation 1, never for this list.
         world.configure(*list, false);
         list->setOption(search::keys::PASSEDSIZE, &kBits);

@@ -45,7 +45,7 @@ const std::vector<ListKind>& listKinds() {
 struct Bench {
     Bench(benchmark::State& run, int dim) : world(dim, kZonesPerPart) {
         const ListKind& kind = listKinds()[static_cast<size_t>(run.range(0))];
-        list.reset(search::makeSimplePassedWaitingList(kind.order, 0));
+        list = search::makeSimplePassedWaitingList(kind.order, 0);
         world.configure(*list, kind.reduce);
         list->connect(&sink);
         list->init();

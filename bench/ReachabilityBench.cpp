@@ -157,15 +157,15 @@ public:
     static int64_t expanded;
 };
 int64_t CountingTransitionFilter::expanded = 0;
-pipeline::Connectable* makeCountingTransition() { return new CountingTransitionFilter; }
+std::unique_ptr<pipeline::Connectable> makeCountingTransition() { return std::make_unique<CountingTransitionFilter>(); }
 
 class NullSink : public search::StateSink {
 public:
     bool put(GlobalState*) override { return true; }
 };
 
-search::PassedWaitingList* queueList() { return search::makeSimplePassedWaitingList(0, 0); }
-search::PassedWaitingList* stackList() { return search::makeSimplePassedWaitingList(1, 0); }
+std::unique_ptr<search::PassedWaitingList> queueList() { return search::makeSimplePassedWaitingList(0, 0); }
+std::unique_ptr<search::PassedWaitingList> stackList() { return search::makeSimplePassedWaitingList(1, 0); }
 
 // Arguments: network size, order (0 queue, 1 stack).
 void exploreAll(benchmark::State& run, base::Handle<System> system) {
@@ -173,7 +173,7 @@ void exploreAll(benchmark::State& run, base::Handle<System> system) {
     registry.set(search::names::TRANSITION, &makeCountingTransition);
     search::NormalisationInfo info;
     system->accept(&info);
-    std::unique_ptr<search::ReachabilityFilter> search(search::makeReachabilityFilter(registry));
+    std::unique_ptr<search::ReachabilityFilter> search = search::makeReachabilityFilter(registry);
     const bool yes = true;
     search->setOption(search::keys::REUSE, &yes);
     search->setOption(search::keys::PWLISTFACTORY,

@@ -26,7 +26,7 @@ using benchstates::World;
 
 struct SetKind {
     const char* name;
-    std::function<search::AbstractStateSet*()> make;
+    std::function<std::unique_ptr<search::AbstractStateSet>()> make;
     bool reduce;
 };
 
@@ -40,7 +40,7 @@ const std::vector<SetKind>& setKinds() {
 }
 
 std::unique_ptr<search::AbstractStateSet> makeSet(World& world, const SetKind& kind) {
-    std::unique_ptr<search::AbstractStateSet> set(kind.make());
+    std::unique_ptr<search::AbstractStateSet> set = kind.make();
     world.configure(*set, kind.reduce);
     set->init();
     return set;

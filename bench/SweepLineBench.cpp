@@ -183,10 +183,8 @@ void BM_SweepLineEmptyLayerBytes(benchmark::State& run) {
     for (auto _ : run) {
         malloc_trim(0);
         const Footprint before = footprint();
-        search::SweepLayers layers(std::unique_ptr<search::StateOrder<search::StateKey>>(
-                                       search::makeStateOrder<search::StateKey>(search::QueueOrderKind)),
-                                   std::unique_ptr<search::StateSet<search::StateKey>>(search::makeStorageStateSet()),
-                                   1);
+        search::SweepLayers layers(search::makeStateOrder<search::StateKey>(search::QueueOrderKind),
+                                   search::makeStorageStateSet(), 1);
         base::setOption(layers, search::keys::SYSTEM, &world.system());
         bool ahead = false;
         for (int32_t value = 0; value < kLayers; ++value) layers.layerFor(search::ProgressValue({value}), ahead);

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "model/RuntimeError.h"
+#include "model/StatePoolAudit.h"
 
 namespace model {
 
@@ -122,6 +123,12 @@ void clearGlobalTables() {
     VariableInfo::integers().clear();
     VariableInfo::metas().clear();
     setStateCostFunction(nullptr);
+}
+
+void resetProcessState() {
+    clearGlobalTables();
+    setErrorStream(nullptr);
+    setStatePoolAudit(nullptr);
 }
 
 }  // namespace model

@@ -137,4 +137,10 @@ void setStateCostFunction(CostFunction function);
 // meta variables are removed, and the cost function of states is removed.
 void clearGlobalTables();
 
+// Returns every process-wide value of the runtime model to its state at
+// process start: the tables as clearGlobalTables leaves them, no error
+// stream, no state pool audit. Interned edge arrays stay: they live until the
+// process ends and are found by their contents. No System may be alive.
+void resetProcessState();
+
 }  // namespace model

@@ -2,6 +2,7 @@
 // and a part that another part of the same input state already covers is
 // dropped.
 
+#include "base/ScopeExit.h"
 #include "model/GlobalState.h"
 #include "model/TCTLConnectives.h"
 
@@ -50,32 +51,21 @@ namespace {
 }
 
 // Drops the covered parts, then moves the remaining right parts to the end of
-// `left`. On an exception every state still in `right` is released.
+// `left`.
 [[gnu::noinline]] void mergeParts(std::list<GlobalState*>& left, std::list<GlobalState*>& right) {
-    try {
-        if (!left.empty() && !right.empty()) dropCoveredParts(left, right);
-    } catch (...) {
-        releaseAll(right);
-        throw;
-    }
+    if (!left.empty() && !right.empty()) dropCoveredParts(left, right);
     left.splice(left.end(), right);
 }
 
-// Appends a full copy of every state to `copies`; on a failure releases what
-// it copied and passes the exception on. Out of line, like the comparison,
-// so that the recursive frame of the filter stays small.
+// Appends a full copy of every state to `copies`. Out of line, like the
+// comparison, so that the recursive frame of the filter stays small.
 [[gnu::noinline]] void copyAll(const std::list<GlobalState*>& states,
                                std::list<GlobalState*>& copies) {
-    try {
-        for (GlobalState* state : states) {
-            // The list node first, so that a failing allocation of the node
-            // cannot lose a copy.
-            copies.push_back(nullptr);
-            copies.back() = state->copy();
-        }
-    } catch (...) {
-        releaseAll(copies);
-        throw;
+    for (GlobalState* state : states) {
+        // The list node first, so that a failing allocation of the node
+        // cannot lose a copy.
+        copies.push_back(nullptr);
+        copies.back() = state->copy();
     }
 }
 
@@ -83,14 +73,13 @@ namespace {
 
 void OrExpr::filter(std::list<GlobalState*>& states) {
     std::list<GlobalState*> copies;
+    // The copies are this filter's until they join `states`, which leaves
+    // the list empty; on an exception the ones still in it go back to their
+    // pool.
+    base::ScopeExit releaseCopies([&copies] { releaseAll(copies); });
     copyAll(states, copies);
-    try {
-        left_->filter(states);
-        right_->filter(copies);
-    } catch (...) {
-        releaseAll(copies);
-        throw;
-    }
+    left_->filter(states);
+    right_->filter(copies);
     mergeParts(states, copies);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -43,8 +44,8 @@ private:
 };
 
 template <class T, class F>
-FunctionToSinkAdapter<F, T>* makeSinkAdapter(F function) {
-    return new FunctionToSinkAdapter<F, T>(std::move(function));
+std::unique_ptr<FunctionToSinkAdapter<F, T>> makeSinkAdapter(F function) {
+    return std::make_unique<FunctionToSinkAdapter<F, T>>(std::move(function));
 }
 
 // Hands each item to every connected sink in connection order, stopping at

@@ -2,10 +2,7 @@
 
 namespace pipeline {
 
-void ConnectableCollection::add(Connectable* member) {
-    if (member == nullptr) return;
-    head_ = new Node{head_, member};
-}
+void ConnectableCollection::push(Connectable* member) { head_ = new Node{head_, member}; }
 
 void ConnectableCollection::clear() {
     while (head_ != nullptr) {

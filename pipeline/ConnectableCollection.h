@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "pipeline/Connectable.h"
 
 namespace pipeline {
@@ -13,8 +15,16 @@ public:
     ConnectableCollection& operator=(const ConnectableCollection&) = delete;
     ~ConnectableCollection() { clear(); }
 
-    // Takes ownership of `member` and puts it at the front; null is ignored.
-    void add(Connectable* member);
+    // Takes ownership of `member`, puts it at the front and returns it, for
+    // wiring; null is ignored.
+    template <class Member>
+    Member* add(std::unique_ptr<Member> member) {
+        Member* added = member.get();
+        if (added == nullptr) return nullptr;
+        push(added);
+        member.release();
+        return added;
+    }
     // Deletes every member, front first, and leaves the collection empty.
     void clear();
 
@@ -23,6 +33,8 @@ public:
     void setProperty(const char* key, const void* value);
 
 private:
+    void push(Connectable* member);
+
     struct Node {
         Node* next;
         Connectable* member;

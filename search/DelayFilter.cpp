@@ -1,5 +1,7 @@
 #include "search/DelayFilter.h"
 
+#include "model/HeldState.h"
+
 using namespace model;
 
 namespace search {
@@ -12,15 +14,11 @@ namespace {
 // state when it is dropped or when either step throws.
 template <class Delay>
 bool delayAndRestrict(GlobalState* state, Delay delay) {
-    try {
-        if (timeMayPass(*state)) delay(*state);
-        if (state->applyInvariants()) return true;
-    } catch (...) {
-        state->release();
-        throw;
-    }
-    state->release();
-    return false;
+    HeldState held(state);
+    if (timeMayPass(*state)) delay(*state);
+    if (!state->applyInvariants()) return false;
+    held.handOver();
+    return true;
 }
 
 }  // namespace
@@ -35,6 +33,6 @@ bool PricedDelayFilter::put(TransitionItem* item) {
     return output->put(item);
 }
 
-DelayFilter* makeDelayFilter() { return new DelayFilter; }
+std::unique_ptr<DelayFilter> makeDelayFilter() { return std::make_unique<DelayFilter>(); }
 
 }  // namespace search

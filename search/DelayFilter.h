@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "pipeline/Connectable.h"
 #include "search/TransitionItem.h"
 
@@ -29,6 +31,6 @@ public:
     bool put(TransitionItem* item) override;
 };
 
-DelayFilter* makeDelayFilter();
+std::unique_ptr<DelayFilter> makeDelayFilter();
 
 }  // namespace search

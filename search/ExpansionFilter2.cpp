@@ -1,6 +1,7 @@
 #include "search/ExpansionFilter2.h"
 
 #include "base/Bug.h"
+#include "model/HeldState.h"
 #include "model/Process.h"
 #include "pipeline/Adapters.h"
 #include "search/DelayFilter.h"
@@ -20,25 +21,15 @@ using base::Bug;
 
 namespace search {
 
-namespace {
-
-// Adds a new member to the collection at once, so that it is deleted with
-// the filter even when a later member cannot be made.
-template <class Member>
-Member* adopt(pipeline::ConnectableCollection& members, Member* member) {
-    members.add(member);
-    return member;
-}
-
-}  // namespace
-
+// Each member joins the collection at once, so that it is deleted with the
+// filter even when a later member cannot be made.
 ExpansionFilter2::ExpansionFilter2()
-    : transition_(adopt(members, makeTransitionFilter())),
-      copy_(adopt(members, makeLazyCopyFilter())),
-      successor_(adopt(members, makeSuccessorFilter())),
-      delay_(adopt(members, makeDelayFilter())),
-      toState_(adopt(members, makeSuccessorToGlobalStateFilter())),
-      traceStore_(adopt(members, makeTraceStoreFilter())) {}
+    : transition_(members.add(makeTransitionFilter())),
+      copy_(members.add(makeLazyCopyFilter())),
+      successor_(members.add(makeSuccessorFilter())),
+      delay_(members.add(makeDelayFilter())),
+      toState_(members.add(makeSuccessorToGlobalStateFilter())),
+      traceStore_(members.add(makeTraceStoreFilter())) {}
 
 // The members, the list among them, go with the collection.
 ExpansionFilter2::~ExpansionFilter2() = default;
@@ -49,17 +40,16 @@ void ExpansionFilter2::setProperty(const char* key, const void* value) {
         traceFlag_ = value != nullptr;
     } else if (key == keys::PWLISTFACTORY && list_ == nullptr) {
         PassedWaitingListFactory factory = keys::PWLISTFACTORY.read(value);
-        if (factory != nullptr) list_ = adopt(members, factory());
+        if (factory != nullptr) list_ = members.add(factory());
     }
 }
 
 void ExpansionFilter2::init() {
     if (list_ == nullptr) throw Bug("ExpansionFilter2 needs a passed/waiting list");
     transition_->connect(copy_);
-    std::unique_ptr<TransitionSink> follow(
-        pipeline::makeSinkAdapter<TransitionItem>([this](TransitionItem* item) { return followUnstored(item); }));
-    copy_->connect(follow.get());
-    followUnstored_ = std::move(follow);
+    followUnstored_ =
+        pipeline::makeSinkAdapter<TransitionItem>([this](TransitionItem* item) { return followUnstored(item); });
+    copy_->connect(followUnstored_.get());
     if (traceFlag_) {
         successor_->connect(traceStore_);
         traceStore_->connect(delay_);
@@ -85,14 +75,14 @@ bool ExpansionFilter2::followUnstored(TransitionItem* item) {
 
 bool ExpansionFilter2::put(GlobalState* state) {
     if (reductionMode() == 0) return output->put(state);
+    HeldState held(state);
     try {
         regenerate(state);
     } catch (...) {
         list_->clear();
-        state->release();
         throw;
     }
-    return output->put(state);
+    return output->put(held.handOver());
 }
 
 void ExpansionFilter2::regenerate(GlobalState* state) {
@@ -102,6 +92,6 @@ void ExpansionFilter2::regenerate(GlobalState* state) {
         transition_->put(takeReferenced(*state->system(), *reference, Forget::Always));
 }
 
-ExpansionFilter2* makeExpansionFilter() { return new ExpansionFilter2; }
+std::unique_ptr<ExpansionFilter2> makeExpansionFilter() { return std::make_unique<ExpansionFilter2>(); }
 
 }  // namespace search

@@ -75,6 +75,6 @@ private:
     std::unique_ptr<TransitionSink> followUnstored_;
 };
 
-ExpansionFilter2* makeExpansionFilter();
+std::unique_ptr<ExpansionFilter2> makeExpansionFilter();
 
 }  // namespace search

@@ -18,7 +18,7 @@ namespace {
 
 // A registry factory from a factory of some component type.
 template <auto make>
-pipeline::Connectable* component() {
+std::unique_ptr<pipeline::Connectable> component() {
     return make();
 }
 
@@ -41,7 +41,7 @@ FilterConfiguration::FilterConfiguration() {
     set(names::QUERY, &component<makeQueryFilter>);
 }
 
-pipeline::Connectable* FilterConfiguration::create(const char* name) const {
+std::unique_ptr<pipeline::Connectable> FilterConfiguration::create(const char* name) const {
     auto entry = factories_.find(name);
     if (entry == factories_.end() || entry->second == nullptr) return nullptr;
     return entry->second();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "base/Object.h"
 #include "pipeline/Connectable.h"
@@ -14,25 +15,26 @@ namespace search {
 // they are constructed: a later change affects only filters built afterwards.
 class FilterConfiguration : public base::Object {
 public:
-    // Makes a new component; the caller owns it.
-    using Factory = pipeline::Connectable* (*)();
+    // Makes a new component.
+    using Factory = std::unique_ptr<pipeline::Connectable> (*)();
 
     // Registers the default factories of the search components.
     FilterConfiguration();
 
     // A new component from the factory registered under `name`; null when
     // the name is not registered or its factory is null.
-    pipeline::Connectable* create(const char* name) const;
+    std::unique_ptr<pipeline::Connectable> create(const char* name) const;
 
-    // `create`, converted to the pipeline type T. The result is stored in
-    // `slot` and returned; it is null when there is no component or it is
-    // not a T, and a component of another type is deleted again.
+    // `create`, converted to the pipeline type T: null when there is no
+    // component or it is not a T (a component of another type is deleted
+    // again).
     template <class T>
-    static T* create(const FilterConfiguration& registry, T*& slot, const char* name) {
-        pipeline::Connectable* component = registry.create(name);
-        slot = dynamic_cast<T*>(component);
-        if (slot == nullptr) delete component;
-        return slot;
+    std::unique_ptr<T> create(const char* name) const {
+        std::unique_ptr<pipeline::Connectable> component = create(name);
+        T* converted = dynamic_cast<T*>(component.get());
+        if (converted == nullptr) return nullptr;
+        component.release();
+        return std::unique_ptr<T>(converted);
     }
 
     // Enters the name, or replaces its factory. The registry keeps the

@@ -27,9 +27,9 @@ constinit const base::OptionKey<const bool> STOP("old-quelbine:STOP");
 constinit const base::OptionKey<TraceStore> TRACESTORE("old-quelbine:TRACESTORE");
 constinit const base::OptionKey<const NormalisationInfo> EXPRESSION_INFO("old-quelbine:EXPRESSION_INFO");
 constinit const base::OptionKey<PassedWaitingList> PWLIST("old-quelbine:PWLIST");
-constinit const base::OptionKey<PassedWaitingList* (*)()> PWLISTFACTORY("old-quelbine:PWLISTFACTORY");
+constinit const base::OptionKey<std::unique_ptr<PassedWaitingList> (*)()> PWLISTFACTORY("old-quelbine:PWLISTFACTORY");
 constinit const base::OptionKey<PassedList> PASSEDLIST("old-quelbine:PASSEDLIST");
-constinit const base::OptionKey<PassedList* (*)()> PASSEDLISTFACTORY("old-quelbine:PASSEDLISTFACTORY");
+constinit const base::OptionKey<std::unique_ptr<PassedList> (*)()> PASSEDLISTFACTORY("old-quelbine:PASSEDLISTFACTORY");
 constinit const base::OptionKey<model::System> SYSTEM("old-quelbine:SYSTEM");
 
 }  // namespace search::keys

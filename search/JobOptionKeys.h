@@ -6,6 +6,7 @@
 // value with the key's `read`.
 
 #include <cstdint>
+#include <memory>
 
 #include "base/OptionKey.h"
 #include "model/GlobalTables.h"
@@ -47,9 +48,9 @@ extern const base::OptionKey<const bool> STOP;                        // receive
 extern const base::OptionKey<TraceStore> TRACESTORE;                  // null when no trace is wanted
 extern const base::OptionKey<const NormalisationInfo> EXPRESSION_INFO;  // clock bounds of model and property
 extern const base::OptionKey<PassedWaitingList> PWLIST;               // the list just created
-extern const base::OptionKey<PassedWaitingList* (*)()> PWLISTFACTORY; // makes a new list
+extern const base::OptionKey<std::unique_ptr<PassedWaitingList> (*)()> PWLISTFACTORY; // makes a new list
 extern const base::OptionKey<PassedList> PASSEDLIST;                  // the passed list just created
-extern const base::OptionKey<PassedList* (*)()> PASSEDLISTFACTORY;    // makes a new passed list
+extern const base::OptionKey<std::unique_ptr<PassedList> (*)()> PASSEDLISTFACTORY;    // makes a new passed list
 extern const base::OptionKey<model::System> SYSTEM;                   // holders keep a counted reference
 
 // Reserved: nothing passes these and no component reads them.

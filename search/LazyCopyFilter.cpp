@@ -27,6 +27,6 @@ bool LazyCopyFilter::put(TransitionItem* item) {
     return true;
 }
 
-LazyCopyFilter* makeLazyCopyFilter() { return new LazyCopyFilter; }
+std::unique_ptr<LazyCopyFilter> makeLazyCopyFilter() { return std::make_unique<LazyCopyFilter>(); }
 
 }  // namespace search

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "pipeline/Connectable.h"
 #include "search/TransitionItem.h"
 
@@ -25,6 +27,6 @@ private:
     model::ConstEdgeArray pending_ = emptyEdgeArray();
 };
 
-LazyCopyFilter* makeLazyCopyFilter();
+std::unique_ptr<LazyCopyFilter> makeLazyCopyFilter();
 
 }  // namespace search

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "model/GlobalTables.h"
+#include "model/HeldState.h"
 #include "model/Process.h"
 #include "model/RuntimeError.h"
 
@@ -55,14 +56,12 @@ bool PriorityFilter::put(TransitionItem* item) {
         }
         return true;
     }
+    HeldState source(item->first);
     try {
-        flush(item->first);
+        flush(source.get());
     } catch (...) {
         pending_.clear();
-        if (held_ != nullptr) held_->release();
-        held_ = nullptr;
         releaseNodes();
-        item->first->release();
         throw;
     }
     pending_.clear();
@@ -88,7 +87,6 @@ void PriorityFilter::flush(GlobalState* source) {
         }
     }
     releaseNodes();
-    source->release();
 }
 
 void PriorityFilter::flushGroup(GlobalState* source, size_t first, size_t end) {
@@ -99,19 +97,14 @@ void PriorityFilter::flushGroup(GlobalState* source, size_t first, size_t end) {
     const size_t words = static_cast<size_t>(dim) * static_cast<size_t>(dim);
     for (size_t k = first; k < end; ++k) {
         for (zones::fednode_t* piece = free_; piece != nullptr; piece = piece->next) {
-            held_ = source->copyDiscrete();
-            std::copy_n(zones::fedMatrix(piece), words, held_->zone().bounds());
-            if (!guardsHold(held_, pending_[k].edges)) {
-                held_->release();
-                held_ = nullptr;
-                continue;
-            }
-            zones::fed_t enabled = zones::fedFromDBM(held_->zone().bounds(), dim, &nodePool_);
+            HeldState part(source->copyDiscrete());
+            std::copy_n(zones::fedMatrix(piece), words, part->zone().bounds());
+            if (!guardsHold(part.get(), pending_[k].edges)) continue;
+            zones::fed_t enabled = zones::fedFromDBM(part->zone().bounds(), dim, &nodePool_);
             if (enabled.head == nullptr) throw std::bad_alloc();
             enabled.head->next = blocked_;
             blocked_ = enabled.head;
-            TransitionItem out{held_, pending_[k].edges};
-            held_ = nullptr;
+            TransitionItem out{part.handOver(), pending_[k].edges};
             output->put(&out);
         }
     }
@@ -126,6 +119,6 @@ void PriorityFilter::releaseNodes() {
     blocked_ = nullptr;
 }
 
-PriorityFilter* makePriorityFilter() { return new PriorityFilter; }
+std::unique_ptr<PriorityFilter> makePriorityFilter() { return std::make_unique<PriorityFilter>(); }
 
 }  // namespace search

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 
 #include "model/Edge.h"
 #include "model/GlobalState.h"
@@ -65,6 +66,8 @@ public:
     zones::fedpool_t& nodePool() { return nodePool_; }
 
 private:
+    // Passes on the enabled parts of the pending transitions; the source
+    // stays the caller's.
     void flush(model::GlobalState* source);
     void flushGroup(model::GlobalState* source, size_t first, size_t end);
     void releaseNodes();
@@ -72,12 +75,11 @@ private:
     std::deque<PriorityEntry> pending_;
     zones::fedpool_t nodePool_;
     int poolDimension_;
-    // The federations of the current flush, and the copy not yet passed on.
+    // The federations of the current flush.
     zones::fednode_t* blocked_ = nullptr;
     zones::fednode_t* free_ = nullptr;
-    model::GlobalState* held_ = nullptr;
 };
 
-PriorityFilter* makePriorityFilter();
+std::unique_ptr<PriorityFilter> makePriorityFilter();
 
 }  // namespace search

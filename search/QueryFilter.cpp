@@ -1,5 +1,6 @@
 #include "search/QueryFilter.h"
 
+#include "model/HeldState.h"
 #include "search/JobOptionKeys.h"
 #include "zones/Words.h"
 
@@ -15,13 +16,8 @@ void QueryFilter::setProperty(const char* key, const void* value) {
 }
 
 bool QueryFilter::put(GlobalState* state) {
-    try {
-        passSatisfyingParts(state);
-    } catch (...) {
-        state->release();
-        throw;
-    }
-    state->release();
+    HeldState held(state);
+    passSatisfyingParts(state);
     return true;
 }
 
@@ -45,6 +41,6 @@ bool QueryFilter::holds(const TCTLExpression::Clause& clause, GlobalState* state
     return true;
 }
 
-QueryFilter* makeQueryFilter() { return new QueryFilter; }
+std::unique_ptr<QueryFilter> makeQueryFilter() { return std::make_unique<QueryFilter>(); }
 
 }  // namespace search

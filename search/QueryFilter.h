@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "model/TCTLExpression.h"
@@ -34,6 +35,6 @@ private:
     std::vector<zones::raw_t> savedBounds_;
 };
 
-QueryFilter* makeQueryFilter();
+std::unique_ptr<QueryFilter> makeQueryFilter();
 
 }  // namespace search

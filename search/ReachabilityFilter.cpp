@@ -21,10 +21,7 @@ namespace {
 // A member from the registry, added to the collection when there is one.
 template <class T>
 T* member(const FilterConfiguration& registry, pipeline::ConnectableCollection& members, const char* name) {
-    T* component = nullptr;
-    FilterConfiguration::create(registry, component, name);
-    members.add(component);
-    return component;
+    return members.add(registry.create<T>(name));
 }
 
 // The observer of the observable filter when there is no sorting filter;
@@ -49,14 +46,12 @@ ReachabilityFilter::ReachabilityFilter(const FilterConfiguration& registry) {
     transition_ = member<StateToTransitionFilter>(registry, members, names::TRANSITION);
     progress_ = member<TransitionToTransitionFilter>(registry, members, names::PROGRESS);
     traceStore_ = member<TransitionToTransitionFilter>(registry, members, names::TRACESTORE);
-    toState_ = makeSuccessorToGlobalStateFilter();
-    members.add(toState_);
+    toState_ = members.add(makeSuccessorToGlobalStateFilter());
     sorting_ = member<SortingFilter>(registry, members, names::SORTING);
     copy_ = member<TransitionToTransitionFilter>(registry, members, names::COPY);
-    observable_ = new pipeline::ObservableFilter<GlobalState>(
+    observable_ = members.add(std::make_unique<pipeline::ObservableFilter<GlobalState>>(
         sorting_ != nullptr ? static_cast<pipeline::ObservableFilter<GlobalState>::Observer*>(sorting_)
-                            : &passThrough());
-    members.add(observable_);
+                            : &passThrough()));
 
     // Without these the chain cannot be wired; without a copy filter the
     // successor filter would change the very state the transition filter
@@ -87,9 +82,8 @@ void ReachabilityFilter::setProperty(const char* key, const void* value) {
 
 void ReachabilityFilter::makeList(PassedWaitingListFactory make) {
     if (list_ != nullptr || make == nullptr) return;
-    list_ = make();
+    list_ = members.add(make());
     if (list_ == nullptr) return;
-    members.add(list_);
     setOption(keys::PWLIST, list_);
 }
 
@@ -162,8 +156,8 @@ void ReachabilityFilter::abandon() {
     if (sorting_ != nullptr) sorting_->init();
 }
 
-ReachabilityFilter* makeReachabilityFilter(const FilterConfiguration& registry) {
-    return new ReachabilityFilter(registry);
+std::unique_ptr<ReachabilityFilter> makeReachabilityFilter(const FilterConfiguration& registry) {
+    return std::make_unique<ReachabilityFilter>(registry);
 }
 
 }  // namespace search

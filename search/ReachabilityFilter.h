@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "base/Object.h"
 #include "model/System.h"
 #include "pipeline/Adapters.h"
@@ -101,6 +103,6 @@ private:
     bool continuable_ = false;
 };
 
-ReachabilityFilter* makeReachabilityFilter(const FilterConfiguration& registry);
+std::unique_ptr<ReachabilityFilter> makeReachabilityFilter(const FilterConfiguration& registry);
 
 }  // namespace search

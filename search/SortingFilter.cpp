@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ScopeExit.h"
 #include "search/JobOptionKeys.h"
 #include "search/Random48.h"
 
@@ -11,49 +12,32 @@ namespace search {
 
 namespace {
 
-TransitionItem& itemOf(TransitionItem& item) { return item; }
+SortingFilter::BufferedItem& itemOf(SortingFilter::BufferedItem& item) { return item; }
 
 template <class Entry>
-TransitionItem& itemOf(Entry& entry) {
+SortingFilter::BufferedItem& itemOf(Entry& entry) {
     return entry.item;
-}
-
-// Releases the states of the buffered items and empties the buffer.
-template <class Buffer>
-void releaseAll(Buffer& buffer) {
-    for (auto& entry : buffer) itemOf(entry).first->release();
-    buffer.clear();
 }
 
 // Passes the buffered items on in buffer order, ignoring the answers, and
 // empties the buffer. When the output throws, the item it threw on is its
-// own, and the items after it are released.
+// own, and the items after it go back to their pool with the buffer.
 template <class Buffer>
 void passAll(pipeline::Sink<TransitionItem>* output, Buffer& buffer) {
-    size_t next = 0;
-    try {
-        while (next < buffer.size()) output->put(&itemOf(buffer[next++]));
-    } catch (...) {
-        for (; next < buffer.size(); ++next) itemOf(buffer[next]).first->release();
-        buffer.clear();
-        throw;
+    base::ScopeExit emptied([&buffer] { buffer.clear(); });
+    for (size_t next = 0; next < buffer.size(); ++next) {
+        SortingFilter::BufferedItem& held = itemOf(buffer[next]);
+        TransitionItem item{held.state.handOver(), held.edges};
+        output->put(&item);
     }
-    buffer.clear();
 }
 
 }  // namespace
 
-RandomSortingFilter::~RandomSortingFilter() { releaseAll(buffer_); }
-
-void RandomSortingFilter::init() { releaseAll(buffer_); }
+void RandomSortingFilter::init() { buffer_.clear(); }
 
 bool RandomSortingFilter::put(TransitionItem* item) {
-    try {
-        buffer_.push_back(*item);
-    } catch (...) {
-        item->first->release();
-        throw;
-    }
+    buffer_.push_back({HeldState(item->first), item->second});
     return true;
 }
 
@@ -66,23 +50,17 @@ bool RandomSortingFilter::flush(bool) {
     return true;
 }
 
-CostSortingFilter::~CostSortingFilter() { releaseAll(buffer_); }
-
 void CostSortingFilter::setProperty(const char* key, const void* value) {
     if (key == keys::PRUNING) cost_ = keys::PRUNING.read(value);
 }
 
-void CostSortingFilter::init() { releaseAll(buffer_); }
+void CostSortingFilter::init() { buffer_.clear(); }
 
 bool CostSortingFilter::put(TransitionItem* item) {
+    HeldState state(item->first);
     int32_t random = static_cast<int32_t>(random48::draw());
-    try {
-        int32_t cost = cost_ != nullptr ? cost_(item->first) : 0;
-        buffer_.push_back({cost, random, *item});
-    } catch (...) {
-        item->first->release();
-        throw;
-    }
+    int32_t cost = cost_ != nullptr ? cost_(item->first) : 0;
+    buffer_.push_back({cost, random, {std::move(state), item->second}});
     return true;
 }
 
@@ -95,6 +73,6 @@ bool CostSortingFilter::flush(bool accepted) {
     return accepted;
 }
 
-RandomSortingFilter* makeRandomSortingFilter() { return new RandomSortingFilter; }
+std::unique_ptr<RandomSortingFilter> makeRandomSortingFilter() { return std::make_unique<RandomSortingFilter>(); }
 
 }  // namespace search

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "model/GlobalTables.h"
+#include "model/HeldState.h"
 #include "pipeline/Adapters.h"
 #include "pipeline/Connectable.h"
 #include "search/TransitionItem.h"
@@ -29,6 +31,12 @@ public:
     // Passes the buffered items on in this filter's order and empties the
     // buffer; `accepted` is the answer the observed filter gave.
     virtual bool flush(bool accepted) = 0;
+
+    // A buffered item: its state stays the buffer's until it is passed on.
+    struct BufferedItem {
+        model::HeldState state;
+        model::ConstEdgeArray edges;
+    };
 };
 
 // A random order in which no item keeps its place: item i is exchanged with
@@ -39,7 +47,6 @@ public:
     RandomSortingFilter() = default;
     RandomSortingFilter(const RandomSortingFilter&) = delete;
     RandomSortingFilter& operator=(const RandomSortingFilter&) = delete;
-    ~RandomSortingFilter() override;
 
     void init() override;
     bool put(TransitionItem* item) override;
@@ -48,7 +55,7 @@ public:
     int buffered() const { return static_cast<int>(buffer_.size()); }
 
 private:
-    std::vector<TransitionItem> buffer_;
+    std::vector<BufferedItem> buffer_;
 };
 
 // Highest cost first, ties broken by a random draw per item. Takes its cost
@@ -59,7 +66,6 @@ public:
     CostSortingFilter() = default;
     CostSortingFilter(const CostSortingFilter&) = delete;
     CostSortingFilter& operator=(const CostSortingFilter&) = delete;
-    ~CostSortingFilter() override;
 
     void setProperty(const char* key, const void* value) override;
     void init() override;
@@ -70,12 +76,12 @@ private:
     struct Entry {
         int32_t cost;
         int32_t random;
-        TransitionItem item;
+        BufferedItem item;
     };
     model::CostFunction cost_ = nullptr;
     std::vector<Entry> buffer_;
 };
 
-RandomSortingFilter* makeRandomSortingFilter();
+std::unique_ptr<RandomSortingFilter> makeRandomSortingFilter();
 
 }  // namespace search

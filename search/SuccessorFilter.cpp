@@ -1,5 +1,6 @@
 #include "search/SuccessorFilter.h"
 
+#include "model/HeldState.h"
 #include "search/JobOptionKeys.h"
 #include "search/ReductionMode.h"
 
@@ -20,17 +21,10 @@ void SuccessorFilter::setProperty(const char* key, const void* value) {
 }
 
 bool SuccessorFilter::put(TransitionItem* item) {
-    GlobalState* state = item->first;
-    try {
-        if (!makeSuccessor(state, item->second)) {
-            state->release();
-            return false;
-        }
-        state->setStoreFlag(storeFlag(*state, item->second));
-    } catch (...) {
-        state->release();
-        throw;
-    }
+    HeldState state(item->first);
+    if (!makeSuccessor(state.get(), item->second)) return false;
+    state->setStoreFlag(storeFlag(*state, item->second));
+    item->first = state.handOver();
     return output->put(item);
 }
 
@@ -61,6 +55,6 @@ int SuccessorFilter::storeFlag(const GlobalState& state, ConstEdgeArray edges) {
     }
 }
 
-SuccessorFilter* makeSuccessorFilter() { return new SuccessorFilter; }
+std::unique_ptr<SuccessorFilter> makeSuccessorFilter() { return std::make_unique<SuccessorFilter>(); }
 
 }  // namespace search

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/Object.h"
 #include "model/Expression.h"
@@ -55,6 +56,6 @@ private:
     int32_t costBound_ = kNoCostBound;
 };
 
-SuccessorFilter* makeSuccessorFilter();
+std::unique_ptr<SuccessorFilter> makeSuccessorFilter();
 
 }  // namespace search

@@ -2,6 +2,8 @@
 
 namespace search {
 
-SuccessorToGlobalStateFilter* makeSuccessorToGlobalStateFilter() { return new SuccessorToGlobalStateFilter; }
+std::unique_ptr<SuccessorToGlobalStateFilter> makeSuccessorToGlobalStateFilter() {
+    return std::make_unique<SuccessorToGlobalStateFilter>();
+}
 
 }  // namespace search

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "pipeline/Connectable.h"
 #include "search/TransitionItem.h"
 
@@ -12,6 +14,6 @@ public:
     bool put(TransitionItem* item) override { return output->put(item->first); }
 };
 
-SuccessorToGlobalStateFilter* makeSuccessorToGlobalStateFilter();
+std::unique_ptr<SuccessorToGlobalStateFilter> makeSuccessorToGlobalStateFilter();
 
 }  // namespace search

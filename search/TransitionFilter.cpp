@@ -5,6 +5,7 @@
 #include "base/Bug.h"
 #include "model/ControlState.h"
 #include "model/GlobalTables.h"
+#include "model/HeldState.h"
 #include "model/Process.h"
 #include "search/JobOptionKeys.h"
 
@@ -61,15 +62,18 @@ void TransitionFilter::init() {
     broadcastChannel_.assign(channels, 0);
     for (int position = 0; position < channelCount_; ++position)
         broadcastChannel_[static_cast<size_t>(position)] = ChannelInfo::at(position).broadcast;
+    layOut(countCapacity());
+}
 
+TransitionFilter::SegmentCapacity TransitionFilter::countCapacity() {
+    const size_t channels = static_cast<size_t>(channelCount_);
     // Per channel: senders and receivers leaving the location at hand, the
     // process's maximum over its locations, and the sum of those maxima.
     std::vector<int> locationSenders(channels, 0);
     std::vector<int> locationReceivers(channels, 0);
     std::vector<int> processSenders(channels, 0);
     std::vector<int> processReceivers(channels, 0);
-    std::vector<size_t> senderCapacity(channels, 0);
-    std::vector<size_t> receiverCapacity(channels, 0);
+    SegmentCapacity capacity{std::vector<size_t>(channels, 0), std::vector<size_t>(channels, 0)};
     receiverMaximum_ = 0;
     auto channelOf = [&](int code) { return static_cast<size_t>((code < 0 ? -code : code) - 1); };
     auto inRange = [&](int code) { return code != 0 && code >= -channelCount_ && code <= channelCount_; };
@@ -95,13 +99,17 @@ void TransitionFilter::init() {
                     if (inRange(code)) locationSenders[channelOf(code)] = locationReceivers[channelOf(code)] = 0;
         }
         for (size_t k = 0; k < channels; ++k) {
-            senderCapacity[k] += static_cast<size_t>(processSenders[k]);
-            receiverCapacity[k] += static_cast<size_t>(processReceivers[k]);
+            capacity.senders[k] += static_cast<size_t>(processSenders[k]);
+            capacity.receivers[k] += static_cast<size_t>(processReceivers[k]);
         }
     }
+    return capacity;
+}
 
+void TransitionFilter::layOut(const SegmentCapacity& capacity) {
+    const size_t channels = static_cast<size_t>(channelCount_);
     size_t total = 0;
-    for (size_t k = 0; k < channels; ++k) total += senderCapacity[k] + receiverCapacity[k];
+    for (size_t k = 0; k < channels; ++k) total += capacity.senders[k] + capacity.receivers[k];
     // One spare slot, so that the segment pointers never point past an empty vector.
     slots_.assign(total + 1, nullptr);
     senderBegin_.assign(channels + 1, nullptr);
@@ -109,12 +117,12 @@ void TransitionFilter::init() {
     const Edge** at = slots_.data();
     for (size_t k = 0; k < channels; ++k) {
         senderBegin_[k] = at;
-        at += senderCapacity[k];
+        at += capacity.senders[k];
     }
     senderBegin_[channels] = at;
     for (size_t k = 0; k < channels; ++k) {
         receiverBegin_[k] = at;
-        at += receiverCapacity[k];
+        at += capacity.receivers[k];
     }
     receiverBegin_[channels] = at;
     senderEnd_.assign(channels, nullptr);
@@ -130,14 +138,10 @@ void TransitionFilter::init() {
 }
 
 bool TransitionFilter::put(GlobalState* state) {
-    try {
-        if (transition_.empty()) throw Bug("TransitionFilter::put before init");
-        enumerate(state);
-    } catch (...) {
-        state->release();
-        throw;
-    }
-    TransitionItem endMarker{state, emptyEdgeArray()};
+    HeldState held(state);
+    if (transition_.empty()) throw Bug("TransitionFilter::put before init");
+    enumerate(state);
+    TransitionItem endMarker{held.handOver(), emptyEdgeArray()};
     return output->put(&endMarker);
 }
 
@@ -277,6 +281,6 @@ void TransitionFilter::emit(GlobalState* state) {
     output->put(&item);
 }
 
-TransitionFilter* makeTransitionFilter() { return new TransitionFilter; }
+std::unique_ptr<TransitionFilter> makeTransitionFilter() { return std::make_unique<TransitionFilter>(); }
 
 }  // namespace search

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/Object.h"
@@ -37,7 +38,8 @@ public:
     TransitionFilter& operator=(const TransitionFilter&) = delete;
 
     void setProperty(const char* key, const void* value) override;
-    // Sizes the buffers; throws Bug when no system was set.
+    // Counts what one state can offer per channel and lays the buffers out
+    // for it; throws Bug when no system was set.
     void init() override;
     bool put(model::GlobalState* state) override;
 
@@ -47,6 +49,19 @@ public:
     virtual bool acceptsSync(int code) { return true; }
 
 private:
+    // Per channel (id - 1), the most senders and receivers one state can
+    // offer: over the processes, the sum of each one's most at one location.
+    struct SegmentCapacity {
+        std::vector<size_t> senders;
+        std::vector<size_t> receivers;
+    };
+    // Counts the capacities over the system's edges; also sets
+    // receiverMaximum_.
+    SegmentCapacity countCapacity();
+    // Lays the segments of every channel out in slots_, and sizes the
+    // transition and broadcast buffers.
+    void layOut(const SegmentCapacity& capacity);
+
     void enumerate(model::GlobalState* state);
     void append(const model::Edge* edge, int32_t code);
     void synchronise(model::GlobalState* state, int channel, bool committed);
@@ -81,6 +96,6 @@ private:
     std::vector<int> groupDigit_;
 };
 
-TransitionFilter* makeTransitionFilter();
+std::unique_ptr<TransitionFilter> makeTransitionFilter();
 
 }  // namespace search

@@ -1,6 +1,7 @@
 #include "server/Server.h"
 
 #include "server/ProtocolError.h"
+#include "verifier/ProcessState.h"
 
 namespace server {
 
@@ -10,6 +11,10 @@ void Server::ensureModelChecker() {
     throw ProtocolError("No system received");
 }
 
-void Server::dropModelChecker() { currentChecker_.reset(); }
+void Server::dropModelChecker() {
+    currentChecker_.reset();
+    // Nothing of the model is left: what the process keeps of it goes too.
+    verifier::ProcessState::reset();
+}
 
 }  // namespace server

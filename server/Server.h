@@ -10,13 +10,17 @@ namespace server {
 // announced by getOptionsInfo (representation 1 against 0, reuse 0 against 1):
 // a client that never sends setOptions gets these.
 constexpr verifier::Options kBuiltInOptions = {
-    1,          // representation
-    0,          // order
-    0,          // trace
-    1,          // reduction
-    134217728,  // passedSetSize
-    0, 0, 0, 0, 0,
-    0,          // normalisationMode
+    .representation = 1,
+    .order = 0,
+    .trace = 0,
+    .reduction = 1,
+    .passedSetSize = 134217728,
+    .reserved0 = 0,
+    .reportEvaluationErrors = 0,
+    .reuse = 0,
+    .verbose = 0,
+    .reserved1 = 0,
+    .normalisationMode = 0,
 };
 
 // Everything a command handler works on: the streams and the server state.
@@ -39,7 +43,8 @@ public:
     // Makes sure a model checker exists; without a loaded model this is the
     // ProtocolError "No system received".
     void ensureModelChecker();
-    // Lets go of the current model checker and the state that belongs to it.
+    // Lets go of the current model checker and the state that belongs to it,
+    // the process-wide state of its model included (verifier::ProcessState).
     void dropModelChecker();
 
 private:

@@ -116,6 +116,11 @@ void ddDone();
 // True between ddInit and ddDone.
 bool ddIsInitialised();
 
+// Returns the package to its state at process start: stopped (ddDone), its
+// counts of collections, rehashes and pages back at 0, and its hooks and
+// test settings back at their defaults. Every diagram must be gone.
+void resetProcessState();
+
 // Appends the difference levels of n new clocks (see Levels above).
 void ddAddClocks(int n);
 

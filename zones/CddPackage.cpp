@@ -81,6 +81,11 @@ void ddDone() {
 
 bool ddIsInitialised() { return cdd::thePackage.running; }
 
+void resetProcessState() {
+    ddDone();
+    cdd::thePackage = cdd::Package{};
+}
+
 void ddAddClocks(int n) {
     cdd::Package& package = cdd::thePackage;
     if (!package.running || n <= 0) return;

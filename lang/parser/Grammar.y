@@ -6,11 +6,19 @@
 %define api.value.type {VORN::parser::ParserValue}
 %define api.location.type {VORN::parser::ParserSpan}
 %define parse.error custom
+%define api.pure full
 %locations
 %expect 1
 
+/* Reentrant: the state of each parse, its scanner included, travels with
+   the calls. */
+%param {VORN::parser::ParserState& state}
+
 %code requires {
 #include "lang/parser/ParserValue.h"
+namespace VORN::parser {
+class ParserState;
+}
 // The parser's stacks grow by plain copies of values and spans.
 #define VORN_STYPE_IS_TRIVIAL 1
 #define VORN_LTYPE_IS_TRIVIAL 1
@@ -34,17 +42,15 @@ int terminalOfToken(int token);
 #include "lang/Expression.h"
 #include "lang/ParserBuilder.h"
 #include "lang/TypeException.h"
-#include "lang/parser/ParserStack.h"
-#include "lang/parser/ScannerInput.h"
-#include "lang/parser/ScannerState.h"
-#include "lang/parser/SourcePositions.h"
+#include "lang/parser/EdgeSource.h"
+#include "lang/parser/ParserState.h"
 
 // The stack starts with room for 200 entries and doubles up to 10000; past
 // that the parse fails with "parser stack overflow".
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000
-#define YYMALLOC VORN::parser::allocateParserStack
-#define YYFREE VORN::parser::freeParserStack
+#define YYMALLOC(bytes) state.allocateStack(bytes)
+#define YYFREE(block) state.freeStack(block)
 
 // A group spans from the start of its first symbol to the end of its last;
 // an empty group is the empty span at the end of the symbol before it.
@@ -64,12 +70,16 @@ using kind = VORN::kind_t;
 using VORN::parser::ParserSpan;
 using VORN::parser::ParserValue;
 
-VORN::ParserBuilder& builder() { return *VORN::parser::scanner.builder; }
+using VORN::parser::ParserState;
+
+// The builder of the running parse, in the actions and in the helpers below,
+// which all have the parse's `state` at hand.
+#define builder() (state.builder)
 
 // A builder raises TypeException for a fault in the model text: the rest of
 // the action is skipped and the message becomes an error at the span marked
 // last. Any other exception leaves the parse.
-void reportCaught(const VORN::TypeException& exception) {
+void reportCaught(ParserState& state, const VORN::TypeException& exception) {
     VORN::errorf(builder(), "%s", exception.what());
 }
 
@@ -77,7 +87,7 @@ void reportCaught(const VORN::TypeException& exception) {
 // stores it in `result`. A node deeper than the limit is refused, because
 // every later walk over expression trees is recursive.
 static_assert(VORN::kExpressionNestingLimit == 1000, "the message below names the limit");
-bool nodeFits(int32_t start, int32_t end, ParserValue& result, int32_t operandDepth) {
+bool nodeFits(ParserState& state, int32_t start, int32_t end, ParserValue& result, int32_t operandDepth) {
     result.depth = operandDepth + 1;
     if (result.depth <= VORN::kExpressionNestingLimit) return true;
     builder().markSpan(start, end);
@@ -88,7 +98,7 @@ bool nodeFits(int32_t start, int32_t end, ParserValue& result, int32_t operandDe
 // Counts one more dimension of an array declaration into `result`; more
 // than the limit is refused at the new dimension's brackets.
 static_assert(VORN::kArrayDimensionLimit == 1000, "the message below names the limit");
-bool dimensionFits(int32_t start, int32_t end, ParserValue& result, int32_t dimensions) {
+bool dimensionFits(ParserState& state, int32_t start, int32_t end, ParserValue& result, int32_t dimensions) {
     result.number = dimensions + 1;
     if (result.number <= VORN::kArrayDimensionLimit) return true;
     builder().markSpan(start, end);
@@ -101,8 +111,8 @@ int32_t deepest(int32_t a, int32_t b, int32_t c) { return std::max({a, b, c}); }
 
 }  // namespace
 
-int vorn_lex();  // the scanner
-void vorn_error(const char* message);
+int vorn_lex(ParserValue* value, ParserSpan* span, ParserState& state);  // the scanner
+void vorn_error(ParserSpan* span, ParserState& state, const char* message);
 
 // Marks the span from the start of `from` to the end of `to`, then runs the
 // statements under the TypeException handler.
@@ -112,7 +122,7 @@ void vorn_error(const char* message);
         try {                                                      \
             __VA_ARGS__;                                           \
         } catch (const VORN::TypeException& caught) {              \
-            reportCaught(caught);                                  \
+            reportCaught(state, caught);                           \
         }                                                          \
     } while (0)
 
@@ -120,7 +130,7 @@ void vorn_error(const char* message);
 // parse failed, when the node would be too deep.
 #define NODE(from, to, result, operandDepth, ...)                                 \
     do {                                                                          \
-        if (!nodeFits((from).start, (to).end, result, operandDepth)) YYABORT;     \
+        if (!nodeFits(state, (from).start, (to).end, result, operandDepth)) YYABORT; \
         CALL(from, to, __VA_ARGS__);                                              \
     } while (0)
 
@@ -353,10 +363,10 @@ FieldInit:
 ArrayDecl:
       %empty                                { $$.number = 0; }
     | ArrayDecl '[' Expression ']'
-        { if (!dimensionFits(@2.start, @4.end, $$, $1.number)) YYABORT; }
+        { if (!dimensionFits(state, @2.start, @4.end, $$, $1.number)) YYABORT; }
     | ArrayDecl '[' error ']'
         {
-            if (!dimensionFits(@2.start, @4.end, $$, $1.number)) YYABORT;
+            if (!dimensionFits(state, @2.start, @4.end, $$, $1.number)) YYABORT;
             CALL(@3, @3, builder().exprNar(1));
         }
     ;
@@ -1008,7 +1018,7 @@ namespace {
 
 // The message of a syntax error: the offending token and, when there are at
 // most four, the tokens the parser could have taken instead.
-int reportSyntaxErrorOf(const yypcontext_t* context) {
+int reportSyntaxErrorOf(const yypcontext_t* context, ParserState& state) {
     constexpr int kMaxExpected = 4;
     try {
         std::string message = "syntax error, unexpected ";
@@ -1019,24 +1029,26 @@ int reportSyntaxErrorOf(const yypcontext_t* context) {
             message += i == 0 ? ", expecting " : " or ";
             message += VORN::parser::terminalName(expected[i]);
         }
-        VORN::reportSyntaxError(message.c_str());
+        state.reportSyntaxError(message.c_str());
     } catch (const std::bad_alloc&) {
-        VORN::reportSyntaxError("syntax error; also virtual memory exhausted");
+        state.reportSyntaxError("syntax error; also virtual memory exhausted");
     }
     return 0;
 }
 
 }  // namespace
 
-static int yyreport_syntax_error(const yypcontext_t* context) {
-    return reportSyntaxErrorOf(context);
+static int yyreport_syntax_error(const yypcontext_t* context, ParserState& state) {
+    return reportSyntaxErrorOf(context, state);
 }
 
 // The parser's own failures: only a full stack reaches here.
-void vorn_error(const char* message) {
+void vorn_error(ParserSpan*, ParserState& state, const char* message) {
     const std::string text = message;
-    VORN::reportSyntaxError(text == "memory exhausted" ? "parser stack overflow" : message);
+    state.reportSyntaxError(text == "memory exhausted" ? "parser stack overflow" : message);
 }
+
+int vorn_lex(ParserValue* value, ParserSpan* span, ParserState& state) { return state.nextToken(value, span); }
 
 namespace VORN::parser {
 

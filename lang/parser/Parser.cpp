@@ -1,75 +1,23 @@
 #include "lang/parser/Parser.h"
 
-#include "base/Bug.h"
 #include "lang/parser/Keywords.h"
-#include "lang/parser/ParserStack.h"
-#include "lang/parser/ScannerInput.h"
-#include "lang/parser/ScannerState.h"
-#include "lang/parser/SourcePositions.h"
+#include "lang/parser/ParserState.h"
 #include "lang/parser/Tokens.h"
-
-using base::Bug;
 
 namespace VORN {
 
-using parser::scanner;
-
 namespace {
 
-bool parsing = false;
-
-void refuseNestedParse() {
-    if (parsing) throw Bug("%s", "A parse was started inside a parse");
-}
-
-// The input of one entry point, released on every exit; releasing also
-// returns the scanner to its normal start condition.
-class InputScope {
-public:
-    explicit InputScope(const char* text) {
-        refuseNestedParse();
-        parser::scanString(text);
-    }
-    explicit InputScope(FILE* file) {
-        refuseNestedParse();
-        parser::scanFile(file);
-    }
-    ~InputScope() { parser::releaseInput(); }
-    InputScope(const InputScope&) = delete;
-    InputScope& operator=(const InputScope&) = delete;
-};
-
-// One parse: the builder is current, and whatever the parse leaves behind is
-// cleared on every exit, also when an exception leaves it.
-class ParseScope {
-public:
-    explicit ParseScope(ParserBuilder& builder) : builder_(builder) {
-        refuseNestedParse();
-        parsing = true;
-        scanner.builder = &builder;
-    }
-    ~ParseScope() {
-        builder_.textEnd();
-        scanner.builder = nullptr;
-        scanner.pendingStart = 0;
-        scanner.texts.clear();
-        parser::releaseParserStacks();
-        parsing = false;
-    }
-    ParseScope(const ParseScope&) = delete;
-    ParseScope& operator=(const ParseScope&) = delete;
-
-private:
-    ParserBuilder& builder_;
-};
-
-int runParse(ParserBuilder& builder, int syntax, int startToken, const char* path) {
-    ParseScope scope(builder);
-    scanner.syntax = syntax;
-    scanner.pendingStart = startToken;
-    builder.textBegin();
-    startSegment(builder, path);
-    return vorn_parse() == 0 ? 0 : -1;
+// One parse over the input of `state`: the builder hears textBegin before
+// the first token and textEnd on every exit, also when an exception leaves
+// the parse.
+int runParse(parser::ParserState& state, int syntax, int startToken, const char* path) {
+    struct TextEnd {
+        ParserBuilder& builder;
+        ~TextEnd() { builder.textEnd(); }
+    } textEnd{state.builder};
+    state.builder.textBegin();
+    return state.parse(syntax, startToken, path) == 0 ? 0 : -1;
 }
 
 }  // namespace
@@ -92,19 +40,17 @@ int selectStartToken(parse_part_t part, bool newSyntax) {
     return newSyntax ? kNew[part] : kOld[part];
 }
 
-int parseBuffer(ParserBuilder& builder, bool newSyntax, parse_part_t part, const char* path) {
-    return runParse(builder, newSyntax ? SYNTAX_NEW : SYNTAX_OLD, selectStartToken(part, newSyntax),
-                    path);
+int parseBuffer(parser::ParserState& state, bool newSyntax, parse_part_t part, const char* path) {
+    return runParse(state, newSyntax ? SYNTAX_NEW : SYNTAX_OLD, selectStartToken(part, newSyntax), path);
 }
 
-int parsePropertyBuffer(ParserBuilder& builder) {
-    return runParse(builder, SYNTAX_PROPERTY, T_PROPERTY, "");
-}
+int parsePropertyBuffer(parser::ParserState& state) { return runParse(state, SYNTAX_PROPERTY, T_PROPERTY, ""); }
 
 int parseText(const char* text, ParserBuilder& builder, bool newSyntax, parse_part_t part,
               const char* path) {
-    InputScope input(text);
-    return parseBuffer(builder, newSyntax, part, path);
+    parser::ParserState state(builder);
+    state.scanString(text);
+    return parseBuffer(state, newSyntax, part, path);
 }
 
 int parseText(const char* text, ParserBuilder& builder, bool newSyntax) {
@@ -112,18 +58,21 @@ int parseText(const char* text, ParserBuilder& builder, bool newSyntax) {
 }
 
 int parseTextFile(FILE* file, ParserBuilder& builder, bool newSyntax) {
-    InputScope input(file);
-    return parseBuffer(builder, newSyntax, S_MODEL, "");
+    parser::ParserState state(builder);
+    state.scanFile(file);
+    return parseBuffer(state, newSyntax, S_MODEL, "");
 }
 
 int parseProperties(const char* text, ParserBuilder& builder) {
-    InputScope input(text);
-    return parsePropertyBuffer(builder);
+    parser::ParserState state(builder);
+    state.scanString(text);
+    return parsePropertyBuffer(state);
 }
 
 int parsePropertiesFile(FILE* file, ParserBuilder& builder) {
-    InputScope input(file);
-    return parsePropertyBuffer(builder);
+    parser::ParserState state(builder);
+    state.scanFile(file);
+    return parsePropertyBuffer(state);
 }
 
 }  // namespace VORN

@@ -6,6 +6,10 @@
 
 namespace VORN {
 
+namespace parser {
+class ParserState;
+}
+
 // The kind of text a parse covers.
 enum parse_part_t : int {
     S_MODEL = 0,         // a whole model
@@ -37,8 +41,10 @@ enum parse_part_t : int {
 // `textEnd` on every exit. Positions continue from the builder's
 // `textPosition`.
 //
-// One parse runs at a time: the scanner and parser are single instances, and
-// a builder callback must not start another parse (that throws `Bug`).
+// Every parse has its own scanner and parser state, so parses may run side
+// by side: a builder callback may start another parse. The one thing a
+// parse leaves for the next is the source of the last edge written with one
+// (lang/parser/EdgeSource.h).
 //
 // Limits, which code that walks what a parse built may rely on:
 // - Expressions are at most kExpressionNestingLimit (1000, lang/Expression.h)
@@ -72,10 +78,10 @@ int parseTextFile(FILE* file, ParserBuilder& builder, bool newSyntax);
 int parseProperties(const char* text, ParserBuilder& builder);
 int parsePropertiesFile(FILE* file, ParserBuilder& builder);
 
-// The parses themselves, over the input that the entry points above have
-// set up (lang/parser/ScannerInput.h).
-int parseBuffer(ParserBuilder& builder, bool newSyntax, parse_part_t part, const char* path);
-int parsePropertyBuffer(ParserBuilder& builder);
+// The parses themselves, over the input and for the builder of `state`
+// (lang/parser/ParserState.h).
+int parseBuffer(parser::ParserState& state, bool newSyntax, parse_part_t part, const char* path);
+int parsePropertyBuffer(parser::ParserState& state);
 
 // The artificial first token that makes the grammar read `part`; 0 (none)
 // for a code outside the parts, whose parse then fails at its first token.

@@ -1,6 +1,7 @@
 #include "search/deadlock/DeadlockDiagrams.h"
 
 #include "base/Bug.h"
+#include "model/HeldState.h"
 #include "model/RuntimeError.h"
 
 using namespace model;
@@ -28,19 +29,15 @@ std::list<GlobalState*>::iterator replaceByParts(std::list<GlobalState*>& states
     GlobalState* whole = *position;
     int dim = whole->zone().dimension();
     while (parts.get() != zones::ddFalse) {
-        GlobalState* part = whole->copyDiscrete();
-        try {
-            parts.reset(checkedDiagram(
-                exactZoneOperation([&] { return zones::ddExtractZone(parts, part->zone().bounds(), dim); })));
-            // A reduced diagram always yields a zone; anything else would
-            // repeat forever.
-            if (hasEmptyMark(part->zone())) throw Bug("Extraction from a reduced diagram found no zone");
-            parts.reset(checkedDiagram(zones::ddReduce(parts)));
-        } catch (...) {
-            part->release();
-            throw;
-        }
-        states.insert(position, part);
+        HeldState part(whole->copyDiscrete());
+        parts.reset(checkedDiagram(
+            exactZoneOperation([&] { return zones::ddExtractZone(parts, part->zone().bounds(), dim); })));
+        // A reduced diagram always yields a zone; anything else would repeat
+        // forever.
+        if (hasEmptyMark(part->zone())) throw Bug("Extraction from a reduced diagram found no zone");
+        parts.reset(checkedDiagram(zones::ddReduce(parts)));
+        states.insert(position, part.get());
+        part.handOver();
     }
     whole->release();
     return states.erase(position);

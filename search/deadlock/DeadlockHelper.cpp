@@ -1,5 +1,6 @@
 #include "search/deadlock/DeadlockHelper.h"
 
+#include "model/HeldState.h"
 #include "pipeline/Adapters.h"
 #include "search/deadlock/DeadlockDiagrams.h"
 #include "search/DelayFilter.h"
@@ -12,26 +13,12 @@ using namespace model;
 
 namespace search {
 
-namespace {
-
-// Gives a successor back to its pool however its handling ends.
-struct Release {
-    GlobalState* state;
-    ~Release() { state->release(); }
-};
-
-}  // namespace
-
 DeadlockHelper::DeadlockHelper() : accumulated_(zones::ddFalse) {
-    TransitionFilter* transitions = makeTransitionFilter();
-    members_.add(transitions);
-    LazyCopyFilter* copies = makeLazyCopyFilter();
-    members_.add(copies);
-    SuccessorFilter* successors = makeSuccessorFilter();
-    members_.add(successors);
-    auto* adapter =
-        pipeline::makeSinkAdapter<TransitionItem>([this](TransitionItem* item) { return addSuccessor(item); });
-    members_.add(adapter);
+    TransitionFilter* transitions = members_.add(makeTransitionFilter());
+    LazyCopyFilter* copies = members_.add(makeLazyCopyFilter());
+    SuccessorFilter* successors = members_.add(makeSuccessorFilter());
+    auto* adapter = members_.add(
+        pipeline::makeSinkAdapter<TransitionItem>([this](TransitionItem* item) { return addSuccessor(item); }));
     transitions->connect(copies);
     copies->connect(successors);
     successors->connect(adapter);
@@ -76,9 +63,10 @@ bool DeadlockHelper::mayDelay() {
 }
 
 bool DeadlockHelper::addSuccessor(TransitionItem* item) {
-    Release successor{item->first};
-    zones::region& zone = successor.state->zone();
-    if (!successor.state->applyInvariants()) return true;
+    // The successor goes back to its pool however its handling ends.
+    HeldState successor(item->first);
+    zones::region& zone = successor->zone();
+    if (!successor->applyInvariants()) return true;
     system_->preImage(source_, item->second, zone);
     // A source outside its own invariant leaves nothing to take away.
     if (hasEmptyMark(zone)) return true;

@@ -1,5 +1,7 @@
 #include "search/lists/BitStateHashingPassedWaitingList.h"
 
+#include <tuple>
+
 #include "base/Bug.h"
 #include "search/JobOptionKeys.h"
 #include "search/sets/SharedStateSet.h"
@@ -11,16 +13,14 @@ using base::Bug;
 namespace search {
 
 template <class Key>
-BitStateHashingPassedWaitingList<Key>::BitStateHashingPassedWaitingList(StateSet<Key>* set,
-                                                                        StateOrder<Item>* order)
-    : set_(set), order_(order) {
-    own(set, order);
+BitStateHashingPassedWaitingList<Key>::BitStateHashingPassedWaitingList(std::unique_ptr<StateSet<Key>> set,
+                                                                        std::unique_ptr<StateOrder<Item>> order) {
+    std::tie(set_, order_) = own(std::move(set), std::move(order));
 }
 
 template <class Key>
 BitStateHashingPassedWaitingList<Key>::~BitStateHashingPassedWaitingList() {
     clear();
-    if (decoded_ != nullptr) decoded_->release();
 }
 
 template <class Key>
@@ -36,8 +36,7 @@ void BitStateHashingPassedWaitingList<Key>::setProperty(const char* key, const v
     } else if (key == keys::SYSTEM) {
         System* system = keys::SYSTEM.read(value);
         if (system == system_.get()) return;
-        if (decoded_ != nullptr) decoded_->release();
-        decoded_ = nullptr;
+        decoded_.reset();
         system_ = system;
     }
 }
@@ -63,8 +62,8 @@ uint32_t BitStateHashingPassedWaitingList<Key>::bitOf(const GlobalState& state) 
 template <class Key>
 uint32_t BitStateHashingPassedWaitingList<Key>::bitOfStored(Key key) {
     try {
-        if (decoded_ == nullptr) decoded_ = system_->allocateState();
-        set_->get(key, decoded_);
+        if (!decoded_) decoded_.reset(system_->allocateState());
+        set_->get(key, decoded_.get());
         return bitOf(*decoded_);
     } catch (...) {
         // The key is off the order: give it back before the failure leaves.
@@ -76,9 +75,10 @@ uint32_t BitStateHashingPassedWaitingList<Key>::bitOfStored(Key key) {
 template <class Key>
 bool BitStateHashingPassedWaitingList<Key>::put(TransitionItem* item) {
     GlobalState* state = item->first;
-    requireOrder(order_, state);
+    HeldState held(state);
+    requireOrder(order_);
     // The bit is computed only for a state that is stored and waits.
-    return storeAndPassOn(*set_, item, false, [&](Key key) {
+    return storeAndPassOn(*set_, item, std::move(held), false, [&](Key key) {
         const Item pushed{bitOf(*state), key};
         order_->push(state, &pushed);
     });
@@ -143,10 +143,11 @@ int BitStateHashingPassedWaitingList<Key>::getStatistic(int id) {
 
 template class BitStateHashingPassedWaitingList<StateKey>;
 
-BitStateHashingPassedWaitingList<StateKey>* makeBitStateHashingPassedWaitingList(int orderKind) {
-    std::unique_ptr<StateSet<StateKey>> set(makeSharedStateSet());
-    StateOrder<BitStateKey>* order = makeStateOrder<BitStateKey>(orderKind);
-    return new BitStateHashingPassedWaitingList<StateKey>(set.release(), order);
+std::unique_ptr<BitStateHashingPassedWaitingList<StateKey>> makeBitStateHashingPassedWaitingList(
+    int orderKind) {
+    std::unique_ptr<StateSet<StateKey>> set = makeSharedStateSet();
+    std::unique_ptr<StateOrder<BitStateKey>> order = makeStateOrder<BitStateKey>(orderKind);
+    return std::make_unique<BitStateHashingPassedWaitingList<StateKey>>(std::move(set), std::move(order));
 }
 
 }  // namespace search

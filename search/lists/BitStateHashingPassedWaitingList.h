@@ -39,7 +39,8 @@ public:
     // Takes over the set and the order; a null order leaves the list unable
     // to run (init and put throw Bug "Passed/waiting list has no waiting
     // order").
-    BitStateHashingPassedWaitingList(StateSet<Key>* set, StateOrder<std::pair<unsigned int, Key>>* order);
+    BitStateHashingPassedWaitingList(std::unique_ptr<StateSet<Key>> set,
+                                     std::unique_ptr<StateOrder<std::pair<unsigned int, Key>>> order);
     ~BitStateHashingPassedWaitingList() override;
 
     void setProperty(const char* key, const void* value) override;
@@ -87,12 +88,13 @@ private:
     std::vector<uint32_t> scratch_;
     // A pooled state into which replaced waiting states are decoded.
     base::Handle<model::System> system_;
-    model::GlobalState* decoded_ = nullptr;
+    model::HeldState decoded_;
 };
 
 // A list over a new SharedStateSet and a new order of the kind (0 queue, 1
 // stack, 2 priority, another kind no order).
-BitStateHashingPassedWaitingList<StateKey>* makeBitStateHashingPassedWaitingList(int orderKind);
+std::unique_ptr<BitStateHashingPassedWaitingList<StateKey>> makeBitStateHashingPassedWaitingList(
+    int orderKind);
 
 extern template class BitStateHashingPassedWaitingList<StateKey>;
 

@@ -29,17 +29,9 @@ uint32_t BitStatePassedList::bitOf(const GlobalState& state) {
 }
 
 bool BitStatePassedList::put(TransitionItem* item) {
-    uint32_t bit = 0;
-    try {
-        bit = bitOf(*item->first);
-    } catch (...) {
-        item->first->release();
-        throw;
-    }
-    if (table_->test(bit)) {
-        item->first->release();
-        return false;
-    }
+    HeldState state(item->first);
+    if (table_->test(bitOf(*state))) return false;
+    item->first = state.handOver();
     return output->put(item);
 }
 
@@ -49,14 +41,18 @@ void BitStatePassedList::clear() {
     if (table_) table_->clear();
 }
 
-SimplePassedList<StateKey>* makeStoragePassedList() { return makeSimplePassedList(makeStorageStateSet()); }
+std::unique_ptr<SimplePassedList<StateKey>> makeStoragePassedList() {
+    return makeSimplePassedList(makeStorageStateSet());
+}
 
-SimplePassedList<StateKey>* makeConvexHullPassedList() { return makeSimplePassedList(makeConvexHullStateSet()); }
+std::unique_ptr<SimplePassedList<StateKey>> makeConvexHullPassedList() {
+    return makeSimplePassedList(makeConvexHullStateSet());
+}
 
-BitStatePassedList* makeBitStatePassedList() { return new BitStatePassedList; }
+std::unique_ptr<BitStatePassedList> makeBitStatePassedList() { return std::make_unique<BitStatePassedList>(); }
 
-SimplePassedList<StateKey>* makeSimplePassedList(StateSet<StateKey>* set) {
-    return new SimplePassedList<StateKey>(set);
+std::unique_ptr<SimplePassedList<StateKey>> makeSimplePassedList(std::unique_ptr<StateSet<StateKey>> set) {
+    return std::make_unique<SimplePassedList<StateKey>>(std::move(set));
 }
 
 template class SimplePassedList<StateKey>;

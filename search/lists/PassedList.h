@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/HeldState.h"
 #include "pipeline/Connectable.h"
 #include "search/sets/StateBit.h"
 #include "search/sets/StateSet.h"
@@ -29,7 +30,7 @@ public:
 template <class Key>
 class SimplePassedList : public PassedList {
 public:
-    explicit SimplePassedList(StateSet<Key>* set) : set_(set) {}
+    explicit SimplePassedList(std::unique_ptr<StateSet<Key>> set) : set_(std::move(set)) {}
 
     void init() override { set_->init(); }
     void finish() override { set_->finish(); }
@@ -38,17 +39,9 @@ public:
     // A covered state goes back to its pool (false); any other pair goes on.
     // A set that merges zones may have widened the state's zone.
     bool put(TransitionItem* item) override {
-        bool covered = false;
-        try {
-            covered = set_->contains(item->first);
-        } catch (...) {
-            item->first->release();
-            throw;
-        }
-        if (covered) {
-            item->first->release();
-            return false;
-        }
+        model::HeldState state(item->first);
+        if (set_->contains(state.get())) return false;
+        item->first = state.handOver();
         return output->put(item);
     }
     void add(model::GlobalState* state) override { set_->insert(state, false, nullptr, false); }
@@ -92,10 +85,10 @@ private:
 };
 
 // The factories of the liveness checks.
-SimplePassedList<StateKey>* makeStoragePassedList();
-SimplePassedList<StateKey>* makeConvexHullPassedList();
-BitStatePassedList* makeBitStatePassedList();
+std::unique_ptr<SimplePassedList<StateKey>> makeStoragePassedList();
+std::unique_ptr<SimplePassedList<StateKey>> makeConvexHullPassedList();
+std::unique_ptr<BitStatePassedList> makeBitStatePassedList();
 // A simple passed list over a set the caller made (and hands over).
-SimplePassedList<StateKey>* makeSimplePassedList(StateSet<StateKey>* set);
+std::unique_ptr<SimplePassedList<StateKey>> makeSimplePassedList(std::unique_ptr<StateSet<StateKey>> set);
 
 }  // namespace search

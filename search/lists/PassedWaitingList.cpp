@@ -21,13 +21,11 @@ void takeListCollector(AbstractStatisticsProvider& provider, StatisticsCollector
     }
 }
 
-void requireOrder(const void* order, GlobalState* state) {
-    if (order != nullptr) return;
-    if (state != nullptr) state->release();
-    throw Bug("Passed/waiting list has no waiting order");
+void requireOrder(const void* order) {
+    if (order == nullptr) throw Bug("Passed/waiting list has no waiting order");
 }
 
-StateSet<StateKey>* makeStateSetOfKind(int setKind) {
+std::unique_ptr<StateSet<StateKey>> makeStateSetOfKind(int setKind) {
     switch (setKind) {
         case 0:
             return makeStorageStateSet();

@@ -16,9 +16,11 @@
 // get / release while putting successors; finish after the search.
 
 #include <exception>
+#include <memory>
 
 #include "base/Object.h"
 #include "model/GlobalState.h"
+#include "model/HeldState.h"
 #include "pipeline/Connectable.h"
 #include "pipeline/ConnectableCollection.h"
 #include "search/sets/StateSet.h"
@@ -71,10 +73,12 @@ public:
 
 protected:
     // The put of a list that stores in `set`: insertWaiting (with `push` for
-    // a new key); a covered state goes back to its pool and the answer is
-    // false, a stored one goes on to the output, whose answer is returned.
+    // a new key) of the item's state, which `state` holds; a covered state
+    // goes back to its pool and the answer is false, a stored one goes on to
+    // the output, whose answer is returned.
     template <class Push>
-    bool storeAndPassOn(StateSet<StateKey>& set, TransitionItem* item, bool mark, Push&& push);
+    bool storeAndPassOn(StateSet<StateKey>& set, TransitionItem* item, model::HeldState state, bool mark,
+                        Push&& push);
 
     pipeline::Sink<TransitionItem>* output = nullptr;
 };
@@ -88,10 +92,11 @@ public:
     void finish() override { members_.finish(); }
 
 protected:
-    // Takes both over; the order may be null.
-    void own(pipeline::Connectable* set, pipeline::Connectable* order) {
-        members_.add(set);
-        members_.add(order);
+    // Takes both over and returns them; the order may be null.
+    template <class Set, class Order>
+    std::pair<Set*, Order*> own(std::unique_ptr<Set> set, std::unique_ptr<Order> order) {
+        Set* ownedSet = members_.add(std::move(set));
+        return {ownedSet, members_.add(std::move(order))};
     }
 
 private:
@@ -101,36 +106,34 @@ private:
 // The storing step of a list's put: inserts the state with a lock (marked
 // with `mark`) and, when the set hands out a key, calls `push`(key). Answers
 // the set's result (InsertCovered, InsertStored or InsertStoredLocked) and
-// leaves the state with the caller. When the insertion or the push throws,
-// the state goes back to its pool and a key this insertion locked is
-// released before the exception leaves, so nothing stays locked for ever.
+// leaves the state with the caller. When the push throws, the key this
+// insertion locked is released before the exception leaves, so nothing
+// stays locked for ever.
 template <class Push>
 int insertWaiting(StateSet<StateKey>& set, model::GlobalState* state, bool mark, Push&& push) {
     StateKey key = nullptr;
-    int result = InsertCovered;
+    const int result = set.insert(state, true, &key, mark);
+    if (result != InsertStoredLocked) return result;
     try {
-        result = set.insert(state, true, &key, mark);
-        if (result == InsertStoredLocked) push(key);
+        push(key);
     } catch (...) {
-        if (result == InsertStoredLocked) set.release(key);
-        state->release();
+        set.release(key);
         throw;
     }
     return result;
 }
 
 template <class Push>
-bool PassedWaitingList::storeAndPassOn(StateSet<StateKey>& set, TransitionItem* item, bool mark, Push&& push) {
-    if (insertWaiting(set, item->first, mark, push) == InsertCovered) {
-        item->first->release();
-        return false;
-    }
+bool PassedWaitingList::storeAndPassOn(StateSet<StateKey>& set, TransitionItem* item, model::HeldState state, bool mark,
+                                       Push&& push) {
+    if (insertWaiting(set, state.get(), mark, push) == InsertCovered) return false;
+    item->first = state.handOver();
     return output->put(item);
 }
 
 // Throws Bug "Passed/waiting list has no waiting order" when `order` is
-// null, after giving `state` (unless null) back to its pool.
-void requireOrder(const void* order, model::GlobalState* state = nullptr);
+// null.
+void requireOrder(const void* order);
 
 // What a list does with keys::STATISTICS: takes the collector (the value)
 // and registers its counters in category "Passed/Waiting set", unit
@@ -140,6 +143,6 @@ void takeListCollector(AbstractStatisticsProvider& provider, StatisticsCollector
 
 // A new state set of the factories' kind: 0 StorageStateSet, 1
 // ConvexHullStateSet; null for any other kind. The caller owns it.
-StateSet<StateKey>* makeStateSetOfKind(int setKind);
+std::unique_ptr<StateSet<StateKey>> makeStateSetOfKind(int setKind);
 
 }  // namespace search

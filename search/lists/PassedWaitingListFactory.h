@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include "search/lists/PassedWaitingList.h"
 
 namespace search {
 
 // The value of keys::PWLISTFACTORY: a function that makes a new, unconfigured
-// passed/waiting list (the caller owns it).
-using PassedWaitingListFactory = PassedWaitingList* (*)();
+// passed/waiting list.
+using PassedWaitingListFactory = std::unique_ptr<PassedWaitingList> (*)();
 
 }  // namespace search

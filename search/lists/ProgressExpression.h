@@ -34,6 +34,7 @@ private:
 model::ExpressionHandle makeProgressExpression(const model::System::ProgressMeasure& measure);
 
 // One progress expression per measure, in order.
-std::vector<model::ExpressionHandle> makeProgressExpressions(const std::vector<model::System::ProgressMeasure>& measures);
+std::vector<model::ExpressionHandle> makeProgressExpressions(
+    const std::vector<model::System::ProgressMeasure>& measures);
 
 }  // namespace search

@@ -1,20 +1,21 @@
 #include "search/lists/ReferencedState.h"
 
+#include "model/HeldState.h"
+
 using namespace model;
 
 namespace search {
 
 GlobalState* takeReferenced(System& system, GlobalStateReference& reference, Forget forget) {
-    GlobalState* state = system.allocateState();
+    HeldState state(system.allocateState());
     try {
-        reference.get(state);
+        reference.get(state.get());
     } catch (...) {
-        state->release();
         reference.release(false);
         throw;
     }
     reference.release(forget == Forget::Always || (forget == Forget::Unstored && state->storeFlag() == 0));
-    return state;
+    return state.handOver();
 }
 
 }  // namespace search

@@ -1,6 +1,7 @@
 #include "search/lists/SimplePassedWaitingList.h"
 
 #include <memory>
+#include <tuple>
 
 #include "base/Bug.h"
 #include "search/JobOptionKeys.h"
@@ -31,9 +32,9 @@ template <class Key>
 void SimplePassedWaitingList<Key>::Enum::release(bool) {}
 
 template <class Key>
-SimplePassedWaitingList<Key>::SimplePassedWaitingList(StateSet<Key>* set, StateOrder<Key>* order)
-    : set_(set), order_(order) {
-    own(set, order);
+SimplePassedWaitingList<Key>::SimplePassedWaitingList(std::unique_ptr<StateSet<Key>> set,
+                                                      std::unique_ptr<StateOrder<Key>> order) {
+    std::tie(set_, order_) = own(std::move(set), std::move(order));
 }
 
 template <class Key>
@@ -56,8 +57,9 @@ void SimplePassedWaitingList<Key>::init() {
 template <class Key>
 bool SimplePassedWaitingList<Key>::put(TransitionItem* item) {
     GlobalState* state = item->first;
-    requireOrder(order_, state);
-    return storeAndPassOn(*set_, item, false, [&](Key key) { order_->push(state, &key); });
+    HeldState held(state);
+    requireOrder(order_);
+    return storeAndPassOn(*set_, item, std::move(held), false, [&](Key key) { order_->push(state, &key); });
 }
 
 template <class Key>
@@ -117,16 +119,16 @@ int SimplePassedWaitingList<Key>::getStatistic(int id) {
 
 template class SimplePassedWaitingList<StateKey>;
 
-SimplePassedWaitingList<StateKey>* makeSimplePassedWaitingListOn(StateSet<StateKey>* set, int orderKind) {
-    std::unique_ptr<StateSet<StateKey>> owned(set);
-    StateOrder<StateKey>* order = makeStateOrder<StateKey>(orderKind);
-    return new SimplePassedWaitingList<StateKey>(owned.release(), order);
+std::unique_ptr<SimplePassedWaitingList<StateKey>> makeSimplePassedWaitingListOn(
+    std::unique_ptr<StateSet<StateKey>> set, int orderKind) {
+    std::unique_ptr<StateOrder<StateKey>> order = makeStateOrder<StateKey>(orderKind);
+    return std::make_unique<SimplePassedWaitingList<StateKey>>(std::move(set), std::move(order));
 }
 
-SimplePassedWaitingList<StateKey>* makeSimplePassedWaitingList(int orderKind, int setKind) {
-    StateSet<StateKey>* set = makeStateSetOfKind(setKind);
+std::unique_ptr<SimplePassedWaitingList<StateKey>> makeSimplePassedWaitingList(int orderKind, int setKind) {
+    std::unique_ptr<StateSet<StateKey>> set = makeStateSetOfKind(setKind);
     if (set == nullptr) return nullptr;
-    return makeSimplePassedWaitingListOn(set, orderKind);
+    return makeSimplePassedWaitingListOn(std::move(set), orderKind);
 }
 
 }  // namespace search

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "search/lists/PassedWaitingList.h"
 #include "search/sets/StateSet.h"
 #include "search/lists/Statistics.h"
@@ -40,7 +42,7 @@ public:
     // Takes over the set and the order; a null order leaves the list unable
     // to run (init and put throw Bug "Passed/waiting list has no waiting
     // order").
-    SimplePassedWaitingList(StateSet<Key>* set, StateOrder<Key>* order);
+    SimplePassedWaitingList(std::unique_ptr<StateSet<Key>> set, std::unique_ptr<StateOrder<Key>> order);
     ~SimplePassedWaitingList() override;
 
     void setProperty(const char* key, const void* value) override;
@@ -78,9 +80,10 @@ private:
 // A list over a new set of the kind (0 StorageStateSet, 1
 // ConvexHullStateSet) and a new order of the kind (0 queue, 1 stack, 2
 // priority, another kind no order); null for another set kind.
-SimplePassedWaitingList<StateKey>* makeSimplePassedWaitingList(int orderKind, int setKind);
+std::unique_ptr<SimplePassedWaitingList<StateKey>> makeSimplePassedWaitingList(int orderKind, int setKind);
 // A list over the given set (taken over) and a new order of the kind.
-SimplePassedWaitingList<StateKey>* makeSimplePassedWaitingListOn(StateSet<StateKey>* set, int orderKind);
+std::unique_ptr<SimplePassedWaitingList<StateKey>> makeSimplePassedWaitingListOn(
+    std::unique_ptr<StateSet<StateKey>> set, int orderKind);
 
 extern template class SimplePassedWaitingList<StateKey>;
 

@@ -41,24 +41,18 @@ void SweepLineList::finish() {
 
 bool SweepLineList::put(TransitionItem* item) {
     GlobalState* state = item->first;
-    requireOrder(layers_.get(), state);
+    HeldState held(state);
+    requireOrder(layers_.get());
     SweepLayers& layers = *layers_;
     bool ahead = false;
-    SweepLayers::Layer* layer = nullptr;
-    try {
-        value_.evaluate(progress_, *state);
-        layer = &layers.layerFor(value_, ahead);
-    } catch (...) {
-        state->release();
-        throw;
-    }
-    StateOrder<StateKey>& order = *layer->order;
+    value_.evaluate(progress_, *state);
+    SweepLayers::Layer& layer = layers.layerFor(value_, ahead);
+    StateOrder<StateKey>& order = *layer.order;
     // A state reached behind the line is marked, so that it outlives the
     // clean-up of its layer.
-    if (insertWaiting(*layer->set, state, !ahead, [&](StateKey key) { order.push(state, &key); }) == InsertCovered) {
-        state->release();
+    if (insertWaiting(*layer.set, state, !ahead, [&](StateKey key) { order.push(state, &key); }) == InsertCovered)
         return false;
-    }
+    item->first = held.handOver();
     output->put(item);
     return true;
 }
@@ -96,18 +90,19 @@ int SweepLineList::getStatistic(int id) {
     }
 }
 
-SweepLineList* makeSweepLinePassedWaitingListOn(int orderKind, StateSet<StateKey>* prototypeSet,
-                                                const std::vector<System::ProgressMeasure>& measures) {
-    std::unique_ptr<StateSet<StateKey>> set(prototypeSet);
-    std::unique_ptr<StateOrder<StateKey>> order(makeStateOrder<StateKey>(orderKind));
-    return new SweepLineList(std::move(order), std::move(set), makeProgressExpressions(measures));
+std::unique_ptr<SweepLineList> makeSweepLinePassedWaitingListOn(int orderKind,
+                                                                std::unique_ptr<StateSet<StateKey>> prototypeSet,
+                                                                const std::vector<System::ProgressMeasure>& measures) {
+    std::unique_ptr<StateOrder<StateKey>> order = makeStateOrder<StateKey>(orderKind);
+    return std::make_unique<SweepLineList>(std::move(order), std::move(prototypeSet),
+                                           makeProgressExpressions(measures));
 }
 
-SweepLineList* makeSweepLinePassedWaitingList(int orderKind, int setKind,
-                                              const std::vector<System::ProgressMeasure>& measures) {
-    StateSet<StateKey>* set = makeStateSetOfKind(setKind);
+std::unique_ptr<SweepLineList> makeSweepLinePassedWaitingList(int orderKind, int setKind,
+                                                              const std::vector<System::ProgressMeasure>& measures) {
+    std::unique_ptr<StateSet<StateKey>> set = makeStateSetOfKind(setKind);
     if (set == nullptr) return nullptr;
-    return makeSweepLinePassedWaitingListOn(orderKind, set, measures);
+    return makeSweepLinePassedWaitingListOn(orderKind, std::move(set), measures);
 }
 
 }  // namespace search

@@ -95,11 +95,12 @@ private:
 // ConvexHullStateSet) and a new prototype order of the kind (0 queue, 1
 // stack, 2 priority, another kind no order), computing its progress values
 // from the system's progress measures; null for another set kind.
-SweepLinePassedWaitingList<StateKey>* makeSweepLinePassedWaitingList(
+std::unique_ptr<SweepLinePassedWaitingList<StateKey>> makeSweepLinePassedWaitingList(
     int orderKind, int setKind, const std::vector<model::System::ProgressMeasure>& measures);
 // A list over the given prototype set (taken over) and a new prototype order
 // of the kind.
-SweepLinePassedWaitingList<StateKey>* makeSweepLinePassedWaitingListOn(
-    int orderKind, StateSet<StateKey>* prototypeSet, const std::vector<model::System::ProgressMeasure>& measures);
+std::unique_ptr<SweepLinePassedWaitingList<StateKey>> makeSweepLinePassedWaitingListOn(
+    int orderKind, std::unique_ptr<StateSet<StateKey>> prototypeSet,
+    const std::vector<model::System::ProgressMeasure>& measures);
 
 }  // namespace search

@@ -73,19 +73,19 @@ bool PriorityOrder<T>::pop(T* out) {
 }
 
 template <class T>
-StateOrder<T>* PriorityOrder<T>::clone() {
-    auto* order = new PriorityOrder;
+std::unique_ptr<StateOrder<T>> PriorityOrder<T>::clone() {
+    auto order = std::make_unique<PriorityOrder>();
     order->randomise_ = randomise_;
     order->priority_ = priority_;
     return order;
 }
 
 template <class T>
-StateOrder<T>* makeStateOrder(int kind) {
+std::unique_ptr<StateOrder<T>> makeStateOrder(int kind) {
     switch (kind) {
-        case QueueOrderKind: return new QueueOrder<T>;
-        case StackOrderKind: return new StackOrder<T>;
-        case PriorityOrderKind: return new PriorityOrder<T>;
+        case QueueOrderKind: return std::make_unique<QueueOrder<T>>();
+        case StackOrderKind: return std::make_unique<StackOrder<T>>();
+        case PriorityOrderKind: return std::make_unique<PriorityOrder<T>>();
         default: return nullptr;
     }
 }
@@ -96,7 +96,7 @@ template class StackOrder<StateKey>;
 template class StackOrder<BitStateKey>;
 template class PriorityOrder<StateKey>;
 template class PriorityOrder<BitStateKey>;
-template StateOrder<StateKey>* makeStateOrder<StateKey>(int kind);
-template StateOrder<BitStateKey>* makeStateOrder<BitStateKey>(int kind);
+template std::unique_ptr<StateOrder<StateKey>> makeStateOrder<StateKey>(int kind);
+template std::unique_ptr<StateOrder<BitStateKey>> makeStateOrder<BitStateKey>(int kind);
 
 }  // namespace search

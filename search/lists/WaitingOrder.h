@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -37,7 +38,7 @@ public:
     virtual bool pop(T* out) = 0;
     virtual int size() = 0;
     // A new, empty order of the same kind and settings; the caller owns it.
-    virtual StateOrder* clone() = 0;
+    virtual std::unique_ptr<StateOrder> clone() = 0;
 };
 
 // Breadth first: items leave in the order they came. Ignores every key.
@@ -47,7 +48,7 @@ public:
     void push(model::GlobalState* state, const T* item) override;
     bool pop(T* out) override;
     int size() override { return static_cast<int>(items_.size()); }
-    StateOrder<T>* clone() override { return new QueueOrder; }
+    std::unique_ptr<StateOrder<T>> clone() override { return std::make_unique<QueueOrder>(); }
 
 private:
     WaitingOrderRing<T> items_;
@@ -60,7 +61,7 @@ public:
     void push(model::GlobalState* state, const T* item) override;
     bool pop(T* out) override;
     int size() override { return static_cast<int>(items_.size()); }
-    StateOrder<T>* clone() override { return new StackOrder; }
+    std::unique_ptr<StateOrder<T>> clone() override { return std::make_unique<StackOrder>(); }
 
 private:
     std::vector<T> items_;
@@ -80,7 +81,7 @@ public:
     bool pop(T* out) override;
     int size() override { return total_; }
     // Same priority function and randomise flag, no items.
-    StateOrder<T>* clone() override;
+    std::unique_ptr<StateOrder<T>> clone() override;
 
     PriorityFunction priorityFunction() const { return priority_; }
     bool randomised() const { return randomise_; }
@@ -97,7 +98,7 @@ private:
 // A new order of the kind (0 queue, 1 stack, 2 priority); null for any
 // other kind. The caller owns it.
 template <class T>
-StateOrder<T>* makeStateOrder(int kind);
+std::unique_ptr<StateOrder<T>> makeStateOrder(int kind);
 
 extern template class QueueOrder<StateKey>;
 extern template class QueueOrder<BitStateKey>;
@@ -105,7 +106,7 @@ extern template class StackOrder<StateKey>;
 extern template class StackOrder<BitStateKey>;
 extern template class PriorityOrder<StateKey>;
 extern template class PriorityOrder<BitStateKey>;
-extern template StateOrder<StateKey>* makeStateOrder<StateKey>(int kind);
-extern template StateOrder<BitStateKey>* makeStateOrder<BitStateKey>(int kind);
+extern template std::unique_ptr<StateOrder<StateKey>> makeStateOrder<StateKey>(int kind);
+extern template std::unique_ptr<StateOrder<BitStateKey>> makeStateOrder<BitStateKey>(int kind);
 
 }  // namespace search

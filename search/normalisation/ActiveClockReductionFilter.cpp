@@ -94,6 +94,8 @@ bool ActiveClockReductionFilter::put(TransitionItem* item) {
     return output->put(item);
 }
 
-ActiveClockReductionFilter* makeActiveClockReductionFilter() { return new ActiveClockReductionFilter; }
+std::unique_ptr<ActiveClockReductionFilter> makeActiveClockReductionFilter() {
+    return std::make_unique<ActiveClockReductionFilter>();
+}
 
 }  // namespace search

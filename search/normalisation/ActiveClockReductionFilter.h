@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "search/normalisation/NormalisationStage.h"
@@ -43,6 +44,6 @@ private:
     std::vector<uint32_t> scratch_;
 };
 
-ActiveClockReductionFilter* makeActiveClockReductionFilter();
+std::unique_ptr<ActiveClockReductionFilter> makeActiveClockReductionFilter();
 
 }  // namespace search

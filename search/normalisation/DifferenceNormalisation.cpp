@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/ScopeExit.h"
+
 using namespace model;
 
 namespace search {
@@ -17,10 +19,7 @@ SplitFilter::SplitFilter(std::vector<zones::constraint_t> constraints, Transitio
 void SplitFilter::init() { releasePending(0); }
 
 void SplitFilter::releasePending(size_t base) {
-    while (pending_.size() > base) {
-        if (pending_.back().state != nullptr) pending_.back().state->release();
-        pending_.pop_back();
-    }
+    while (pending_.size() > base) pending_.pop_back();
 }
 
 void SplitFilter::split(GlobalState* state, size_t stages) {
@@ -36,11 +35,10 @@ void SplitFilter::split(GlobalState* state, size_t stages) {
         if (opposite > complement && inside <= c.bound) continue;  // wholly in the constraint
         // The entry is pushed first so that a copy that fails leaves nothing
         // to account for.
-        pending_.push_back({nullptr, stages});
-        GlobalState* copy = state->copy();
-        pending_.back().state = copy;
+        pending_.push_back({HeldState(), stages});
+        pending_.back().state.reset(state->copy());
         exactZoneOperation([&] {
-            zones::dbmConstrain(copy->zone().bounds(), dimension_, c.j, c.i, complement);
+            zones::dbmConstrain(pending_.back().state->zone().bounds(), dimension_, c.j, c.i, complement);
             zones::dbmConstrain(zone, dimension_, c.i, c.j, c.bound);
         });
     }
@@ -48,25 +46,21 @@ void SplitFilter::split(GlobalState* state, size_t stages) {
 
 bool SplitFilter::put(TransitionItem* item) {
     checkZoneDimension(*item, dimension_);
-    const size_t base = pending_.size();
-    GlobalState* state = item->first;  // owned here until handed on
+    // The parts this call splits off and has not passed on go back to their
+    // pool however it ends (a nested call works above them).
+    const size_t first = pending_.size();
+    base::ScopeExit releaseParts([this, first] { releasePending(first); });
+    HeldState state(item->first);
     size_t stages = constraints_.size();
     bool answer = false;
-    try {
-        for (;;) {
-            split(state, stages);
-            item->first = state;
-            state = nullptr;
-            if (output->put(item)) answer = true;
-            if (pending_.size() == base) return answer;
-            state = pending_.back().state;
-            stages = pending_.back().stages;
-            pending_.pop_back();
-        }
-    } catch (...) {
-        if (state != nullptr) state->release();
-        releasePending(base);
-        throw;
+    for (;;) {
+        split(state.get(), stages);
+        item->first = state.handOver();
+        if (output->put(item)) answer = true;
+        if (pending_.size() == first) return answer;
+        state = std::move(pending_.back().state);
+        stages = pending_.back().stages;
+        pending_.pop_back();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/HeldState.h"
 #include "search/normalisation/NormalisationStage.h"
 #include "zones/Dbm.h"
 
@@ -41,14 +42,14 @@ public:
 
 private:
     struct Pending {
-        model::GlobalState* state;
+        model::HeldState state;
         size_t stages;  // the stages still ahead of it
     };
 
     // Runs `state` down through the first `stages` stages, pushing a copy at
     // every cut. On a throw the caller still owns `state`.
     void split(model::GlobalState* state, size_t stages);
-    // Releases the states pushed above `base`.
+    // Releases the states pushed above `base`, the newest first.
     void releasePending(size_t base);
 
     int dimension_;

@@ -53,7 +53,9 @@ bool LocalNormalisationFilter::put(TransitionItem* item) {
     return output->put(item);
 }
 
-LocalNormalisationFilter* makeLocalNormalisationFilter() { return new LocalNormalisationFilter; }
+std::unique_ptr<LocalNormalisationFilter> makeLocalNormalisationFilter() {
+    return std::make_unique<LocalNormalisationFilter>();
+}
 
 void LULocalNormalisationFilter::setProperty(const char* key, const void* value) {
     if (key == keys::EXTRAPOLATE_LU) {
@@ -155,6 +157,8 @@ bool LULocalNormalisationFilter::put(TransitionItem* item) {
     return output->put(item);
 }
 
-LULocalNormalisationFilter* makeLULocalNormalisationFilter() { return new LULocalNormalisationFilter; }
+std::unique_ptr<LULocalNormalisationFilter> makeLULocalNormalisationFilter() {
+    return std::make_unique<LULocalNormalisationFilter>();
+}
 
 }  // namespace search

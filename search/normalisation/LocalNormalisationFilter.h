@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "search/normalisation/NormalisationStage.h"
@@ -42,7 +43,7 @@ private:
     std::vector<int32_t> max_;
 };
 
-LocalNormalisationFilter* makeLocalNormalisationFilter();
+std::unique_ptr<LocalNormalisationFilter> makeLocalNormalisationFilter();
 
 // One clock's largest lower and upper constants in one location; a side may
 // be zones::kNoConstant.
@@ -83,6 +84,6 @@ private:
     std::vector<int32_t> upper_;
 };
 
-LULocalNormalisationFilter* makeLULocalNormalisationFilter();
+std::unique_ptr<LULocalNormalisationFilter> makeLULocalNormalisationFilter();
 
 }  // namespace search

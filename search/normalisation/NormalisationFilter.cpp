@@ -22,13 +22,6 @@ void NormalisationFilter::setProperty(const char* key, const void* value) {
     members.setProperty(key, value);
 }
 
-template <class Stage>
-Stage* NormalisationFilter::adopt(Stage* stage) {
-    std::unique_ptr<Stage> owned(stage);
-    members.add(owned.get());
-    return owned.release();
-}
-
 void NormalisationFilter::init() {
     // A failed init leaves no chain: pairs never go to an outdated one.
     head_ = nullptr;
@@ -46,12 +39,12 @@ void NormalisationFilter::init() {
 
     // Nothing reaches the previous chain any more.
     members.clear();
-    TransitionSink* head = adopt(new BasicNormFilter(model, output));
+    TransitionSink* head = members.add(std::make_unique<BasicNormFilter>(model, output));
     if (!model.differences.empty()) {
         std::vector<zones::constraint_t> constraints(model.differences.begin(), model.differences.end());
-        head = adopt(new SplitFilter(std::move(constraints), head));
+        head = members.add(std::make_unique<SplitFilter>(std::move(constraints), head));
     }
-    ActiveClockReductionFilter* active = adopt(makeActiveClockReductionFilter());
+    ActiveClockReductionFilter* active = members.add(makeActiveClockReductionFilter());
     active->setOption(keys::SYSTEM, system_.get());
     active->setOption(keys::EXPRESSION_INFO, &info_);
     active->connect(head);
@@ -67,6 +60,6 @@ bool NormalisationFilter::put(TransitionItem* item) {
     return head_->put(item);
 }
 
-NormalisationFilter* makeNormalisationFilter() { return new NormalisationFilter; }
+std::unique_ptr<NormalisationFilter> makeNormalisationFilter() { return std::make_unique<NormalisationFilter>(); }
 
 }  // namespace search

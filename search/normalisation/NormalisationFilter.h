@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "base/Object.h"
 #include "model/System.h"
 #include "pipeline/ConnectableCollection.h"
@@ -39,14 +41,11 @@ public:
     const NormalisationInfo& info() const { return info_; }
 
 private:
-    template <class Stage>
-    Stage* adopt(Stage* stage);
-
     NormalisationInfo info_;
     base::Handle<model::System> system_;
     TransitionSink* head_ = nullptr;
 };
 
-NormalisationFilter* makeNormalisationFilter();
+std::unique_ptr<NormalisationFilter> makeNormalisationFilter();
 
 }  // namespace search

@@ -72,12 +72,12 @@ bool ConvexHullStateSet::covers(StateEntry* entry, GlobalState* state) {
 
 void ConvexHullStateSet::get(StateKey key, GlobalState* state) { state->assign(*storedState(liveEntryOf(key))); }
 
-StateSet<StateKey>* ConvexHullStateSet::clone() {
-    auto* set = new ConvexHullStateSet;
+std::unique_ptr<StateSet<StateKey>> ConvexHullStateSet::clone() {
+    auto set = std::make_unique<ConvexHullStateSet>();
     set->setOption(keys::SYSTEM, system());
     return set;
 }
 
-ConvexHullStateSet* makeConvexHullStateSet() { return new ConvexHullStateSet; }
+std::unique_ptr<ConvexHullStateSet> makeConvexHullStateSet() { return std::make_unique<ConvexHullStateSet>(); }
 
 }  // namespace search

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "search/sets/AbstractStateSet.h"
 #include "zones/DataAllocator.h"
 
@@ -18,7 +20,7 @@ public:
     // keys::SYSTEM fixes the entry size from the System's state size.
     void setProperty(const char* key, const void* value) override;
     void get(StateKey key, model::GlobalState* state) override;
-    StateSet<StateKey>* clone() override;
+    std::unique_ptr<StateSet<StateKey>> clone() override;
 
     // 32-bit words of one entry: the header and a state block.
     int entryWords() const { return static_cast<int>(entryWords_); }
@@ -38,6 +40,6 @@ private:
     zones::DataAllocator allocator_;
 };
 
-ConvexHullStateSet* makeConvexHullStateSet();
+std::unique_ptr<ConvexHullStateSet> makeConvexHullStateSet();
 
 }  // namespace search

@@ -88,8 +88,8 @@ void DBMStateSet::get(StateKey key, GlobalState* state) {
     restoreStateFields(entry, *state);
 }
 
-StateSet<StateKey>* DBMStateSet::clone() {
-    auto* set = new DBMStateSet;
+std::unique_ptr<StateSet<StateKey>> DBMStateSet::clone() {
+    auto set = std::make_unique<DBMStateSet>();
     copySettingsTo(*set);
     return set;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "search/sets/CompactStateSet.h"
 
@@ -21,7 +22,7 @@ public:
     // keys::SYSTEM also fixes the offsets of the parts in a block.
     void setProperty(const char* key, const void* value) override;
     void get(StateKey key, model::GlobalState* state) override;
-    StateSet<StateKey>* clone() override;
+    std::unique_ptr<StateSet<StateKey>> clone() override;
 
 protected:
     StateEntry* createEntry(model::GlobalState* state) override;

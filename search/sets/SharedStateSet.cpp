@@ -97,12 +97,12 @@ void SharedStateSet::get(StateKey key, GlobalState* state) {
     restoreStateFields(&entry->header, *state);
 }
 
-StateSet<StateKey>* SharedStateSet::clone() {
-    auto* set = new SharedStateSet;
+std::unique_ptr<StateSet<StateKey>> SharedStateSet::clone() {
+    auto set = std::make_unique<SharedStateSet>();
     copySettingsTo(*set);
     return set;
 }
 
-SharedStateSet* makeSharedStateSet() { return new SharedStateSet; }
+std::unique_ptr<SharedStateSet> makeSharedStateSet() { return std::make_unique<SharedStateSet>(); }
 
 }  // namespace search

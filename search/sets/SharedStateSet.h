@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "search/sets/CompactStateSet.h"
 #include "search/sets/StateSetInternTable.h"
 
@@ -19,7 +21,7 @@ public:
     ~SharedStateSet() override;
 
     void get(StateKey key, model::GlobalState* state) override;
-    StateSet<StateKey>* clone() override;
+    std::unique_ptr<StateSet<StateKey>> clone() override;
 
     // Interned parts of all kinds together.
     int internedParts() const;
@@ -41,6 +43,6 @@ private:
     StateSetInternTable integers_{allocator()};
 };
 
-SharedStateSet* makeSharedStateSet();
+std::unique_ptr<SharedStateSet> makeSharedStateSet();
 
 }  // namespace search

@@ -12,6 +12,8 @@
 // (the key is forwarded), so the waiting state is explored as the better
 // one.
 
+#include <memory>
+
 #include "base/Object.h"
 #include "model/GlobalState.h"
 #include "pipeline/Connectable.h"
@@ -80,7 +82,7 @@ public:
     virtual Enumerator<Key>* enumerate() = 0;
     // A new, empty set of the same class with the same settings; the caller
     // owns it.
-    virtual StateSet* clone() = 0;
+    virtual std::unique_ptr<StateSet> clone() = 0;
     // Entries in the set; 0 for a set that does not count them.
     virtual int size() { return 0; }
 };

@@ -108,12 +108,12 @@ void StorageStateSet::get(StateKey key, GlobalState* state) {
     restoreStateFields(&entry->header, *state);
 }
 
-StateSet<StateKey>* StorageStateSet::clone() {
-    auto* set = new StorageStateSet;
+std::unique_ptr<StateSet<StateKey>> StorageStateSet::clone() {
+    auto set = std::make_unique<StorageStateSet>();
     copySettingsTo(*set);
     return set;
 }
 
-StorageStateSet* makeStorageStateSet() { return new StorageStateSet; }
+std::unique_ptr<StorageStateSet> makeStorageStateSet() { return std::make_unique<StorageStateSet>(); }
 
 }  // namespace search

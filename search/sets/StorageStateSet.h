@@ -31,7 +31,7 @@ public:
     void init() override;
     void get(StateKey key, model::GlobalState* state) override;
     // The clone makes its storages when its own init runs.
-    StateSet<StateKey>* clone() override;
+    std::unique_ptr<StateSet<StateKey>> clone() override;
 
 protected:
     StateEntry* createEntry(model::GlobalState* state) override;
@@ -51,6 +51,6 @@ private:
     std::vector<int32_t> restored_;
 };
 
-StorageStateSet* makeStorageStateSet();
+std::unique_ptr<StorageStateSet> makeStorageStateSet();
 
 }  // namespace search

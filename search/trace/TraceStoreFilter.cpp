@@ -1,6 +1,7 @@
 #include "search/trace/TraceStoreFilter.h"
 
 #include "base/Bug.h"
+#include "model/HeldState.h"
 #include "search/JobOptionKeys.h"
 
 using namespace model;
@@ -14,19 +15,15 @@ void TraceStoreFilter::setProperty(const char* key, const void* value) {
 }
 
 bool TraceStoreFilter::put(TransitionItem* item) {
-    GlobalState* state = item->first;
-    try {
-        if (!store_) throw Bug("TraceStoreFilter used without a trace store");
-        state->setTraceIndex(store_->push(item->second, state->traceIndex()));
-    } catch (...) {
-        state->release();
-        throw;
-    }
+    HeldState state(item->first);
+    if (!store_) throw Bug("TraceStoreFilter used without a trace store");
+    state->setTraceIndex(store_->push(item->second, state->traceIndex()));
+    item->first = state.handOver();
     bool accepted = output->put(item);
     if (!accepted) store_->popLast();
     return accepted;
 }
 
-TraceStoreFilter* makeTraceStoreFilter() { return new TraceStoreFilter; }
+std::unique_ptr<TraceStoreFilter> makeTraceStoreFilter() { return std::make_unique<TraceStoreFilter>(); }
 
 }  // namespace search

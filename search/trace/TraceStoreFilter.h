@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "pipeline/Connectable.h"
 #include "search/trace/TraceStore.h"
 #include "search/TransitionItem.h"
@@ -25,6 +27,6 @@ private:
     base::Handle<TraceStore> store_;
 };
 
-TraceStoreFilter* makeTraceStoreFilter();
+std::unique_ptr<TraceStoreFilter> makeTraceStoreFilter();
 
 }  // namespace search

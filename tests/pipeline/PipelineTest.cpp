@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,10 @@ TEST(ConnectableCollection, CallsAndDeletesMembersInReverseOrderOfAdding) {
     Log log;
     {
         pipeline::ConnectableCollection members;
-        members.add(new Recorder("A", log));
-        members.add(nullptr);
-        members.add(new Recorder("B", log));
-        members.add(new Recorder("C", log));
+        members.add(std::make_unique<Recorder>("A", log));
+        members.add(std::unique_ptr<Recorder>());
+        members.add(std::make_unique<Recorder>("B", log));
+        members.add(std::make_unique<Recorder>("C", log));
         members.init();
         members.setProperty("key", nullptr);
         members.finish();
@@ -136,7 +137,7 @@ TEST(Chain, SkipsAbsentStagesAndConnectsPresentOnes) {
 
 TEST(FunctionToSinkAdapter, ReturnsTheFunctionsAnswer) {
     std::vector<int> seen;
-    auto* sink = pipeline::makeSinkAdapter<int>([&seen](int* item) {
+    auto sink = pipeline::makeSinkAdapter<int>([&seen](int* item) {
         seen.push_back(*item);
         return *item > 0;
     });
@@ -144,7 +145,6 @@ TEST(FunctionToSinkAdapter, ReturnsTheFunctionsAnswer) {
     EXPECT_TRUE(sink->put(&positive));
     EXPECT_FALSE(sink->put(&negative));
     EXPECT_EQ(seen, (std::vector<int>{4, -1}));
-    delete sink;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "search/DelayFilter.h"
@@ -22,10 +23,8 @@ namespace names = search::names;
 
 template <class T>
 bool creates(const FilterConfiguration& registry, const char* name) {
-    pipeline::Connectable* component = registry.create(name);
-    bool right = dynamic_cast<T*>(component) != nullptr;
-    delete component;
-    return right;
+    std::unique_ptr<pipeline::Connectable> component = registry.create(name);
+    return dynamic_cast<T*>(component.get()) != nullptr;
 }
 
 // A component that counts how often one is destroyed.
@@ -36,7 +35,7 @@ public:
     bool put(search::TransitionItem*) override { return true; }
     void connect(search::TransitionSink*) override {}
 };
-pipeline::Connectable* makeCounted() { return new CountedFilter; }
+std::unique_ptr<pipeline::Connectable> makeCounted() { return std::make_unique<CountedFilter>(); }
 
 TEST(FilterConfiguration, FreshRegistryCreatesTheDefaultComponents) {
     struct Row {
@@ -60,11 +59,9 @@ TEST(FilterConfiguration, FreshRegistryCreatesTheDefaultComponents) {
     FilterConfiguration registry;
     for (const Row& row : rows) EXPECT_TRUE(row.creates(registry, row.name)) << row.name;
     // Each call makes a new component.
-    pipeline::Connectable* first = registry.create(names::QUERY);
-    pipeline::Connectable* second = registry.create(names::QUERY);
+    std::unique_ptr<pipeline::Connectable> first = registry.create(names::QUERY);
+    std::unique_ptr<pipeline::Connectable> second = registry.create(names::QUERY);
     EXPECT_NE(first, second);
-    delete first;
-    delete second;
     EXPECT_EQ(registry.create(names::SORTING), nullptr);
     EXPECT_EQ(registry.create(names::PROGRESS), nullptr);
     EXPECT_EQ(registry.create("no-such-filter"), nullptr);
@@ -74,9 +71,7 @@ TEST(FilterConfiguration, CopyFilterAliasedToThePriorityFilter) {
     FilterConfiguration registry;
     registry.alias(names::COPY, names::PRIORITY);
     EXPECT_TRUE(creates<search::PriorityFilter>(registry, names::COPY));
-    search::TransitionToTransitionFilter* copy = nullptr;
-    EXPECT_NE(FilterConfiguration::create(registry, copy, names::COPY), nullptr);
-    delete copy;
+    EXPECT_NE(registry.create<search::TransitionToTransitionFilter>(names::COPY), nullptr);
 }
 
 TEST(FilterConfiguration, FindsNamesByText) {
@@ -111,21 +106,19 @@ TEST(FilterConfiguration, SetEraseAndAlias) {
 
 TEST(FilterConfiguration, TypedCreateDeletesAComponentOfAnotherType) {
     FilterConfiguration registry;
-    search::QueryFilter placeholder;
-    search::StateFilter* states = &placeholder;  // must be overwritten
-    EXPECT_EQ(FilterConfiguration::create(registry, states, names::DELAY), nullptr);
-    EXPECT_EQ(states, nullptr);
+    EXPECT_EQ(registry.create<search::StateFilter>(names::DELAY), nullptr);
 
     registry.set(names::SORTING, &makeCounted);
     destroyed = 0;
-    EXPECT_EQ(FilterConfiguration::create(registry, states, names::SORTING), nullptr);
+    EXPECT_EQ(registry.create<search::StateFilter>(names::SORTING), nullptr);
     EXPECT_EQ(destroyed, 1);
 
-    search::TransitionToTransitionFilter* transitions = nullptr;
-    EXPECT_NE(FilterConfiguration::create(registry, transitions, names::SORTING), nullptr);
+    std::unique_ptr<search::TransitionToTransitionFilter> transitions =
+        registry.create<search::TransitionToTransitionFilter>(names::SORTING);
+    EXPECT_NE(transitions, nullptr);
     EXPECT_EQ(destroyed, 1);
-    delete transitions;
-    EXPECT_EQ(FilterConfiguration::create(registry, transitions, "no-such-filter"), nullptr);
+    transitions.reset();
+    EXPECT_EQ(registry.create<search::TransitionToTransitionFilter>("no-such-filter"), nullptr);
 }
 
 }  // namespace

@@ -140,8 +140,8 @@ TEST_F(ReachabilityKeys, RegeneratedStatesCarryValidTraces) {
 TEST_F(ReachabilityKeys, SystemSentBeforeTheListFactoryNeverReachesTheList) {
     Goal goal = chainSystem(model);
     SearchRig rig(*goal.system, Order::Queue);
-    search::ReachabilityFilter* search = search::makeReachabilityFilter(rig.registry);
-    std::unique_ptr<search::ReachabilityFilter> owned(search);
+    std::unique_ptr<search::ReachabilityFilter> owned = search::makeReachabilityFilter(rig.registry);
+    search::ReachabilityFilter* search = owned.get();
     search->setOption(search::keys::SYSTEM, goal.system.get());
     search->setOption(search::keys::PWLISTFACTORY, &makeQueueList);
     search->setOption(search::keys::EXPRESSION, everywhere().get());
@@ -171,7 +171,11 @@ public:
 };
 
 search::ExpansionFilter2* lastExpansion = nullptr;
-pipeline::Connectable* makeWatchedExpansion() { return lastExpansion = search::makeExpansionFilter(); }
+std::unique_ptr<pipeline::Connectable> makeWatchedExpansion() {
+    std::unique_ptr<search::ExpansionFilter2> expansion = search::makeExpansionFilter();
+    lastExpansion = expansion.get();
+    return expansion;
+}
 
 // P: l0 -> c1, c2, c3 (committed; each edge under the failing guard), and
 // back to l0 counting n modulo 3. With the guard armed, expanding l0 fails at
@@ -264,7 +268,9 @@ TEST_F(ReachabilityAbandoned, ExceptionWhileContinuing) {
     expectFreshSearchAsNew(rig);
 }
 
-search::PassedWaitingList* makeBitStateList() { return search::makeBitStateHashingPassedWaitingList(1); }
+std::unique_ptr<search::PassedWaitingList> makeBitStateList() {
+    return search::makeBitStateHashingPassedWaitingList(1);
+}
 
 // A list that keeps explored states only as bits cannot hand them out again.
 TEST_F(ReachabilityAbandoned, ContinuingOverABitStateList) {

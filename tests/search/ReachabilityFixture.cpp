@@ -27,8 +27,8 @@ ExpressionHandle make(Function function) {
     return fixtures::expressionOf(std::move(function));
 }
 
-pipeline::Connectable* makeCountingProgress() { return new CountingProgressFilter; }
-pipeline::Connectable* makeRandomSorting() { return search::makeRandomSortingFilter(); }
+std::unique_ptr<pipeline::Connectable> makeCountingProgress() { return std::make_unique<CountingProgressFilter>(); }
+std::unique_ptr<pipeline::Connectable> makeRandomSorting() { return search::makeRandomSortingFilter(); }
 
 const bool kReuse = true;
 
@@ -104,8 +104,8 @@ std::string orderName(Order order) {
     return "?";
 }
 
-search::PassedWaitingList* makeQueueList() { return search::makeSimplePassedWaitingList(0, 0); }
-search::PassedWaitingList* makeStackList() { return search::makeSimplePassedWaitingList(1, 0); }
+std::unique_ptr<search::PassedWaitingList> makeQueueList() { return search::makeSimplePassedWaitingList(0, 0); }
+std::unique_ptr<search::PassedWaitingList> makeStackList() { return search::makeSimplePassedWaitingList(1, 0); }
 
 SearchRig::SearchRig(System& system, Order order)
     : lists(order == Order::Queue ? &makeQueueList : &makeStackList), system_(system) {
@@ -115,7 +115,7 @@ SearchRig::SearchRig(System& system, Order order)
 }
 
 search::ReachabilityFilter& SearchRig::build(search::TraceStore* traces) {
-    search_.reset(search::makeReachabilityFilter(registry));
+    search_ = search::makeReachabilityFilter(registry);
     search_->setOption(search::keys::REUSE, &kReuse);
     search_->setOption(search::keys::PWLISTFACTORY, lists);
     search_->setOption(search::keys::SYSTEM, &system_);

@@ -107,8 +107,8 @@ std::string orderName(Order order);
 
 // keys::PWLISTFACTORY values: a simple list over a storage state set, with
 // the queue or the stack order.
-search::PassedWaitingList* makeQueueList();
-search::PassedWaitingList* makeStackList();
+std::unique_ptr<search::PassedWaitingList> makeQueueList();
+std::unique_ptr<search::PassedWaitingList> makeStackList();
 
 // A reachability search of one system. Adjust `registry` before `build`.
 class SearchRig {

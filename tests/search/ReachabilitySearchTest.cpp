@@ -39,7 +39,7 @@ public:
     static int seen;
 };
 int CountingTransitionFilter::seen = 0;
-pipeline::Connectable* makeCountingTransition() { return new CountingTransitionFilter; }
+std::unique_ptr<pipeline::Connectable> makeCountingTransition() { return std::make_unique<CountingTransitionFilter>(); }
 
 class ReachabilitySearch : public fixtures::ModelTest {
 protected:
@@ -168,7 +168,7 @@ TEST_F(ReachabilitySearch, RequiredMembers) {
         search::FilterConfiguration registry;
         registry.erase(name);
         try {
-            std::unique_ptr<search::ReachabilityFilter> search(search::makeReachabilityFilter(registry));
+            std::unique_ptr<search::ReachabilityFilter> search = search::makeReachabilityFilter(registry);
             ADD_FAILURE() << "built without " << name;
         } catch (const Bug& bug) {
             EXPECT_EQ(std::string(bug.what()), std::string("ReachabilityFilter needs ") + name);
@@ -179,7 +179,7 @@ TEST_F(ReachabilitySearch, RequiredMembers) {
     registry.erase(names::QUERY);
     registry.erase(names::SUCCESSOR);
     registry.erase(names::NORMALISATION);
-    std::unique_ptr<search::ReachabilityFilter> search(search::makeReachabilityFilter(registry));
+    std::unique_ptr<search::ReachabilityFilter> search = search::makeReachabilityFilter(registry);
 
     search->setOption(search::keys::SYSTEM, goal.system.get());
     try {
@@ -210,8 +210,8 @@ public:
 };
 
 template <const char* Name, class Base>
-pipeline::Connectable* makeCounted() {
-    return new Counted<Name, Base>;
+std::unique_ptr<pipeline::Connectable> makeCounted() {
+    return std::make_unique<Counted<Name, Base>>();
 }
 
 class CountedList : public search::SimplePassedWaitingList<search::StateKey> {
@@ -220,7 +220,7 @@ public:
         : SimplePassedWaitingList(search::makeStateSetOfKind(0), search::makeStateOrder<search::StateKey>(1)) {}
     ~CountedList() override { ++destroyed["list"]; }
 };
-search::PassedWaitingList* makeCountedList() { return new CountedList; }
+std::unique_ptr<search::PassedWaitingList> makeCountedList() { return std::make_unique<CountedList>(); }
 
 // The collection alone deletes the members: a member never deletes its
 // output, so the progress filter in front of the successor filter leaves it

@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/Bug.h"
 #include "lang/TypeException.h"
 #include "tests/lang/parser/ParseSupport.h"
-
-using base::Bug;
 
 namespace {
 
@@ -87,15 +84,38 @@ TEST(ThrowingCallbacks, OtherExceptionsLeaveTheParseAndTheNextParseStartsClean) 
     EXPECT_EQ(next.calls(), "typeName(0,int,0); declVar(y,0,0); declVarEnd");
 }
 
-TEST(ThrowingCallbacks, AParseStartedByACallbackIsRefused) {
-    RecordingBuilder inner;
+// Every call a builder heard, with the span marked at it.
+std::string heard(const RecordingBuilder& builder) {
+    std::string out;
+    for (const RecordingBuilder::Entry& entry : builder.log())
+        out += entry.call + "@" + std::to_string(entry.span.start) + "-" + std::to_string(entry.span.end) + "\n";
+    return out;
+}
+
+// Every parse has its own scanner and parser state: a parse that a callback
+// starts runs to its end inside the other, and each builder hears exactly
+// what it hears when its text is parsed alone, positions, spans and errors
+// included. The outer parse is stopped in the middle of its text, after a
+// comment over lines; both texts end in a syntax error.
+TEST(SideBySide, AParseStartedByACallbackLeavesBothParsesAsTheyAreAlone) {
+    const std::string outerText = "int x /* over\ntwo lines */;\nint y[2] = {1, 2};\nint";
+    const std::string innerText = "const int a = 3;\n\n  int b, c";
+    RecordingBuilder outerAlone;
+    RecordingBuilder innerAlone;
+    const int outerResult = parse(Syntax::New, kDecl, outerText, outerAlone);
+    const int innerResult = parse(Syntax::New, kDecl, innerText, innerAlone);
+
     RecordingBuilder outer;
-    outer.throwFrom("declVar", [&] { parse(Syntax::New, kDecl, "int z;", inner); });
-    EXPECT_THROW(parse(Syntax::New, kDecl, "int x;", outer), Bug);
-    EXPECT_EQ(inner.log().size(), 0u);
-    RecordingBuilder next;
-    EXPECT_EQ(parse(Syntax::New, kDecl, "int y;", next), 0);
-    EXPECT_EQ(next.calls(), "typeName(0,int,0); declVar(y,0,0); declVarEnd");
+    RecordingBuilder inner;
+    int nestedResult = 1;
+    outer.throwFrom("declVar", [&] {
+        if (inner.log().empty()) nestedResult = parse(Syntax::New, kDecl, innerText, inner);
+    });
+    EXPECT_EQ(parse(Syntax::New, kDecl, outerText, outer), outerResult);
+    EXPECT_EQ(nestedResult, innerResult);
+    EXPECT_EQ(heard(outer), heard(outerAlone));
+    EXPECT_EQ(heard(inner), heard(innerAlone));
+    EXPECT_NE(heard(inner).find("error("), std::string::npos) << heard(inner);
 }
 
 TEST(TextBrackets, EveryParseIsBracketedByTextBeginAndTextEnd) {

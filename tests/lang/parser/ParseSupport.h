@@ -7,9 +7,7 @@
 
 #include "lang/parser/Keywords.h"
 #include "lang/parser/Parser.h"
-#include "lang/parser/ScannerInput.h"
-#include "lang/parser/ScannerState.h"
-#include "lang/parser/SourcePositions.h"
+#include "lang/parser/ParserState.h"
 #include "lang/parser/Tokens.h"
 #include "tests/lang/parser/RecordingBuilder.h"
 
@@ -31,10 +29,10 @@ inline int parse(Syntax syntax, int part, const std::string& text, RecordingBuil
 
 // The name a syntax-error message gives the token, with the token's value
 // for identifiers, type names and numbers: "T_ID(a)", "T_NAT(1)", "';'".
-inline std::string describeToken(int token) {
+inline std::string describeToken(int token, const VORN::parser::ParserValue& value) {
     std::string name = VORN::parser::terminalName(VORN::parser::terminalOfToken(token));
-    if (token == T_ID || token == T_TYPENAME) return name + "(" + vorn_lval.text + ")";
-    if (token == T_NAT) return name + "(" + std::to_string(vorn_lval.number) + ")";
+    if (token == T_ID || token == T_TYPENAME) return name + "(" + value.text + ")";
+    if (token == T_NAT) return name + "(" + std::to_string(value.number) + ")";
     return name;
 }
 
@@ -43,31 +41,28 @@ inline std::string describeToken(int token) {
 // blanks: a message appears as "!message@start-end" before the token it came
 // with, and the end of the text as "$end".
 inline std::string scanAll(Syntax syntax, const std::string& text, RecordingBuilder& builder) {
-    using VORN::parser::scanner;
-    scanner.builder = &builder;
+    VORN::parser::ParserState scanner(builder);
     scanner.syntax = syntax == Syntax::New   ? VORN::SYNTAX_NEW
                      : syntax == Syntax::Old ? VORN::SYNTAX_OLD
                                              : VORN::SYNTAX_PROPERTY;
-    scanner.pendingStart = 0;
-    VORN::parser::scanString(text.c_str());
-    VORN::startSegment(builder, "");
+    scanner.scanString(text.c_str());
+    scanner.beginSegment("");
     std::string out;
     size_t seen = builder.log().size();
+    VORN::parser::ParserValue value{};
+    VORN::parser::ParserSpan span{0, 0};
     for (;;) {
-        const int token = VORN::parser::nextToken();
+        const int token = scanner.nextToken(&value, &span);
         for (; seen < builder.log().size(); ++seen) {
             const auto& entry = builder.log()[seen];
             if (entry.call.rfind("error(", 0) != 0 && entry.call.rfind("warning(", 0) != 0) continue;
             out += "!" + entry.call + "@" + std::to_string(entry.span.start) + "-" +
                    std::to_string(entry.span.end) + " ";
         }
-        out += describeToken(token);
+        out += describeToken(token, value);
         if (token == 0) break;
         out += " ";
     }
-    VORN::parser::releaseInput();
-    scanner.builder = nullptr;
-    scanner.texts.clear();
     return out;
 }
 

@@ -29,8 +29,9 @@ protected:
     // A configured list with `bits` bits; `set` is left pointing at its set
     // of waiting states.
     std::unique_ptr<List> make(int bits = 1 << 24) {
-        set = search::makeSharedStateSet();
-        std::unique_ptr<List> list(new List(set, search::makeStateOrder<search::BitStateKey>(0)));
+        std::unique_ptr<search::SharedStateSet> made = search::makeSharedStateSet();
+        set = made.get();
+        auto list = std::make_unique<List>(std::move(made), search::makeStateOrder<search::BitStateKey>(0));
         list->setOption(search::keys::PASSEDSIZE, &bits);
         configure(*list);
         return list;
@@ -150,8 +151,9 @@ TEST_F(BitStateListTest, BitCountMustBePositive) {
 // A put that fails after the set locked a key for the state (here: no table
 // for the bit yet) gives the state and the key back.
 TEST_F(BitStateListTest, FailedPutGivesStateAndKeyBack) {
-    auto* shared = search::makeSharedStateSet();
-    List list(shared, search::makeStateOrder<search::BitStateKey>(1));
+    std::unique_ptr<search::SharedStateSet> made = search::makeSharedStateSet();
+    search::SharedStateSet* shared = made.get();
+    List list(std::move(made), search::makeStateOrder<search::BitStateKey>(1));
     list.setOption(search::keys::SYSTEM, &world->system());
     list.connect(&sink);
     GlobalState* a = world->state(kOne);

@@ -33,7 +33,7 @@ public:
 
 struct ListKind {
     std::string name;
-    std::function<PassedList*()> make;
+    std::function<std::unique_ptr<PassedList>()> make;
     // Remembers zones, so a state inside a remembered zone is covered.
     bool zones;
 };

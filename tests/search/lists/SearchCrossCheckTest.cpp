@@ -34,15 +34,15 @@ zones::constraint_t atLeast(int x, int32_t c) { return atMost(0, x, -c); }
 
 struct ListVariant {
     const char* name;
-    std::function<search::PassedWaitingList*(System&)> make;
+    std::function<std::unique_ptr<search::PassedWaitingList>(System&)> make;
     bool reduce;
 };
 
-search::PassedWaitingList* simpleList(int orderKind) {
+std::unique_ptr<search::PassedWaitingList> simpleList(int orderKind) {
     return search::makeSimplePassedWaitingList(orderKind, 0);
 }
 
-search::PassedWaitingList* sweepLineList(System& system, int orderKind) {
+std::unique_ptr<search::PassedWaitingList> sweepLineList(System& system, int orderKind) {
     return search::makeSweepLinePassedWaitingList(orderKind, 0, system.progressMeasures());
 }
 
@@ -159,7 +159,7 @@ TEST_P(SearchCrossCheck, EveryListReachesTheSameStatesUpToInclusion) {
     bool first = true;
     for (const ListVariant& variant : variants()) {
         SCOPED_TRACE(variant.name);
-        std::unique_ptr<search::PassedWaitingList> list(variant.make(*system));
+        std::unique_ptr<search::PassedWaitingList> list = variant.make(*system);
         list->setOption(search::keys::REDUCE, &variant.reduce);
         // The bit-state lists' table; the other lists ignore it.
         const int bits = 1 << 24;

@@ -51,9 +51,10 @@ class SimplePassedWaitingListTest : public pwtest::ListTest {
 public:
     // A configured list; `set` is left pointing at its state set.
     std::unique_ptr<SimplePassedWaitingList<StateKey>> make(const ListKind& kind) {
-        set = dynamic_cast<search::AbstractStateSet*>(search::makeStateSetOfKind(kind.setKind));
-        std::unique_ptr<SimplePassedWaitingList<StateKey>> list(
-            search::makeSimplePassedWaitingListOn(set, kind.orderKind));
+        std::unique_ptr<search::StateSet<StateKey>> made = search::makeStateSetOfKind(kind.setKind);
+        set = dynamic_cast<search::AbstractStateSet*>(made.get());
+        std::unique_ptr<SimplePassedWaitingList<StateKey>> list =
+            search::makeSimplePassedWaitingListOn(std::move(made), kind.orderKind);
         configure(*list, kind.reduce);
         return list;
     }
@@ -218,8 +219,10 @@ TEST_F(SimplePassedWaitingListTest, FactoriesByKind) {
 // failure, an order not configured): the state goes back to its pool and a
 // key locked for it is released, so clear leaves nothing behind.
 TEST_F(SimplePassedWaitingListTest, FailedPutGivesStateAndKeyBack) {
-    auto* storage = search::makeStorageStateSet();
-    std::unique_ptr<PassedWaitingList> list(search::makeSimplePassedWaitingListOn(storage, search::PriorityOrderKind));
+    std::unique_ptr<search::StorageStateSet> made = search::makeStorageStateSet();
+    search::StorageStateSet* storage = made.get();
+    std::unique_ptr<PassedWaitingList> list =
+        search::makeSimplePassedWaitingListOn(std::move(made), search::PriorityOrderKind);
     configure(*list);
     GlobalState* a = world->state(kOne);
     const int held = pools.outstanding();
@@ -306,7 +309,7 @@ TEST_F(SimplePassedWaitingListTest, BroadcastReachesOrderThenSet) {
         void init() override { log.push_back("order init"); }
     };
     log.clear();
-    SimplePassedWaitingList<StateKey> list(new LoggingSet, new LoggingOrder);
+    SimplePassedWaitingList<StateKey> list(std::make_unique<LoggingSet>(), std::make_unique<LoggingOrder>());
     list.setOption(search::keys::SYSTEM, &world->system());
     list.init();
     EXPECT_EQ(log, std::vector<std::string>({"order", "set", "order init", "set init"}));

@@ -121,7 +121,7 @@ protected:
         model.process("P").locationsNamed(1);
         system = model.buildPrepared();
         system->progressMeasures() = std::move(measures);
-        list.reset(search::makeSweepLinePassedWaitingList(search::QueueOrderKind, 0, system->progressMeasures()));
+        list = search::makeSweepLinePassedWaitingList(search::QueueOrderKind, 0, system->progressMeasures());
         list->setOption(search::keys::SYSTEM, system.get());
         list->connect(&output);
         list->init();

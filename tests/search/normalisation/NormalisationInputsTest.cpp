@@ -30,7 +30,7 @@ using zones::kNoConstant;
 // The four filters, by name.
 struct Kind {
     const char* name;
-    std::function<ItemFilter*()> make;
+    std::function<std::unique_ptr<ItemFilter>()> make;
 };
 
 const std::vector<Kind>& kinds() {

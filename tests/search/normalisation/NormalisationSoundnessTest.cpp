@@ -221,7 +221,7 @@ const Shape kShapes[] = {
 
 struct Normalisation {
     const char* name;
-    std::function<search::TransitionToTransitionFilter*()> make;
+    std::function<std::unique_ptr<search::TransitionToTransitionFilter>()> make;
     bool useLU;
     bool forDifferences;
 };

@@ -205,8 +205,8 @@ TEST_F(StateSetCasesTest, ClonesAreEmptyWithTheSameSettings) {
         auto set = world.configured(kind);
         StateKey key = nullptr;
         ASSERT_EQ(set->insert(world.state(kOne), false, &key, false), InsertStored);
-        std::unique_ptr<search::AbstractStateSet> clone(
-            dynamic_cast<search::AbstractStateSet*>(set->clone()));
+        std::unique_ptr<search::StateSet<StateKey>> cloned = set->clone();
+        std::unique_ptr<search::AbstractStateSet> clone(dynamic_cast<search::AbstractStateSet*>(cloned.release()));
         ASSERT_NE(clone, nullptr);
         EXPECT_EQ(typeid(*clone), typeid(*set));
         EXPECT_EQ(clone->size(), 0);

@@ -20,7 +20,7 @@ std::vector<SetKind> allSetKinds(bool withHull) {
         const std::string suffix = reduce ? " (reduce)" : " (copy)";
         kinds.push_back({"storage" + suffix, [] { return search::makeStorageStateSet(); }, reduce, false});
         kinds.push_back({"shared" + suffix, [] { return search::makeSharedStateSet(); }, reduce, false});
-        kinds.push_back({"dbm" + suffix, [] { return new search::DBMStateSet; }, reduce, false});
+        kinds.push_back({"dbm" + suffix, [] { return std::make_unique<search::DBMStateSet>(); }, reduce, false});
     }
     if (withHull) kinds.push_back({"hull", [] { return search::makeConvexHullStateSet(); }, false, true});
     return kinds;
@@ -66,7 +66,7 @@ void StateSetWorld::drop(GlobalState* state) {
 }
 
 std::unique_ptr<search::AbstractStateSet> StateSetWorld::configured(const SetKind& kind) {
-    std::unique_ptr<search::AbstractStateSet> set(kind.make());
+    std::unique_ptr<search::AbstractStateSet> set = kind.make();
     set->setOption(search::keys::SYSTEM, system_.get());
     set->setOption(search::keys::REDUCE, &kind.reduce);
     set->init();

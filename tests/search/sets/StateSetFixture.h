@@ -23,7 +23,7 @@ namespace statesettest {
 struct SetKind {
     std::string name;
     // A new set of the kind, not yet configured.
-    std::function<search::AbstractStateSet*()> make;
+    std::function<std::unique_ptr<search::AbstractStateSet>()> make;
     bool reduce;
     // The set merges zones by convex hull (and ignores costs).
     bool hull;

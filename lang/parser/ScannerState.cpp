@@ -1,8 +1,0 @@
-#include "lang/parser/ScannerState.h"
-
-namespace VORN::parser {
-
-ScannerState scanner;
-std::string lastEdgeSource;
-
-}  // namespace VORN::parser

@@ -1,0 +1,27 @@
+#pragma once
+
+namespace verifier {
+
+// The state the process keeps outside any object, gathered in one place.
+// Some values are process-wide by design, each behind its folder's own reset
+// function:
+// - the runtime model's tables of clocks, channels and variables, the hidden
+//   clock, the cost function of states, the error stream and the state pool
+//   audit (model/GlobalTables.h);
+// - the clock difference diagram package (zones/Cdd.h);
+// - the source of the last edge, which the language keeps from one parse to
+//   the next (lang/parser/EdgeSource.h).
+// What a client chose survives a reset, as it survives a model change: the
+// search options, among them the reduction mode (search/ReductionMode.h),
+// and the random generator's sequence (search/Random48.h). So do the
+// environment switches read at start-up and the runtime model's interned
+// edge arrays, which are found by their contents.
+class ProcessState {
+public:
+    // Returns the process to its start as far as models go, so that the next
+    // model loads and checks as in a fresh process. Every object of a model
+    // (systems, states, expressions, diagrams) must be gone.
+    static void reset();
+};
+
+}  // namespace verifier
