@@ -61,14 +61,14 @@ bool TraceStopSink::put(std::pair<int, int>* indices) {
     return true;
 }
 
-StopSink* makeEndSink(int traceOption, pipeline::Connectable& owner, CostFunction cost) {
+std::unique_ptr<StopSink> makeEndSink(int traceOption, pipeline::Connectable& owner, CostFunction cost) {
     switch (traceOption) {
         case 0:
         case 1:
-            return new StopSink(owner, cost);
+            return std::make_unique<StopSink>(owner, cost);
         case 2:
         case 3:
-            return new MinCostSink(owner, cost);
+            return std::make_unique<MinCostSink>(owner, cost);
         default:
             throw Bug("Cannot handle the requested trace type.");
     }

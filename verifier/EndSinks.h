@@ -10,6 +10,7 @@
 // it keeps another and when it is destroyed, and so holds at most one.
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "model/GlobalState.h"
@@ -90,6 +91,6 @@ private:
 // 1 (some) a StopSink, 2 (shortest) and 3 (fastest) a MinCostSink; the
 // caller owns it. Throws Bug "Cannot handle the requested trace type." for
 // any other option.
-StopSink* makeEndSink(int traceOption, pipeline::Connectable& owner, model::CostFunction cost);
+std::unique_ptr<StopSink> makeEndSink(int traceOption, pipeline::Connectable& owner, model::CostFunction cost);
 
 }  // namespace verifier

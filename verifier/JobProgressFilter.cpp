@@ -9,7 +9,7 @@ namespace verifier {
 
 namespace {
 
-pipeline::Connectable* jobProgressFilterFactory() { return makeJobProgressFilter(); }
+std::unique_ptr<pipeline::Connectable> jobProgressFilterFactory() { return makeJobProgressFilter(); }
 
 }  // namespace
 
@@ -29,7 +29,7 @@ bool JobProgressFilter::put(search::TransitionItem* item) {
     return output->put(item);
 }
 
-JobProgressFilter* makeJobProgressFilter() { return new JobProgressFilter; }
+std::unique_ptr<JobProgressFilter> makeJobProgressFilter() { return std::make_unique<JobProgressFilter>(); }
 
 void registerJobProgressFilter(search::FilterConfiguration& registry) {
     registry.set(search::names::PROGRESS, &jobProgressFilterFactory);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "pipeline/Connectable.h"
 #include "search/FilterConfiguration.h"
 #include "search/TransitionItem.h"
@@ -24,7 +26,7 @@ private:
     AbstractJob* job_ = nullptr;
 };
 
-JobProgressFilter* makeJobProgressFilter();
+std::unique_ptr<JobProgressFilter> makeJobProgressFilter();
 
 // Enters makeJobProgressFilter in the registry as "progress-filter".
 void registerJobProgressFilter(search::FilterConfiguration& registry);

@@ -57,7 +57,7 @@ bool hasProgressMeasures(const System* system) {
 
 // Compact storage of states is what representation 1 stands for.
 template <class List>
-List* withReduce(List* list, int representation) {
+std::unique_ptr<List> withReduce(std::unique_ptr<List> list, int representation) {
     const bool reduce = representation == kCompactRepresentation;
     base::setOption(*list, search::keys::REDUCE, &reduce);
     return list;
@@ -72,7 +72,7 @@ void setListOptions(const Options& options) {
 
 void setSweepLineSystem(System* system) { settings().sweepLineSystem = system; }
 
-search::PassedList* makePassedList() {
+std::unique_ptr<search::PassedList> makePassedList() {
     const int representation = settings().representation;
     switch (representation) {
         case 0:
@@ -87,7 +87,7 @@ search::PassedList* makePassedList() {
     }
 }
 
-search::PassedWaitingList* makePassedWaitingList() {
+std::unique_ptr<search::PassedWaitingList> makePassedWaitingList() {
     const int representation = settings().representation;
     if (representation > kOverApproximation) representationNotSupported();
     const int kind = orderKind(settings().order);

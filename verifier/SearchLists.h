@@ -6,6 +6,8 @@
 // keys::PASSEDLISTFACTORY; what they choose by is process-wide and set by
 // the model checker when it is built.
 
+#include <memory>
+
 #include "model/System.h"
 #include "search/lists/PassedList.h"
 #include "search/lists/PassedWaitingList.h"
@@ -25,7 +27,7 @@ void setSweepLineSystem(model::System* system);
 // representation 0 or 1 a storage passed list, 2 a bit-state list, 3 a
 // convex-hull list; keys::REDUCE is true exactly for representation 1.
 // Throws Bug "Representation not supported" for any other representation.
-search::PassedList* makePassedList();
+std::unique_ptr<search::PassedList> makePassedList();
 
 // A new passed/waiting list (for the reachability search), owned by the
 // caller. Order 0 waits in a queue (breadth first); orders 1 and 2 in a
@@ -37,6 +39,6 @@ search::PassedList* makePassedList();
 // representation 1. Throws Bug "Representation not supported" for a
 // representation outside 0 to 3 and "Order not supported" for an order
 // outside 0 to 2.
-search::PassedWaitingList* makePassedWaitingList();
+std::unique_ptr<search::PassedWaitingList> makePassedWaitingList();
 
 }  // namespace verifier

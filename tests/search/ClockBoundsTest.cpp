@@ -94,8 +94,8 @@ TEST_F(ClockBounds, SimulatedResetLoopFailsOnceTheBoundLeavesTheWord) {
     }
 }
 
-pipeline::Connectable* makeLocal() { return search::makeLocalNormalisationFilter(); }
-pipeline::Connectable* makeLowerUpper() { return search::makeLULocalNormalisationFilter(); }
+std::unique_ptr<pipeline::Connectable> makeLocal() { return search::makeLocalNormalisationFilter(); }
+std::unique_ptr<pipeline::Connectable> makeLowerUpper() { return search::makeLULocalNormalisationFilter(); }
 
 // A search extrapolates after each delay. Extrapolation by one constant per
 // clock keeps x1 - x2 up to c, so a delay reaches x1 <= 3c before the next
@@ -105,7 +105,7 @@ pipeline::Connectable* makeLowerUpper() { return search::makeLULocalNormalisatio
 TEST_F(ClockBounds, SearchedResetLoopFailsFromAThirdOfTheWord) {
     struct Row {
         const char* normalisation;
-        pipeline::Connectable* (*make)();  // null: the difference normalisation
+        std::unique_ptr<pipeline::Connectable> (*make)();  // null: the difference normalisation
         int32_t c;
         bool fails;
     };
@@ -197,9 +197,9 @@ INSTANTIATE_TEST_SUITE_P(Places, ClockBoundsInTheChain, ::testing::ValuesIn(kCha
 TEST_F(ClockBounds, NormalisationGivesTheStateBackBeforeTheErrorLeaves) {
     struct Row {
         const char* name;
-        pipeline::Connectable* (*make)();
+        std::unique_ptr<pipeline::Connectable> (*make)();
     };
-    const Row rows[] = {{"difference", [] { return static_cast<pipeline::Connectable*>(search::makeNormalisationFilter()); }},
+    const Row rows[] = {{"difference", []() -> std::unique_ptr<pipeline::Connectable> { return search::makeNormalisationFilter(); }},
                         {"local", &makeLocal},
                         {"lower/upper", &makeLowerUpper}};
     for (const Row& row : rows) {

@@ -166,7 +166,7 @@ TEST_F(KeptStatesTest, EndSinkByTraceOption) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "trace " << c.trace);
         try {
-            std::unique_ptr<verifier::StopSink> sink(verifier::makeEndSink(c.trace, owner, &costOfI));
+            std::unique_ptr<verifier::StopSink> sink = verifier::makeEndSink(c.trace, owner, &costOfI);
             ASSERT_NE(c.kind, nullptr);
             EXPECT_EQ(dynamic_cast<verifier::MinCostSink*>(sink.get()) != nullptr ? "min-cost" : "stop",
                       std::string(c.kind));

@@ -58,7 +58,8 @@ public:
 // A list made ready to store states of the small model.
 class ListProbe {
 public:
-    ListProbe(SmallModel& model, search::PassedWaitingList* list) : model_(model), list_(list) {
+    ListProbe(SmallModel& model, std::unique_ptr<search::PassedWaitingList> list)
+        : model_(model), list_(std::move(list)) {
         const int bits = 1 << 16;
         base::setOption(*list_, search::keys::SYSTEM, model_.system.get());
         base::setOption(*list_, search::keys::PASSEDSIZE, &bits);
@@ -166,10 +167,10 @@ TEST_F(SearchListsTest, RepresentationOrderAndProgressMeasuresChooseTheList) {
         verifier::setSweepLineSystem(small.system.get());
         if (verifier::sweepLineDisabled() && c.progressMeasures && c.representation != 2) continue;
 
-        search::PassedWaitingList* made = verifier::makePassedWaitingList();
-        EXPECT_EQ(listKind(made), c.kind);
+        std::unique_ptr<search::PassedWaitingList> made = verifier::makePassedWaitingList();
+        EXPECT_EQ(listKind(made.get()), c.kind);
         {
-            ListProbe probe(small, made);
+            ListProbe probe(small, std::move(made));
             probe.put(1, 0);
             probe.put(2, 0);
             EXPECT_EQ(probe.firstWaitingValue(), c.queue ? 1 : 2);
@@ -246,13 +247,13 @@ TEST_F(SearchListsTest, OptionsOutsideTheirRangeAreInternalErrors) {
         SCOPED_TRACE(testing::Message() << "representation " << c.representation << ", order " << c.order);
         verifier::setListOptions(listOptions(c.representation, c.order));
         try {
-            delete verifier::makePassedWaitingList();
+            verifier::makePassedWaitingList();
             ADD_FAILURE() << "no passed/waiting list expected";
         } catch (const Bug& error) {
             EXPECT_STREQ(error.what(), c.waitingListError);
         }
         try {
-            delete verifier::makePassedList();
+            verifier::makePassedList();
             EXPECT_EQ(c.passedListError, nullptr);
         } catch (const Bug& error) {
             ASSERT_NE(c.passedListError, nullptr);

@@ -62,7 +62,7 @@ CheckerSearch::CheckerSearch(System& system, const verifier::Options& searchOpti
 CheckerSearch::~CheckerSearch() = default;
 
 search::ReachabilityFilter& CheckerSearch::build(verifier::AbstractJob* job) {
-    search_.reset(search::makeReachabilityFilter(registry));
+    search_ = search::makeReachabilityFilter(registry);
     static const bool kReuse[] = {false, true};
     base::setOption(*search_, search::keys::REUSE, &kReuse[options.reuse != 0 ? 1 : 0]);
     base::setOption(*search_, search::keys::PWLISTFACTORY, &verifier::makePassedWaitingList);
