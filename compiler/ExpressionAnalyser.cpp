@@ -6,6 +6,8 @@
 #include "base/Bug.h"
 #include "compiler/Compiler.h"
 #include "compiler/RangeArithmetic.h"
+#include "compiler/Variable.h"
+#include "compiler/VariableTable.h"
 
 using namespace model;
 using base::Bug;
@@ -86,6 +88,27 @@ void addSlots(const PossibleIndex& index, std::set<int32_t>& out) {
     for (uint32_t slot = 0; slot < index.node->size; ++slot) out.insert(static_cast<int32_t>(index.address + slot));
 }
 
+// The values a laid-out slot can hold: a state variable's range, a
+// constant's value.
+intrange_t slotValues(const Variable& slot) {
+    if (const auto* regular = dynamic_cast<const RegularVariable*>(&slot))
+        return intrange_t(regular->lower(), regular->upper());
+    if (const auto* meta = dynamic_cast<const MetaVariable*>(&slot)) return intrange_t(meta->lower(), meta->upper());
+    if (const auto* constant = dynamic_cast<const ConstantVariable*>(&slot)) return intrange_t(constant->value());
+    throw UndefinedRangeException();
+}
+
+// Whether the node is a member of a process (or part of one) named from
+// outside that process: the current node is not within it.
+bool namedFromOutsideItsProcess(const Symbol& node, const Symbol* current) {
+    const Symbol* process = node.parent();
+    while (process != nullptr && process->type.getBase() != typedesc_t::PROCESS) process = process->parent();
+    if (process == nullptr) return false;
+    for (const Symbol* scope = current; scope != nullptr; scope = scope->parent())
+        if (scope == process) return false;
+    return true;
+}
+
 Symbol* memberOf(const Symbol& record, const expression_t& access) {
     Symbol* member = record.getChild(access.getIndex());
     if (member == nullptr) throw Bug("No member %d in %s", access.getIndex(), record.name.c_str());
@@ -120,6 +143,14 @@ Symbol* ExpressionAnalyser::resolveNode(const expression_t& expression) {
 intrange_t ExpressionAnalyser::getDeclaredRange(const expression_t& expression) {
     const Symbol* node = resolveNode(expression);
     if (node == nullptr) throw UndefinedRangeException();
+    if (!node->isReference && namedFromOutsideItsProcess(*node, currentSymbol_)) {
+        // Its type and values may name the process's parameters, which
+        // resolve only inside it, and the processes of an array share the
+        // node; the slots each process laid out hold its own range.
+        const typedesc_t base = elementBase(node->type).getBase();
+        if (base == typedesc_t::INT || base == typedesc_t::SCALAR || base == typedesc_t::BOOL)
+            return getLaidOutRange(expression);
+    }
     if (node->hasArgument) return getArgumentRange(*node);
     if (node->type.hasPrefix(prefix_t::CONSTANT)) {
         std::vector<int32_t> values;
@@ -127,6 +158,17 @@ intrange_t ExpressionAnalyser::getDeclaredRange(const expression_t& expression) 
         return spanOf(values);
     }
     return getTypeRange(node->type);
+}
+
+intrange_t ExpressionAnalyser::getLaidOutRange(const expression_t& expression) {
+    std::set<PossibleIndex> indices;
+    collectPossibleIndex(expression, indices);
+    const VariableTable& slots = *compiler_->variables();
+    intrange_t values;
+    for (const PossibleIndex& index : indices)
+        for (uint32_t slot = 0; slot < index.node->size; ++slot)
+            values = ranges::hull(values, slotValues(*slots.get(static_cast<int32_t>(index.address + slot))));
+    return values;
 }
 
 intrange_t ExpressionAnalyser::getArgumentRange(const Symbol& parameter) {

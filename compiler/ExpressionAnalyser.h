@@ -70,7 +70,9 @@ public:
 
     // The values the variable the expression designates can hold: its
     // declared range, a constant's values, a parameter's as its argument
-    // gives them.
+    // gives them. A process member named from outside its process (a
+    // property's P[0].z) holds what the processes it may designate laid
+    // it out with.
     VORN::intrange_t getDeclaredRange(const VORN::expression_t& expression);
 
     // The values a variable of the type can hold, array levels stripped:
@@ -100,6 +102,9 @@ public:
 
 private:
     VORN::intrange_t getAssignmentRange(const VORN::expression_t& expression);
+    // The hull of the ranges and constant values of the slots every variable
+    // the expression may designate was laid out with.
+    VORN::intrange_t getLaidOutRange(const VORN::expression_t& expression);
     // The values a process parameter bound to an argument holds.
     VORN::intrange_t getArgumentRange(const Symbol& parameter);
     // Adds the variable at the address that the node describes, or, for a

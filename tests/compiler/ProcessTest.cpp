@@ -236,6 +236,41 @@ TEST(Processes, ArraysWhoseProcessesLayOutDifferentlyCannotBeIndexed) {
     }
 }
 
+// A property names members from outside their process. Their types may
+// name the process's parameters, and the processes of an array share one
+// scope node holding the last process's values: each process's range is the
+// one it was laid out with. A bound whose range missed values would make
+// the extrapolation constants too small.
+TEST(Processes, MembersNamedFromOutsideHaveTheRangesTheirProcessesGaveThem) {
+    CompiledSystem compiled(
+        "clock x; int[0,1] k;\n"
+        "process P(const int[0,1] +id) { int[0, 1 - id] z; const int L = 5 - id; bool f; int[id, 3] s[2];"
+        " state A; init A; }\n"
+        "process R(const int w) { int[0, w] lim; state A; init A; } R1 = R(3); system P, R1;");
+    const struct {
+        std::string expression;
+        int32_t lower;
+        int32_t upper;
+    } rows[] = {
+        {"P[0].z", 0, 1},     {"P[1].z", 0, 0}, {"P[k].z", 0, 1},     {"P[0].L", 5, 5},    {"P[k].L", 4, 5},
+        {"P[1].id", 1, 1},    {"P[0].f", 0, 1}, {"P[1].s[k]", 1, 3},  {"P[k].s[1]", 0, 3}, {"R1.lim", 0, 3},
+        {"R1.w", 3, 3},       {"P[0].z + R1.lim", 0, 4},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.expression);
+        const VORN::intrange_t range = compiled.analyser().getRange(compiled.parse(row.expression));
+        EXPECT_EQ(range.lower, row.lower);
+        EXPECT_EQ(range.upper, row.upper);
+        // As the bound of a clock constraint of a property.
+        const TCTLExpressionHandle formula =
+            compiled.compiler->compileTCTLExpression(compiled.parse("x < 0 + (" + row.expression + ")"));
+        const auto* constraint = dynamic_cast<const ClockExpr*>(formula.get());
+        ASSERT_NE(constraint, nullptr);
+        EXPECT_EQ(constraint->constraints()[0].lower, row.lower);
+        EXPECT_EQ(constraint->constraints()[0].upper, row.upper);
+    }
+}
+
 TEST(Processes, AFullLocationTableIsAnInternalFault) {
     // Compiling fills the reservation exactly; one location more finds the
     // table full.
