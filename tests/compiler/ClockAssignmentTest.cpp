@@ -15,9 +15,13 @@ using namespace model;
 namespace compiler_test {
 namespace {
 
-std::string modelWith(const std::string& declarations, const std::string& labels) {
-    return "clock x, y; int n = 1;" + declarations + "\nprocess P() { state A, B; init A; trans A -> B { " + labels +
-           " }, B -> A { assign y = 0; }; } system P;";
+const std::string kSetc = " void setc(clock &c) { c = 1; }";
+const std::string kZero = " void zero(clock &c) { c = 0; }";
+
+std::string modelWith(const std::string& declarations, const std::string& labels,
+                      const std::string& members = "") {
+    return "clock x, y; int n = 1;" + declarations + "\nprocess P() { " + members +
+           " state A, B; init A; trans A -> B { " + labels + " }, B -> A { assign y = 0; }; } system P;";
 }
 
 TEST(ClockAssignments, WhichUpdatesSetAClockToAValueOtherThanZero) {
@@ -37,6 +41,14 @@ TEST(ClockAssignments, WhichUpdatesSetAClockToAValueOtherThanZero) {
         {" before_update { x = 1 }", "", true},
         {" after_update { y = 2 }", "", true},
         {" after_update { y = 0 }", "", false},
+        // Calls count by what the function does, itself or through the
+        // functions it calls; a function nobody calls does not count.
+        {kSetc, "assign setc(x);", true},
+        {kZero, "assign zero(x);", false},
+        {kSetc + " void viaSetc() { setc(y); }", "assign viaSetc();", true},
+        {kZero + " void viaZero() { zero(x); zero(y); }", "assign viaZero();", false},
+        {kSetc, "assign x = 0;", false},
+        {kSetc + " before_update { setc(y) }", "", true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.declarations + " " + row.labels);
@@ -46,6 +58,23 @@ TEST(ClockAssignments, WhichUpdatesSetAClockToAValueOtherThanZero) {
         // Properties afterwards find the globals from the root.
         EXPECT_EQ(compiler.currentSymbol(), compiler.root());
         EXPECT_TRUE(compiler.compileTCTLExpression(compiled.parse("n > 0"))->evaluate(compiled.state));
+    }
+}
+
+// A template's functions are compiled with each process, before its edges.
+TEST(ClockAssignments, CallsOfATemplatesFunctionsCount) {
+    const struct {
+        std::string members;
+        bool nonZero;
+    } rows[] = {
+        {"void start() { x = 2; }", true},
+        {"void start() { x = 0; y = 0; }", false},
+        {"void start() { setc(y); }", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.members);
+        CompiledSystem compiled(modelWith(kSetc, "assign start();", row.members));
+        EXPECT_EQ(compiled.compiler->hasNonZeroClockAssignment(), row.nonZero);
     }
 }
 

@@ -27,6 +27,7 @@ namespace {
 // channel ids c[0] 1, c[1] 2, d 3.
 std::string modelWithEdge(const std::string& labels, const std::string& invariant = "") {
     return "clock x, y; chan c[2]; chan d; int[0,1] k; int[0,30] v; int a[2];\n"
+           "void restart(clock &t) { t = 0; }\n"
            "process P(chan &ch) { state A" +
            (invariant.empty() ? std::string() : " { " + invariant + " }") + ", B; init A; trans A -> B { " + labels +
            " }; } P1 = P(c[1]); system P1;";
@@ -67,6 +68,9 @@ TEST(Edges, WhatEachEdgeCarries) {
         {"assign k ? (v = 1) : (v = 2);",
          "#0 guard '1' sync 'tau' codes {} update 'k ? (v := 1) : (v := 2)' resets {} reads {0} writes {1}"},
         {"guard v > k;", "#0 guard 'v > k' sync 'tau' codes {} update '1' resets {} reads {0 1} writes {}"},
+        // A clock reset inside a called function is not known to be reset.
+        {"assign restart(x), v = 2;",
+         "#0 guard '1' sync 'tau' codes {} update 'restart(x), v := 2' resets {} reads {} writes {1}"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.labels);

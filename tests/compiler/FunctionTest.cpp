@@ -13,6 +13,7 @@
 #include "lang/Declarations.h"
 #include "lang/Statement.h"
 #include "tests/compiler/CompiledModel.h"
+#include "tests/compiler/CompiledSystem.h"
 #include "tests/compiler/ThrownBy.h"
 
 using namespace model;
@@ -187,51 +188,32 @@ TEST(Functions, ParametersAndLocalsAreStaticSlotsNamedAfterTheFunction) {
 }
 
 // A template's function is compiled once per process, with the process's
-// own slots, entry and code, under the process's names. The members are
-// laid out here as the compilation of a process lays them out (locations
-// and edges aside), so that each function sees its own process's N.
+// own slots, entry and code, under the process's names, so that each sees
+// its own process's N: a ranged iteration whose range is empty there runs
+// nothing.
 TEST(Functions, ATemplatesFunctionIsCompiledOncePerProcess) {
-    CompiledModel compiled("int g;",
-                           "process P(const int N) { int k;\n"
-                           "  int f(int a) { int s = a; for (i : int[0, N - 1]) { s += 10; } return s; }\n"
-                           "  state A; init A; }\n"
-                           "P0 = P(0); P2 = P(2); system P0, P2;");
-    compiled.layOut();
-    Compiler& compiler = *compiled.compiler;
+    CompiledSystem compiled("int g;\n"
+                            "process P(const int N) { int k;\n"
+                            "  int f(int a) { int s = a; for (i : int[0, N - 1]) { s += 10; } return s; }\n"
+                            "  state A; init A; trans A -> A { assign k = f(1); }; }\n"
+                            "P0 = P(0); P2 = P(2); system P0, P2;");
+    const VariableTable& table = *compiled.compiler->variables();
     std::vector<int32_t> results;
     std::vector<int32_t> entries;
     for (const char* process : {"P0", "P2"}) {
         SCOPED_TRACE(process);
-        VORN::symbolref_t symbol;
-        ASSERT_TRUE(compiled.model.getGlobals().frame.resolve(process, symbol));
-        Symbol& node = *compiler.root()->find(symbol);
-        node.setOffset(compiler.variables()->size());
-        compiler.setCurrentSymbol(&node);
-        Symbol* function = nullptr;
-        for (const base::Handle<Symbol>& member : node.children()) {
-            if (member->type.getBase() == VORN::typedesc_t::LOCATION) continue;
-            compiler.computeSize(*member);
-            compiler.collectInitialValues(*member);
-            compiler.layoutSymbol(*member, std::string(process) + ".");
-            if (member->type.getBase() == VORN::typedesc_t::FUNCTION) function = member.get();
+        compiled.edge(process, 0).applyUpdate(compiled.state);
+        results.push_back(compiled.integer(std::string(process) + ".k"));
+        for (int32_t address = 1; address < static_cast<int32_t>(table.size()); ++address) {
+            const auto* parameter = dynamic_cast<const StaticVariable*>(table.get(address));
+            // The entry slot comes right before the parameter's.
+            if (parameter != nullptr && parameter->getName() == std::string(process) + ".f.a")
+                entries.push_back(table.get(address - 1)->evaluate(nullptr));
         }
-        ASSERT_NE(function, nullptr);
-        const auto* parameter =
-            dynamic_cast<const StaticVariable*>(compiler.variables()->get(static_cast<int32_t>(function->getOffset()) + 1));
-        ASSERT_NE(parameter, nullptr);
-        EXPECT_EQ(parameter->getName(), std::string(process) + ".f.a");
-        entries.push_back(compiler.variables()->get(static_cast<int32_t>(function->getOffset()))->evaluate(nullptr));
-        // f(1), called from inside the process.
-        const VORN::position_t at{0, 0};
-        const VORN::expression_t call = VORN::expression_t::createNary(
-            at, VORN::kind_t::FUNCALL,
-            {VORN::expression_t::createIdentifier(at, function->symbol()), VORN::expression_t::createConstant(at, 1)},
-            VORN::typedesc_t::INT);
-        results.push_back(compiler.makeExpression(call)->evaluate(compiled.state));
-        compiler.setCurrentSymbol(compiler.root());
     }
     // With N = 0 the iteration runs nothing; with N = 2 twice.
     EXPECT_EQ(results, (std::vector<int32_t>{1, 21}));
+    ASSERT_EQ(entries.size(), 2u);
     EXPECT_NE(entries[0], entries[1]);
 }
 

@@ -12,6 +12,8 @@
 #include "base/Bug.h"
 #include "compiler/Compiler.h"
 #include "compiler/ExpressionAnalyser.h"
+#include "compiler/Variable.h"
+#include "compiler/VariableTable.h"
 #include "model/ClockExpr.h"
 #include "model/GlobalTables.h"
 #include "model/RuntimeError.h"
@@ -204,6 +206,28 @@ TEST(Processes, ParametersTakeTheirArguments) {
     EXPECT_EQ(listing(*compiled.compiler),
               "0: t(0)\n1: g\n2: R1.v\n3: const  = 1\n4: const  = 1\n5: const  = 7\n6: const  = 5\n"
               "7: R1.lim\n8: R1.odd\n9: A\n");
+}
+
+// A template's function is compiled once per process, with its own entry
+// and slots under the process's name: one process's update touches only
+// its own members.
+TEST(Processes, EachProcessRunsItsOwnCopyOfItsTemplatesFunctions) {
+    CompiledSystem compiled("process P(const int[0,2] +id) { int k; int twice(int a) { return 2 * a; }"
+                            " state A, B; init A; trans A -> B { assign k = twice(4); }; } system P;");
+    const VariableTable& table = *compiled.compiler->variables();
+    std::set<int32_t> entries;
+    for (int32_t address = 0; address < static_cast<int32_t>(table.size()); ++address) {
+        const auto* parameter = dynamic_cast<const StaticVariable*>(table.get(address));
+        // The entry slot comes right before the parameter's.
+        if (parameter != nullptr && parameter->getName().ends_with(".twice.a"))
+            entries.insert(table.get(address - 1)->evaluate(nullptr));
+    }
+    EXPECT_EQ(entries.size(), 3u);
+    EXPECT_NE(listing(*compiled.compiler).find("P[1].twice.a"), std::string::npos);
+    compiled.edge("P[1]", 0).applyUpdate(compiled.state);
+    EXPECT_EQ(compiled.integer("P[0].k"), 0);
+    EXPECT_EQ(compiled.integer("P[1].k"), 8);
+    EXPECT_EQ(compiled.integer("P[2].k"), 0);
 }
 
 TEST(Processes, ArraysWhoseProcessesLayOutDifferentlyCannotBeIndexed) {

@@ -50,5 +50,41 @@ TEST(NoAllocation, CompiledEdgesRunWithoutAllocating) {
     state->release();
 }
 
+// Updates that call functions: a global one taking a reference and a
+// record, and a template's with a local and a ranged iteration, on every
+// copy of a select.
+TEST(NoAllocation, CompiledEdgesCallingFunctionsRunWithoutAllocating) {
+    constexpr int kRuns = 10000;
+    CompiledSystem compiled(
+        "int[0,100] n; typedef struct { int a; int b; } R;\n"
+        "R mk(int v) { R t = {v, v + 1}; return t; }\n"
+        "void add(int[0,100] &p, R q) { p = (p + q.a + q.b) % 100; }\n"
+        "process P(const int[0,1] +id) { int[0,50] k;\n"
+        "  int f(const int &a) { int s = a; for (j : int[0,3]) { s += j; } return s % 50; }\n"
+        "  state A; init A; trans A -> A { select i : int[0,2]; guard k < 50; assign k = f(i + id), add(n, mk(k)); }; }\n"
+        "system P;");
+    GlobalState* state = compiled.state->copy();
+    // Every edge of both processes in turn: the same end state every run.
+    auto run = [&] {
+        state->assign(*compiled.state);
+        int enabled = 0;
+        for (const base::Handle<Process>& process : compiled.system->processes()) {
+            for (const base::Handle<Edge>& edge : process->getEdges()) {
+                enabled += edge->evaluateGuard(state) ? 1 : 0;
+                edge->applyUpdate(state);
+            }
+        }
+        return enabled * 1000 + state->integers()[0];
+    };
+    const int first = run();
+    ASSERT_EQ(first / 1000, 6);
+    const long before = testing_support::allocationCount();
+    int differing = 0;
+    for (int k = 0; k < kRuns; ++k) differing += run() != first ? 1 : 0;
+    EXPECT_EQ(testing_support::allocationCount(), before);
+    EXPECT_EQ(differing, 0);
+    state->release();
+}
+
 }  // namespace
 }  // namespace compiler_test
