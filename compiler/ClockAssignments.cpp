@@ -20,7 +20,8 @@ using VORN::kind_t;
 using VORN::typedesc_t;
 
 void Compiler::noteClockAssignments(const expression_t& update) {
-    if (!nonZeroClockAssignment_ && assignsNonZeroClock(update)) nonZeroClockAssignment_ = true;
+    if (!nonZeroClockAssignment_ && (assignsNonZeroClock(update) || callsClockAssigningFunction(update)))
+        nonZeroClockAssignment_ = true;
 }
 
 bool Compiler::assignsNonZeroClock(const expression_t& expression) {
@@ -32,11 +33,6 @@ bool Compiler::assignsNonZeroClock(const expression_t& expression) {
         } catch (const UndefinedRangeException&) {
             return true;
         }
-    }
-    if (kind == kind_t::FUNCALL) {
-        // Functions are called by name; anything else may be any function.
-        const expression_t& callee = expression[0];
-        if (callee.getKind() != kind_t::IDENTIFIER || assignsClock(*nodeOf(callee.getSymbol()))) return true;
     }
     for (uint32_t k = 0; k < expression.operandCount(); ++k)
         if (assignsNonZeroClock(expression[k])) return true;

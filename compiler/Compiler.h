@@ -413,6 +413,8 @@ private:
     // Sets the clock-assignment flag when the update (compiled with the
     // current node) may set a clock to a value other than 0.
     void noteClockAssignments(const VORN::expression_t& update);
+    // Whether an assignment in the expression may give a clock a value
+    // other than 0 (calls are callsClockAssigningFunction's).
     bool assignsNonZeroClock(const VORN::expression_t& expression);
 
     VORN::TimedAutomataSystem* model_;
