@@ -13,6 +13,7 @@
 #include "tests/compiler/TestModel.h"
 
 using namespace model;
+using namespace compiler;
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "zones/Dbm.h"
 
 using namespace model;
+using namespace compiler;
 
 namespace {
 

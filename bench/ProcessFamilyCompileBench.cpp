@@ -23,6 +23,7 @@
 #include "model/System.h"
 
 using namespace model;
+using namespace compiler;
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include "compiler/Program.h"
 #include "compiler/WrappingArithmetic.h"
 
+namespace compiler {
+
 namespace binary {
 
 constexpr int32_t logicalAnd(int32_t left, int32_t right) { return left != 0 && right != 0 ? 1 : 0; }
@@ -54,3 +56,5 @@ constexpr int32_t fold(int32_t opcode, int32_t left, int32_t right) {
 }
 
 }  // namespace binary
+
+}  // namespace compiler

@@ -19,6 +19,8 @@ using VORN::expression_t;
 using VORN::kind_t;
 using VORN::typedesc_t;
 
+namespace compiler {
+
 void Compiler::noteClockAssignments(const expression_t& update) {
     if (!nonZeroClockAssignment_ && (assignsNonZeroClock(update) || callsClockAssigningFunction(update)))
         nonZeroClockAssignment_ = true;
@@ -38,3 +40,5 @@ bool Compiler::assignsNonZeroClock(const expression_t& expression) {
         if (assignsNonZeroClock(expression[k])) return true;
     return false;
 }
+
+}  // namespace compiler

@@ -13,6 +13,8 @@
 using namespace model;
 using base::Bug;
 
+namespace compiler {
+
 Compiler::Compiler(VORN::TimedAutomataSystem* model) : model_(model) {
     if (model_ == nullptr) throw Bug("Compiler without a model record");
 }
@@ -110,3 +112,4 @@ void Compiler::dumpIfRequested() const {
     std::cout.flush();
 }
 
+}  // namespace compiler

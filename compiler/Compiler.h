@@ -51,6 +51,8 @@
 #include "model/System.h"
 #include "model/TCTLExpression.h"
 
+namespace compiler {
+
 class ExpressionAnalyser;
 
 class Compiler : public base::Object, public VORN::StatementVisitor {
@@ -508,3 +510,5 @@ auto Compiler::undoingOnFailure(Work&& work) -> decltype(work()) {
         throw;
     }
 }
+
+}  // namespace compiler

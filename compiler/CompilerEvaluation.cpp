@@ -19,6 +19,8 @@ using base::Bug;
 using VORN::expression_t;
 using VORN::kind_t;
 
+namespace compiler {
+
 namespace {
 
 // One Constant per value for the whole process; never cleared.
@@ -151,3 +153,5 @@ void Compiler::emitClockConstraint(const expression_t& i, const expression_t& j,
     }
     emit(Opcode::CEXPR, strict ? 1 : 0);
 }
+
+}  // namespace compiler

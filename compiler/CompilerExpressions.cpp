@@ -34,6 +34,8 @@ using VORN::expression_t;
 using VORN::kind_t;
 using VORN::typedesc_t;
 
+namespace compiler {
+
 namespace {
 
 // The instruction of a two-operand operator with a single instruction.
@@ -464,3 +466,5 @@ uint32_t Compiler::compileRecordAddress(const expression_t& record, int32_t& add
     emit(Opcode::POP);
     return node->size;
 }
+
+}  // namespace compiler

@@ -30,6 +30,8 @@ using VORN::expression_t;
 using VORN::kind_t;
 using VORN::typedesc_t;
 
+namespace compiler {
+
 namespace {
 
 // The parts of a formula built elsewhere (a negation): its constraints and
@@ -217,3 +219,5 @@ expression_t Compiler::extractClockGuard(const expression_t& guard) {
                                                            : typedesc_t::INVARIANT;
     return expression_t::createBinary({0, 0}, kind_t::AND, left, right, type);
 }
+
+}  // namespace compiler

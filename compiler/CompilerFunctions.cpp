@@ -36,6 +36,8 @@ using VORN::kind_t;
 using VORN::prefix_t;
 using VORN::typedesc_t;
 
+namespace compiler {
+
 namespace {
 
 bool isIntegerBase(const typedesc_t& base) { return base == typedesc_t::INT || base == typedesc_t::SCALAR; }
@@ -294,3 +296,5 @@ bool Compiler::callsClockAssigningFunction(const expression_t& expression) const
         if (callsClockAssigningFunction(expression[i])) return true;
     return false;
 }
+
+}  // namespace compiler

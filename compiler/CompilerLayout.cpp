@@ -25,6 +25,8 @@ using VORN::intrange_t;
 using VORN::prefix_t;
 using VORN::typedesc_t;
 
+namespace compiler {
+
 namespace {
 
 bool isProcessDeclaration(const Symbol& node) { return elementBase(node.type).getBase() == typedesc_t::PROCESS; }
@@ -228,3 +230,5 @@ void Compiler::layoutBoolean(Symbol& node, const std::string& fullName) {
     else
         variables_->addRegular(VariableInfo::integers().add(fullName, 0, 1, value));
 }
+
+}  // namespace compiler

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+namespace compiler {
+
 struct CompilerLimits {
     // Slots of the variable table: every declared leaf, constant slot,
     // function parameter and local and temporary takes one. Checked when a
@@ -41,3 +43,5 @@ struct CompilerLimits {
     // the negation a check may apply to it. Checked as the formula grows.
     static constexpr uint64_t kMaxFormulaParts = 10000;
 };
+
+}  // namespace compiler

@@ -29,6 +29,8 @@ using base::Bug;
 using VORN::expression_t;
 using VORN::typedesc_t;
 
+namespace compiler {
+
 namespace {
 
 // One select variable of an edge and the values it runs through.
@@ -265,3 +267,5 @@ void Compiler::collectChannelCodes(const std::set<PossibleIndex>& indices, std::
     for (const PossibleIndex& index : indices)
         out.insert(variables_->get(static_cast<int32_t>(index.address))->evaluate(nullptr));
 }
+
+}  // namespace compiler

@@ -18,6 +18,8 @@ using base::Bug;
 using VORN::expression_t;
 using VORN::typedesc_t;
 
+namespace compiler {
+
 void Compiler::compileStatement(VORN::Statement* statement) {
     if (statement != nullptr) statement->accept(*this);
 }
@@ -172,3 +174,5 @@ int Compiler::visitCaseStatement(VORN::CaseStatement&) { throw Bug("Not implemen
 int Compiler::visitDefaultStatement(VORN::DefaultStatement&) { throw Bug("Not implemented"); }
 int Compiler::visitBreakStatement(VORN::BreakStatement&) { throw Bug("Not implemented"); }
 int Compiler::visitContinueStatement(VORN::ContinueStatement&) { throw Bug("Not implemented"); }
+
+}  // namespace compiler

@@ -18,6 +18,8 @@ using VORN::kind_t;
 using VORN::prefix_t;
 using VORN::typedesc_t;
 
+namespace compiler {
+
 namespace {
 
 constexpr const char* kPossibleIndexSignature =
@@ -416,3 +418,5 @@ void ExpressionAnalyser::collectWrites(const expression_t& expression, std::set<
         collectWrites(expression[1], out);
     }
 }
+
+}  // namespace compiler

@@ -30,6 +30,8 @@
 #include "lang/IntRange.h"
 #include "lang/Type.h"
 
+namespace compiler {
+
 class Compiler;
 
 // Asked for the range of something that has none (a clock, a channel, a
@@ -118,3 +120,5 @@ private:
     Compiler* compiler_;
     Symbol* currentSymbol_ = nullptr;
 };
+
+}  // namespace compiler

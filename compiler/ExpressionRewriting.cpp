@@ -9,6 +9,8 @@ using VORN::kind_t;
 using VORN::position_t;
 using VORN::typedesc_t;
 
+namespace compiler {
+
 void collectClockTerms(ClockTerms& terms, const expression_t& expression, bool plus) {
     constexpr position_t kNoSpan{0, 0};
     const typedesc_t base = expression.getType().getBase();
@@ -64,3 +66,5 @@ expression_t substituteIdentifier(const expression_t& expression, const VORN::sy
     expression_t result;
     return substitute(expression, symbol, value, result) ? result : expression;
 }
+
+}  // namespace compiler

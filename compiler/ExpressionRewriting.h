@@ -8,6 +8,8 @@
 #include "lang/Expression.h"
 #include "lang/Symbol.h"
 
+namespace compiler {
+
 // One clock comparison brought into the form plusClock - minusClock compared
 // with bound. An empty clock stands for the reference clock 0, an empty
 // bound for 0.
@@ -34,3 +36,5 @@ void collectClockTerms(ClockTerms& terms, const VORN::expression_t& expression, 
 // itself.
 VORN::expression_t substituteIdentifier(const VORN::expression_t& expression, const VORN::symbolref_t& symbol,
                                         int32_t value);
+
+}  // namespace compiler

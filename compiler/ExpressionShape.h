@@ -8,8 +8,12 @@
 #include "lang/Expression.h"
 #include "lang/Type.h"
 
+namespace compiler {
+
 // The base of the expression's type (INT, BOOL, CLOCK, GUARD, ...).
 inline VORN::typedesc_t baseOf(const VORN::expression_t& expression) { return expression.getType().getBase(); }
 
 // LT, LEQ, EQ, NEQ, GEQ or GT.
 inline bool isComparison(int32_t kind) { return kind >= VORN::kind_t::LT && kind <= VORN::kind_t::GT; }
+
+}  // namespace compiler

@@ -11,6 +11,8 @@
 #include "base/Object.h"
 #include "compiler/Symbol.h"
 
+namespace compiler {
+
 // Calls layOut(element node) once per index of the array node, from lower
 // to upper, with fullName ending in "[index]" meanwhile. The element node is
 // shared: its offset and size end as those of the last element.
@@ -39,3 +41,5 @@ void forEachField(Symbol& record, std::string& fullName, LayOut&& layOut) {
         fullName.resize(nameLength);
     }
 }
+
+}  // namespace compiler

@@ -9,6 +9,8 @@ using namespace model;
 
 using base::Bug;
 
+namespace compiler {
+
 namespace {
 
 // Operand words per opcode, in encoding order.
@@ -124,3 +126,5 @@ void Program::growStack(int32_t pc) {
     if (stack_.size() >= kMaxStackWords) fail("Evaluation stack overflow", pc);
     stack_.resize(stack_.size() * 2, 0);
 }
+
+}  // namespace compiler

@@ -82,6 +82,8 @@ namespace model {
 class PublicState;
 }  // namespace model
 
+namespace compiler {
+
 // The opcodes, in encoding order. Kept in a struct scope so that they stay
 // plain ints.
 struct Opcode {
@@ -271,3 +273,5 @@ private:
     base::Handle<Program> program_;
     int32_t start_;
 };
+
+}  // namespace compiler

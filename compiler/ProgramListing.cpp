@@ -8,6 +8,8 @@
 
 using base::Bug;
 
+namespace compiler {
+
 namespace {
 
 constexpr const char* kMnemonics[Opcode::kCount] = {
@@ -45,3 +47,5 @@ std::ostream& operator<<(std::ostream& out, const Program& program) {
     program.print(out);
     return out;
 }
+
+}  // namespace compiler

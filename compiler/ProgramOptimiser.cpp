@@ -19,6 +19,8 @@
 #include "compiler/Program.h"
 #include "compiler/WrappingArithmetic.h"
 
+namespace compiler {
+
 namespace {
 
 bool isLoad(int32_t opcode) { return opcode == Opcode::PUSH || opcode == Opcode::LID; }
@@ -152,3 +154,5 @@ bool Program::rewriteTail() {
     }
     return false;
 }
+
+}  // namespace compiler

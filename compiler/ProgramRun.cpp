@@ -19,6 +19,8 @@ using namespace model;
 
 using base::Bug;
 
+namespace compiler {
+
 namespace {
 
 // fp before the first call: no frame. RETURN refuses it.
@@ -304,3 +306,5 @@ int32_t Program::run(PublicState* state, int32_t start) {
         fail("Constant expression expected", currentInstruction_);
     }
 }
+
+}  // namespace compiler

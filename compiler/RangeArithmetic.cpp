@@ -14,6 +14,8 @@ using base::Bug;
 using VORN::intrange_t;
 using VORN::kind_t;
 
+namespace compiler {
+
 namespace ranges {
 
 namespace {
@@ -230,3 +232,5 @@ intrange_t binary(int32_t kind, const intrange_t& left, const intrange_t& right)
 }
 
 }  // namespace ranges
+
+}  // namespace compiler

@@ -17,6 +17,8 @@
 
 #include "lang/IntRange.h"
 
+namespace compiler {
+
 namespace ranges {
 
 // The whole int range.
@@ -50,3 +52,5 @@ VORN::intrange_t truth(const VORN::intrange_t& operand);
 VORN::intrange_t binary(int32_t kind, const VORN::intrange_t& left, const VORN::intrange_t& right);
 
 }  // namespace ranges
+
+}  // namespace compiler

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace compiler {
+
 
 bool environmentSwitchPresent(const char* name) { return std::getenv(name) != nullptr; }
 
@@ -30,3 +32,5 @@ namespace {
 [[maybe_unused]] const bool switchesRead = (dumpVmRequested(), optimiserDisabled(), true);
 
 }  // namespace
+
+}  // namespace compiler

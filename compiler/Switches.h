@@ -4,6 +4,8 @@
 // and counts as set when the variable exists, whatever its value (the empty
 // string included); changing the environment later has no effect.
 
+namespace compiler {
+
 // "ZELKOR_DUMP_VM": after compiling a model, the scope tree, the variable
 // table and the program listing go to standard output.
 bool dumpVmRequested();
@@ -17,3 +19,5 @@ bool optimiserDisabled();
 
 // Whether the environment variable exists now, whatever its value.
 bool environmentSwitchPresent(const char* name);
+
+}  // namespace compiler

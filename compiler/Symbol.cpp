@@ -12,6 +12,8 @@ using namespace model;
 using VORN::prefix_t;
 using VORN::typedesc_t;
 
+namespace compiler {
+
 typedesc_t elementBase(typedesc_t type) {
     while (type.getBase() == typedesc_t::ARRAY) type = type.getSub();
     return type;
@@ -193,3 +195,5 @@ int Symbol::visitBlockStatement(VORN::BlockStatement& block) {
     build(block.frame);
     return AbstractStatementVisitor::visitBlockStatement(block);
 }
+
+}  // namespace compiler

@@ -33,6 +33,8 @@
 #include "lang/Symbol.h"
 #include "lang/Type.h"
 
+namespace compiler {
+
 class Symbol : public base::Object, public VORN::AbstractStatementVisitor {
 public:
     Symbol() = default;
@@ -140,3 +142,5 @@ void requireAlikeElements(const Symbol& array);
 
 // `to` with the constant and meta prefixes added where `from` has them.
 VORN::typedesc_t copyPrefixes(const VORN::typedesc_t& from, const VORN::typedesc_t& to);
+
+}  // namespace compiler

@@ -13,6 +13,8 @@ using namespace model;
 
 using base::Bug;
 
+namespace compiler {
+
 int32_t Variable::evaluate(PublicState*) { throw Bug("Variable::evaluate() should never be called."); }
 
 bool Variable::setValue(PublicState*, int32_t) { throw Bug("Variable::setValue() should never be called."); }
@@ -85,3 +87,5 @@ bool StaticVariable::setValue(PublicState*, int32_t value) {
     value_ = value;
     return true;
 }
+
+}  // namespace compiler

@@ -25,6 +25,8 @@ namespace model {
 class ControlState;
 }  // namespace model
 
+namespace compiler {
+
 // What a slot throws when it is read or written without a state but keeps
 // its value in one (compile-time evaluation of something that is not a
 // constant expression). The machine replaces the position by that of the
@@ -186,3 +188,5 @@ private:
     int32_t upper_;
     int32_t value_;
 };
+
+}  // namespace compiler

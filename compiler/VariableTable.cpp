@@ -9,6 +9,8 @@ using namespace model;
 
 using base::Bug;
 
+namespace compiler {
+
 Variable* VariableTable::add(Variable* variable) {
     // Counted before the append, so that a failing append releases it.
     base::Handle<Variable> held(variable);
@@ -62,3 +64,5 @@ std::set<int> VariableTable::getClockIndices(const std::set<int32_t>& addresses)
     }
     return indices;
 }
+
+}  // namespace compiler

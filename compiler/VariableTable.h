@@ -19,6 +19,8 @@ namespace model {
 class ControlState;
 }  // namespace model
 
+namespace compiler {
+
 class VariableTable : public base::Object {
 public:
     // Appends the variable, whose index becomes its address (the size before
@@ -63,3 +65,5 @@ private:
 
     std::vector<base::Handle<Variable>> slots_;
 };
+
+}  // namespace compiler

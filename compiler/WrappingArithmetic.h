@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace compiler {
+
 namespace wrapping {
 
 constexpr int32_t plus(int32_t left, int32_t right) {
@@ -59,3 +61,5 @@ constexpr int32_t remainder(int32_t dividend, int32_t divisor) {
 }
 
 }  // namespace wrapping
+
+}  // namespace compiler

@@ -2,6 +2,7 @@
 
 #include "compiler/Switches.h"
 
+using namespace compiler;
 
 namespace verifier {
 

@@ -13,6 +13,7 @@
 #include "tests/compiler/CompiledModel.h"
 
 using namespace model;
+using namespace compiler;
 using base::Bug;
 
 namespace compiler_test {

@@ -56,7 +56,7 @@ public:
                                                   : VORN::loadTextBuffer(text.c_str(), model, true);
         if (!loaded || model.errorsPresent())
             throw std::runtime_error("The model does not load:\n" + errorsOf(model));
-        compiler = new Compiler(&model);
+        compiler = new compiler::Compiler(&model);
     }
 
     ~CompiledModel() {
@@ -108,16 +108,16 @@ public:
     // The address of a global's first slot, by name.
     int32_t address(const std::string& name) {
         VORN::symbolref_t symbol;
-        const Symbol* node = model.getGlobals().frame.resolve(name, symbol) ? compiler->root()->find(symbol) : nullptr;
+        const compiler::Symbol* node = model.getGlobals().frame.resolve(name, symbol) ? compiler->root()->find(symbol) : nullptr;
         if (node == nullptr) throw std::runtime_error("No global " + name);
         return static_cast<int32_t>(node->getOffset());
     }
 
-    ExpressionAnalyser& analyser() { return compiler->analyser(); }
+    compiler::ExpressionAnalyser& analyser() { return compiler->analyser(); }
 
     std::string text;
     VORN::TimedAutomataSystem model;
-    base::Handle<Compiler> compiler;
+    base::Handle<compiler::Compiler> compiler;
     base::Handle<model::System> system;
     model::GlobalState* state = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "zones/Cdd.h"
 
 using namespace model;
+using namespace compiler;
 
 namespace compiler_test {
 namespace {

@@ -17,6 +17,7 @@
 #include "tests/compiler/ThrownBy.h"
 
 using namespace model;
+using namespace compiler;
 using base::Bug;
 
 namespace compiler_test {

@@ -28,8 +28,8 @@ struct GuardProgram {
 // - "update": b[0] = (j + 7) % 10, w = j * 3 + b[0] (its value is w's
 //   address; it writes the same values every time);
 // - "function call": f(j) with int f(int p) { return p * 2 + 1; }.
-inline std::vector<GuardProgram> emitGuardPrograms(Program& program, TestModel& model) {
-    using O = Opcode;
+inline std::vector<GuardProgram> emitGuardPrograms(compiler::Program& program, TestModel& model) {
+    using O = compiler::Opcode;
     std::vector<GuardProgram> programs;
     auto piece = [&](const char* name, int32_t expected, const std::vector<Instruction>& code) {
         programs.push_back({name, emitAll(program, code), expected});
@@ -60,7 +60,7 @@ inline std::vector<GuardProgram> emitGuardPrograms(Program& program, TestModel& 
 // jump is followed as it goes on the state: the program runs once more up to
 // the jump, made a halt for that run, to see the accumulator it tests; without
 // a state a conditional jump is a logic_error.
-inline int64_t executedInstructions(Program& program, int32_t start, model::PublicState* state = nullptr) {
+inline int64_t executedInstructions(compiler::Program& program, int32_t start, model::PublicState* state = nullptr) {
     int64_t count = 0;
     int32_t pc = start;
     int32_t lastPushed = 0;
@@ -69,34 +69,34 @@ inline int64_t executedInstructions(Program& program, int32_t start, model::Publ
         const int32_t opcode = program.word(pc);
         ++count;
         switch (opcode) {
-        case Opcode::HALT:
+        case compiler::Opcode::HALT:
             return count;
-        case Opcode::JMPZ: {
+        case compiler::Opcode::JMPZ: {
             if (state == nullptr) throw std::logic_error("conditional jump in a counted program");
-            program.set(pc, Opcode::HALT);
+            program.set(pc, compiler::Opcode::HALT);
             const int32_t top = program.run(state, start);
-            program.set(pc, Opcode::JMPZ);
+            program.set(pc, compiler::Opcode::JMPZ);
             pc = program.stackWord(static_cast<uint32_t>(top)) == 0 ? program.word(pc + 1) : pc + 2;
             continue;
         }
-        case Opcode::JMP:
+        case compiler::Opcode::JMP:
             pc = program.word(pc + 1);
             continue;
-        case Opcode::CALL:
+        case compiler::Opcode::CALL:
             returns.push_back(pc + 1);
             pc = program.variables()->get(lastPushed)->evaluate(nullptr);
             continue;
-        case Opcode::RETURN:
+        case compiler::Opcode::RETURN:
             pc = returns.back();
             returns.pop_back();
             continue;
-        case Opcode::PUSH:
+        case compiler::Opcode::PUSH:
             lastPushed = program.word(pc + 1);
             break;
         default:
             break;
         }
-        pc += 1 + Program::operandCount(opcode);
+        pc += 1 + compiler::Program::operandCount(opcode);
     }
 }
 

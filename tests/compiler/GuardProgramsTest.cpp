@@ -10,6 +10,7 @@
 #include "tests/compiler/TestModel.h"
 
 using namespace model;
+using namespace compiler;
 
 namespace compiler_test {
 namespace {

@@ -16,6 +16,7 @@
 #include "tests/compiler/TestModel.h"
 
 using namespace model;
+using namespace compiler;
 
 using base::Bug;
 

@@ -12,6 +12,8 @@
 #include "compiler/Switches.h"
 #include "tests/compiler/TestModel.h"
 
+using namespace compiler;
+
 namespace compiler_test {
 namespace {
 

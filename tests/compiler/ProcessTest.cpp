@@ -24,6 +24,7 @@
 #include "zones/Dbm.h"
 
 using namespace model;
+using namespace compiler;
 using base::Bug;
 
 namespace compiler_test {

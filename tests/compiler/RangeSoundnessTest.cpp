@@ -19,6 +19,7 @@
 #include "tests/compiler/CompiledModel.h"
 
 using namespace model;
+using namespace compiler;
 
 namespace compiler_test {
 namespace {

@@ -18,6 +18,7 @@
 #include "zones/Bound.h"
 
 using namespace model;
+using namespace compiler;
 
 using base::Bug;
 

@@ -12,6 +12,8 @@
 #include "lang/Statement.h"
 #include "lang/TimedAutomataSystem.h"
 
+using namespace compiler;
+
 namespace compiler_test {
 namespace {
 

@@ -13,6 +13,7 @@
 #include "tests/compiler/CompiledSystem.h"
 
 using namespace model;
+using namespace compiler;
 
 namespace compiler_test {
 namespace {

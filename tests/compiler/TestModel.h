@@ -80,7 +80,7 @@ public:
             system->addProcess(process);
         }
 
-        table = new VariableTable();
+        table = new compiler::VariableTable();
         table->addConstant(7);
         for (int clock = 1; clock < kDimension; ++clock) table->addClock(clock);
         for (int integer = 0; integer <= Integers::w; ++integer) table->addRegular(integer);
@@ -124,14 +124,14 @@ public:
     }
 
     // A program over this model's table, with the optimiser on or off.
-    base::Handle<Program> program(bool optimising) const {
-        base::Handle<Program> made(new Program(table));
+    base::Handle<compiler::Program> program(bool optimising) const {
+        base::Handle<compiler::Program> made(new compiler::Program(table));
         made->setOptimising(optimising);
         return made;
     }
 
     base::Handle<model::System> system;
-    base::Handle<VariableTable> table;
+    base::Handle<compiler::VariableTable> table;
     model::GlobalState* state = nullptr;
 };
 
@@ -160,7 +160,7 @@ struct Instruction {
 
 // Emits the instructions in order, the k-th with position firstPosition + k,
 // and answers the index of the first word.
-inline int32_t emitAll(Program& program, const std::vector<Instruction>& code, int32_t firstPosition = 100) {
+inline int32_t emitAll(compiler::Program& program, const std::vector<Instruction>& code, int32_t firstPosition = 100) {
     const int32_t start = program.label();
     int32_t position = firstPosition;
     for (const Instruction& instruction : code)
@@ -170,7 +170,7 @@ inline int32_t emitAll(Program& program, const std::vector<Instruction>& code, i
 
 // The words 1 to top of the program's stack, as a run that returned top
 // left them.
-inline std::vector<int32_t> stackWords(const Program& program, int32_t top) {
+inline std::vector<int32_t> stackWords(const compiler::Program& program, int32_t top) {
     std::vector<int32_t> words;
     for (int32_t index = 1; index <= top; ++index) words.push_back(program.stackWord(static_cast<uint32_t>(index)));
     return words;

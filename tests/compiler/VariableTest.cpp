@@ -13,6 +13,7 @@
 #include "zones/Bound.h"
 
 using namespace model;
+using namespace compiler;
 
 using base::Bug;
 

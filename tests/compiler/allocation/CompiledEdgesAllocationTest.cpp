@@ -12,6 +12,7 @@
 #include "zones/Dbm.h"
 
 using namespace model;
+using namespace compiler;
 
 namespace compiler_test {
 namespace {

@@ -13,6 +13,7 @@
 #include "tests/support/CountingAllocation.h"
 
 using namespace model;
+using namespace compiler;
 
 namespace compiler_test {
 namespace {
