@@ -6,17 +6,11 @@
 namespace verifiertest {
 
 verifier::Options builtInOptions() {
-    return verifier::Options{.representation = 1,
-                             .order = 0,
-                             .trace = 0,
-                             .reduction = 1,
-                             .passedSetSize = 134217728,
-                             .reserved0 = 0,
-                             .reportEvaluationErrors = 0,
-                             .reuse = 0,
-                             .verbose = 0,
-                             .reserved1 = 0,
-                             .normalisationMode = 0};
+    verifier::Options options{};  // every other field 0
+    options.representation = 1;
+    options.reduction = 1;
+    options.passedSetSize = 134217728;
+    return options;
 }
 
 std::string SmallDocument::text() const {
