@@ -237,6 +237,8 @@ TEST(ModelCheckerSearch, DiagramTooLargeEndsTheCheckAndTheNextSearchIsFresh) {
         zones::cddtest::setWidthLimit(0);
         EXPECT_EQ(model.check("E<> P.B"), "T");
         EXPECT_FALSE(model.checker->continuedSearch());
+        // The stored initial state is all the checker holds of its pool.
+        if (fixtures::PoolAccounting::kActive) pools.expectOutstanding(1);
     }
     if (fixtures::PoolAccounting::kActive) pools.expectOutstanding(0);
 }
