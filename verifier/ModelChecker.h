@@ -13,6 +13,8 @@
 #include "lang/TimedAutomataSystem.h"
 #include "model/GlobalState.h"
 #include "model/GlobalTables.h"
+#include "model/HeldState.h"
+#include "model/RuntimeError.h"
 #include "model/System.h"
 #include "model/TCTLExpression.h"
 #include "search/FilterConfiguration.h"
@@ -100,22 +102,39 @@ public:
     const model::GlobalState* storedInitialState() const { return initialState_; }
 
 private:
-    // The job's property as a state formula: operand 0, or for leads-to
-    // both operands joined in one OrExpr; negated for A[] and A<>.
-    model::TCTLExpressionHandle compileProperty(AbstractJob* job, bool negateUniversal);
-    void run(const search::NormalisationInfo& bounds, AbstractJob* job);
-    void prepare(model::GlobalState* state, search::NormalisationInfo bounds, bool extrapolateLU);
-    void chooseNormalisation(const search::NormalisationInfo& bounds, bool extrapolateLU);
+    // The construction's steps; the constructor undoes them when one fails.
+    void build();
+    void startDiagrams();
+    // Undoes what construction did to process-wide state, in the order of
+    // destruction: the sweep-line system, the search, the stored initial
+    // state, the diagram package, the tables with the hidden clock and the
+    // cost callback. Only what was done is undone, so that a construction
+    // that failed for another checker's sake leaves that one's state alone.
+    void releaseProcessState();
 
+    // The job's property as compiled state formulas: operand 0, or for
+    // leads-to both operands carried in one OrExpr.
+    model::TCTLExpressionHandle compileProperty(AbstractJob* job);
+    // The same, negated for A[] and A<>: the formula the search looks for.
+    model::TCTLExpressionHandle compileSearchedFormula(AbstractJob* job);
+    // Runs the check under the evaluation-failure handler; after any
+    // exception the search is dropped.
+    void run(const search::NormalisationInfo& bounds, AbstractJob* job);
+    void runSearch(const search::NormalisationInfo& bounds, AbstractJob* job);
+    void abandonSearch();
+    void reportEvaluationFailure(const model::CannotEvaluateExpression& failure) const;
+    // Adds the model's bounds, decides on reuse, and otherwise stores the
+    // state as the new initial state and sets up the next search.
+    void prepare(model::HeldState state, search::NormalisationInfo bounds, bool extrapolateLU);
+    bool canContinue(const model::GlobalState& state, const search::NormalisationInfo& bounds,
+                     bool extrapolateLU) const;
+    void chooseNormalisation(bool extrapolateLU);
+
+    // The searches (verifier/SearchAssembly.cpp).
     void makeCollection();
     SearchOutcome checkReachability(const model::TCTLExpressionHandle& formula);
     SearchOutcome checkLiveness(const model::TCTLExpressionHandle& formula);
     SearchOutcome checkLeadsTo(const model::TCTLExpressionHandle& formula);
-
-    // Undoes what the constructor did to process-wide state, in the order
-    // of destruction; used by the destructor and the constructor's failure
-    // path.
-    void releaseProcessState();
 
     VORN::TimedAutomataSystem* model_;
     base::Handle<Compiler> compiler_;
@@ -124,7 +143,10 @@ private:
     bool hasDifferenceConstraints_ = false;
     bool extrapolateLU_ = false;
     bool continueSearch_ = false;
+    // What construction has done so far to process-wide state.
+    bool tablesFilled_ = false;
     bool diagramsStarted_ = false;
+    bool sweepLineSystemSet_ = false;
     Options options_;
     model::CostFunction costFunction_ = nullptr;
     model::CostFunction supCost_ = nullptr;
