@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "model/RuntimeError.h"
+#include "model/StatePoolAudit.h"
 #include "server/ClientFaults.h"
 #include "server/ProtocolError.h"
 #include "verifier/ProcessState.h"
@@ -10,6 +12,22 @@ using verifier::ModelChecker;
 
 namespace server {
 
+namespace {
+
+// Returns the process to its start as far as models go. The stream that
+// evaluation failures are reported on, which main chose, and a pool audit
+// that is watching the server are the process's own, not a model's: they
+// stay.
+void resetModelState() {
+    std::ostream* errors = model::errorStream();
+    model::StatePoolAudit* audit = model::statePoolAudit();
+    verifier::ProcessState::reset();
+    model::setErrorStream(errors);
+    model::setStatePoolAudit(audit);
+}
+
+}  // namespace
+
 base::Handle<ModelChecker> Server::buildModelChecker(VORN::TimedAutomataSystem* system) const {
     try {
         return base::Handle<ModelChecker>(new ModelChecker(system, options));
@@ -17,7 +35,7 @@ base::Handle<ModelChecker> Server::buildModelChecker(VORN::TimedAutomataSystem* 
         // The checker undoes what it did; whatever else a failed compilation
         // may have left goes too, so that the next model starts as in a fresh
         // process.
-        verifier::ProcessState::reset();
+        resetModelState();
         throw;
     }
 }
@@ -49,7 +67,7 @@ void Server::dropModelChecker() {
     currentState_.reset();
     currentChecker_ = nullptr;
     // Nothing of the model is left: what the process keeps of it goes too.
-    verifier::ProcessState::reset();
+    resetModelState();
 }
 
 }  // namespace server
