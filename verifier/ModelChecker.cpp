@@ -25,6 +25,9 @@ using model::TCTLExpressionHandle;
 
 namespace verifier {
 
+// The compiler's class, named once here.
+using ::Compiler;
+
 namespace {
 
 constexpr int kShortestTrace = 2;

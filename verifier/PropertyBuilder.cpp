@@ -12,6 +12,9 @@ using VORN::kind_t;
 
 namespace verifier {
 
+// The compiler's class, named once here.
+using ::Compiler;
+
 namespace {
 
 // The property type each quantifier kind becomes.

@@ -17,6 +17,7 @@
 #include "search/FilterNames.h"
 #include "search/normalisation/LocalNormalisationFilter.h"
 #include "search/normalisation/NormalisationFilter.h"
+#include "verifier/Switches.h"
 #include "zones/CddTesting.h"
 
 using verifier::Options;
@@ -221,6 +222,23 @@ TEST(ModelCheckerSearch, EvaluationFailureIsReportedWithItsPlaceWhenAskedFor) {
     }
     model::setErrorStream(previous);
     EXPECT_EQ(errors.str(), "Division by zero in /nta/template[1]/transition[1]/label[1] at line 1 column 0\n");
+}
+
+TEST(ModelCheckerSearch, WhatTheSinkKeptGoesBackWithIt) {
+    fixtures::PoolAccounting pools;
+    for (int trace : {0, 1, 2}) {
+        // Its state in B satisfies both clauses: the sink is given it twice.
+        CheckedModel model(SmallDocument().text(), with([=](Options& o) { o.trace = trace; }));
+        EXPECT_EQ(model.check("E<> P.B || i == 1"), "T") << "trace " << trace;
+        if (fixtures::PoolAccounting::kActive) pools.expectOutstanding(1);
+    }
+}
+
+TEST(ModelCheckerSearch, ProgressMeasureThatCannotBeEvaluatedIsMaybe) {
+    if (verifier::sweepLineDisabled()) GTEST_SKIP() << "the sweep line is switched off";
+    // The sweep-line list measures the initial state, where i is 0.
+    CheckedModel model(progressModel("1 / i").text(), builtInOptions());
+    EXPECT_EQ(model.check("E<> P.B"), "M");
 }
 
 TEST(ModelCheckerSearch, DiagramTooLargeEndsTheCheckAndTheNextSearchIsFresh) {
