@@ -7,6 +7,7 @@
 #include "verifier/SystemException.h"
 
 using namespace model;
+using namespace compiler;
 
 namespace server {
 

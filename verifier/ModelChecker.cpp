@@ -26,7 +26,7 @@ using model::TCTLExpressionHandle;
 namespace verifier {
 
 // The compiler's class, named once here.
-using ::Compiler;
+using compiler::Compiler;
 
 namespace {
 

@@ -24,7 +24,9 @@
 #include "verifier/AbstractJob.h"
 #include "verifier/Options.h"
 
+namespace compiler {
 class Compiler;
+}
 
 namespace verifier {
 
@@ -137,7 +139,7 @@ private:
     SearchOutcome checkLeadsTo(const model::TCTLExpressionHandle& formula);
 
     VORN::TimedAutomataSystem* model_;
-    base::Handle<Compiler> compiler_;
+    base::Handle<compiler::Compiler> compiler_;
     base::Handle<model::System> system_;
     bool nonZeroClockReset_ = false;
     bool hasDifferenceConstraints_ = false;

@@ -13,7 +13,7 @@ using VORN::kind_t;
 namespace verifier {
 
 // The compiler's class, named once here.
-using ::Compiler;
+using compiler::Compiler;
 
 namespace {
 

@@ -23,7 +23,9 @@
 #include "lang/parser/TypeChecker.h"
 #include "verifier/PropertyEntry.h"
 
+namespace compiler {
 class Compiler;
+}
 
 namespace verifier {
 
@@ -32,7 +34,7 @@ public:
     // Over the compiler's model record. The marks are taken before the
     // embedded type checker types the before- and after-updates (which may
     // record findings of their own).
-    explicit PropertyBuilder(const base::Handle<Compiler>& compiler);
+    explicit PropertyBuilder(const base::Handle<compiler::Compiler>& compiler);
     // Takes the request's records out of the model record, as
     // forgetRequestRecords does.
     ~PropertyBuilder() override;
@@ -72,7 +74,7 @@ public:
     bool isPropertyBuilder() const override { return true; }
 
 private:
-    base::Handle<Compiler> compiler_;
+    base::Handle<compiler::Compiler> compiler_;
     size_t errorMark_;
     size_t warningMark_;
     std::vector<PropertyEntry> entries_;

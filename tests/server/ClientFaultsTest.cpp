@@ -20,6 +20,7 @@
 #include "verifier/SystemException.h"
 
 using namespace model;
+using namespace compiler;
 using base::Bug;
 
 namespace {
