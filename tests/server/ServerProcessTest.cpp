@@ -31,9 +31,11 @@ TEST(ServerProcess, SettingsJoinTheEnvironmentAndReplaceVariablesOfTheirName) {
     EXPECT_EQ(run.status, 0);
 }
 
+// The limit leaves a loaded machine time to start the shell and let it write
+// its line; the sleep still runs far past it.
 TEST(ServerProcess, AProcessStillRunningAtTheLimitIsKilled) {
     const server_test::ServerRun run =
-        server_test::runServer(kShell, "echo started\nexec sleep 30\n", {}, std::chrono::milliseconds(300));
+        server_test::runServer(kShell, "echo started\nexec sleep 30\n", {}, std::chrono::seconds(3));
     EXPECT_TRUE(run.timedOut);
     EXPECT_EQ(run.output, "started\n");
     EXPECT_EQ(run.status, 128 + SIGKILL);
