@@ -30,8 +30,13 @@
 #include <vector>
 
 #include "bench/families/FamilyModels.h"
+#include "search/lists/Statistics.h"
 #include "server/CommandLoop.h"
+#include "server/Job.h"
 #include "server/Server.h"
+#include "verifier/AbstractJob.h"
+#include "verifier/ModelChecker.h"
+#include "verifier/PropertyBuilder.h"
 
 namespace {
 
@@ -52,6 +57,7 @@ struct Outcome {
     std::string verdict;
     double seconds = -1;
     double secondsToLoad = -1;
+    long stored = -1;
     long peakKiB = 0;
     bool overBudget = false;
 };
@@ -74,31 +80,60 @@ std::string runCommands(server::Server& server, const std::string& input, double
     return output;
 }
 
-// The first line of the reply after the greeting and after `skip` lines.
-std::string replyLine(const std::string& output, int skip) {
-    std::istringstream lines(output);
-    std::string line;
-    for (int i = 0; i < 2 + skip && std::getline(lines, line);) ++i;
-    std::getline(lines, line);
-    return line;
-}
-
 std::string loadBlock(const std::string& command, const std::string& document) {
     return command + "\n" + document + ".\n";
 }
 
-// In the child: load the family's document, check one property.
+// The server's job with a statistics collector, so that the search's lists
+// report how many states they store.
+class CountingJob : public server::Job {
+public:
+    using server::Job::Job;
+    search::StatisticsCollector* getStatistics() const override { return collector_.get(); }
+    // The "Size" counter of the passed/waiting list, or -1 when no list reports one.
+    int storedStates() const {
+        for (const search::StatisticDescriptor& counter : collector_->descriptors())
+            if (counter.name == "Size") return counter.provider->getStatistic(counter.id);
+        return -1;
+    }
+
+private:
+    base::Handle<search::DefaultStatisticsCollector> collector_{new search::DefaultStatisticsCollector};
+};
+
+const char* verdictLetter(int result) {
+    switch (result) {
+    case verifier::kSatisfied: return "T";
+    case verifier::kNotSatisfied: return "F";
+    case verifier::kMaybe: return "M";
+    default: return "undecided";
+    }
+}
+
+// In the child: load the family's document as a client does, then check one
+// property through the server's model checker with a job that counts.
 std::string checkInChild(const Settings& settings, const std::string& document, const std::string& property) {
     server::Server server({stdin, stdout});
     double loadSeconds = 0;
     const std::string loaded = runCommands(server, settings.options + loadBlock("newXMLSystem2", document), loadSeconds);
     if (loaded.find("\n.\n1\n") == std::string::npos) return "load-failed";
-    double checkSeconds = 0;
-    const std::string checked = runCommands(server, "modelCheck\n" + property + "\n.\n", checkSeconds);
-    server.dropModelChecker();
-    if (replyLine(checked, 0) != "ok") return "error";
+    // The loop lets go of the checker at the end of its input; the model
+    // stays, and the checker is built again from it.
+    server.ensureModelChecker();
+    verifier::ModelChecker& checker = *server.currentChecker();
     std::ostringstream line;
-    line << replyLine(checked, 1) << " " << checkSeconds << " " << loadSeconds;
+    {
+        base::Handle<verifier::PropertyBuilder> builder = checker.getPropertyBuilder();
+        builder->parse(property);
+        if (builder->getProperties().size() != 1) return "property-errors";
+        base::Handle<CountingJob> job(
+            new CountingJob(checker.getSystem(), builder->getProperties().front(), server.currentState()));
+        const auto start = std::chrono::steady_clock::now();
+        checker.check(job.get());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        line << verdictLetter(job->getResult()) << " " << seconds << " " << loadSeconds << " " << job->storedStates();
+    }
+    server.dropModelChecker();
     return line.str();
 }
 
@@ -160,7 +195,7 @@ Outcome inChild(const Settings& settings, Work work) {
     outcome.peakKiB = usage.ru_maxrss;
     if (outcome.verdict.empty()) {
         std::istringstream fields(text);
-        fields >> outcome.verdict >> outcome.seconds >> outcome.secondsToLoad;
+        fields >> outcome.verdict >> outcome.seconds >> outcome.secondsToLoad >> outcome.stored;
         if (outcome.verdict.empty()) outcome.verdict = "crashed";
     }
     if (outcome.seconds > settings.budgetSeconds ||
@@ -189,12 +224,12 @@ bool runFamily(const Settings& settings, const families::Family& family) {
         for (const auto& [property, expected] : family.properties) {
             const Outcome outcome = inChild(settings, [&] { return checkInChild(settings, document, property); });
             if (outcome.verdict != expected) verdictsRight = false;
-            // The search's own counters (visited and stored states, bytes
-            // per stored state, allocations per visited state) are not
-            // reported by the checker yet: their columns stay empty.
+            // The search counts no visited states yet, nor the storage its
+            // bytes: those columns stay empty.
             std::cout << family.name << "," << n << "," << settings.optionsLabel << ",\"" << property << "\","
-                      << outcome.verdict << ",,," << number(outcome.seconds) << ",," << outcome.peakKiB << ",,,"
-                      << families::lineCount(document) << ",," << std::endl;
+                      << outcome.verdict << ",," << number(static_cast<double>(outcome.stored)) << ","
+                      << number(outcome.seconds) << ",," << outcome.peakKiB << ",,," << families::lineCount(document)
+                      << ",," << std::endl;
             stop = stop || outcome.overBudget;
         }
         if (stop || settings.onlySize > 0 || (settings.maxSize > 0 && n >= settings.maxSize)) break;

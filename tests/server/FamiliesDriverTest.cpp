@@ -49,7 +49,7 @@ std::vector<std::vector<std::string>> runDriver(const std::string& arguments, in
     return rows;
 }
 
-enum Column { kFamily, kSize, kOptions, kProperty, kVerdict, kSeconds = 7, kPeak = 9, kLines = 12, kSyntaxCheck };
+enum Column { kFamily, kSize, kOptions, kProperty, kVerdict, kStored = 6, kSeconds, kPeak = 9, kLines = 12, kSyntaxCheck };
 
 TEST(FamiliesDriver, EveryFamilyAtSizeTwoGetsItsProvedVerdicts) {
     int status = -1;
@@ -63,7 +63,7 @@ TEST(FamiliesDriver, EveryFamilyAtSizeTwoGetsItsProvedVerdicts) {
         ASSERT_EQ(row.size(), 15u);
         EXPECT_EQ(row[kSize], "2");
         EXPECT_EQ(row[kVerdict], "T") << row[kFamily] << " " << row[kProperty];
-        for (Column filled : {kFamily, kOptions, kProperty, kSeconds, kPeak, kLines})
+        for (Column filled : {kFamily, kOptions, kProperty, kStored, kSeconds, kPeak, kLines})
             EXPECT_NE(row[filled], "") << row[kFamily] << " column " << filled;
     }
     EXPECT_EQ(status, 0);
