@@ -6,6 +6,15 @@
 namespace families {
 namespace {
 
+// The parts joined by appending: GCC's optimiser warns falsely about a
+// literal added to a temporary string.
+template <class... Parts>
+std::string concat(const Parts&... parts) {
+    std::string text;
+    ((text += parts), ...);
+    return text;
+}
+
 std::string escaped(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -83,8 +92,8 @@ std::string document(const std::string& declaration, const std::vector<Template>
 std::pair<std::string, std::string> instances(const std::string& prefix, const std::string& templateName, int n) {
     std::string instantiation, names;
     for (int i = 1; i <= n; ++i) {
-        const std::string name = prefix + std::to_string(i);
-        instantiation += name + " = " + templateName + "(" + std::to_string(i) + ");\n";
+        const std::string name = concat(prefix, std::to_string(i));
+        instantiation += concat(name, " = ", templateName, "(", std::to_string(i), ");\n");
         names += (i > 1 ? ", " : "") + name;
     }
     return {instantiation, names};
@@ -112,8 +121,8 @@ std::string timedMutex(int n) {
                 {"wait", "cs", "x > K && id == pid", "", "incs = incs + 1"},
                 {"cs", "A", "", "", "id = 0, incs = incs - 1"}}};
     const auto [instantiation, names] = instances("P", "P", n);
-    return document("const int N = " + std::to_string(n) + "; const int K = 2; int[0,N] id; int[0,N] incs;", {p},
-                    instantiation, "system " + names + ";");
+    return document(concat("const int N = ", std::to_string(n), "; const int K = 2; int[0,N] id; int[0,N] incs;"), {p},
+                    instantiation, concat("system ", names, ";"));
 }
 
 std::string collisionBus(int n) {
@@ -139,10 +148,10 @@ std::string collisionBus(int n) {
                       {"Retry", "Retry", "", "collide?", "x = 0"},
                       {"Retry", "Retry", "", "busy?", "x = 0"}}};
     const auto [instantiation, names] = instances("S", "Station", n);
-    return document("const int N = " + std::to_string(n) +
-                        "; const int SIGMA = 26; const int LEN = 808; chan begin_tx, end_tx, busy; broadcast chan "
-                        "collide;",
-                    {bus, station}, instantiation, "system Bus, " + names + ";");
+    return document(concat("const int N = ", std::to_string(n),
+                           "; const int SIGMA = 26; const int LEN = 808; chan begin_tx, end_tx, busy; broadcast chan "
+                           "collide;"),
+                    {bus, station}, instantiation, concat("system Bus, ", names, ";"));
 }
 
 std::string trainGate(int n) {
@@ -172,8 +181,8 @@ std::string trainGate(int n) {
                          {"Occupied", "Raising", "n == 1", "leave?", "n = 0"},
                          {"Raising", "Idle", "", "raise!", ""}}};
     const auto [instantiation, names] = instances("T", "Train", n);
-    return document("const int N = " + std::to_string(n) + "; chan appr, leave, lower, raise; int[0,N] n;",
-                    {train, gate, controller}, instantiation, "system Gate, Controller, " + names + ";");
+    return document(concat("const int N = ", std::to_string(n), "; chan appr, leave, lower, raise; int[0,N] n;"),
+                    {train, gate, controller}, instantiation, concat("system Gate, Controller, ", names, ";"));
 }
 
 std::string sweepLayers(int n) {
@@ -182,7 +191,7 @@ std::string sweepLayers(int n) {
                "clock x;",
                {{"L", "x <= 1", false}},
                {{"L", "L", "x >= 1 && a < N", "", "x = 0, a = a + 1"}, {"L", "L", "x >= 1 && b < N", "", "x = 0, b = b + 1"}}};
-    return document("const int N = " + std::to_string(n) + "; int[0,N] a; int[0,N] b;", {g}, "",
+    return document(concat("const int N = ", std::to_string(n), "; int[0,N] a; int[0,N] b;"), {g}, "",
                     "system G; progress { a * (N + 1) + b; }");
 }
 
@@ -205,23 +214,23 @@ const Family* findByName(const std::vector<Family>& list, const std::string& nam
 std::string constantTable(int m) {
     // A constant array cannot carry a range of its own, so the cells are
     // plain constants.
-    std::string declaration = "const int M = " + std::to_string(m) + ";\n";
-    for (int i = 1; i <= m; ++i) declaration += "const int c" + std::to_string(i) + " = " + (i == m ? "M" : std::to_string(i)) + ";\n";
+    std::string declaration = concat("const int M = ", std::to_string(m), ";\n");
+    for (int i = 1; i <= m; ++i) declaration += concat("const int c", std::to_string(i), " = ", i == m ? "M" : std::to_string(i), ";\n");
     declaration += "const int T[M] = {\n";
-    for (int i = 1; i <= m; ++i) declaration += "c" + std::to_string(i) + (i < m ? ",\n" : "\n");
+    for (int i = 1; i <= m; ++i) declaration += concat("c", std::to_string(i), i < m ? ",\n" : "\n");
     declaration += "};";
     return oneProcess(declaration);
 }
 
 std::string manyGlobals(int n) {
     std::string declaration = "const int K = 7;\n";
-    for (int i = 1; i <= n; ++i) declaration += "int v" + std::to_string(i) + " = K;\n";
+    for (int i = 1; i <= n; ++i) declaration += concat("int v", std::to_string(i), " = K;\n");
     return oneProcess(declaration);
 }
 
 std::string manyLocals(int n) {
     std::string declaration = "const int K = 7;\nvoid f() {\n";
-    for (int i = 1; i <= n; ++i) declaration += "int[0,K] l" + std::to_string(i) + ";\n";
+    for (int i = 1; i <= n; ++i) declaration += concat("int[0,K] l", std::to_string(i), ";\n");
     declaration += "}";
     return oneProcess(declaration);
 }
