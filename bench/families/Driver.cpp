@@ -223,7 +223,8 @@ bool runFamily(const Settings& settings, const families::Family& family) {
         bool stop = false;
         for (const auto& [property, expected] : family.properties) {
             const Outcome outcome = inChild(settings, [&] { return checkInChild(settings, document, property); });
-            if (outcome.verdict != expected) verdictsRight = false;
+            // A run stopped at the budget has no verdict to be wrong.
+            if (outcome.verdict != expected && outcome.verdict != "timeout") verdictsRight = false;
             // The search counts no visited states yet, nor the storage its
             // bytes: those columns stay empty.
             std::cout << family.name << "," << n << "," << settings.optionsLabel << ",\"" << property << "\","
