@@ -1,0 +1,314 @@
+// zelkor_families: runs the generated model families at growing sizes and
+// prints one CSV line per run. Each run is a child process, so that its peak
+// resident memory is its own (read from wait4) and a run that grows too
+// large cannot take the driver with it. A family stops after the first size
+// whose run exceeds the time budget or the memory limit. A verdict other than
+// the family's proved one makes the driver exit with status 1.
+//
+//   zelkor_families [--family NAME]... [--load NAME]... [--size N | --max-size N]
+//                   [--budget SECONDS] [--memory GIB]
+//                   [--representation 0] [--order 1] [--reduction 0|2]
+//
+// Without --family and --load every family and every load shape runs.
+// Families: mutex, bus, traingate, sweep. Load shapes: constants, globals,
+// locals, indexes (loading alone: syntaxCheck and newXMLSystem2 timed,
+// seconds per 1000 lines).
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/families/FamilyModels.h"
+#include "search/lists/Statistics.h"
+#include "server/CommandLoop.h"
+#include "server/Job.h"
+#include "server/Server.h"
+#include "verifier/AbstractJob.h"
+#include "verifier/ModelChecker.h"
+#include "verifier/PropertyBuilder.h"
+
+namespace {
+
+struct Settings {
+    std::vector<std::string> families;
+    std::vector<std::string> loads;
+    int maxSize = 0;  // 0: no limit but the budget
+    int onlySize = 0;  // 0: every size from the family's first
+    double budgetSeconds = 60;
+    double memoryGiB = 8;
+    // Options sent before the model; empty keeps the built-in ones.
+    std::string options;
+    std::string optionsLabel = "built-in";
+};
+
+// What a child reports through its pipe: a verdict and up to two timings.
+struct Outcome {
+    std::string verdict;
+    double seconds = -1;
+    double secondsToLoad = -1;
+    long stored = -1;
+    long peakKiB = 0;
+    bool overBudget = false;
+};
+
+// Runs the command loop of a fresh server over `input` and returns what it
+// wrote; `seconds` gets the time the loop took.
+std::string runCommands(server::Server& server, const std::string& input, double& seconds) {
+    FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&buffer, &size);
+    server.io = {in, out};
+    const auto start = std::chrono::steady_clock::now();
+    server::runCommandLoop(server);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fclose(in);
+    std::fclose(out);
+    std::string output(buffer, size);
+    std::free(buffer);
+    return output;
+}
+
+std::string loadBlock(const std::string& command, const std::string& document) {
+    return command + "\n" + document + ".\n";
+}
+
+// The server's job with a statistics collector, so that the search's lists
+// report how many states they store.
+class CountingJob : public server::Job {
+public:
+    using server::Job::Job;
+    search::StatisticsCollector* getStatistics() const override { return collector_.get(); }
+    // The "Size" counter of the passed/waiting list, or -1 when no list reports one.
+    int storedStates() const {
+        for (const search::StatisticDescriptor& counter : collector_->descriptors())
+            if (counter.name == "Size") return counter.provider->getStatistic(counter.id);
+        return -1;
+    }
+
+private:
+    base::Handle<search::DefaultStatisticsCollector> collector_{new search::DefaultStatisticsCollector};
+};
+
+const char* verdictLetter(int result) {
+    switch (result) {
+    case verifier::kSatisfied: return "T";
+    case verifier::kNotSatisfied: return "F";
+    case verifier::kMaybe: return "M";
+    default: return "undecided";
+    }
+}
+
+// In the child: load the family's document as a client does, then check one
+// property through the server's model checker with a job that counts.
+std::string checkInChild(const Settings& settings, const std::string& document, const std::string& property) {
+    server::Server server({stdin, stdout});
+    double loadSeconds = 0;
+    const std::string loaded = runCommands(server, settings.options + loadBlock("newXMLSystem2", document), loadSeconds);
+    if (loaded.find("\n.\n1\n") == std::string::npos) return "load-failed";
+    // The loop lets go of the checker at the end of its input; the model
+    // stays, and the checker is built again from it.
+    server.ensureModelChecker();
+    verifier::ModelChecker& checker = *server.currentChecker();
+    std::ostringstream line;
+    {
+        base::Handle<verifier::PropertyBuilder> builder = checker.getPropertyBuilder();
+        builder->parse(property);
+        if (builder->getProperties().size() != 1) return "property-errors";
+        base::Handle<CountingJob> job(
+            new CountingJob(checker.getSystem(), builder->getProperties().front(), server.currentState()));
+        const auto start = std::chrono::steady_clock::now();
+        checker.check(job.get());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        line << verdictLetter(job->getResult()) << " " << seconds << " " << loadSeconds << " " << job->storedStates();
+    }
+    server.dropModelChecker();
+    return line.str();
+}
+
+// In the child: time syntaxCheck and newXMLSystem2 of the document.
+std::string loadInChild(const std::string& document) {
+    server::Server server({stdin, stdout});
+    double checkSeconds = 0, loadSeconds = -1;
+    const std::string checked = runCommands(server, loadBlock("syntaxCheck", document), checkSeconds);
+    if (checked.find("ok\n.\n1\n", 5) != 5) return "model-errors";
+    const std::string loaded = runCommands(server, loadBlock("newXMLSystem2", document), loadSeconds);
+    // A build that does not load models yet leaves the column empty.
+    if (loaded.find("\n.\n1\n") == std::string::npos) loadSeconds = -1;
+    server.dropModelChecker();
+    std::ostringstream line;
+    line << "loaded " << checkSeconds << " " << loadSeconds;
+    return line.str();
+}
+
+// Forks a child that runs `work` and writes its line to a pipe; the parent
+// waits up to twice the budget and reads the child's peak memory.
+template <class Work>
+Outcome inChild(const Settings& settings, Work work) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        std::perror("pipe");
+        std::exit(2);
+    }
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(channel[0]);
+        const std::string line = work() + "\n";
+        if (write(channel[1], line.data(), line.size()) < 0) _exit(3);
+        _exit(0);
+    }
+    close(channel[1]);
+    Outcome outcome;
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(2 * settings.budgetSeconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            kill(pid, SIGKILL);
+            outcome.verdict = "timeout";
+            outcome.overBudget = true;
+            break;
+        }
+        pollfd fd{channel[0], POLLIN, 0};
+        if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buffer[256];
+        const ssize_t n = read(channel[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(channel[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    outcome.peakKiB = usage.ru_maxrss;
+    if (outcome.verdict.empty()) {
+        std::istringstream fields(text);
+        fields >> outcome.verdict >> outcome.seconds >> outcome.secondsToLoad >> outcome.stored;
+        if (outcome.verdict.empty()) outcome.verdict = "crashed";
+    }
+    if (outcome.seconds > settings.budgetSeconds ||
+        outcome.peakKiB > static_cast<long>(settings.memoryGiB * 1024 * 1024))
+        outcome.overBudget = true;
+    if (outcome.verdict == "error" || outcome.verdict == "crashed") outcome.overBudget = true;
+    return outcome;
+}
+
+std::string number(double value) {
+    if (value < 0) return "";
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+const char* kHeader =
+    "family,size,options,property,verdict,visited,stored,seconds,states_per_second,peak_kib,bytes_per_stored,"
+    "allocations_per_visited,lines,syntax_check_seconds_per_1000_lines,load_seconds_per_1000_lines";
+
+bool runFamily(const Settings& settings, const families::Family& family) {
+    bool verdictsRight = true;
+    for (int n = settings.onlySize > 0 ? settings.onlySize : family.firstSize;; n = family.nextSize(n)) {
+        const std::string document = family.document(n);
+        bool stop = false;
+        for (const auto& [property, expected] : family.properties) {
+            const Outcome outcome = inChild(settings, [&] { return checkInChild(settings, document, property); });
+            // A run stopped at the budget has no verdict to be wrong.
+            if (outcome.verdict != expected && outcome.verdict != "timeout") verdictsRight = false;
+            // The search counts no visited states yet, nor the storage its
+            // bytes: those columns stay empty.
+            std::cout << family.name << "," << n << "," << settings.optionsLabel << ",\"" << property << "\","
+                      << outcome.verdict << ",," << number(static_cast<double>(outcome.stored)) << ","
+                      << number(outcome.seconds) << ",," << outcome.peakKiB << ",,," << families::lineCount(document)
+                      << ",," << std::endl;
+            stop = stop || outcome.overBudget;
+        }
+        if (stop || settings.onlySize > 0 || (settings.maxSize > 0 && n >= settings.maxSize)) break;
+    }
+    return verdictsRight;
+}
+
+bool runLoadShape(const Settings& settings, const families::Family& shape) {
+    bool loaded = true;
+    for (int n = settings.onlySize > 0 ? settings.onlySize : shape.firstSize;; n = shape.nextSize(n)) {
+        const std::string document = shape.document(n);
+        const double lines = families::lineCount(document);
+        const Outcome outcome = inChild(settings, [&] { return loadInChild(document); });
+        if (outcome.verdict != "loaded") loaded = false;
+        const auto perThousand = [&](double seconds) { return seconds < 0 ? -1 : seconds * 1000 / lines; };
+        std::cout << "load-" << shape.name << "," << n << "," << settings.optionsLabel << ",," << outcome.verdict
+                  << ",,," << number(outcome.seconds) << ",," << outcome.peakKiB << ",,," << lines << ","
+                  << number(perThousand(outcome.seconds)) << "," << number(perThousand(outcome.secondsToLoad))
+                  << std::endl;
+        if (outcome.overBudget || outcome.seconds > settings.budgetSeconds || settings.onlySize > 0 ||
+            (settings.maxSize > 0 && n >= settings.maxSize))
+            break;
+    }
+    return loaded;
+}
+
+[[noreturn]] void usage(const char* why) {
+    std::cerr << "zelkor_families: " << why
+              << "\nusage: zelkor_families [--family NAME]... [--load NAME]... [--size N | --max-size N] [--budget SECONDS]"
+                 " [--memory GIB] [--representation 0] [--order 1] [--reduction 0|2]\n";
+    std::exit(2);
+}
+
+Settings parse(int argc, char** argv) {
+    Settings settings;
+    std::string options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (i + 1 >= argc) usage(("no value after " + flag).c_str());
+        const std::string value = argv[++i];
+        if (flag == "--family") {
+            if (families::findByName(families::searchFamilies(), value) == nullptr) usage(("unknown family " + value).c_str());
+            settings.families.push_back(value);
+        } else if (flag == "--load") {
+            if (families::findByName(families::loadShapes(), value) == nullptr) usage(("unknown load shape " + value).c_str());
+            settings.loads.push_back(value);
+        } else if (flag == "--size") {
+            settings.onlySize = std::atoi(value.c_str());
+        } else if (flag == "--max-size") {
+            settings.maxSize = std::atoi(value.c_str());
+        } else if (flag == "--budget") {
+            settings.budgetSeconds = std::atof(value.c_str());
+        } else if (flag == "--memory") {
+            settings.memoryGiB = std::atof(value.c_str());
+        } else if ((flag == "--representation" && value == "0") || (flag == "--order" && value == "1") ||
+                   (flag == "--reduction" && (value == "0" || value == "2"))) {
+            options += flag.substr(2) + " " + value + "\n";
+            settings.optionsLabel = (settings.optionsLabel == "built-in" ? "" : settings.optionsLabel + " ") +
+                                    flag.substr(2) + " " + value;
+        } else {
+            usage(("unknown option " + flag + " " + value).c_str());
+        }
+    }
+    if (!options.empty()) settings.options = "setOptions\n" + options + ".\n";
+    if (settings.families.empty() && settings.loads.empty()) {
+        for (const families::Family& family : families::searchFamilies()) settings.families.push_back(family.name);
+        for (const families::Family& shape : families::loadShapes()) settings.loads.push_back(shape.name);
+    }
+    return settings;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Settings settings = parse(argc, argv);
+    std::cout << kHeader << std::endl;
+    bool right = true;
+    for (const std::string& name : settings.families) right = runFamily(settings, *families::findByName(families::searchFamilies(), name)) && right;
+    for (const std::string& name : settings.loads) right = runLoadShape(settings, *families::findByName(families::loadShapes(), name)) && right;
+    return right ? 0 : 1;
+}

@@ -1,0 +1,264 @@
+#include "bench/families/FamilyModels.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace families {
+namespace {
+
+// The parts joined by appending: GCC's optimiser warns falsely about a
+// literal added to a temporary string.
+template <class... Parts>
+std::string concat(const Parts&... parts) {
+    std::string text;
+    ((text += parts), ...);
+    return text;
+}
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+struct Location {
+    std::string name;
+    std::string invariant;
+    bool committed = false;
+};
+
+struct Edge {
+    std::string source;
+    std::string target;
+    std::string guard;
+    std::string synchronisation;
+    std::string update;
+};
+
+struct Template {
+    std::string name;
+    std::string parameter;
+    std::string declaration;
+    // The first location is the initial one.
+    std::vector<Location> locations;
+    std::vector<Edge> edges;
+};
+
+void label(std::ostream& out, const char* kind, const std::string& text) {
+    if (!text.empty()) out << "<label kind=\"" << kind << "\">" << escaped(text) << "</label>";
+}
+
+void writeTemplate(std::ostream& out, const Template& t) {
+    out << "<template>\n<name>" << t.name << "</name>\n";
+    if (!t.parameter.empty()) out << "<parameter>" << escaped(t.parameter) << "</parameter>\n";
+    if (!t.declaration.empty()) out << "<declaration>" << escaped(t.declaration) << "</declaration>\n";
+    for (const Location& l : t.locations) {
+        out << "<location id=\"" << t.name << "_" << l.name << "\"><name>" << l.name << "</name>";
+        label(out, "invariant", l.invariant);
+        if (l.committed) out << "<committed/>";
+        out << "</location>\n";
+    }
+    out << "<init ref=\"" << t.name << "_" << t.locations.front().name << "\"/>\n";
+    for (const Edge& e : t.edges) {
+        out << "<transition><source ref=\"" << t.name << "_" << e.source << "\"/><target ref=\"" << t.name << "_"
+            << e.target << "\"/>";
+        label(out, "guard", e.guard);
+        label(out, "synchronisation", e.synchronisation);
+        label(out, "assignment", e.update);
+        out << "</transition>\n";
+    }
+    out << "</template>\n";
+}
+
+std::string document(const std::string& declaration, const std::vector<Template>& templates,
+                     const std::string& instantiation, const std::string& system) {
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>" << escaped(declaration)
+        << "</declaration>\n";
+    for (const Template& t : templates) writeTemplate(out, t);
+    if (!instantiation.empty()) out << "<instantiation>" << escaped(instantiation) << "</instantiation>\n";
+    out << "<system>" << escaped(system) << "</system>\n</nta>\n";
+    return out.str();
+}
+
+// `P1 = P(1);` to `PN = P(N);` and the names P1, …, PN joined by ", ".
+std::pair<std::string, std::string> instances(const std::string& prefix, const std::string& templateName, int n) {
+    std::string instantiation, names;
+    for (int i = 1; i <= n; ++i) {
+        const std::string name = concat(prefix, std::to_string(i));
+        instantiation += concat(name, " = ", templateName, "(", std::to_string(i), ");\n");
+        names += (i > 1 ? ", " : "") + name;
+    }
+    return {instantiation, names};
+}
+
+std::string oneProcess(const std::string& declaration) {
+    Template p{"P", "", "", {{"A", "", false}}, {}};
+    return document(declaration, {p}, "", "system P;");
+}
+
+int plusOne(int n) { return n + 1; }
+int twice(int n) { return 2 * n; }
+int tenTimes(int n) { return 10 * n; }
+
+}  // namespace
+
+std::string timedMutex(int n) {
+    Template p{"P",
+               "const int pid",
+               "clock x;",
+               {{"A", "", false}, {"req", "x <= K", false}, {"wait", "", false}, {"cs", "", false}},
+               {{"A", "req", "id == 0", "", "x = 0"},
+                {"req", "wait", "x <= K", "", "x = 0, id = pid"},
+                {"wait", "req", "id == 0", "", "x = 0"},
+                {"wait", "cs", "x > K && id == pid", "", "incs = incs + 1"},
+                {"cs", "A", "", "", "id = 0, incs = incs - 1"}}};
+    const auto [instantiation, names] = instances("P", "P", n);
+    return document(concat("const int N = ", std::to_string(n), "; const int K = 2; int[0,N] id; int[0,N] incs;"), {p},
+                    instantiation, concat("system ", names, ";"));
+}
+
+std::string collisionBus(int n) {
+    Template bus{"Bus",
+                 "",
+                 "clock y;",
+                 {{"Idle", "", false}, {"Active", "", false}, {"Collision", "y < SIGMA", false}},
+                 {{"Idle", "Active", "", "begin_tx?", "y = 0"},
+                  {"Active", "Idle", "", "end_tx?", "y = 0"},
+                  {"Active", "Active", "y >= SIGMA", "busy!", ""},
+                  {"Active", "Collision", "y < SIGMA", "begin_tx?", "y = 0"},
+                  {"Collision", "Idle", "y < SIGMA", "collide!", "y = 0"}}};
+    Template station{"Station",
+                     "const int sid",
+                     "clock x;",
+                     {{"Wait", "", false}, {"Start", "x <= LEN", false}, {"Retry", "x < 2 * SIGMA", false}},
+                     {{"Wait", "Start", "", "begin_tx!", "x = 0"},
+                      {"Wait", "Retry", "", "busy?", "x = 0"},
+                      {"Wait", "Retry", "", "collide?", "x = 0"},
+                      {"Start", "Wait", "x == LEN", "end_tx!", "x = 0"},
+                      {"Start", "Retry", "", "collide?", "x = 0"},
+                      {"Retry", "Start", "x < 2 * SIGMA", "begin_tx!", "x = 0"},
+                      {"Retry", "Retry", "", "collide?", "x = 0"},
+                      {"Retry", "Retry", "", "busy?", "x = 0"}}};
+    const auto [instantiation, names] = instances("S", "Station", n);
+    return document(concat("const int N = ", std::to_string(n),
+                           "; const int SIGMA = 26; const int LEN = 808; chan begin_tx, end_tx, busy; broadcast chan "
+                           "collide;"),
+                    {bus, station}, instantiation, concat("system Bus, ", names, ";"));
+}
+
+std::string trainGate(int n) {
+    Template train{"Train",
+                   "const int tid",
+                   "clock x;",
+                   {{"Far", "", false}, {"Near", "x <= 5", false}, {"In", "x <= 5", false}},
+                   {{"Far", "Near", "", "appr!", "x = 0"}, {"Near", "In", "x > 2", "", ""}, {"In", "Far", "", "leave!", ""}}};
+    Template gate{"Gate",
+                  "",
+                  "clock y;",
+                  {{"Up", "", false}, {"Coming", "y <= 1", false}, {"Down", "", false}, {"Going", "y <= 2", false}},
+                  {{"Up", "Coming", "", "lower?", "y = 0"},
+                   {"Coming", "Down", "", "", ""},
+                   {"Down", "Going", "", "raise?", "y = 0"},
+                   {"Going", "Up", "y >= 1", "", ""},
+                   {"Going", "Coming", "", "lower?", "y = 0"}}};
+    Template controller{"Controller",
+                        "",
+                        "clock z;",
+                        {{"Idle", "", false}, {"Lowering", "z <= 1", false}, {"Occupied", "", false}, {"Raising", "", true}},
+                        {{"Idle", "Lowering", "", "appr?", "n = n + 1, z = 0"},
+                         {"Lowering", "Lowering", "", "appr?", "n = n + 1"},
+                         {"Lowering", "Occupied", "z == 1", "lower!", ""},
+                         {"Occupied", "Occupied", "", "appr?", "n = n + 1"},
+                         {"Occupied", "Occupied", "n > 1", "leave?", "n = n - 1"},
+                         {"Occupied", "Raising", "n == 1", "leave?", "n = 0"},
+                         {"Raising", "Idle", "", "raise!", ""}}};
+    const auto [instantiation, names] = instances("T", "Train", n);
+    return document(concat("const int N = ", std::to_string(n), "; chan appr, leave, lower, raise; int[0,N] n;"),
+                    {train, gate, controller}, instantiation, concat("system Gate, Controller, ", names, ";"));
+}
+
+std::string sweepLayers(int n) {
+    Template g{"G",
+               "",
+               "clock x;",
+               {{"L", "x <= 1", false}},
+               {{"L", "L", "x >= 1 && a < N", "", "x = 0, a = a + 1"}, {"L", "L", "x >= 1 && b < N", "", "x = 0, b = b + 1"}}};
+    return document(concat("const int N = ", std::to_string(n), "; int[0,N] a; int[0,N] b;"), {g}, "",
+                    "system G; progress { a * (N + 1) + b; }");
+}
+
+const std::vector<Family>& searchFamilies() {
+    static const std::vector<Family> families = {
+        {"mutex", timedMutex, {{"A[] incs <= 1", "T"}, {"A[] not deadlock", "T"}}, 2, plusOne},
+        {"bus", collisionBus, {{"A[] true", "T"}}, 2, plusOne},
+        {"traingate", trainGate, {{"A[] T1.In imply Gate.Down", "T"}}, 2, plusOne},
+        {"sweep", sweepLayers, {{"A[] a + b <= 2 * N", "T"}}, 2, twice},
+    };
+    return families;
+}
+
+const Family* findByName(const std::vector<Family>& list, const std::string& name) {
+    for (const Family& family : list)
+        if (family.name == name) return &family;
+    return nullptr;
+}
+
+std::string constantTable(int m) {
+    // A constant array cannot carry a range of its own, so the cells are
+    // plain constants.
+    std::string declaration = concat("const int M = ", std::to_string(m), ";\n");
+    for (int i = 1; i <= m; ++i) declaration += concat("const int c", std::to_string(i), " = ", i == m ? "M" : std::to_string(i), ";\n");
+    declaration += "const int T[M] = {\n";
+    for (int i = 1; i <= m; ++i) declaration += concat("c", std::to_string(i), i < m ? ",\n" : "\n");
+    declaration += "};";
+    return oneProcess(declaration);
+}
+
+std::string manyGlobals(int n) {
+    std::string declaration = "const int K = 7;\n";
+    for (int i = 1; i <= n; ++i) declaration += concat("int v", std::to_string(i), " = K;\n");
+    return oneProcess(declaration);
+}
+
+std::string manyLocals(int n) {
+    std::string declaration = "const int K = 7;\nvoid f() {\n";
+    for (int i = 1; i <= n; ++i) declaration += concat("int[0,K] l", std::to_string(i), ";\n");
+    declaration += "}";
+    return oneProcess(declaration);
+}
+
+std::string nestedIndexes(int n) {
+    constexpr int kDepth = 997;
+    std::string index;
+    for (int i = 0; i < kDepth; ++i) index += "a[";
+    index += "0";
+    index += std::string(kDepth, ']');
+    std::string declaration = "int a[2];\nint i;\nvoid f() {\n";
+    for (int s = 0; s < n; ++s) declaration += "i = " + index + ";\n";
+    declaration += "}";
+    return oneProcess(declaration);
+}
+
+const std::vector<Family>& loadShapes() {
+    static const std::vector<Family> shapes = {
+        {"constants", constantTable, {}, 1000, tenTimes},
+        {"globals", manyGlobals, {}, 25000, twice},
+        {"locals", manyLocals, {}, 20000, twice},
+        {"indexes", nestedIndexes, {}, 16, twice},
+    };
+    return shapes;
+}
+
+int lineCount(const std::string& document) {
+    return static_cast<int>(std::count(document.begin(), document.end(), '\n'));
+}
+
+}  // namespace families

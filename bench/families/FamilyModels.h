@@ -1,0 +1,61 @@
+#pragma once
+
+// Model documents of growing size for the families benchmark: three
+// protocols and a model with many live sweep-line layers, whose whole state
+// space a property makes the checker search, and large declarations that
+// measure loading alone.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace families {
+
+// Models of one shape at growing sizes: a family whose size N scales the
+// state space, with the properties its run checks, or a load shape whose
+// size scales only the text to load (no properties).
+struct Family {
+    std::string name;
+    // The document for size N.
+    std::string (*document)(int n);
+    // The properties checked, each with its proved verdict.
+    std::vector<std::pair<std::string, std::string>> properties;
+    // The sizes tried, from the first on, while runs stay within the budget.
+    int firstSize;
+    int (*nextSize)(int n);
+};
+
+// The family of that name in `list`, or null.
+const Family* findByName(const std::vector<Family>& list, const std::string& name);
+
+// Timed mutual exclusion of N processes through a shared variable.
+std::string timedMutex(int n);
+// A bus with collision detection and N stations.
+std::string collisionBus(int n);
+// A gate controller and N trains.
+std::string trainGate(int n);
+// Two counters up to N under a progress measure: about N + 1 sweep-line
+// layers of one discrete state each are live at once.
+std::string sweepLayers(int n);
+
+// The four families, in the order the driver runs them.
+const std::vector<Family>& searchFamilies();
+
+// Models whose loading is the work: a large constant table and the shapes
+// that once made the type checker quadratic.
+
+// M constants, one per line, and a constant array of M cells, one per line.
+std::string constantTable(int m);
+// n global lines `int vK = K;`.
+std::string manyGlobals(int n);
+// One function with n locals `int[0,K] lK;`.
+std::string manyLocals(int n);
+// n statements of 997 nested indexes into a variable array.
+std::string nestedIndexes(int n);
+
+const std::vector<Family>& loadShapes();
+
+// The number of lines of a document.
+int lineCount(const std::string& document);
+
+}  // namespace families

@@ -1,0 +1,416 @@
+// Checks the verdict corpus (tests/server/corpus/ and the models of
+// examples/) through the protocol, as a client would: every list under every
+// search order, representation, reduction and reuse setting, the
+// approximations under their rule, and every verdict decided by a find with
+// a trace that is replayed step by step against getInitialState and
+// getTransitions of a second server.
+//
+// A kind of check the server answers with its "not supported yet" (or "not
+// available in this build") error is skipped with that reason; the corpus
+// turns it on by itself once the server does it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/server/Corpus.h"
+#include "tests/server/ReplyReader.h"
+#include "tests/server/ServerProcess.h"
+
+namespace {
+
+using namespace server_test;
+namespace fs = std::filesystem;
+
+struct SearchOptions {
+    int order = 0;
+    int representation = 1;
+    int reduction = 1;
+    bool reuse = false;
+    int trace = 0;
+
+    std::string block() const {
+        std::ostringstream text;
+        text << "setOptions\norder " << order << "\nrepresentation " << representation << "\nreduction " << reduction
+             << "\nreuse " << (reuse ? 1 : 0) << "\ntrace " << trace << "\n.\n";
+        return text.str();
+    }
+    std::string label() const {
+        std::ostringstream text;
+        text << "order " << order << ", representation " << representation << ", reduction " << reduction
+             << ", reuse " << (reuse ? 1 : 0) << ", trace " << trace;
+        return text.str();
+    }
+};
+
+enum class Ask { Options, Load, Check, InitialState, Transitions };
+
+// One command sent, with what the runner needs to judge its reply.
+struct Exchange {
+    Ask ask;
+    SearchOptions options;
+    const CorpusRow* row = nullptr;
+    // Transitions: the trace and the step whose source state was sent.
+    size_t trace = 0;
+    size_t step = 0;
+};
+
+class Exchanges {
+public:
+    void options(const SearchOptions& options) {
+        input_ += options.block();
+        current_ = options;
+        list_.push_back({Ask::Options, current_});
+    }
+    void load(const std::string& document) {
+        input_ += "newXMLSystem2\n" + document;
+        if (!document.empty() && document.back() != '\n') input_ += '\n';
+        input_ += ".\n";
+        list_.push_back({Ask::Load, current_});
+    }
+    void check(const CorpusRow& row) {
+        input_ += "modelCheck\n" + row.property + "\n.\n";
+        list_.push_back({Ask::Check, current_, &row});
+    }
+    void initialState(size_t trace) {
+        input_ += "getInitialState\n";
+        list_.push_back({Ask::InitialState, current_, nullptr, trace});
+    }
+    void transitions(const WireState& state, size_t trace, size_t step) {
+        input_ += "getTransitions\n" + state;
+        list_.push_back({Ask::Transitions, current_, nullptr, trace, step});
+    }
+
+    const std::string& input() const { return input_; }
+    const std::vector<Exchange>& list() const { return list_; }
+
+private:
+    std::string input_;
+    SearchOptions current_;
+    std::vector<Exchange> list_;
+};
+
+// Runs one server over every exchange and reads one reply per exchange.
+// Fails the test when the server did not end well or wrote to standard
+// error; the replies then stop where the output did.
+std::vector<Reply> run(const Exchanges& exchanges) {
+    const ServerRun server = runServer(ZELKOR_SERVER_PATH, exchanges.input());
+    EXPECT_FALSE(server.timedOut) << "the server was killed after " << kServerTimeLimit.count() << " s";
+    EXPECT_EQ(server.status, 0);
+    EXPECT_EQ(server.errors, "");
+    std::vector<Reply> replies;
+    ReplyReader reader(server.output);
+    try {
+        reader.greeting();
+        for (const Exchange& exchange : exchanges.list()) {
+            switch (exchange.ask) {
+            case Ask::Options: replies.push_back(reader.options()); break;
+            case Ask::Load: replies.push_back(reader.load()); break;
+            case Ask::Check: replies.push_back(reader.check()); break;
+            case Ask::InitialState: replies.push_back(reader.initialState()); break;
+            case Ask::Transitions: replies.push_back(reader.transitions()); break;
+            }
+        }
+        EXPECT_TRUE(reader.atEnd()) << "output after the last reply: " << reader.rest();
+    } catch (const ReplyCut& cut) {
+        ADD_FAILURE() << cut.what() << "\n(after " << replies.size() << " of " << exchanges.list().size()
+                      << " replies; exit status " << server.status << ")";
+    }
+    return replies;
+}
+
+// The documented answer of a kind of work the server does not do yet.
+bool notBuiltYet(const Reply& reply) {
+    return !reply.ok && (reply.error.find("not supported yet") != std::string::npos ||
+                         reply.error.find("not available in this build") != std::string::npos);
+}
+
+std::string kindOf(const CorpusRow& row) { return isLiveness(row.property) ? "liveness" : "reachability"; }
+
+std::string describe(const std::string& model, const CorpusRow& row, const SearchOptions& options,
+                     const Reply& reply) {
+    return model + ", line " + std::to_string(row.line) + ": " + row.property + "\n  options: " + options.label() +
+           "\n  proved: " + row.verdict + " (" + row.proof + ")\n  reply:\n" + reply.text + reply.error;
+}
+
+// A state's locations (part 0) or values (part 2), as text.
+std::string statePart(const WireState& state, int part) {
+    std::istringstream lines(state);
+    std::string line, text;
+    int at = 0;
+    int zoneLine = 0;
+    while (std::getline(lines, line)) {
+        if (at == 1) {
+            // Constraints of four lines; a "." where one would start ends the zone.
+            if (zoneLine == 0 && line == ".")
+                at = 2;
+            else
+                zoneLine = (zoneLine + 1) % 4;
+            continue;
+        }
+        if (line == ".") {
+            ++at;
+            continue;
+        }
+        if (at == part) text += line + "\n";
+    }
+    return text;
+}
+
+// Walks the replies of a run of option blocks, loads and checks: judges
+// the set-up replies itself, notes the kinds of check the server does not do
+// yet in `notBuilt`, and hands every other check with its reply to `judge`.
+// Returns why the whole test must be skipped (a build that loads no model),
+// or "".
+template <class Judge>
+std::string walkChecks(const std::string& model, const Exchanges& exchanges, const std::vector<Reply>& replies,
+                       std::set<std::string>& notBuilt, Judge judge) {
+    for (size_t i = 0; i < replies.size(); ++i) {
+        const Exchange& exchange = exchanges.list()[i];
+        const Reply& reply = replies[i];
+        if (exchange.ask == Ask::Load && notBuiltYet(reply)) return "models cannot be loaded in this build: " + reply.error;
+        if (exchange.ask != Ask::Check) {
+            EXPECT_TRUE(reply.ok && (exchange.ask != Ask::Load || reply.installed))
+                << model << " under " << exchange.options.label() << ":\n"
+                << reply.text << reply.error;
+            continue;
+        }
+        if (notBuiltYet(reply)) {
+            notBuilt.insert(kindOf(*exchange.row) + " (\"" + reply.error + "\")");
+            continue;
+        }
+        judge(exchange, *exchange.row, reply);
+    }
+    return "";
+}
+
+std::string listed(const std::set<std::string>& kinds) {
+    std::string text;
+    for (const std::string& kind : kinds) text += "\n  " + kind;
+    return text;
+}
+
+struct CorpusEntry {
+    std::string folder;
+    std::string name;
+};
+
+std::vector<CorpusEntry> corpusEntries() {
+    std::vector<CorpusEntry> entries;
+    for (const char* folder : {ZELKOR_CORPUS_DIR, ZELKOR_EXAMPLES_DIR}) {
+        for (const std::string& name : corpusNames(folder)) entries.push_back({folder, name});
+    }
+    return entries;
+}
+
+class Corpus : public testing::TestWithParam<CorpusEntry> {
+protected:
+    CorpusModel model() const { return readCorpusModel(GetParam().folder, GetParam().name); }
+};
+
+TEST_P(Corpus, EveryListAgreesUnderEverySearchOption) {
+    const CorpusModel model = this->model();
+    Exchanges exchanges;
+    const auto checkAll = [&](const SearchOptions& options) {
+        exchanges.options(options);
+        exchanges.load(model.document);
+        for (const CorpusRow& row : model.rows) exchanges.check(row);
+    };
+    for (int order : {0, 1, 2})
+        for (int representation : {0, 1})
+            for (int reduction : {0, 1, 2})
+                for (bool reuse : {false, true}) checkAll({order, representation, reduction, reuse, 0});
+    for (int representation : {3, 2}) checkAll({0, representation, 1, false, 0});
+
+    std::set<std::string> notBuilt;
+    int agreed = 0;
+    const std::string skip = walkChecks(
+        model.name, exchanges, run(exchanges), notBuilt,
+        [&](const Exchange& exchange, const CorpusRow& row, const Reply& reply) {
+            const std::string allowed = allowedVerdicts(row, exchange.options.representation);
+            if (!reply.ok || reply.verdict.size() != 1 || allowed.find(reply.verdict) == std::string::npos) {
+                ADD_FAILURE() << describe(model.name, row, exchange.options, reply) << "  expected one of: " << allowed;
+                return;
+            }
+            ++agreed;
+        });
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    if (!notBuilt.empty() && !HasFailure())
+        GTEST_SKIP() << agreed << " checks agreed; rows of these kinds are not checked yet:" << listed(notBuilt);
+}
+
+// Trace option 3 finds no end on a cyclic model for a search that finds
+// nothing, and its deadlock states need not be reached fastest: it is tried
+// on finds without deadlock and on liveness.
+bool fastestTraceApplies(const CorpusRow& row) {
+    return isLiveness(row.property) || row.property.find("deadlock") == std::string::npos;
+}
+
+struct ReceivedTrace {
+    const CorpusRow* row;
+    SearchOptions options;
+    Trace trace;
+};
+
+TEST_P(Corpus, EveryFindCarriesATraceThatReplays) {
+    const CorpusModel model = this->model();
+    std::vector<const CorpusRow*> finds;
+    for (const CorpusRow& row : model.rows)
+        if (decidedByFind(row)) finds.push_back(&row);
+    if (finds.empty()) GTEST_SKIP() << "no verdict of " << model.name << " is decided by a find";
+
+    Exchanges checks;
+    for (int trace : {1, 2, 3}) {
+        checks.options({0, 1, 1, false, trace});
+        checks.load(model.document);
+        for (const CorpusRow* row : finds)
+            if (trace != 3 || fastestTraceApplies(*row)) checks.check(*row);
+    }
+    std::set<std::string> notBuilt;
+    std::vector<std::string> withoutTrace;
+    std::vector<ReceivedTrace> traces;
+    const std::string skip = walkChecks(
+        model.name, checks, run(checks), notBuilt,
+        [&](const Exchange& exchange, const CorpusRow& row, const Reply& reply) {
+            if (!reply.ok || reply.verdict != row.verdict) {
+                ADD_FAILURE() << describe(model.name, row, exchange.options, reply);
+                return;
+            }
+            if (!reply.hasTrace) {
+                withoutTrace.push_back(describe(model.name, row, exchange.options, reply));
+                return;
+            }
+            const Trace& trace = reply.trace;
+            if (exchange.options.trace == 2 && row.shortest >= 0) {
+                EXPECT_EQ(trace.steps, row.shortest) << "not the shortest trace:\n"
+                                                     << describe(model.name, row, exchange.options, reply);
+            }
+            if (trace.loopSteps > trace.steps) {
+                ADD_FAILURE() << "a loop longer than its trace:\n" << describe(model.name, row, exchange.options, reply);
+                return;
+            }
+            if (trace.loopSteps > 0) {
+                const WireState& loopStart = trace.states[trace.steps - trace.loopSteps];
+                const WireState& loopEnd = trace.states[trace.steps];
+                EXPECT_TRUE(statePart(loopStart, 0) == statePart(loopEnd, 0) &&
+                            statePart(loopStart, 2) == statePart(loopEnd, 2))
+                    << "the loop does not close:\n"
+                    << describe(model.name, row, exchange.options, reply);
+            }
+            traces.push_back({&row, exchange.options, trace});
+        });
+    if (!skip.empty()) GTEST_SKIP() << skip;
+
+    // The replay: a second server, the same options and model, the initial
+    // state and the transitions of every state of every trace.
+    Exchanges replay;
+    int lastTrace = -1;
+    for (size_t t = 0; t < traces.size(); ++t) {
+        if (traces[t].options.trace != lastTrace) {
+            replay.options(traces[t].options);
+            replay.load(model.document);
+            lastTrace = traces[t].options.trace;
+        }
+        replay.initialState(t);
+        for (size_t step = 0; step < static_cast<size_t>(traces[t].trace.steps); ++step)
+            replay.transitions(traces[t].trace.states[step], t, step);
+    }
+    if (traces.empty()) {
+        // Nothing to replay; ask whether the server simulates at all, which
+        // tells a missing trace that is not built yet from a wrong one.
+        replay.options({0, 1, 1, false, 1});
+        replay.load(model.document);
+        replay.initialState(0);
+    }
+    const std::vector<Reply> replayReplies = run(replay);
+    bool simulates = true;
+    for (size_t i = 0; i < replayReplies.size(); ++i) {
+        const Exchange& exchange = replay.list()[i];
+        const Reply& reply = replayReplies[i];
+        if (notBuiltYet(reply)) {
+            simulates = false;
+            notBuilt.insert("traces and simulation (\"" + reply.error + "\")");
+            break;
+        }
+        if (!reply.ok) {
+            ADD_FAILURE() << model.name << " under " << exchange.options.label() << ":\n" << reply.text << reply.error;
+            continue;
+        }
+        if (traces.empty() || exchange.ask == Ask::Options || exchange.ask == Ask::Load) continue;
+        const ReceivedTrace& received = traces[exchange.trace];
+        const std::string where = describe(model.name, *received.row, received.options, Reply{}) +
+                                  "\n  step " + std::to_string(exchange.step) + " of the trace";
+        if (exchange.ask == Ask::InitialState) {
+            EXPECT_EQ(reply.state, received.trace.states[0])
+                << "the trace does not start in the initial state\n"
+                << where;
+            continue;
+        }
+        const WireEdges& edges = received.trace.edges[exchange.step];
+        const WireState& next = received.trace.states[exchange.step + 1];
+        bool found = false;
+        for (const TransitionEntry& entry : reply.transitions)
+            found = found || (entry.tag == "0" && entry.edges == edges && entry.successor == next);
+        EXPECT_TRUE(found) << "getTransitions has no transition along the trace's step\n"
+                           << where << "\n  state sent:\n"
+                           << received.trace.states[exchange.step] << "  edges:\n"
+                           << edges << "  successor in the trace:\n"
+                           << next << "  getTransitions answered:\n"
+                           << reply.text;
+    }
+    if (simulates) {
+        for (const std::string& missing : withoutTrace) ADD_FAILURE() << "a find without a trace: " << missing;
+    }
+    if (!notBuilt.empty() && !HasFailure())
+        GTEST_SKIP() << traces.size() << " traces replayed; not checked yet:" << listed(notBuilt);
+}
+
+std::string corpusTestName(const testing::TestParamInfo<CorpusEntry>& info) {
+    std::string name = fs::path(info.param.folder).filename().string() + "_" + info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Verdicts, Corpus, testing::ValuesIn(corpusEntries()), corpusTestName);
+
+// The list format itself: a row that cannot be read must not pass as an
+// empty list.
+TEST(CorpusRows, ReadVerdictOptionPropertyAndProof) {
+    const CorpusRow row = parseCorpusRow("F  shortest=2  A[] not P.G  :: G is reachable", 7);
+    EXPECT_EQ(row.verdict, "F");
+    EXPECT_EQ(row.shortest, 2);
+    EXPECT_EQ(row.property, "A[] not P.G");
+    EXPECT_EQ(row.proof, "G is reachable");
+    EXPECT_EQ(row.line, 7);
+    EXPECT_EQ(parseCorpusRow("T P.A --> P.B :: forced", 1).property, "P.A --> P.B");
+    for (const char* bad : {"X E<> P.B :: why", "T E<> P.B", "T :: why", "T shortness=2 E<> P.B :: why"})
+        EXPECT_THROW(parseCorpusRow(bad, 1), std::runtime_error) << bad;
+}
+
+TEST(CorpusRows, ApproximationsChangeVerdictsByRule) {
+    struct Case {
+        const char* verdict;
+        const char* property;
+        int representation;
+        const char* allowed;
+    } cases[] = {
+        {"T", "E<> P.B", 1, "T"},      {"T", "E<> P.B", 3, "M"},      {"T", "E<> P.B", 2, "TM"},
+        {"F", "E<> false", 3, "F"},    {"F", "E<> false", 2, "M"},    {"F", "A[] i == 0", 3, "M"},
+        {"T", "A[] true", 3, "T"},     {"T", "A[] true", 2, "M"},     {"T", "E[] P.A", 3, "M"},
+        {"F", "A<> P.A", 3, "M"},      {"F", "P.B --> P.A", 2, "FM"}, {"T", "P.A --> P.B", 3, "T"},
+        {"M", "E<> P.B", 0, "M"},      {"M", "E<> P.B", 3, "M"},
+    };
+    for (const Case& c : cases) {
+        CorpusRow row;
+        row.verdict = c.verdict;
+        row.property = c.property;
+        EXPECT_EQ(allowedVerdicts(row, c.representation), c.allowed)
+            << c.verdict << " " << c.property << " under representation " << c.representation;
+    }
+}
+
+}  // namespace

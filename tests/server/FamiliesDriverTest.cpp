@@ -1,0 +1,89 @@
+// Runs the families driver once per family at size 2 and the load shape of
+// constants at size 100, as a child process like the server: the verdicts
+// must be the proved ones and the columns a run fills must be there. Times
+// are never judged. Skipped when the driver is not built.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/server/ServerProcess.h"
+
+namespace {
+
+#ifdef ZELKOR_FAMILIES_PATH
+
+std::vector<std::string> csvFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::string field;
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields.push_back(field);
+    return fields;
+}
+
+// Runs the driver with `arguments` through a shell and returns its CSV lines
+// after the header.
+std::vector<std::vector<std::string>> runDriver(const std::string& arguments, int& status) {
+    const server_test::ServerRun run =
+        server_test::runServer("/bin/sh", std::string("exec '") + ZELKOR_FAMILIES_PATH + "' " + arguments + "\n");
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.errors, "");
+    status = run.status;
+    std::istringstream lines(run.output);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line.rfind("family,size,options,property,verdict,", 0), 0u) << line;
+    std::vector<std::vector<std::string>> rows;
+    while (std::getline(lines, line)) rows.push_back(csvFields(line));
+    return rows;
+}
+
+enum Column { kFamily, kSize, kOptions, kProperty, kVerdict, kStored = 6, kSeconds, kPeak = 9, kLines = 12, kSyntaxCheck };
+
+TEST(FamiliesDriver, EveryFamilyAtSizeTwoGetsItsProvedVerdicts) {
+    int status = -1;
+    const auto rows =
+        runDriver("--family mutex --family bus --family traingate --family sweep --size 2", status);
+    for (const auto& row : rows)
+        if (row.size() > kVerdict && row[kVerdict] == "load-failed")
+            GTEST_SKIP() << "models cannot be loaded in this build";
+    ASSERT_EQ(rows.size(), 5u);  // the mutual exclusion checks two properties
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 15u);
+        EXPECT_EQ(row[kSize], "2");
+        EXPECT_EQ(row[kVerdict], "T") << row[kFamily] << " " << row[kProperty];
+        for (Column filled : {kFamily, kOptions, kProperty, kStored, kSeconds, kPeak, kLines})
+            EXPECT_NE(row[filled], "") << row[kFamily] << " column " << filled;
+    }
+    EXPECT_EQ(status, 0);
+}
+
+TEST(FamiliesDriver, LoadShapeOfConstantsIsTimedPerThousandLines) {
+    int status = -1;
+    const auto rows = runDriver("--load constants --size 100", status);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].size(), 15u);
+    EXPECT_EQ(rows[0][kFamily], "load-constants");
+    EXPECT_EQ(rows[0][kVerdict], "loaded");
+    for (Column filled : {kSeconds, kPeak, kLines, kSyntaxCheck}) EXPECT_NE(rows[0][filled], "") << filled;
+    EXPECT_EQ(status, 0);
+}
+
+#else
+
+TEST(FamiliesDriver, NotBuilt) { GTEST_SKIP() << "the families driver is built with ZELKOR_BENCHMARKS only"; }
+
+#endif
+
+}  // namespace
