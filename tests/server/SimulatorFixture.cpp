@@ -32,6 +32,15 @@ void SimulatorTest::build(Model which) {
         receiver.location("A");
         receiver.location("B");
         receiver.edge(0, 1).receiveOn(go);
+    } else if (which == Model::ResetLoop) {
+        x = model.clock("x");
+        y = model.clock("y");
+        auto& p = model.process("P");
+        p.location("L").invariant(clockConstraints({atMost(y, 0, zones::kMaxConstant)}), "y <= K");
+        p.edge(0, 0)
+            .clockGuard(clockConstraints({atMost(0, y, -zones::kMaxConstant)}))
+            .update(fixtures::resetClock(y, 0))
+            .resetting({y});
     } else {
         x = model.clock("x");
         i = model.integer("i");

@@ -20,6 +20,9 @@ enum class Model {
     DividingUpdate,
     // No clock; S: A -> B sending on go, R: A -> B receiving on it.
     Handshake,
+    // clocks x, y; P: L (y <= K) -> L on y >= K doing y = 0,
+    // with K the largest constant the zone library takes: x runs on.
+    ResetLoop,
 };
 
 class SimulatorTest : public fixtures::ModelTest {
@@ -36,6 +39,7 @@ protected:
     int x = -1;
     int i = -1;
     int j = -1;
+    int y = -1;
 };
 
 }  // namespace server_test

@@ -76,6 +76,20 @@ TEST_F(TransitionReplyTest, EvaluationFailureIsTagThree) {
               "0\n0\n.\n0\n1\n-4\n.\n1\n0\n10\n.\n.\n0\n2\n.\n1\n0 1\n.\n1\n.\n0\n1\n-4\n.\n.\n1\n2\n.\n.\n");
 }
 
+// A successor whose zone leaves the zone library's range is not an
+// evaluation failure: it passes on, every state back. From x - y == K and
+// y == K the loop resets y, and its invariant then needs x <= 3K.
+TEST_F(TransitionReplyTest, ZoneBeyondTheRangePassesOnWithEveryStateBack) {
+    build(Model::ResetLoop);
+    const std::string k = std::to_string(2 * zones::kMaxConstant);
+    const std::string state =
+        "0\n.\n1\n2\n" + k + "\n.\n2\n1\n-" + k + "\n.\n2\n0\n" + k + "\n.\n0\n2\n-" + k + "\n.\n.\n.\n";
+    EXPECT_THROW(transitions(state), ClockBoundsTooLarge);
+    if (fixtures::PoolAccounting::kActive) {
+        EXPECT_EQ(pools.outstanding(), 0);
+    }
+}
+
 // Any other failure, here a deadlock diagram wider than the package allows
 // after the transition was written, passes on with every state back: the
 // caller discards what was written and answers the failure alone.
