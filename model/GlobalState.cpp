@@ -112,19 +112,16 @@ namespace {
 // on an edge whose guard is false: a disabled edge may synchronise on
 // something not computable in this state (an array index its guard rules
 // out), and it is not enabled anyway. On an enabled edge the failure of the
-// synchronisation passes on unchanged.
+// synchronisation passes on unchanged. When the guard cannot be evaluated
+// either, its failure is the one reported, as if the guard had been
+// evaluated first: the transition filter reports the same, so a state names
+// one error whichever of the two meets it.
 bool syncOfEnabledEdge(const Edge& edge, PublicState* state, int32_t& code) {
     try {
         code = edge.evaluateSync(state);
         return true;
     } catch (...) {
-        bool guardHolds = true;
-        try {
-            guardHolds = edge.evaluateGuard(state);
-        } catch (...) {
-            // The synchronisation's failure is the one to report.
-        }
-        if (guardHolds) throw;
+        if (edge.evaluateGuard(state)) throw;
         return false;
     }
 }

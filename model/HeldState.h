@@ -1,5 +1,6 @@
 #pragma once
 
+#include <list>
 #include <utility>
 
 #include "model/GlobalState.h"
@@ -38,6 +39,34 @@ public:
 
 private:
     GlobalState* state_ = nullptr;
+};
+
+// A list of pooled states that a scope owns, as a state formula's `filter`
+// works on it: whatever the list holds when the scope ends goes back to its
+// pool, so a filter that throws half-way leaves nothing behind.
+class HeldStates {
+public:
+    HeldStates() = default;
+    HeldStates(const HeldStates&) = delete;
+    HeldStates& operator=(const HeldStates&) = delete;
+    ~HeldStates() { clear(); }
+
+    std::list<GlobalState*>& list() noexcept { return states_; }
+    // Holds `state` at the end of the list; released here should the list
+    // not make room for it.
+    void push(GlobalState* state) {
+        HeldState held(state);
+        states_.push_back(state);
+        held.handOver();
+    }
+    // Releases every state held and empties the list.
+    void clear() noexcept {
+        for (GlobalState* state : states_) state->release();
+        states_.clear();
+    }
+
+private:
+    std::list<GlobalState*> states_;
 };
 
 }  // namespace model

@@ -7,9 +7,11 @@
 #include "server/ClientFaults.h"
 #include "server/Commands.h"
 #include "server/Job.h"
+#include "server/ModelCheck.h"
 #include "server/ProtocolError.h"
 #include "server/ReplyBuffer.h"
 #include "server/Server.h"
+#include "server/TraceReply.h"
 #include "verifier/ModelChecker.h"
 #include "verifier/PropertyBuilder.h"
 
@@ -62,12 +64,29 @@ void modelCheck(Server& server) {
     base::Handle<Job> job(new Job(checker.getSystem(), builder->getProperties().front(), server.currentState()));
     if (!answeringClientFaults(server.io.out, [&] { checker.check(job.get()); })) return;
 
-    // Nothing of the reply is written before the check has succeeded.
+    answerVerdict(server.io.out, checker, *server.currentState(), *job);
+}
+
+void answerVerdict(FILE* out, const ModelChecker& checker, const model::GlobalState& start, const Job& job) {
+    // Nothing of the reply is written before the check has succeeded and its
+    // trace has been rebuilt.
     ReplyBuffer reply;
-    reply << "ok\n" << verdictLetter(job->getResult()) << '\n';
-    // Traces are not written by this build: a found verdict goes without.
-    reply << "-1 0 \n";
-    reply.sendTo(server.io.out);
+    reply << "ok\n" << verdictLetter(job.getResult()) << '\n';
+    if (!job.getPrefixTrace()) {
+        reply << "-1 0 \n";
+        reply.sendTo(out);
+        return;
+    }
+    search::TraceHandle loop = job.getLoopTrace() ? job.getLoopTrace() : search::TraceHandle(new search::NullTrace);
+    search::TraceHandle whole = search::concatTraces(job.getPrefixTrace(), loop);
+    const model::TCTLExpressionHandle formula = traceFormula(job.getPropertyType(), job.getStateFormula());
+    // The replay runs the model's code on states the search never built
+    // (they are not normalised), which can fail where the search did not.
+    verifier::PathHandle path;
+    if (!answeringClientFaults(out, [&] { path = checker.getTrace(start, *whole, formula.get()); })) return;
+    if (!path) throw ProtocolError("Cannot rebuild the diagnostic trace");
+    printTrace(reply.text(), *path, whole->length(), loop->length());
+    reply.sendTo(out);
 }
 
 }  // namespace server

@@ -61,6 +61,11 @@ void Server::installModel(std::unique_ptr<VORN::TimedAutomataSystem> system, bas
     adoptChecker(std::move(checker));
 }
 
+void Server::replaceCurrentState(model::HeldState state) {
+    state->setTraceIndex(currentState_->traceIndex());
+    currentState_ = std::move(state);
+}
+
 void Server::dropModelChecker() {
     // The current state belongs to the pool of the checker's System: it goes
     // back there before the System goes.

@@ -68,6 +68,10 @@ public:
     // ensureModelChecker, answering a failure the client caused on the
     // output channel; true when a checker exists afterwards.
     bool readyModelChecker();
+    // Makes `state`, a state of the checker's System, the current state in
+    // place of the one there, whose trace index it takes over. There must be
+    // a checker.
+    void replaceCurrentState(model::HeldState state);
     // Lets go of the current state, then of the model checker, and with it
     // of the process-wide state of its model (verifier::ProcessState). The
     // current model record stays.

@@ -16,6 +16,7 @@
 #include "verifier/PropertyBuilder.h"
 #include "verifier/SearchLists.h"
 #include "verifier/Switches.h"
+#include "verifier/TraceReplay.h"
 #include "verifier/SystemException.h"
 #include "verifier/TraceCosts.h"
 #include "zones/Cdd.h"
@@ -156,6 +157,11 @@ void ModelChecker::releaseProcessState() {
 }
 
 base::Handle<PropertyBuilder> ModelChecker::getPropertyBuilder() { return new PropertyBuilder(compiler_); }
+
+PathHandle ModelChecker::getTrace(const model::GlobalState& start, search::Trace& trace,
+                                  model::TCTLExpression* formula) const {
+    return selectPath(*registry_, start, trace, formula);
+}
 
 TCTLExpressionHandle ModelChecker::compileProperty(AbstractJob* job) {
     const VORN::expression_t property = job->getExpression();

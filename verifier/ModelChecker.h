@@ -23,6 +23,7 @@
 #include "search/trace/TraceStore.h"
 #include "verifier/AbstractJob.h"
 #include "verifier/Options.h"
+#include "verifier/Path.h"
 
 namespace compiler {
 class Compiler;
@@ -75,6 +76,11 @@ public:
     // A new property builder over this checker's compiler, for one request
     // (the caller holds the only handle).
     base::Handle<PropertyBuilder> getPropertyBuilder();
+
+    // The run of `trace` from `start` replayed through this checker's
+    // successor and delay filters, chosen by `formula` (null: the first
+    // run); null when no run survives. See selectPath (TraceReplay.h).
+    PathHandle getTrace(const model::GlobalState& start, search::Trace& trace, model::TCTLExpression* formula) const;
 
     // Checks the job's property: the verdict goes to the job through
     // setResult (2 satisfied, 3 not satisfied, 4 maybe) and, when a trace

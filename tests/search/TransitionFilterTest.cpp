@@ -256,6 +256,13 @@ const EnumerationRow kRows[] = {
      threeByThreeCombinations()},
 };
 
+// Prepares `filter` for `system` and connects it to `sink`.
+void wireFilter(search::TransitionFilter& filter, System& system, ItemRecorder& sink) {
+    filter.setOption(search::keys::SYSTEM, &system);
+    filter.init();
+    filter.connect(&sink);
+}
+
 class Enumeration : public fixtures::ModelTest, public ::testing::WithParamInterface<EnumerationRow> {};
 
 TEST_P(Enumeration, EmitsTheTransitionsInOrderThenTheEndMarker) {
@@ -263,10 +270,8 @@ TEST_P(Enumeration, EmitsTheTransitionsInOrderThenTheEndMarker) {
     row.build(model);
     base::Handle<System> system = model.buildPrepared();
     search::TransitionFilter filter;
-    filter.setOption(search::keys::SYSTEM, system.get());
-    filter.init();
     ItemRecorder sink(ItemRecorder::Owns::EndMarkerState);
-    filter.connect(&sink);
+    wireFilter(filter, *system, sink);
 
     GlobalState* state = fixtures::makeState(*system, row.locations, row.integers);
     EXPECT_TRUE(filter.put(state));
@@ -338,6 +343,49 @@ TEST_F(TransitionFilterTest, UncomputableSyncOfAnEnabledEdgePassesItsException) 
         }
     }
     EXPECT_TRUE(sink.seen.empty());
+}
+
+// When both the guard and the synchronisation of an edge on an urgent channel
+// array fail, the successor computation and the urgency test of the delay
+// report one and the same failure, the guard's, whichever side of the
+// handshake the edge is on.
+TEST_F(TransitionFilterTest, GuardAndSyncBothFailingReportTheGuardEverywhere) {
+    for (bool failingSender : {true, false}) {
+        SCOPED_TRACE(failingSender ? "failing sender" : "failing receiver");
+        clearGlobalTables();
+        HandBuiltSystem network;
+        int i = network.integer("i");
+        int c0 = network.channel("c[0]", true);
+        int c1 = network.channel("c[1]", true);
+        auto& p0 = network.process("P0").locationsNamed(1);
+        auto& p1 = network.process("P1").locationsNamed(1);
+        fixtures::EdgeSpec& failing = (failingSender ? p0 : p1).edge(0, 0);
+        failing.guard(fixtures::throwWhen(i, 2, "guard failed", 5, fixtures::constant(1)))
+            .sync(fixtures::channelArraySync(i, c0, 2, failingSender, 31),
+                  failingSender ? std::set<int>{c0, c1} : std::set<int>{-c0, -c1});
+        fixtures::EdgeSpec& partner = (failingSender ? p1 : p0).edge(0, 0);
+        if (failingSender)
+            partner.receiveOn(c0);
+        else
+            partner.sendOn(c0);
+        base::Handle<System> built = network.buildPrepared();
+        search::TransitionFilter transitions;
+        ItemRecorder sink(ItemRecorder::Owns::EveryState);
+        wireFilter(transitions, *built, sink);
+        GlobalState* state = fixtures::makeState(*built, {0, 0}, {2});
+        auto expectGuardsFailure = [](const auto& run, const char* where) {
+            try {
+                run();
+                ADD_FAILURE() << where << ": no exception";
+            } catch (const CannotEvaluateExpression& failure) {
+                EXPECT_STREQ(failure.what(), "guard failed") << where;
+                EXPECT_EQ(failure.getExpression(), 5u) << where;
+            }
+        };
+        expectGuardsFailure([&] { state->urgentSyncEnabled(); }, "urgency test");
+        expectGuardsFailure([&] { transitions.put(state); }, "transition filter");
+        EXPECT_TRUE(sink.seen.empty());
+    }
 }
 
 // The compiler keeps every synchronisation value within the channel table and

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdio>
+
+#include "model/HeldState.h"
+#include "model/System.h"
+
+namespace server {
+
+// Reads one state in wire form from `in` into a state of `system`'s pool:
+// one location number per process, "."; constraints of four lines (clock i,
+// clock j, bound, "."), each replacing its entry of the zone in which every
+// clock is non-negative and unbounded, "."; the integer values and the values
+// of the meta variables the client sees, ".". Number lines may end in a
+// carriage return; a "." line must be exactly ".".
+//
+// The zone is closed; one that closes to empty is kept as it is. What the
+// client never sees is set by the server: the meta variables whose names
+// begin with '#' get their initial values, the hidden clock is 0 in a closed
+// non-empty zone (so a fastest trace measures time from this state), the
+// trace index is -1 and the store flag 0.
+//
+// Throws ProtocolError with the text of the first fault: "Bad integer value",
+// "Bad control state", "State inconsistent with current system" (a location
+// or clock number beyond the model, or the hidden clock), "No terminating .
+// after control state", "Bad constraint" (a negative clock number, or i = j),
+// "Constraint bound out of range" (a bound outside the zone library's range,
+// or a zone whose closure leaves it), "No terminating . after constraint",
+// "No terminating . after integer assignment". The lines after the fault are
+// left unread, and the state is back in its pool.
+model::HeldState readState(FILE* in, model::System& system);
+
+}  // namespace server

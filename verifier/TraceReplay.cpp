@@ -1,0 +1,84 @@
+#include "verifier/TraceReplay.h"
+
+#include <memory>
+#include <utility>
+
+#include "base/Bug.h"
+#include "model/HeldState.h"
+#include "pipeline/Adapters.h"
+#include "pipeline/ConnectableCollection.h"
+#include "search/FilterNames.h"
+#include "search/JobOptionKeys.h"
+#include "search/TransitionItem.h"
+
+using namespace model;
+
+namespace verifier {
+
+namespace {
+
+// The end of the replay's chain: every state that arrives becomes a node
+// whose predecessor is the candidate at the front of the list (the one whose
+// step is being replayed, or the separator before the first state) and joins
+// the back of the list.
+struct Append {
+    PathList* candidates;
+
+    bool operator()(search::TransitionItem* item) const {
+        HeldState state(item->first);
+        PathHandle node(new Path(candidates->front(), item->second, state.get()));
+        state.handOver();
+        candidates->push_back(std::move(node));
+        return true;
+    }
+};
+
+}  // namespace
+
+void replayTrace(const search::FilterConfiguration& registry, const GlobalState& start, search::Trace& trace,
+                 PathList& candidates) {
+    pipeline::ConnectableCollection members;
+    auto* successor = members.add(registry.create<search::TransitionToTransitionFilter>(search::names::SUCCESSOR));
+    if (successor == nullptr) throw base::Bug("Trace replay without a successor filter");
+    auto* delay = members.add(registry.create<search::TransitionToTransitionFilter>(search::names::DELAY));
+    auto* sink = members.add(pipeline::makeSinkAdapter<search::TransitionItem>(Append{&candidates}));
+    base::setOption(members, search::keys::SYSTEM, start.system());
+    members.init();
+    search::TransitionSink* afterStep = sink;
+    if (delay != nullptr) {
+        delay->connect(sink);
+        afterStep = delay;
+    }
+    successor->connect(afterStep);
+
+    candidates.push_back(nullptr);
+    search::TransitionItem first(start.copy(), search::emptyEdgeArray());
+    afterStep->put(&first);
+
+    for (trace.reset(); !trace.atEnd(); trace.next()) {
+        candidates.pop_front();
+        candidates.push_back(nullptr);
+        while (candidates.front()) {
+            search::TransitionItem step(candidates.front()->state()->copy(), trace.current());
+            successor->put(&step);
+            candidates.pop_front();
+        }
+    }
+    candidates.pop_front();
+}
+
+PathHandle selectPath(const search::FilterConfiguration& registry, const GlobalState& start, search::Trace& trace,
+                      TCTLExpression* formula) {
+    PathList candidates;
+    replayTrace(registry, start, trace, candidates);
+    if (candidates.empty() || formula == nullptr) return candidates.empty() ? PathHandle() : candidates.front();
+    for (const PathHandle& candidate : candidates) {
+        HeldStates last;
+        last.push(candidate->state()->copy());
+        formula->filter(last.list());
+        if (!last.list().empty()) return candidate;
+    }
+    return {};
+}
+
+}  // namespace verifier

@@ -1,0 +1,40 @@
+#pragma once
+
+// Rebuilding the states of a diagnostic trace. The trace store keeps only the
+// steps (edge arrays) of a run; the replay follows them from the state the
+// search started from through the registry's successor and delay filters and
+// collects every run that survives as a chain of Path nodes. No
+// normalisation is applied: the states are the exact symbolic states.
+
+#include <deque>
+
+#include "model/GlobalState.h"
+#include "model/TCTLExpression.h"
+#include "search/FilterConfiguration.h"
+#include "search/trace/Trace.h"
+#include "verifier/Path.h"
+
+namespace verifier {
+
+// Candidates of a replay: last nodes of runs. A null handle separates the
+// candidates of one step from those of the next.
+using PathList = std::deque<PathHandle>;
+
+// Appends to `candidates` the last node of every run that starts with `start`
+// delayed and follows every step of `trace`, in the order the filters
+// produced them (a filter that splits a state makes several runs; a step
+// without successor ends its run). `start` is copied, not taken. Without a
+// "delay-filter" in the registry the states go on undelayed. An exception of
+// the filters (an expression that cannot be evaluated, a zone beyond the
+// zone library's range) passes on; every state made so far is then held by
+// `candidates` or back in its pool.
+void replayTrace(const search::FilterConfiguration& registry, const model::GlobalState& start, search::Trace& trace,
+                 PathList& candidates);
+
+// The run of `trace` from `start` chosen for printing: with no formula the
+// first candidate of the replay, else the first whose last state has a part
+// satisfying `formula`. Null when no run survives or none satisfies it.
+PathHandle selectPath(const search::FilterConfiguration& registry, const model::GlobalState& start,
+                      search::Trace& trace, model::TCTLExpression* formula);
+
+}  // namespace verifier
