@@ -1,5 +1,6 @@
 #include "server/ClientFaults.h"
 
+#include "compiler/ExpressionAnalyser.h"
 #include "lang/TypeException.h"
 #include "lang/xml/XmlStructureError.h"
 #include "model/RuntimeError.h"
@@ -35,9 +36,11 @@ void answerClientFault(FILE* out) {
         writeCaughtException(out, error.what());
     } catch (const VORN::XmlStructureError& error) {
         writeCaughtException(out, error.what());
+    } catch (const UndefinedRangeException& error) {
+        // The analyser asked for the range of something the model leaves
+        // without one.
+        writeCaughtException(out, error.what());
     }
-    // TODO(compiler): one more catch clause here for the analyser's
-    // UndefinedRangeException, a range the model leaves undefined.
 }
 
 }  // namespace server

@@ -37,6 +37,12 @@ void printLoadReport(FILE* out, const VORN::TimedAutomataSystem& system);
 // sent a half-edited document.
 bool loadForReply(FILE* out, const std::string& text, VORN::TimedAutomataSystem& system, XmlLoader loader);
 
+// newXMLSystem2 with the loader given: reads the document block, loads it,
+// and when it has no errors compiles it before anything of the reply is
+// written. Only a model that loads and compiles becomes current; on any
+// failure the previous model stays, without checker.
+void newXMLSystem2(Server& server, XmlLoader loader);
+
 // syntaxCheck with the loader given: reads the document block, loads it into
 // a record of its own and reports on it; the server state is never touched.
 void syntaxCheck(Server& server, XmlLoader loader);

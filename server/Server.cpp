@@ -1,18 +1,53 @@
 #include "server/Server.h"
 
+#include <utility>
+
+#include "server/ClientFaults.h"
 #include "server/ProtocolError.h"
 #include "verifier/ProcessState.h"
 
+using verifier::ModelChecker;
+
 namespace server {
+
+base::Handle<ModelChecker> Server::buildModelChecker(VORN::TimedAutomataSystem* system) const {
+    try {
+        return base::Handle<ModelChecker>(new ModelChecker(system, options));
+    } catch (...) {
+        // The checker undoes what it did; whatever else a failed compilation
+        // may have left goes too, so that the next model starts as in a fresh
+        // process.
+        verifier::ProcessState::reset();
+        throw;
+    }
+}
+
+void Server::adoptChecker(base::Handle<ModelChecker> checker) {
+    model::HeldState initial(checker->getSystem()->initialState());
+    currentChecker_ = std::move(checker);
+    currentState_ = std::move(initial);
+}
 
 void Server::ensureModelChecker() {
     if (currentChecker_) return;
-    // No model can be installed yet, so there is never a model to build a checker from.
-    throw ProtocolError("No system received");
+    if (!currentSystem_) throw ProtocolError("No system received");
+    adoptChecker(buildModelChecker(currentSystem_.get()));
+}
+
+bool Server::readyModelChecker() {
+    return answeringClientFaults(io.out, [this] { ensureModelChecker(); });
+}
+
+void Server::installModel(std::unique_ptr<VORN::TimedAutomataSystem> system, base::Handle<ModelChecker> checker) {
+    currentSystem_ = std::move(system);
+    adoptChecker(std::move(checker));
 }
 
 void Server::dropModelChecker() {
-    currentChecker_.reset();
+    // The current state belongs to the pool of the checker's System: it goes
+    // back there before the System goes.
+    currentState_.reset();
+    currentChecker_ = nullptr;
     // Nothing of the model is left: what the process keeps of it goes too.
     verifier::ProcessState::reset();
 }

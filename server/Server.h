@@ -1,7 +1,14 @@
 #pragma once
 
+#include <cstdio>
+#include <memory>
+
 #include "base/Object.h"
+#include "lang/TimedAutomataSystem.h"
+#include "model/GlobalState.h"
+#include "model/HeldState.h"
 #include "server/Protocol.h"
+#include "verifier/ModelChecker.h"
 #include "verifier/Options.h"
 
 namespace server {
@@ -25,6 +32,11 @@ constexpr verifier::Options kBuiltInOptions = {
 
 // Everything a command handler works on: the streams and the server state.
 // One instance lives as long as the process.
+//
+// The server state is the current model record, its model checker and the
+// current state. The checker compiles the record and the state comes from
+// the pool of the checker's System, so they go in the other order: the state
+// first, then the checker, then (when a new model replaces it) the record.
 class Server {
 public:
     explicit Server(Channel channel) : io(channel) {}
@@ -39,17 +51,45 @@ public:
 
     // True when a model checker exists.
     bool hasModelChecker() const { return static_cast<bool>(currentChecker_); }
+    // The model record installed by the last model load without errors, or null.
+    VORN::TimedAutomataSystem* currentSystem() const { return currentSystem_.get(); }
+    // The checker of the current model, null when none is built.
+    verifier::ModelChecker* currentChecker() const { return currentChecker_.get(); }
+    // The state simulation and verification start from; null without a checker.
+    model::GlobalState* currentState() const { return currentState_.get(); }
 
-    // Makes sure a model checker exists; without a loaded model this is the
-    // ProtocolError "No system received".
+    // Makes sure a model checker exists, built from the current model with a
+    // copy of the options, and that the current state is its initial state.
+    // Without a loaded model this is the ProtocolError "No system received".
+    // A checker that cannot be built (the model or the options are at fault,
+    // see ClientFaults.h) leaves its exception, and the server without
+    // checker and with the process-wide state of a fresh process.
     void ensureModelChecker();
-    // Lets go of the current model checker and the state that belongs to it,
-    // the process-wide state of its model included (verifier::ProcessState).
+    // ensureModelChecker, answering a failure the client caused on the
+    // output channel; true when a checker exists afterwards.
+    bool readyModelChecker();
+    // Lets go of the current state, then of the model checker, and with it
+    // of the process-wide state of its model (verifier::ProcessState). The
+    // current model record stays.
     void dropModelChecker();
 
+    // Installs `system`, whose checker `checker` was built by
+    // buildModelChecker, as the current model; the previous record is
+    // deleted. There must be no checker now.
+    void installModel(std::unique_ptr<VORN::TimedAutomataSystem> system, base::Handle<verifier::ModelChecker> checker);
+
+    // A model checker for `system` with a copy of the options. When it cannot
+    // be built, the process-wide state is returned to that of a fresh process
+    // before the exception leaves.
+    base::Handle<verifier::ModelChecker> buildModelChecker(VORN::TimedAutomataSystem* system) const;
+
 private:
-    // The model checker of the current model, once models can be compiled.
-    base::Handle<base::Object> currentChecker_;
+    void adoptChecker(base::Handle<verifier::ModelChecker> checker);
+
+    // Declared in the order of dependence, so that they go in the reverse.
+    std::unique_ptr<VORN::TimedAutomataSystem> currentSystem_;
+    base::Handle<verifier::ModelChecker> currentChecker_;
+    model::HeldState currentState_;
 };
 
 }  // namespace server

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/Bug.h"
+#include "compiler/ExpressionAnalyser.h"
 #include "lang/Interpreter.h"
 #include "lang/TypeException.h"
 #include "lang/xml/XmlStructureError.h"
@@ -54,6 +55,7 @@ TEST(ClientFaults, EachClassTheClientCanCauseIsAnsweredWithItsWholeMessage) {
          longMessage},
         {"TypeException", [] { throw VORN::TypeException("%s", "Model text too large"); }, "Model text too large"},
         {"XmlStructureError", [] { throw VORN::XmlStructureError("Unknown tag in XML file"); }, "Unknown tag in XML file"},
+        {"UndefinedRangeException", [] { throw UndefinedRangeException(); }, "UndefinedRangeException"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

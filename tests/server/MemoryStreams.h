@@ -27,8 +27,10 @@ public:
     server::Channel channel() const { return {in, out}; }
     std::string output() {
         std::fflush(out);
-        return std::string(buffer_, size_);
+        return published();
     }
+    // What the server's flushes have made visible so far, without flushing.
+    std::string published() const { return buffer_ == nullptr ? std::string() : std::string(buffer_, size_); }
     FILE* in;
     FILE* out;
 

@@ -1,0 +1,38 @@
+#include <memory>
+#include <string>
+
+#include "lang/TimedAutomataSystem.h"
+#include "lang/xml/ModelLoading.h"
+#include "server/ClientFaults.h"
+#include "server/Commands.h"
+#include "server/ModelNames.h"
+#include "server/ModelReply.h"
+#include "server/Server.h"
+
+namespace server {
+
+void newXMLSystem2(Server& server, XmlLoader loader) {
+    server.dropModelChecker();
+    const std::string text = readModelBlock(server);
+    FILE* out = server.io.out;
+    auto system = std::make_unique<VORN::TimedAutomataSystem>();
+    if (!loadForReply(out, text, *system, loader)) return;
+    if (system->errorsPresent()) {
+        // The previous model stays current, without checker until one is needed.
+        printLoadReport(out, *system);
+        std::fputs("0\n", out);
+        return;
+    }
+    // Compiled before anything is written, so that a model that cannot be
+    // compiled is answered with its error alone and never with "ok" first.
+    base::Handle<verifier::ModelChecker> checker;
+    if (!answeringClientFaults(out, [&] { checker = server.buildModelChecker(system.get()); })) return;
+    printLoadReport(out, *system);
+    std::fputs("1\n", out);
+    server.installModel(std::move(system), std::move(checker));
+    printModelNames(out, *server.currentChecker()->getSystem());
+}
+
+void newXMLSystem2(Server& server) { newXMLSystem2(server, VORN::loadXmlBuffer); }
+
+}  // namespace server

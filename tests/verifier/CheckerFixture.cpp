@@ -1,0 +1,89 @@
+#include "CheckerFixture.h"
+
+#include "lang/xml/ModelLoading.h"
+#include "verifier/PropertyBuilder.h"
+
+namespace verifiertest {
+
+verifier::Options builtInOptions() {
+    verifier::Options options{};  // every other field 0
+    options.representation = 1;
+    options.reduction = 1;
+    options.passedSetSize = 134217728;
+    return options;
+}
+
+std::string SmallDocument::text() const {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>" + declaration +
+           "</declaration>\n<template>\n<name>P</name>\n" + templateHead +
+           "<location id=\"id0\">\n<name>A</name>\n<label kind=\"invariant\">" + invariant +
+           "</label>\n</location>\n<location id=\"id1\">\n<name>B</name>\n</location>\n<init ref=\"id0\"/>\n"
+           "<transition>\n<source ref=\"id0\"/>\n<target ref=\"id1\"/>\n<label kind=\"guard\">" +
+           guard + "</label>\n<label kind=\"assignment\">" + assignment + "</label>\n</transition>\n</template>\n" +
+           beforeSystem + "<system>" + system + "</system>\n</nta>\n";
+}
+
+std::string evaluationFailureDocument() {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>clock x;\nint i;\nint j;</declaration>\n"
+           "<template>\n<name>P</name>\n"
+           "<location id=\"a\"><name>A</name><label kind=\"invariant\">x &lt;= 1</label></location>\n"
+           "<location id=\"b\"><name>B</name></location>\n<location id=\"c\"><name>C</name></location>\n"
+           "<init ref=\"a\"/>\n"
+           "<transition><source ref=\"a\"/><target ref=\"b\"/>"
+           "<label kind=\"assignment\">i = 1 / j</label></transition>\n"
+           "<transition><source ref=\"a\"/><target ref=\"c\"/></transition>\n"
+           "</template>\n<system>system P;</system>\n</nta>\n";
+}
+
+std::unique_ptr<VORN::TimedAutomataSystem> loadModel(const std::string& document) {
+    auto record = std::make_unique<VORN::TimedAutomataSystem>();
+    if (VORN::loadXmlBuffer(document.c_str(), *record, true) != 0 || record->errorsPresent()) {
+        std::string errors;
+        for (const VORN::diagnostic_t& error : record->getErrors()) errors += error.message + "\n";
+        throw std::runtime_error("The model does not load:\n" + errors);
+    }
+    return record;
+}
+
+EntryJob::EntryJob(base::Handle<model::System> system, const verifier::PropertyEntry& entry)
+    : system_(std::move(system)), entry_(entry) {}
+
+void EntryJob::setTraces(search::TraceHandle prefixTrace, search::TraceHandle) { prefix = prefixTrace; }
+
+void EntryJob::initialiseState(model::GlobalState* state) {
+    model::GlobalState* initial = system_->initialState();
+    state->assign(*initial);
+    initial->release();
+}
+
+void EntryJob::error(const char* text) { throw JobError(text); }
+
+CheckedModel::CheckedModel(const std::string& document, const verifier::Options& options)
+    : record(loadModel(document)), checker(new verifier::ModelChecker(record.get(), options)) {}
+
+CheckedModel::~CheckedModel() {
+    job_.reset();
+    checker.reset();
+}
+
+std::string CheckedModel::check(const std::string& property) {
+    base::Handle<verifier::PropertyBuilder> builder = checker->getPropertyBuilder();
+    builder->parse(property);
+    if (const VORN::diagnostic_t* error = builder->firstRequestError(); error != nullptr) return error->message;
+    if (builder->getProperties().size() != 1) return "Can only handle one property at a time";
+    job_ = new EntryJob(checker->getSystem(), builder->getProperties().front());
+    builder.reset();
+    checker->check(job_.get());
+    switch (job_->result) {
+        case verifier::kSatisfied:
+            return "T";
+        case verifier::kNotSatisfied:
+            return "F";
+        case verifier::kMaybe:
+            return "M";
+        default:
+            return "result " + std::to_string(job_->result);
+    }
+}
+
+}  // namespace verifiertest

@@ -1,0 +1,96 @@
+#pragma once
+
+// Models loaded from XML and checked by a model checker, as the server does
+// it: the record, the checker built from it, a property builder per property
+// and a job that starts the search from the initial state.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "base/Object.h"
+#include "lang/TimedAutomataSystem.h"
+#include "verifier/AbstractJob.h"
+#include "verifier/ModelChecker.h"
+#include "verifier/Options.h"
+#include "verifier/PropertyEntry.h"
+
+namespace verifiertest {
+
+// The search options the server starts with.
+verifier::Options builtInOptions();
+
+// The small model of the protocol tests (clock x, int i, P: A (x <= 5) ->
+// B on x >= 2 doing i = 1, x = 0) as an XML document; each field changes one
+// part of it.
+struct SmallDocument {
+    std::string declaration = "clock x;\nint i;";
+    std::string templateHead;  // after the template's name: parameters, declarations
+    std::string invariant = "x &lt;= 5";
+    std::string guard = "x &gt;= 2";
+    std::string assignment = "i = 1, x = 0";
+    std::string beforeSystem;  // instantiations
+    std::string system = "system P;";
+
+    std::string text() const;
+};
+
+// The model in which the first edge's update cannot be evaluated: P: A
+// (x <= 1) -> B doing i = 1 / j, A -> C.
+std::string evaluationFailureDocument();
+
+// Loads the document into a new record; std::runtime_error when it does not
+// load or has errors.
+std::unique_ptr<VORN::TimedAutomataSystem> loadModel(const std::string& document);
+
+// Thrown by the job's error.
+class JobError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The job of one property entry: it starts the search from the system's
+// initial state and counts its progress calls.
+class EntryJob : public verifier::AbstractJob {
+public:
+    EntryJob(base::Handle<model::System> system, const verifier::PropertyEntry& entry);
+
+    void setTraces(search::TraceHandle prefix, search::TraceHandle loop) override;
+    void setResult(int value) override { result = value; }
+    int getPropertyType() const override { return entry_.type; }
+    VORN::expression_t getExpression() const override { return entry_.expression; }
+    search::StatisticsCollector* getStatistics() const override { return nullptr; }
+    void progress() override { ++progressCalls; }
+    void initialiseState(model::GlobalState* state) override;
+    [[noreturn]] void error(const char* text) override;
+
+    int result = 0;
+    int progressCalls = 0;
+    search::TraceHandle prefix;
+
+private:
+    base::Handle<model::System> system_;
+    verifier::PropertyEntry entry_;
+};
+
+// A loaded model and its checker.
+class CheckedModel {
+public:
+    CheckedModel(const std::string& document, const verifier::Options& options);
+    ~CheckedModel();
+
+    // Parses the property and checks it: "T", "F" or "M", or the text of the
+    // first error the property builder recorded. Exceptions of the check
+    // pass through.
+    std::string check(const std::string& property);
+    // The job of the last check.
+    const EntryJob& lastJob() const { return *job_; }
+
+    std::unique_ptr<VORN::TimedAutomataSystem> record;
+    base::Handle<verifier::ModelChecker> checker;
+
+private:
+    base::Handle<EntryJob> job_;
+};
+
+}  // namespace verifiertest

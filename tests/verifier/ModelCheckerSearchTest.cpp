@@ -1,0 +1,246 @@
+// How the model checker sets up and runs its searches: when it continues the
+// previous search, which normalisation it chooses, and what a search that
+// fails part-way leaves behind.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "CheckerFixture.h"
+#include "lang/xml/ModelLoading.h"
+#include "model/RuntimeError.h"
+#include "model/fixtures/PoolAccounting.h"
+#include "search/FilterNames.h"
+#include "search/normalisation/LocalNormalisationFilter.h"
+#include "search/normalisation/NormalisationFilter.h"
+#include "zones/CddTesting.h"
+
+using verifier::Options;
+using verifiertest::builtInOptions;
+using verifiertest::CheckedModel;
+using verifiertest::SmallDocument;
+
+namespace {
+
+Options with(const std::function<void(Options&)>& change) {
+    Options options = builtInOptions();
+    change(options);
+    return options;
+}
+
+Options reusing(const std::function<void(Options&)>& change = [](Options&) {}) {
+    return with([&](Options& o) {
+        o.reuse = 1;
+        change(o);
+    });
+}
+
+SmallDocument differenceModel(const std::string& assignment = "i = 1, x = 1") {
+    SmallDocument document;
+    document.declaration = "clock x, y;\nint i;";
+    document.guard = "x - y &lt; 2";
+    document.assignment = assignment;
+    return document;
+}
+
+SmallDocument progressModel(const std::string& measure) {
+    SmallDocument document;
+    document.system = "system P; progress { " + measure + "; }";
+    return document;
+}
+
+// Loads a document into a record of its own and throws it away, as a
+// syntax check does between two checks.
+void loadAside(const std::string& document) {
+    VORN::TimedAutomataSystem record;
+    VORN::loadXmlBuffer(document.c_str(), record, true);
+}
+
+TEST(ModelCheckerReuse, OnlyASearchThatCanGoOnForTheSameQuestionIsContinued) {
+    struct Case {
+        const char* label;
+        std::string document;
+        Options options;
+        std::string first;
+        std::string second;
+        std::string verdict;  // of the second property
+        bool continued;
+        std::function<void()> between = [] {};
+    };
+    const std::string m1 = SmallDocument().text();
+    const std::vector<Case> cases = {
+        {"same bounds", m1, reusing(), "E<> P.B", "E<> i == 1", "T", true},
+        {"some trace", m1, reusing([](Options& o) { o.trace = 1; }), "E<> P.B", "E<> i == 1", "T", true},
+        {"violated invariant", m1, reusing(), "E<> P.B", "A[] i == 0", "F", true},
+        {"other models loaded in between", m1, reusing(), "E<> P.B", "E<> i == 1", "T", true,
+         [] {
+             loadAside(differenceModel().text());
+             SmallDocument unknown;
+             unknown.guard = "y &gt;= 2";
+             loadAside(unknown.text());
+         }},
+        {"reuse off", m1, builtInOptions(), "E<> P.B", "E<> i == 1", "T", false},
+        {"bit-state", m1, reusing([](Options& o) { o.representation = 2; }), "E<> P.B", "E<> i == 1", "T", false},
+        {"shortest trace", m1, reusing([](Options& o) { o.trace = 2; }), "E<> P.B", "E<> i == 1", "T", false},
+        {"other bounds", m1, reusing(), "E<> P.B", "E<> P.A && x >= 5", "T", false},
+        {"other extrapolation", m1, reusing(), "E<> P.B", "E<> deadlock", "T", false},
+        {"difference constraints", differenceModel().text(), reusing(), "E<> P.B", "E<> i == 1", "M", false},
+        // The sweep-line list forgets passed states.
+        {"progress measures", progressModel("i").text(), reusing(), "E<> P.B", "E<> i == 1", "T", false},
+        {"progress measures, invariant", progressModel("i").text(), reusing(), "E<> P.B", "A[] i == 0", "F", false},
+        // The search that failed expanded the initial state only in part: a
+        // continued one would answer F for the reachable C.
+        {"after an evaluation failure", verifiertest::evaluationFailureDocument(), reusing(), "E<> P.B", "E<> P.C",
+         "M", false},
+    };
+    for (const Case& c : cases) {
+        CheckedModel model(c.document, c.options);
+        model.check(c.first);
+        EXPECT_FALSE(model.checker->continuedSearch()) << c.label << ": first search";
+        c.between();
+        EXPECT_EQ(model.check(c.second), c.verdict) << c.label;
+        EXPECT_EQ(model.checker->continuedSearch(), c.continued) << c.label;
+    }
+}
+
+// The class "normalisation-filter" makes for the next search.
+const std::type_info* normalisationMade(const verifier::ModelChecker& checker) {
+    std::unique_ptr<pipeline::Connectable> filter = checker.registry().create(search::names::NORMALISATION);
+    return filter ? &typeid(*filter) : nullptr;
+}
+
+TEST(ModelCheckerNormalisation, ChoiceFollowsModeConstraintsExtrapolationAndHiddenClock) {
+    const std::type_info& difference = typeid(search::NormalisationFilter);
+    const std::type_info& local = typeid(search::LocalNormalisationFilter);
+    const std::type_info& lowerUpper = typeid(search::LULocalNormalisationFilter);
+    struct Case {
+        const char* label;
+        std::string document;
+        Options options;
+        const char* property;
+        const std::type_info* made;
+        const char* verdict = "T";
+    };
+    const std::string m1 = SmallDocument().text();
+    auto mode = [](int normalisation, int trace = 0) {
+        return with([=](Options& o) { o.normalisationMode = normalisation, o.trace = trace; });
+    };
+    const std::vector<Case> cases = {
+        {"automatic, differences", differenceModel().text(), mode(0), "E<> P.B", &difference, "M"},
+        {"automatic, lower and upper bounds", m1, mode(0), "E<> P.B", &lowerUpper},
+        {"automatic, deadlock", m1, mode(0), "E<> deadlock", &local},
+        {"automatic, deadlock, hidden clock", m1, mode(0, 3), "E<> deadlock", &lowerUpper},
+        {"difference", m1, mode(1), "E<> P.B", &difference},
+        {"local", m1, mode(2), "E<> P.B", &local},
+        {"local, hidden clock", m1, mode(2, 3), "E<> P.B", &lowerUpper},
+        // Lower and upper bounds without the LU flag over-approximate.
+        {"lower and upper bounds", m1, mode(3), "E<> deadlock", &lowerUpper, "M"},
+        {"none", m1, mode(4), "E<> P.B", nullptr},
+        // Beyond the modes the registry keeps its own entry.
+        {"unknown mode", m1, mode(5), "E<> P.B", &difference},
+    };
+    for (const Case& c : cases) {
+        CheckedModel model(c.document, c.options);
+        EXPECT_EQ(model.check(c.property), c.verdict) << c.label;
+        const std::type_info* made = normalisationMade(*model.checker);
+        EXPECT_TRUE(made == c.made || (made != nullptr && c.made != nullptr && *made == *c.made))
+            << c.label << ": made " << (made != nullptr ? made->name() : "nothing");
+    }
+}
+
+TEST(ModelCheckerNormalisation, PerClockExtrapolationOverDifferencesCannotConfirm) {
+    // Zero assignments only: exact under the difference normalisation.
+    const std::string document = differenceModel("i = 1, x = 0").text();
+    for (int mode : {0, 1, 2, 3}) {
+        CheckedModel model(document, with([=](Options& o) { o.normalisationMode = mode; }));
+        EXPECT_EQ(model.check("E<> P.B"), mode <= 1 ? "T" : "M") << "mode " << mode;
+    }
+}
+
+TEST(ModelCheckerSearch, VerboseSearchReportsEveryTransitionToTheJob) {
+    for (int verbose : {0, 1}) {
+        CheckedModel model(SmallDocument().text(), with([=](Options& o) { o.verbose = static_cast<uint8_t>(verbose); }));
+        EXPECT_EQ(model.check("E<> false"), "F");
+        // One transition: A to B.
+        EXPECT_EQ(model.lastJob().progressCalls, verbose) << "verbose " << verbose;
+    }
+}
+
+// A clock that is never reset runs away from one that is reset every c time
+// units; with one constant per clock the zones leave the word.
+SmallDocument runawayClocks() {
+    SmallDocument document;
+    document.declaration = "clock x, y;\nint i;";
+    document.invariant = "y &lt;= 536870911";
+    document.guard = "x &lt;= 536870911";
+    document.assignment = "i = 1";
+    document.templateHead = "";
+    return document;
+}
+
+std::string withResetLoop(std::string text) {
+    const std::string loop =
+        "<transition>\n<source ref=\"id0\"/>\n<target ref=\"id0\"/>\n<label kind=\"guard\">y &gt;= 536870911</label>\n"
+        "<label kind=\"assignment\">y = 0</label>\n</transition>\n";
+    text.insert(text.find("</template>"), loop);
+    return text;
+}
+
+TEST(ModelCheckerSearch, ClockBoundsBeyondTheZoneLibraryAreMaybeAndNeverContinued) {
+    std::ostringstream errors;
+    std::ostream* previous = model::errorStream();
+    model::setErrorStream(&errors);
+    {
+        CheckedModel model(withResetLoop(runawayClocks().text()),
+                           reusing([](Options& o) { o.normalisationMode = 2, o.reportEvaluationErrors = 1; }));
+        EXPECT_EQ(model.check("E<> false"), "M");
+        EXPECT_EQ(model.check("E<> i == 2"), "M");
+        EXPECT_FALSE(model.checker->continuedSearch());
+    }
+    model::setErrorStream(previous);
+    EXPECT_EQ(errors.str(), "Clock bounds too large for the zone library\nClock bounds too large for the zone library\n");
+}
+
+TEST(ModelCheckerSearch, EvaluationFailureIsReportedWithItsPlaceWhenAskedFor) {
+    std::ostringstream errors;
+    std::ostream* previous = model::errorStream();
+    model::setErrorStream(&errors);
+    {
+        CheckedModel quiet(verifiertest::evaluationFailureDocument(), builtInOptions());
+        EXPECT_EQ(quiet.check("E<> P.B"), "M");
+    }
+    EXPECT_EQ(errors.str(), "");
+    {
+        CheckedModel reporting(verifiertest::evaluationFailureDocument(),
+                               with([](Options& o) { o.reportEvaluationErrors = 1; }));
+        EXPECT_EQ(reporting.check("E<> P.B"), "M");
+    }
+    model::setErrorStream(previous);
+    EXPECT_EQ(errors.str(), "Division by zero in /nta/template[1]/transition[1]/label[1] at line 1 column 0\n");
+}
+
+TEST(ModelCheckerSearch, DiagramTooLargeEndsTheCheckAndTheNextSearchIsFresh) {
+    fixtures::PoolAccounting pools;
+    {
+        CheckedModel model(SmallDocument().text(), reusing());
+        zones::cddtest::setWidthLimit(2);
+        try {
+            model.check("E<> deadlock");
+            ADD_FAILURE() << "no error";
+        } catch (const model::RuntimeError& error) {
+            EXPECT_STREQ(error.what(), "Deadlock check needs a clock difference diagram that is too large");
+        }
+        zones::cddtest::setWidthLimit(0);
+        EXPECT_EQ(model.check("E<> P.B"), "T");
+        EXPECT_FALSE(model.checker->continuedSearch());
+        // The stored initial state is all the checker holds of its pool.
+        if (fixtures::PoolAccounting::kActive) pools.expectOutstanding(1);
+    }
+    if (fixtures::PoolAccounting::kActive) pools.expectOutstanding(0);
+}
+
+}  // namespace

@@ -1,0 +1,344 @@
+#include "verifier/ModelChecker.h"
+
+#include <new>
+#include <ostream>
+
+#include "base/Bug.h"
+#include "compiler/Compiler.h"
+#include "model/HeldState.h"
+#include "model/RuntimeError.h"
+#include "model/TCTLConnectives.h"
+#include "search/FilterNames.h"
+#include "search/ReductionMode.h"
+#include "search/SortingFilter.h"
+#include "search/lists/SweepLinePassedWaitingList.h"
+#include "verifier/JobProgressFilter.h"
+#include "verifier/PropertyBuilder.h"
+#include "verifier/SearchLists.h"
+#include "verifier/Switches.h"
+#include "verifier/SystemException.h"
+#include "verifier/TraceCosts.h"
+#include "zones/Cdd.h"
+
+using model::GlobalState;
+using model::TCTLExpressionHandle;
+
+namespace verifier {
+
+namespace {
+
+constexpr int kShortestTrace = 2;
+constexpr int kFastestTrace = 3;
+constexpr int kUnderApproximation = 2;
+constexpr int kOverApproximation = 3;
+
+// Sizes of the clock difference diagram package: node managers, apply cache
+// and first work stack.
+constexpr int kDiagramIntervals = 64;
+constexpr int kDiagramCacheEntries = 10000;
+constexpr int kDiagramScratchEntries = 10000;
+
+// The bound that keeps the hidden clock of the fastest trace from being
+// abstracted: the largest bound value.
+constexpr int32_t kHiddenClockBound = 1073741823;
+
+std::unique_ptr<pipeline::Connectable> randomSortingFilterFactory() { return search::makeRandomSortingFilter(); }
+
+// The search continues nothing over a list that does not keep its passed
+// states; told by type, since asking the list to enumerate them throws.
+bool keepsPassedStates(search::PassedWaitingList* list) {
+    return dynamic_cast<search::SweepLinePassedWaitingList<search::StateKey>*>(list) == nullptr;
+}
+
+bool isUniversal(int type) { return type == kAlways || type == kEventually; }
+
+}  // namespace
+
+ModelChecker::ModelChecker(VORN::TimedAutomataSystem* model, const Options& options)
+    : model_(model), options_(options), registry_(new search::FilterConfiguration()) {
+    try {
+        build();
+    } catch (...) {
+        // No destructor runs for a constructor that throws: undo here what
+        // was done to the process so far, so that the next model loads into
+        // a clean process.
+        releaseProcessState();
+        throw;
+    }
+}
+
+void ModelChecker::build() {
+    compiler_ = new Compiler(model_);
+    // compile empties the tables itself when it fails, and leaves the tables
+    // of another checker alone; from here on they are this checker's.
+    system_ = compiler_->compile();
+    tablesFilled_ = true;
+
+    // The hidden counter or clock enters the tables before anything takes a
+    // state from the system, whose layout is fixed at its first state.
+    if (options_.trace == kShortestTrace) {
+        system_->addDepthCounter();
+        setDepthIndex(model::VariableInfo::metas().indexOf("#depth"));
+    } else if (options_.trace == kFastestTrace) {
+        model::ClockInfo::setHiddenClock(model::ClockInfo::add("#tau"));
+    }
+    nonZeroClockReset_ = compiler_->hasNonZeroClockAssignment();
+    system_->prepare();
+
+    startDiagrams();
+
+    search::setReductionMode(options_.reduction);
+    if (options_.trace == kShortestTrace) {
+        costFunction_ = &depthCost;
+        GlobalState::setCostFunction(&depthCost);
+    } else if (options_.trace == kFastestTrace) {
+        costFunction_ = &fastestCost;
+    }
+    pruneCost_ = costFunction_;
+
+    registerJobProgressFilter(*registry_);
+    if (options_.order == 2) registry_->set(search::names::SORTING, &randomSortingFilterFactory);
+    if (system_->hasPriorities()) registry_->alias(search::names::COPY, search::names::PRIORITY);
+
+    initialState_ = system_->initialState();
+
+    setListOptions(options_);
+    setSweepLineSystem(system_.get());
+    sweepLineSystemSet_ = true;
+}
+
+void ModelChecker::startDiagrams() {
+    switch (zones::ddInit(kDiagramIntervals, kDiagramCacheEntries, kDiagramScratchEntries)) {
+        case 0:
+            break;
+        case zones::kCddNoMemory:
+            throw std::bad_alloc();
+        case zones::kCddAlreadyInitialised:
+            throw base::Bug("Clock difference diagrams are already in use by another model checker");
+        default:
+            throw base::Bug("Clock difference diagrams could not be started");
+    }
+    diagramsStarted_ = true;
+    if (diagramStatisticsShown()) {
+        zones::ddSetCollectHook(&zones::ddPrintCollectStats);
+        zones::ddSetRehashHook(&zones::ddPrintRehashStats);
+    } else {
+        zones::ddSetCollectHook(nullptr);
+        zones::ddSetRehashHook(nullptr);
+    }
+    // Every clock, the hidden one included, before any deadlock atom is
+    // compiled: a zone wider than the package knows cannot be tested.
+    zones::ddAddClocks(model::ClockInfo::size());
+}
+
+ModelChecker::~ModelChecker() { releaseProcessState(); }
+
+void ModelChecker::releaseProcessState() {
+    if (sweepLineSystemSet_) setSweepLineSystem(nullptr);
+    sweepLineSystemSet_ = false;
+    // The search holds diagrams and pooled states: it goes before the
+    // package and the pool.
+    pipeline_.reset();
+    if (initialState_ != nullptr) initialState_->release();
+    initialState_ = nullptr;
+    if (diagramsStarted_) zones::ddDone();
+    diagramsStarted_ = false;
+    if (tablesFilled_) {
+        // Hidden clock, tables and cost callback, as clearGlobalTables does.
+        model::clearGlobalTables();
+        setDepthIndex(-1);
+    }
+    tablesFilled_ = false;
+    traceStore_.reset();
+}
+
+base::Handle<PropertyBuilder> ModelChecker::getPropertyBuilder() { return new PropertyBuilder(compiler_); }
+
+TCTLExpressionHandle ModelChecker::compileProperty(AbstractJob* job) {
+    const VORN::expression_t property = job->getExpression();
+    switch (job->getPropertyType()) {
+        case kAlways:
+        case kReachable:
+        case kPossiblyAlways:
+        case kEventually:
+            return compiler_->compileTCTLExpression(property[0]);
+        case kLeadsTo: {
+            TCTLExpressionHandle first = compiler_->compileTCTLExpression(property[0]);
+            TCTLExpressionHandle second = compiler_->compileTCTLExpression(property[1]);
+            return new model::OrExpr(first, second);
+        }
+        default:
+            throw base::Bug("Invalid property type");
+    }
+}
+
+TCTLExpressionHandle ModelChecker::compileSearchedFormula(AbstractJob* job) {
+    TCTLExpressionHandle formula = compileProperty(job);
+    // A[] f is decided by searching for not f, A<> f by E[] not f.
+    if (isUniversal(job->getPropertyType())) return formula->negate();
+    return formula;
+}
+
+void ModelChecker::check(AbstractJob* job) {
+    TCTLExpressionHandle formula = compileSearchedFormula(job);
+    search::NormalisationInfo bounds;
+    formula->accept(&bounds);
+    run(bounds, job);
+}
+
+void ModelChecker::run(const search::NormalisationInfo& bounds, AbstractJob* job) {
+    job_ = job;
+    job->setResult(kUndecided);
+    try {
+        runSearch(bounds, job);
+    } catch (const model::CannotEvaluateExpression& failure) {
+        abandonSearch();
+        reportEvaluationFailure(failure);
+        job->setResult(kMaybe);
+    } catch (const model::ClockBoundsTooLarge& failure) {
+        abandonSearch();
+        if (options_.reportEvaluationErrors != 0 && model::errorStream() != nullptr)
+            *model::errorStream() << failure.what() << '\n';
+        job->setResult(kMaybe);
+    } catch (...) {
+        abandonSearch();
+        throw;
+    }
+}
+
+void ModelChecker::abandonSearch() {
+    // A search left by an exception has expanded a state only in part:
+    // continuing it would miss what that state leads to.
+    pipeline_.reset();
+    continueSearch_ = false;
+}
+
+void ModelChecker::reportEvaluationFailure(const model::CannotEvaluateExpression& failure) const {
+    std::ostream* out = model::errorStream();
+    if (options_.reportEvaluationErrors == 0 || out == nullptr) return;
+    *out << failure.what();
+    const VORN::position_entry_t entry = model_->findPosition(failure.getExpression());
+    if (!entry.path.empty()) *out << " in " << entry.path;
+    *out << " at line " << entry.line << " column " << (failure.getExpression() - entry.position) << '\n';
+}
+
+void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJob* job) {
+    const int type = job->getPropertyType();
+    TCTLExpressionHandle formula = compileSearchedFormula(job);
+
+    model::HeldState start(system_->initialState());
+    job->initialiseState(start.get());
+
+    const bool extrapolateLU = (type == kAlways || type == kReachable) && !containsDeadlock(job->getExpression());
+    prepare(std::move(start), bounds, extrapolateLU);
+
+    bool inexact = hasDifferenceConstraints_ && nonZeroClockReset_;
+    if (options_.normalisationMode == 3 && !extrapolateLU) inexact = true;
+    if ((options_.normalisationMode == 2 || options_.normalisationMode == 3) && hasDifferenceConstraints_)
+        inexact = true;
+    const bool overApproximates = inexact || options_.representation == kOverApproximation;
+    const bool underApproximates = options_.representation == kUnderApproximation || options_.representation >= 4;
+    if (underApproximates && inexact)
+        job->error(
+            "Cannot use under-approximation for system with expressions over clock differences and non-zero "
+            "assignments to clocks.");
+
+    SearchOutcome outcome;
+    switch (type) {
+        case kAlways:
+        case kReachable:
+            outcome = checkReachability(formula);
+            break;
+        case kPossiblyAlways:
+        case kEventually:
+            outcome = checkLiveness(formula);
+            break;
+        case kLeadsTo:
+            outcome = checkLeadsTo(formula);
+            outcome.found = !outcome.found;
+            break;
+        default:
+            throw base::Bug("Unsupported property type.");
+    }
+
+    int verdict = outcome.found ? (overApproximates ? 1 : 0) : (underApproximates ? 1 : 2);
+    if (type == kAlways || type == kEventually || type == kLeadsTo) verdict = 2 - verdict;
+
+    if (outcome.found && !overApproximates && options_.trace != 0 && traceStore_)
+        job->setTraces(traceStore_->createTrace(outcome.firstIndex),
+                       traceStore_->createTrace(outcome.firstIndex, outcome.secondIndex));
+
+    static constexpr int kResults[] = {kSatisfied, kMaybe, kNotSatisfied};
+    job->setResult(kResults[verdict]);
+}
+
+void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bounds, bool extrapolateLU) {
+    const int hidden = model::ClockInfo::hiddenClock();
+    if (options_.trace == kFastestTrace && hidden >= 0) {
+        if (bounds.upperBounds.size() <= static_cast<size_t>(hidden))
+            bounds.upperBounds.resize(static_cast<size_t>(hidden) + 1, search::NormalisationInfo::kNone);
+        bounds.upperBounds[static_cast<size_t>(hidden)] = kHiddenClockBound;
+    }
+    system_->accept(&bounds);
+    hasDifferenceConstraints_ = !bounds.differences.empty();
+
+    if (canContinue(*state, bounds, extrapolateLU)) {
+        continueSearch_ = true;
+        return;  // the state goes back to its pool
+    }
+    continueSearch_ = false;
+    if ((options_.trace == kFastestTrace || options_.trace == 4) && hasDifferenceConstraints_)
+        throw SystemException("Cannot find slowest or fastest trace for models with difference constraints.");
+
+    traceStore_ = options_.trace != 0 ? new search::MemoryTraceStore() : nullptr;
+    if (initialState_ != nullptr) initialState_->release();
+    initialState_ = state.handOver();
+    initialState_->setTraceIndex(traceStore_ ? traceStore_->push(model::ConstEdgeArray(), -1) : -1);
+
+    bounds_ = std::move(bounds);
+    extrapolateLU_ = extrapolateLU;
+    chooseNormalisation(extrapolateLU);
+    pipeline_.reset();
+}
+
+bool ModelChecker::canContinue(const GlobalState& state, const search::NormalisationInfo& bounds,
+                               bool extrapolateLU) const {
+    return pipeline_ != nullptr && pipeline_->canContinue() && keepsPassedStates(pipeline_->passedWaitingList()) &&
+           bounds.differences.empty() && bounds == bounds_ && initialState_ != nullptr &&
+           state.equals(*initialState_) && costFunction_ == nullptr && supCost_ == nullptr &&
+           pruneCost_ == nullptr && options_.representation != kUnderApproximation && options_.reuse != 0 &&
+           extrapolateLU == extrapolateLU_;
+}
+
+void ModelChecker::chooseNormalisation(bool extrapolateLU) {
+    namespace names = search::names;
+    const bool hiddenClock = model::ClockInfo::hiddenClock() >= 0;
+    const char* chosen = nullptr;
+    switch (options_.normalisationMode) {
+        case 0:
+            if (hasDifferenceConstraints_)
+                chosen = names::DIFFERENCE_NORMALISATION;
+            else if (extrapolateLU || hiddenClock)
+                chosen = names::LU_LOCAL_NORMALISATION;
+            else
+                chosen = names::LOCAL_NORMALISATION;
+            break;
+        case 1:
+            chosen = names::DIFFERENCE_NORMALISATION;
+            break;
+        case 2:
+            chosen = hiddenClock ? names::LU_LOCAL_NORMALISATION : names::LOCAL_NORMALISATION;
+            break;
+        case 3:
+            chosen = names::LU_LOCAL_NORMALISATION;
+            break;
+        case 4:
+            registry_->erase(names::NORMALISATION);
+            return;
+        default:
+            return;
+    }
+    registry_->alias(names::NORMALISATION, chosen);
+}
+
+}  // namespace verifier

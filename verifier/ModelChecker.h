@@ -1,0 +1,162 @@
+#pragma once
+
+// The model checker owns one compiled model and checks one property at a
+// time for the server. At most one exists at a time: it fills the
+// process-wide runtime tables (clocks, channels, variables), the clock
+// difference diagram package and the list factories' values, and empties
+// them again when it goes.
+
+#include <memory>
+#include <utility>
+
+#include "base/Object.h"
+#include "lang/TimedAutomataSystem.h"
+#include "model/GlobalState.h"
+#include "model/GlobalTables.h"
+#include "model/HeldState.h"
+#include "model/RuntimeError.h"
+#include "model/System.h"
+#include "model/TCTLExpression.h"
+#include "search/FilterConfiguration.h"
+#include "search/ReachabilityFilter.h"
+#include "search/normalisation/NormalisationInfo.h"
+#include "search/trace/TraceStore.h"
+#include "verifier/AbstractJob.h"
+#include "verifier/Options.h"
+
+class Compiler;
+
+namespace verifier {
+
+class PropertyBuilder;
+
+// What a search reports: whether it found what it searched for (for
+// leads-to: whether a counterexample was found) and the trace-store indices
+// where the trace to it starts and, for a loop, ends (-1 for none).
+struct SearchOutcome {
+    bool found = false;
+    int firstIndex = -1;
+    int secondIndex = -1;
+};
+
+class ModelChecker : public base::Object {
+public:
+    // Compiles `model` (which must outlive the checker) with a copy of
+    // `options`, adds the hidden depth counter (trace 2) or clock "#tau"
+    // (trace 3), starts the clock difference diagram package, sets up the
+    // filter registry and takes the initial state.
+    //
+    // Throws what the model makes fail, which the server answers as client
+    // input: RuntimeError (table and clock limits), CannotEvaluateExpression
+    // (compile-time evaluation), UndefinedRangeException (the analyser).
+    // std::bad_alloc when the diagram package has no memory; Bug when
+    // another checker is alive. Whatever the failure, the process-wide
+    // state is as before the construction (tables empty, no hidden clock,
+    // no cost callback, diagram package stopped, no sweep-line system),
+    // except the client's search options.
+    ModelChecker(VORN::TimedAutomataSystem* model, const Options& options);
+
+    // Gives the stored initial state back to its pool, drops the search and
+    // empties the process-wide state the constructor filled. Every state of
+    // the system's pool held elsewhere (the server's current state) must be
+    // given back before.
+    ~ModelChecker() override;
+
+    ModelChecker(const ModelChecker&) = delete;
+    ModelChecker& operator=(const ModelChecker&) = delete;
+
+    // The model record the checker was built from.
+    VORN::TimedAutomataSystem* getModel() const { return model_; }
+    // The compiled model; its pool supplies every state of the checker.
+    base::Handle<model::System> getSystem() const { return system_; }
+
+    // A new property builder over this checker's compiler, for one request
+    // (the caller holds the only handle).
+    base::Handle<PropertyBuilder> getPropertyBuilder();
+
+    // Checks the job's property: the verdict goes to the job through
+    // setResult (2 satisfied, 3 not satisfied, 4 maybe) and, when a trace
+    // was asked for and the verdict is exact, setTraces. An evaluation
+    // failure inside the search (CannotEvaluateExpression,
+    // ClockBoundsTooLarge) is verdict 4, and its search is never continued.
+    //
+    // Throws: SystemException (a fastest trace over difference constraints);
+    // RuntimeError (runtime limits met by the property or the search:
+    // "Too many clock difference constraints (more than 1048576)", "Deadlock
+    // check needs a clock difference diagram that is too large", ...);
+    // CannotEvaluateExpression and UndefinedRangeException while compiling
+    // the property; whatever AbstractJob::error throws (under-approximation
+    // of an inexact model, liveness and leads-to properties, which this
+    // build does not check yet); Bug for an invalid property type or
+    // option. After any exception the checker stays usable and the next
+    // check searches afresh.
+    void check(AbstractJob* job);
+
+    // ---- read by tests ----
+
+    // Whether the last check continued the search of the check before it.
+    bool continuedSearch() const { return continueSearch_; }
+    // The registry the searches take their filters from.
+    const search::FilterConfiguration& registry() const { return *registry_; }
+    // The initial state stored by the last check (null before any check).
+    const model::GlobalState* storedInitialState() const { return initialState_; }
+
+private:
+    // The construction's steps; the constructor undoes them when one fails.
+    void build();
+    void startDiagrams();
+    // Undoes what construction did to process-wide state, in the order of
+    // destruction: the sweep-line system, the search, the stored initial
+    // state, the diagram package, the tables with the hidden clock and the
+    // cost callback. Only what was done is undone, so that a construction
+    // that failed for another checker's sake leaves that one's state alone.
+    void releaseProcessState();
+
+    // The job's property as compiled state formulas: operand 0, or for
+    // leads-to both operands carried in one OrExpr.
+    model::TCTLExpressionHandle compileProperty(AbstractJob* job);
+    // The same, negated for A[] and A<>: the formula the search looks for.
+    model::TCTLExpressionHandle compileSearchedFormula(AbstractJob* job);
+    // Runs the check under the evaluation-failure handler; after any
+    // exception the search is dropped.
+    void run(const search::NormalisationInfo& bounds, AbstractJob* job);
+    void runSearch(const search::NormalisationInfo& bounds, AbstractJob* job);
+    void abandonSearch();
+    void reportEvaluationFailure(const model::CannotEvaluateExpression& failure) const;
+    // Adds the model's bounds, decides on reuse, and otherwise stores the
+    // state as the new initial state and sets up the next search.
+    void prepare(model::HeldState state, search::NormalisationInfo bounds, bool extrapolateLU);
+    bool canContinue(const model::GlobalState& state, const search::NormalisationInfo& bounds,
+                     bool extrapolateLU) const;
+    void chooseNormalisation(bool extrapolateLU);
+
+    // The searches (verifier/SearchAssembly.cpp).
+    void makeCollection();
+    SearchOutcome checkReachability(const model::TCTLExpressionHandle& formula);
+    SearchOutcome checkLiveness(const model::TCTLExpressionHandle& formula);
+    SearchOutcome checkLeadsTo(const model::TCTLExpressionHandle& formula);
+
+    VORN::TimedAutomataSystem* model_;
+    base::Handle<Compiler> compiler_;
+    base::Handle<model::System> system_;
+    bool nonZeroClockReset_ = false;
+    bool hasDifferenceConstraints_ = false;
+    bool extrapolateLU_ = false;
+    bool continueSearch_ = false;
+    // What construction has done so far to process-wide state.
+    bool tablesFilled_ = false;
+    bool diagramsStarted_ = false;
+    bool sweepLineSystemSet_ = false;
+    Options options_;
+    model::CostFunction costFunction_ = nullptr;
+    model::CostFunction supCost_ = nullptr;
+    model::CostFunction pruneCost_ = nullptr;
+    base::Handle<search::FilterConfiguration> registry_;
+    std::unique_ptr<search::ReachabilityFilter> pipeline_;
+    AbstractJob* job_ = nullptr;
+    model::GlobalState* initialState_ = nullptr;
+    search::NormalisationInfo bounds_;
+    base::Handle<search::TraceStore> traceStore_;
+};
+
+}  // namespace verifier
