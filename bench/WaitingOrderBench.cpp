@@ -1,40 +1,17 @@
 // Every explored state passes one push and one pop of a waiting order: the
 // speed of push + pop pairs with 10^6 items waiting, and the heap
 // allocations per item while an order grows to that size (counted by the
-// allocation functions replaced below for the whole benchmark binary).
+// allocation functions that CountingAllocation.h replaces for the whole benchmark binary).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
+// The one file of the program that replaces the allocation functions.
+#include "CountingAllocation.h"
 #include "search/JobOptionKeys.h"
 #include "search/lists/WaitingOrder.h"
 
 using namespace model;
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// The replaced functions take their memory from malloc and give it back
-// with free, which the compiler cannot see pairs with them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -64,12 +41,12 @@ std::unique_ptr<search::StateOrder<search::StateKey>> makeOrder(int kind) {
 void BM_WaitingOrderPushPop(benchmark::State& run) {
     const int kind = static_cast<int>(run.range(0));
     auto order = makeOrder(kind);
-    const long before = allocations.load();
+    const long before = bench::allocationCount();
     for (long n = 0; n < kWaiting; ++n) {
         search::StateKey key = keyOf(n);
         order->push(nullptr, &key);
     }
-    run.counters["allocations/item"] = static_cast<double>(allocations.load() - before) / kWaiting;
+    run.counters["allocations/item"] = static_cast<double>(bench::allocationCount() - before) / kWaiting;
     long n = kWaiting;
     search::StateKey out = nullptr;
     for (auto _ : run) {

@@ -138,10 +138,11 @@ void TransitionFilter::layOut(const SegmentCapacity& capacity) {
 }
 
 bool TransitionFilter::put(GlobalState* state) {
-    HeldState held(state);
+    HeldState held(borrowing_ ? nullptr : state);
     if (transition_.empty()) throw Bug("TransitionFilter::put before init");
     enumerate(state);
-    TransitionItem endMarker{held.handOver(), emptyEdgeArray()};
+    held.handOver();
+    TransitionItem endMarker{state, emptyEdgeArray()};
     return output->put(&endMarker);
 }
 

@@ -23,7 +23,9 @@ namespace search {
 // answers the output's answer to it; the answers to the other items are
 // ignored. Every item carries s itself, unchanged. Ownership of s passes with
 // the end marker: an exception raised before the end marker is put releases
-// s, one raised while the output handles the end marker does not.
+// s, one raised while the output handles the end marker does not. A filter
+// told to `borrowStates` never releases s: its caller keeps it on every path
+// (the liveness search hands it states its stack owns).
 //
 // The edge array of an item lives in a buffer of this filter and is
 // overwritten by the next item; whoever keeps one must copy it.
@@ -48,6 +50,10 @@ public:
     // filter accepts every code.
     virtual bool acceptsSync(int code) { return true; }
 
+    // With true, the states put stay the caller's also when an exception
+    // leaves `put`.
+    void borrowStates(bool borrow) { borrowing_ = borrow; }
+
 private:
     // Per channel (id - 1), the most senders and receivers one state can
     // offer: over the processes, the sum of each one's most at one location.
@@ -70,6 +76,7 @@ private:
     void emit(model::GlobalState* state);
 
     base::Handle<model::System> system_;
+    bool borrowing_ = false;
     int processCount_ = 0;
     int channelCount_ = 0;
     // Most receivers of one channel leaving one location.

@@ -239,7 +239,11 @@ void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
     job->initialiseState(start.get());
 
     const bool extrapolateLU = (type == kAlways || type == kReachable) && !containsDeadlock(job->getExpression());
-    prepare(std::move(start), bounds, extrapolateLU);
+    // A cycle that takes time would raise the hidden clock's lower bound on
+    // every round and never close: the liveness searches, whose sink wants
+    // no fastest trace, leave that clock free.
+    const bool liveness = type == kPossiblyAlways || type == kEventually || type == kLeadsTo;
+    prepare(std::move(start), bounds, extrapolateLU, !liveness);
 
     bool inexact = hasDifferenceConstraints_ && nonZeroClockReset_;
     if (options_.normalisationMode == 3 && !extrapolateLU) inexact = true;
@@ -281,9 +285,10 @@ void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
     job->setResult(kResults[verdict]);
 }
 
-void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bounds, bool extrapolateLU) {
+void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bounds, bool extrapolateLU,
+                           bool keepsHiddenClock) {
     const int hidden = model::ClockInfo::hiddenClock();
-    if (options_.trace == kFastestTrace && hidden >= 0) {
+    if (options_.trace == kFastestTrace && hidden >= 0 && keepsHiddenClock) {
         if (bounds.upperBounds.size() <= static_cast<size_t>(hidden))
             bounds.upperBounds.resize(static_cast<size_t>(hidden) + 1, search::NormalisationInfo::kNone);
         bounds.upperBounds[static_cast<size_t>(hidden)] = kHiddenClockBound;

@@ -17,6 +17,7 @@
 #include "model/RuntimeError.h"
 #include "model/System.h"
 #include "model/TCTLExpression.h"
+#include "pipeline/ConnectableCollection.h"
 #include "search/FilterConfiguration.h"
 #include "search/ReachabilityFilter.h"
 #include "search/normalisation/NormalisationInfo.h"
@@ -132,8 +133,11 @@ private:
     void abandonSearch();
     void reportEvaluationFailure(const model::CannotEvaluateExpression& failure) const;
     // Adds the model's bounds, decides on reuse, and otherwise stores the
-    // state as the new initial state and sets up the next search.
-    void prepare(model::HeldState state, search::NormalisationInfo bounds, bool extrapolateLU);
+    // state as the new initial state and sets up the next search. With
+    // `keepsHiddenClock` the fastest trace's hidden clock is never
+    // abstracted; without, it gets no constant and is freed like a clock
+    // nothing compares.
+    void prepare(model::HeldState state, search::NormalisationInfo bounds, bool extrapolateLU, bool keepsHiddenClock);
     bool canContinue(const model::GlobalState& state, const search::NormalisationInfo& bounds,
                      bool extrapolateLU) const;
     void chooseNormalisation(bool extrapolateLU);
@@ -143,6 +147,13 @@ private:
     SearchOutcome checkReachability(const model::TCTLExpressionHandle& formula);
     SearchOutcome checkLiveness(const model::TCTLExpressionHandle& formula);
     SearchOutcome checkLeadsTo(const model::TCTLExpressionHandle& formula);
+    // A liveness or leads-to checker as both set-ups run it.
+    using LivenessSearch = pipeline::CompoundFilter<model::GlobalState, std::pair<int, int>>;
+    // Connects a stop sink, gives the checker its keys in order, and runs
+    // it from `start`, finishing it on every path; answers what the sink
+    // received.
+    SearchOutcome runLivenessSearch(LivenessSearch& checker, const model::TCTLExpressionHandle& formula,
+                                    model::GlobalState* start);
 
     VORN::TimedAutomataSystem* model_;
     base::Handle<compiler::Compiler> compiler_;

@@ -2,10 +2,15 @@
 // components through their option keys.
 
 #include "base/OptionKey.h"
+#include "base/ScopeExit.h"
 #include "search/JobOptionKeys.h"
 #include "verifier/EndSinks.h"
+#include "verifier/LeadsToChecker.h"
+#include "verifier/LivenessChecker.h"
 #include "verifier/ModelChecker.h"
 #include "verifier/SearchLists.h"
+
+using model::GlobalState;
 
 namespace verifier {
 
@@ -72,15 +77,45 @@ SearchOutcome ModelChecker::checkReachability(const model::TCTLExpressionHandle&
     return outcome;
 }
 
-// Liveness and leads-to searches are not built yet: the job reports it.
-SearchOutcome ModelChecker::checkLiveness(const model::TCTLExpressionHandle&) {
-    job_->error("Liveness properties are not supported yet");
-    return {};
+SearchOutcome ModelChecker::checkLiveness(const model::TCTLExpressionHandle& formula) {
+    std::unique_ptr<LivenessChecker> checker = makeLivenessChecker(*registry_);
+    return runLivenessSearch(*checker, formula, initialState_);
 }
 
-SearchOutcome ModelChecker::checkLeadsTo(const model::TCTLExpressionHandle&) {
-    job_->error("Liveness properties are not supported yet");
-    return {};
+SearchOutcome ModelChecker::checkLeadsTo(const model::TCTLExpressionHandle& formula) {
+    makeCollection();
+    std::unique_ptr<LeadsToChecker> checker = makeLeadsToChecker(*pipeline_, *registry_);
+    // The reachability search outlives the checker it feeds: it must not
+    // keep pointing at it, whichever way this function is left.
+    base::ScopeExit disconnect([this] {
+        if (pipeline_) pipeline_->connect(nullptr);
+    });
+    SearchOutcome outcome = runLivenessSearch(*checker, formula, continueSearch_ ? nullptr : initialState_);
+    // The property holds when no counterexample reached the sink.
+    outcome.found = !outcome.found;
+    return outcome;
+}
+
+SearchOutcome ModelChecker::runLivenessSearch(LivenessSearch& checker, const model::TCTLExpressionHandle& formula,
+                                              GlobalState* start) {
+    namespace keys = search::keys;
+    TraceStopSink sink(checker);
+    checker.connect(&sink);
+    base::setOption(checker, keys::PASSEDLISTFACTORY, &makePassedList);
+    base::setOption(checker, keys::SYSTEM, system_.get());
+    base::setOption(checker, keys::TRACESTORE, traceStore_.get());
+    base::setOption(checker, keys::EXPRESSION_INFO, &bounds_);
+    base::setOption(checker, keys::EXPRESSION, formula.get());
+    base::setOption(checker, keys::PASSEDSIZE, &options_.passedSetSize);
+    base::setOption(checker, keys::EXTRAPOLATE_LU, flag(false));
+    checker.init();
+    {
+        // The stacks and the passed list give their states back on every
+        // path; the caller deletes the checker.
+        base::ScopeExit finish([&] { checker.finish(); });
+        checker.put(start);
+    }
+    return SearchOutcome{sink.found(), sink.firstIndex(), sink.secondIndex()};
 }
 
 }  // namespace verifier

@@ -77,11 +77,14 @@ std::unique_ptr<search::PassedList> makePassedList() {
     switch (representation) {
         case 0:
         case kCompactRepresentation:
+        // Not a convex-hull list: a hull of two explored zones would refuse
+        // a later state inside it as covered although no state holding its
+        // valuations was explored, and a witness starting there would be
+        // missed. The over-approximation is still the reachability search's.
+        case kOverApproximation:
             return withReduce(search::makeStoragePassedList(), representation);
         case kUnderApproximation:
             return withReduce(search::makeBitStatePassedList(), representation);
-        case kOverApproximation:
-            return withReduce(search::makeConvexHullPassedList(), representation);
         default:
             representationNotSupported();
     }

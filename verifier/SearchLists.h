@@ -24,8 +24,9 @@ void setListOptions(const Options& options);
 void setSweepLineSystem(model::System* system);
 
 // A new passed list (for the liveness searches), owned by the caller:
-// representation 0 or 1 a storage passed list, 2 a bit-state list, 3 a
-// convex-hull list; keys::REDUCE is true exactly for representation 1.
+// representation 0, 1 or 3 a storage passed list, 2 a bit-state list (a
+// convex-hull list would prune states it never explored);
+// keys::REDUCE is true exactly for representation 1.
 // Throws Bug "Representation not supported" for any other representation.
 std::unique_ptr<search::PassedList> makePassedList();
 

@@ -5,7 +5,7 @@
 #include "base/Bug.h"
 #include "model/ControlState.h"
 #include "search/JobOptionKeys.h"
-#include "zones/Hash.h"
+#include "search/sets/DiscreteHash.h"
 
 using namespace model;
 
@@ -68,13 +68,10 @@ uint32_t AbstractStateSet::prepare(const GlobalState& state) {
     // Without the System every state would hash and compare as if it had
     // no processes.
     if (!system_) throw Bug("State set used before it received the system");
-    for (int process = 0; process < processCount_; ++process)
-        locationWords_[static_cast<size_t>(process)] = static_cast<uint32_t>(state.location(process)->index());
-    locationHash_ = zones::hashWords(locationWords_.data(), static_cast<uint32_t>(processCount_), 0);
+    const DiscreteHash hash = hashDiscretePart(state, locationWords_);
+    locationHash_ = hash.locations;
     stateCost_ = state.getCost();
-    // Signed and unsigned words of one width may alias each other.
-    return zones::hashWords(reinterpret_cast<const uint32_t*>(state.integers()),
-                            static_cast<uint32_t>(state.integerCount()), locationHash_);
+    return hash.whole;
 }
 
 int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool mark) {

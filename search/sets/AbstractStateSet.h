@@ -31,13 +31,14 @@ struct StateEntry {
 
 // The hash table and the insertion algorithm shared by every state set.
 //
-// The hash of a state covers its discrete part without the meta values:
-// hashWords of the location words (the ControlStateVector index of every
-// process's location) with seed 0, then of the integer values with that
-// result as seed. The table starts with 4096 buckets chosen by the top bits
-// of the hash and doubles above two entries per bucket. An insertion visits,
-// in chain order, only the entries whose full hash equals the state's, and
-// asks the subclass to `compare` each with the state.
+// The hash of a state covers its discrete part without the meta values
+// (hashDiscretePart, DiscreteHash.h): hashWords of the location words (the
+// ControlStateVector index of every process's location) with seed 0, then of
+// the integer values with that result as seed. The table starts with 4096
+// buckets chosen by the top bits of the hash and doubles above two entries
+// per bucket. An insertion visits, in chain order, only the entries whose
+// full hash equals the state's, and asks the subclass to `compare` each
+// with the state.
 //
 // Subclasses keep the state's parts in their entries and answer `compare`
 // and `covers`; they allocate entries from memory of their own, which they

@@ -6,6 +6,7 @@
 #include "base/Bug.h"
 #include "model/ControlState.h"
 #include "model/System.h"
+#include "search/sets/DiscreteHash.h"
 #include "zones/Hash.h"
 
 using namespace model;
@@ -15,18 +16,10 @@ using base::Bug;
 namespace search {
 
 uint32_t stateBitHash(const GlobalState& state, std::vector<uint32_t>& scratch) {
-    const System* system = state.system();
-    const int processes = system->processCount();
-    scratch.resize(static_cast<size_t>(processes));
-    for (int process = 0; process < processes; ++process)
-        scratch[static_cast<size_t>(process)] = static_cast<uint32_t>(state.location(process)->index());
-    uint32_t hash = zones::hashWords(scratch.data(), static_cast<uint32_t>(processes), 0);
-    // Signed and unsigned words of one width may alias each other.
-    hash = zones::hashWords(reinterpret_cast<const uint32_t*>(state.integers()),
-                            static_cast<uint32_t>(state.integerCount()), hash);
+    const uint32_t discrete = hashDiscretePart(state, scratch).whole;
     const zones::region& zone = state.zone();
     const auto dim = static_cast<uint32_t>(zone.dimension());
-    return zones::hashWords(reinterpret_cast<const uint32_t*>(zone.bounds()), dim * dim, hash);
+    return zones::hashWords(reinterpret_cast<const uint32_t*>(zone.bounds()), dim * dim, discrete);
 }
 
 BitTable::BitTable(int bitCount) {

@@ -7,11 +7,10 @@
 
 namespace search {
 
-// The hash that picks a state's bit in a bit-state table: hashWords of the
-// location words (the ControlStateVector index of every process's location)
-// with seed 0, then of the integer values, then of the zone matrix
-// (dimension x dimension words), each seeded with the previous result. Meta
-// values are not hashed. `scratch` holds the location words between calls,
+// The hash that picks a state's bit in a bit-state table: the hash of the
+// discrete part (hashDiscretePart, DiscreteHash.h), then hashWords of the
+// zone matrix (dimension x dimension words) seeded with it. Meta values are
+// not hashed. `scratch` holds the location words between calls,
 // so that hashing allocates nothing once it has grown.
 uint32_t stateBitHash(const model::GlobalState& state, std::vector<uint32_t>& scratch);
 

@@ -14,6 +14,7 @@
 using verifier::Options;
 using verifiertest::builtInOptions;
 using verifiertest::CheckedModel;
+using verifiertest::evaluationFailureDocument;
 using verifiertest::SmallDocument;
 
 namespace {
@@ -136,17 +137,87 @@ TEST(ModelCheckerVerdicts, FoundStateComesWithATraceOnlyWhenAskedForAndExact) {
     }
 }
 
-TEST(ModelCheckerVerdicts, LivenessPropertiesAreReportedThroughTheJob) {
-    CheckedModel model(SmallDocument().text(), builtInOptions());
-    for (const char* property : {"E[] P.A", "A<> P.B", "P.A --> P.B"}) {
-        try {
-            model.check(property);
-            ADD_FAILURE() << property << ": no error";
-        } catch (const verifiertest::JobError& error) {
-            EXPECT_STREQ(error.what(), "Liveness properties are not supported yet") << property;
-        }
+const Verdicts kLivenessVerdicts = {
+    {"A<> P.B", "T"},          {"E[] P.A", "F"},           {"A<> P.A", "T"},       {"E[] i == 0", "F"},
+    {"A<> i == 1", "T"},       {"P.A --> i == 1", "T"},    {"P.A --> P.B", "T"},   {"true --> P.B", "T"},
+    {"i == 5 --> P.A", "T"},   {"P.A --> true", "T"},      {"P.B --> P.A", "F"},
+};
+
+TEST(ModelCheckerVerdicts, LivenessUnderEveryOrderAndReduction) {
+    const std::vector<std::pair<std::string, Options>> settings = {
+        {"built-in", builtInOptions()},
+        {"depth first", with([](Options& o) { o.order = 1; })},
+        {"no reduction", with([](Options& o) { o.reduction = 0; })},
+        {"DBM", with([](Options& o) { o.representation = 0; })},
+        {"some trace", with([](Options& o) { o.trace = 1; })},
+        {"fastest trace", with([](Options& o) { o.trace = 3; })},
+    };
+    for (const auto& [label, options] : settings) expectVerdicts(SmallDocument().text(), options, kLivenessVerdicts, label);
+}
+
+// A (x <= 10) with a self-loop on x >= 5, with or without resetting x.
+std::string selfLoopDocument(bool reset) {
+    return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>clock x;</declaration>\n"
+                       "<template>\n<name>P</name>\n"
+                       "<location id=\"a\"><name>A</name><label kind=\"invariant\">x &lt;= 10</label></location>\n"
+                       "<init ref=\"a\"/>\n"
+                       "<transition><source ref=\"a\"/><target ref=\"a\"/><label kind=\"guard\">x &gt;= 5</label>") +
+           (reset ? "<label kind=\"assignment\">x = 0</label>" : "") +
+           "</transition>\n</template>\n<system>system P;</system>\n</nta>\n";
+}
+
+// Cycles that take time: under the fastest trace the hidden clock must not
+// keep them from closing.
+TEST(ModelCheckerVerdicts, CyclesCloseUnderEveryTraceOption) {
+    for (int trace = 0; trace <= 3; ++trace) {
+        const Options options = with([trace](Options& o) { o.trace = trace; });
+        const std::string label = "trace " + std::to_string(trace);
+        expectVerdicts(selfLoopDocument(true), options,
+                       {{"E[] P.A", "T"}, {"A<> not P.A", "F"}, {"E[] x > 100 || P.A", "T"}}, label);
+        expectVerdicts(selfLoopDocument(false), options, {{"E[] P.A", "T"}}, label + ", no reset");
     }
-    EXPECT_EQ(model.check("E<> P.B"), "T");
+}
+
+// Three arrivals at a committed location; only the middle one (x = 2) leads
+// on inside "not P.Bad" (x != 2 is no guard of the language: the way to Bad
+// is two edges). A convex-hull passed list would refuse it inside the
+// hull of the two explored before it.
+TEST(ModelCheckerVerdicts, OverApproximationNeverPrunesAWitness) {
+    const std::string document =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>clock x;</declaration>\n"
+        "<template>\n<name>P</name>\n"
+        "<location id=\"s\"><name>Start</name><label kind=\"invariant\">x &lt;= 4</label></location>\n"
+        "<location id=\"l\"><name>L</name><committed/></location>\n"
+        "<location id=\"g\"><name>Good</name></location>\n<location id=\"b\"><name>Bad</name></location>\n"
+        "<init ref=\"s\"/>\n"
+        "<transition><source ref=\"s\"/><target ref=\"l\"/><label kind=\"guard\">x == 2</label></transition>\n"
+        "<transition><source ref=\"s\"/><target ref=\"l\"/><label kind=\"guard\">x == 4</label></transition>\n"
+        "<transition><source ref=\"s\"/><target ref=\"l\"/><label kind=\"guard\">x == 0</label></transition>\n"
+        "<transition><source ref=\"l\"/><target ref=\"g\"/><label kind=\"guard\">x == 2</label></transition>\n"
+        "<transition><source ref=\"l\"/><target ref=\"b\"/><label kind=\"guard\">x &lt; 2</label></transition>\n"
+        "<transition><source ref=\"l\"/><target ref=\"b\"/><label kind=\"guard\">x &gt; 2</label></transition>\n"
+        "</template>\n<system>system P;</system>\n</nta>\n";
+    expectVerdicts(document, builtInOptions(), {{"E[] not P.Bad", "T"}}, "built-in");
+    expectVerdicts(document, with([](Options& o) { o.representation = 3; }), {{"E[] not P.Bad", "M"}}, "convex hull");
+}
+
+// A failure inside a liveness search ends it as inconclusive and leaves the
+// checker usable; with reuse, a leads-to check after an abandoned one starts
+// afresh.
+TEST(ModelCheckerVerdicts, EvaluationFailuresInLivenessSearchesAreInconclusive) {
+    std::string guardFailure = evaluationFailureDocument();
+    const std::string update = "<label kind=\"assignment\">i = 1 / j</label>";
+    guardFailure.replace(guardFailure.find(update), update.size(), "<label kind=\"guard\">10 / j &gt; 1</label>");
+    const std::vector<std::pair<std::string, Options>> settings = {
+        {"built-in", builtInOptions()},
+        {"reuse", with([](Options& o) { o.reuse = 1; })},
+    };
+    for (const auto& [label, options] : settings) {
+        expectVerdicts(evaluationFailureDocument(), options,
+                       {{"E[] P.A", "M"}, {"A<> P.A", "T"}, {"P.A --> P.C", "M"}, {"P.A --> P.C", "M"}, {"A<> P.A", "T"}},
+                       label);
+        expectVerdicts(guardFailure, options, {{"E[] P.A", "M"}, {"E[] P.A", "M"}, {"A<> P.A", "T"}}, label + ", guard");
+    }
 }
 
 }  // namespace

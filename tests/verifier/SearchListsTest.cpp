@@ -206,7 +206,7 @@ TEST_F(SearchListsTest, PassedListsByRepresentation) {
         {0, "storage", Reduce::Off},
         {1, "storage", Reduce::On},
         {2, "bit-state", Reduce::NotStorage},
-        {3, "convex-hull", Reduce::NotStorage},
+        {3, "storage", Reduce::Off},  // never hulls: they would prune unexplored states
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "representation " << c.representation);

@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include "LivenessFixture.h"
+#include "VerifierFixture.h"
+#include "model/RuntimeError.h"
+#include "model/TCTLConnectives.h"
+#include "search/JobOptionKeys.h"
+#include "search/ReachabilityFilter.h"
+#include "verifier/LeadsToChecker.h"
+#include "verifier/SearchLists.h"
+#include "zones/Cdd.h"
+#include "zones/CddTesting.h"
+
+using namespace model;
+
+namespace {
+
+namespace keys = search::keys;
+
+using fixtures::clockConstraints;
+using fixtures::discrete;
+using verifiertest::inLocation;
+using verifiertest::LivenessTest;
+using verifiertest::Pairs;
+using verifiertest::xAtLeast;
+using verifiertest::xAtMost;
+using verifiertest::xBetween;
+
+constexpr int kA = 0;
+constexpr int kB = 1;
+constexpr int kC = 2;
+
+TCTLExpressionHandle always() { return clockConstraints({}); }
+TCTLExpressionHandle in(int local) { return discrete(inLocation(local)); }
+
+// A (x <= 10) with a self-loop on x >= 5, resetting x or not.
+auto selfLoop(bool reset) {
+    return [reset](fixtures::ProcessSpec& p) {
+        p.location("A").invariant(clockConstraints({xAtMost(10)}));
+        auto& loop = p.edge(kA, kA).clockGuard(clockConstraints({xAtLeast(5)}));
+        if (reset) loop.update(fixtures::resetClock(1, 0)).resetting({1});
+    };
+}
+
+TEST_F(LivenessTest, SelfLoopClosesTheCycleAtOnceOrThroughTheRefinement) {
+    for (bool reset : {true, false}) {
+        SCOPED_TRACE(reset ? "with reset" : "without reset");
+        SetUp();
+        build(selfLoop(reset));
+        makeChecker(always());
+        // Record 0 is the start, record 1 its successor round the loop,
+        // which the trace keeps although the stack refused the state.
+        EXPECT_EQ(searchFromInitial(), (Pairs{{0, 1}}));
+        EXPECT_EQ(checker->stack().cycleTests(), 1);
+        EXPECT_EQ(store->size(), 2);
+        EXPECT_EQ(lastEdgeTo(1), 0);
+        checker->finish();
+        TearDown();
+    }
+}
+
+// A run into a location outside φ is no witness; the states explored for it
+// stay passed, so a later start inside them ends at once.
+TEST_F(LivenessTest, SecondStartCoveredByAnEarlierSearchEndsAtOnce) {
+    build([](fixtures::ProcessSpec& p) {
+        p.location("A").invariant(clockConstraints({xAtMost(2)}));
+        p.location("B").invariant(clockConstraints({xAtMost(3)}));
+        p.location("C");
+        p.edge(kA, kB).clockGuard(clockConstraints({xAtLeast(1)}));
+        p.edge(kB, kC).clockGuard(clockConstraints({xAtLeast(3)}));
+    });
+    makeChecker(discrete(fixtures::expressionOf([](PublicState* s) { return s->location(0)->localIndex() != kC; })));
+    EXPECT_EQ(searchFromInitial(), Pairs{});
+    const long pushed = checker->stack().pushes();
+    EXPECT_EQ(pushed, 2);
+    EXPECT_EQ(search(state(kA, {xAtLeast(1), xAtMost(1)})), Pairs{});
+    EXPECT_EQ(checker->stack().pushes(), pushed);
+    EXPECT_EQ(checker->starts(), 2);
+    checker->finish();
+}
+
+// The last transition delivered is explored first: A's edge 1 leads to C,
+// where the run ends and is reported before B is looked at.
+TEST_F(LivenessTest, TransitionsAreTakenInTheReverseOfTheirDelivery) {
+    build([](fixtures::ProcessSpec& p) {
+        p.location("A").committedLocation();
+        p.location("B");
+        p.location("C");
+        p.edge(kA, kB);
+        p.edge(kA, kC);
+    });
+    makeChecker(always());
+    Pairs pairs = searchFromInitial();
+    ASSERT_FALSE(pairs.empty());
+    EXPECT_EQ(pairs.front().first, pairs.front().second);
+    EXPECT_EQ(lastEdgeTo(pairs.front().first), 1);
+    checker->finish();
+}
+
+// A location without edges and without invariant ends the run twice over:
+// the deadlock detector and the unboundedness detector both report it.
+TEST_F(LivenessTest, EndlessWaitWithoutEdgesIsReportedByBothDetectors) {
+    build([](fixtures::ProcessSpec& p) { p.location("A"); });
+    makeChecker(always());
+    EXPECT_EQ(searchFromInitial(), (Pairs{{0, 0}, {0, 0}}));
+    EXPECT_EQ(checker->deadlocks().diagramTests(), 1);
+    checker->finish();
+}
+
+// N = A with 0 <= x <= 3, then B with x = 0, then A with 2 <= x <= 10 by
+// B -> A on x >= 1. The new state meets N, but the valuations that go from B
+// round to it (x >= 1) miss B's zone: no cycle, and the state is pushed.
+TEST_F(LivenessTest, CycleTestAnswersNoWhereThePathMissesAStackZone) {
+    build([](fixtures::ProcessSpec& p) {
+        p.location("A");
+        p.location("B");
+        p.edge(kA, kB);
+        p.edge(kB, kA).clockGuard(clockConstraints({xAtLeast(1)}));
+    });
+    verifier::DFSStack stack;
+    Pairs reported;
+    auto recorder = pipeline::makeSinkAdapter<std::pair<int, int>>([&](std::pair<int, int>* pair) {
+        reported.push_back(*pair);
+        return true;
+    });
+    stack.connect(recorder.get());
+    stack.setOption(keys::SYSTEM, system.get());
+    const auto& edges = system->processes()[0]->getEdges();
+    const Edge* aToB[] = {edges[0].get(), nullptr};
+    const Edge* bToA[] = {edges[1].get(), nullptr};
+    search::TransitionItem n{state(kA, xBetween(0, 3)), search::emptyEdgeArray()};
+    search::TransitionItem m{state(kB, xBetween(0, 0)), internEdgeArray(aToB)};
+    search::TransitionItem s{state(kA, xBetween(2, 10)), internEdgeArray(bToA)};
+    EXPECT_TRUE(stack.put(&n));
+    EXPECT_TRUE(stack.put(&m));
+    EXPECT_TRUE(stack.put(&s));
+    EXPECT_EQ(reported, Pairs{});
+    EXPECT_EQ(stack.depth(), 3);
+    EXPECT_EQ(stack.cycleTests(), 1);
+    stack.clear();
+    EXPECT_THROW(stack.pop(), base::Bug);
+}
+
+// Verdict-shaped checks on the small model: A (x <= 5) -> B on x >= 2, doing
+// i = 1 and x = 0; B has no edges. E[] A finds nothing; E[] not B (A<> B)
+// finds nothing; E[] B finds B's endless wait.
+TEST_F(LivenessTest, SmallModelWitnesses) {
+    struct Row {
+        const char* name;
+        TCTLExpressionHandle formula;
+        bool found;
+    };
+    buildSmallModel();
+    const Row rows[] = {
+        {"E[] P.A", in(kA), false},
+        {"E[] not P.B", in(kB)->negate(), false},
+        {"E[] P.A or x >= 100", new OrExpr(in(kA), clockConstraints({xAtLeast(100)})), false},
+        {"E[] true", always(), true},
+        {"E[] x <= 3 (convex, leaves A in time)", clockConstraints({xAtMost(3)}), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        makeChecker(row.formula);
+        EXPECT_EQ(!searchFromInitial().empty(), row.found);
+        checker->finish();
+        checker.reset();
+    }
+}
+
+// A guard that cannot be evaluated fails first in the deadlock detector's
+// transition filter, on the stack's own state: the error passes, every state
+// goes back to its pool exactly once (the pool audit fails the test at a
+// second release), and the checker can search again.
+TEST_F(LivenessTest, GuardFailingInsideTheDetectorReleasesEveryStateOnce) {
+    build([this](fixtures::ProcessSpec& p) {
+        p.location("A").invariant(clockConstraints({xAtMost(5)}));
+        p.location("B");
+        p.edge(kA, kB).guard(fixtures::throwWhen(i, 0, "Division by zero", 7, fixtures::constant(1)));
+    });
+    makeChecker(in(kA));
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_THROW(searchFromInitial(), CannotEvaluateExpression);
+        EXPECT_TRUE(checker->stack().isEmpty());
+        if (fixtures::PoolAccounting::kActive) {
+        EXPECT_EQ(pools.outstanding(), 0);
+    }
+    }
+    checker->finish();
+}
+
+// With every diagram node too wide, the first diagram (of the start zone)
+// fails: the error names it, and no state and no diagram is left.
+TEST_F(LivenessTest, DiagramTooLargeLeavesNothingBehind) {
+    build(selfLoop(true));
+    std::FILE* diagnostics = std::tmpfile();
+    ASSERT_NE(diagnostics, nullptr);
+    zones::cddtest::setDiagnostics(diagnostics);
+    makeChecker(always());
+    zones::cddtest::setWidthLimit(1);
+    try {
+        searchFromInitial();
+        ADD_FAILURE() << "no error";
+    } catch (const RuntimeError& error) {
+        EXPECT_STREQ(error.what(), "Deadlock check needs a clock difference diagram that is too large");
+    }
+    zones::cddtest::setWidthLimit(0);
+    if (fixtures::PoolAccounting::kActive) {
+        EXPECT_EQ(pools.outstanding(), 0);
+    }
+    EXPECT_EQ(searchFromInitial(), (Pairs{{1, 2}}));
+    checker->finish();
+    checker.reset();
+    zones::cddtest::collectAll();
+    int64_t live = 0;
+    for (const auto& manager : zones::cddtest::census()) live += manager.live;
+    EXPECT_EQ(live, 0);
+    zones::cddtest::setDiagnostics(nullptr);
+    std::fclose(diagnostics);
+}
+
+// p --> q over the small model, with the reachability search of the model
+// checker feeding the liveness checker.
+class LeadsToTest : public LivenessTest {
+protected:
+    // Runs p --> q from the initial state; answers whether a counterexample
+    // was reported.
+    bool counterexample(const TCTLExpressionHandle& p, const TCTLExpressionHandle& q) {
+        reach = search::makeReachabilityFilter(registry);
+        static const bool kReuse = false;
+        static const bool kSilent = true;
+        reach->setOption(keys::REUSE, &kReuse);
+        reach->setOption(keys::PWLISTFACTORY, &verifier::makePassedWaitingList);
+        reach->setOption(keys::SYSTEM, system.get());
+        reach->setOption(keys::TRACESTORE, nullptr);
+        carrier = new OrExpr(p, q);
+        reach->setOption(keys::EXPRESSION_INFO, &info);
+        reach->setOption(keys::SILENT, &kSilent);
+        leadsTo = verifier::makeLeadsToChecker(*reach, registry);
+        sink = std::make_unique<verifiertest::RecordingStopSink>(*leadsTo);
+        leadsTo->connect(sink.get());
+        configure(*leadsTo, carrier);
+        GlobalState* initial = system->initialState();
+        initial->setTraceIndex(store->push(ConstEdgeArray(), -1));
+        HeldState held(initial);
+        leadsTo->put(initial);
+        leadsTo->finish();
+        return !sink->pairs.empty();
+    }
+
+    void TearDown() override {
+        leadsTo.reset();
+        reach.reset();
+        carrier = nullptr;
+        LivenessTest::TearDown();
+    }
+
+    TCTLExpressionHandle carrier;
+    std::unique_ptr<search::ReachabilityFilter> reach;
+    std::unique_ptr<verifier::LeadsToChecker> leadsTo;
+};
+
+TEST_F(LeadsToTest, VerdictsOnTheSmallModel) {
+    struct Row {
+        const char* name;
+        std::function<TCTLExpressionHandle()> p;
+        std::function<TCTLExpressionHandle()> q;
+        bool counterexample;
+    };
+    const Row rows[] = {
+        {"P.A --> i == 1", [] { return in(kA); }, [this] { return discrete(fixtures::compareInteger(i, fixtures::Compare::Equal, 1)); }, false},
+        {"P.A --> P.B", [] { return in(kA); }, [] { return in(kB); }, false},
+        {"true --> P.B", [] { return always(); }, [] { return in(kB); }, false},
+        {"P.B --> P.A", [] { return in(kB); }, [] { return in(kA); }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        buildSmallModel();
+        EXPECT_EQ(counterexample(row.p(), row.q()), row.counterexample);
+        TearDown();
+    }
+}
+
+TEST_F(LeadsToTest, NoStateSatisfyingPNeverStartsTheLivenessSearch) {
+    buildSmallModel();
+    EXPECT_FALSE(counterexample(discrete(fixtures::compareInteger(i, fixtures::Compare::Equal, 5)), in(kA)));
+    EXPECT_EQ(leadsTo->liveness().starts(), 0);
+}
+
+// Not true is false everywhere: each p-state enters the liveness search and
+// is dropped by its delay filter before anything is pushed.
+TEST_F(LeadsToTest, ConsequenceTrueDropsEveryPStateAtOnce) {
+    buildSmallModel();
+    EXPECT_FALSE(counterexample(in(kA), always()));
+    EXPECT_EQ(leadsTo->liveness().starts(), 1);
+    EXPECT_EQ(leadsTo->liveness().stack().pushes(), 0);
+}
+
+// A (x <= 1) goes to C (x <= 1) at once and to B on x >= 1; C goes to B on
+// x >= 1. With p = A or C and q = B, the search from A already passes C, so
+// the later search from the reached C stops at once.
+TEST_F(LeadsToTest, LaterSearchStopsWhereAnEarlierOneWent) {
+    build([](fixtures::ProcessSpec& p) {
+        p.location("A").invariant(clockConstraints({xAtMost(1)}));
+        p.location("B");
+        p.location("C").invariant(clockConstraints({xAtMost(1)}));
+        p.edge(kA, kC);
+        p.edge(kA, kB).clockGuard(clockConstraints({xAtLeast(1)}));
+        p.edge(kC, kB).clockGuard(clockConstraints({xAtLeast(1)}));
+    });
+    auto aOrC = discrete(fixtures::expressionOf([](PublicState* s) { return s->location(0)->localIndex() != kB; }));
+    EXPECT_FALSE(counterexample(aOrC, in(kB)));
+    EXPECT_EQ(leadsTo->liveness().starts(), 2);
+    EXPECT_EQ(leadsTo->liveness().stack().pushes(), 2);
+}
+
+}  // namespace

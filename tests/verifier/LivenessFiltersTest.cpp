@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <list>
+
+#include "LivenessFixture.h"
+#include "VerifierFixture.h"
+#include "model/TCTLConnectives.h"
+#include "search/JobOptionKeys.h"
+#include "verifier/LivenessDelayFilters.h"
+#include "verifier/LivenessDetectors.h"
+
+using namespace model;
+
+namespace {
+
+namespace keys = search::keys;
+
+using fixtures::clockConstraints;
+using verifiertest::LivenessTest;
+using verifiertest::Pairs;
+using verifiertest::xAbove;
+using verifiertest::xAtLeast;
+using verifiertest::xAtMost;
+using verifiertest::xBelow;
+using verifiertest::xBetween;
+
+using Zones = std::vector<std::vector<int32_t>>;
+
+TCTLExpressionHandle clock(std::vector<zones::constraint_t> constraints) {
+    return clockConstraints(std::move(constraints));
+}
+TCTLExpressionHandle either(TCTLExpressionHandle a, TCTLExpressionHandle b) { return new OrExpr(a, b); }
+
+// The delay filters and detectors, put states directly.
+class LivenessFiltersTest : public LivenessTest {
+protected:
+    // The zones a delay filter for `formula` delivers from `start`, in order.
+    Zones delivered(const TCTLExpressionHandle& formula, GlobalState* start) {
+        std::unique_ptr<search::TransitionToTransitionFilter> filter;
+        if (formula->isConvex())
+            filter = verifier::makeConvexDelayFilter();
+        else
+            filter = verifier::makeRestrictedDelayFilter();
+        Zones zones;
+        auto collect = pipeline::makeSinkAdapter<search::TransitionItem>([&](search::TransitionItem* item) {
+            zones.push_back(boundsOf(*item->first));
+            item->first->release();
+            return true;
+        });
+        filter->connect(collect.get());
+        filter->setOption(keys::SYSTEM, system.get());
+        filter->setOption(keys::EXPRESSION, formula.get());
+        search::TransitionItem item{start, search::emptyEdgeArray()};
+        filter->put(&item);
+        return zones;
+    }
+
+    Zones expected(const std::vector<std::vector<zones::constraint_t>>& zones) {
+        Zones all;
+        for (const auto& zone : zones) all.push_back(bounds(zone));
+        return all;
+    }
+
+    // What the two detectors report for a state, deadlock detector first.
+    Pairs detected(const TCTLExpressionHandle& formula, GlobalState* s) {
+        HeldState held(s);
+        s->setTraceIndex(7);
+        Pairs pairs;
+        auto record = pipeline::makeSinkAdapter<std::pair<int, int>>([&](std::pair<int, int>* pair) {
+            pairs.push_back(*pair);
+            return true;
+        });
+        deadlocks = verifier::makeDeadlockDetector();
+        auto unbounded = verifier::makeUnboundednessDetector();
+        for (pipeline::Filter<search::TransitionItem, std::pair<int, int>>* detector :
+             {static_cast<pipeline::Filter<search::TransitionItem, std::pair<int, int>>*>(deadlocks.get()),
+              static_cast<pipeline::Filter<search::TransitionItem, std::pair<int, int>>*>(unbounded.get())}) {
+            detector->connect(record.get());
+            detector->setOption(keys::SYSTEM, system.get());
+            detector->setOption(keys::EXPRESSION, formula.get());
+            detector->init();
+            search::TransitionItem item{s, search::emptyEdgeArray()};
+            detector->put(&item);
+            detector->finish();
+        }
+        return pairs;
+    }
+
+    void TearDown() override {
+        deadlocks.reset();
+        LivenessTest::TearDown();
+    }
+
+    std::unique_ptr<verifier::DeadlockDetector> deadlocks;
+};
+
+TEST_F(LivenessFiltersTest, TimePassesInsideTheFormula) {
+    build([](fixtures::ProcessSpec& p) {
+        p.location("A");
+        p.location("K").committedLocation().invariant(clockConstraints({xAtMost(1)}));
+    });
+    struct Row {
+        const char* name;
+        int location;
+        std::vector<zones::constraint_t> start;
+        TCTLExpressionHandle formula;
+        std::vector<std::vector<zones::constraint_t>> zones;
+    };
+    const Row rows[] = {
+        {"convex x < 3", 0, xBetween(0, 0), clock({xBelow(3)}), {{xBelow(3)}}},
+        {"two clauses, only the first reached", 0, xBetween(0, 0),
+         either(clock({xBelow(3)}), clock({xAbove(5)})), {{xBelow(3)}}},
+        // x >= 3 is reached from the first clause across x = 3, then the
+        // first clause's own part, then x >= 3 from the second clause.
+        {"clauses that meet at a border", 0, xBetween(2, 4),
+         either(clock({xBelow(3)}), clock({xAtLeast(3)})), {{xAtLeast(3)}, {xAtLeast(2), xBelow(3)}, {xAtLeast(3)}}},
+        {"committed, convex", 1, xBetween(0, 0), clock({xBelow(3)}), {xBetween(0, 0)}},
+        {"committed, restricted", 1, xBetween(0, 0), either(clock({xBelow(3)}), clock({xAbove(5)})),
+         {xBetween(0, 0)}},
+        {"formula false at the start", 0, xBetween(4, 4), clock({xBelow(3)}), {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(delivered(row.formula, state(row.location, row.start)), expected(row.zones));
+    }
+}
+
+// 300 adjacent clauses k <= x < k + 1 (the last without upper end): from
+// x = 0 time crosses every border in turn, and the filter delivers the state
+// reached deepest first, each before the one that led to it.
+TEST_F(LivenessFiltersTest, LongChainOfClausesComesOutDeepestFirst) {
+    build([](fixtures::ProcessSpec& p) { p.location("A"); });
+    constexpr int kClauses = 300;
+    TCTLExpressionHandle formula = clock({xBelow(1)});
+    std::vector<std::vector<zones::constraint_t>> zones;
+    for (int k = 1; k < kClauses; ++k) {
+        std::vector<zones::constraint_t> clause{xAtLeast(k)};
+        if (k + 1 < kClauses) clause.push_back(xBelow(k + 1));
+        formula = either(formula, clock(clause));
+    }
+    for (int k = kClauses - 1; k >= 0; --k) {
+        std::vector<zones::constraint_t> zone{xAtLeast(k)};
+        if (k + 1 < kClauses) zone.push_back(xBelow(k + 1));
+        zones.push_back(zone);
+    }
+    EXPECT_EQ(delivered(formula, state(0, xBetween(0, 0))), expected(zones));
+}
+
+TEST_F(LivenessFiltersTest, DetectorsRecogniseTheEndsOfFiniteRuns) {
+    struct Row {
+        const char* name;
+        std::function<void(fixtures::ProcessSpec&)> shape;
+        std::vector<zones::constraint_t> zone;
+        TCTLExpressionHandle formula;
+        Pairs pairs;
+        long diagramTests;
+    };
+    const Row rows[] = {
+        {"guard beyond the invariant",
+         [](fixtures::ProcessSpec& p) {
+             p.location("A").invariant(clockConstraints({xAtMost(3)}));
+             p.edge(0, 0).clockGuard(clockConstraints({xAtLeast(5)}));
+         },
+         xBetween(0, 3), clock({}), {{7, 7}}, 1},
+        {"guard reached by waiting",
+         [](fixtures::ProcessSpec& p) {
+             p.location("A").invariant(clockConstraints({xAtMost(5)}));
+             p.edge(0, 0).clockGuard(clockConstraints({xAtLeast(5)}));
+         },
+         xBetween(0, 5), clock({}), {}, 1},
+        {"guard on integers only",
+         [this](fixtures::ProcessSpec& p) {
+             p.location("A").invariant(clockConstraints({xAtMost(3)}));
+             p.edge(0, 0).guard(fixtures::compareInteger(i, fixtures::Compare::Equal, 0));
+         },
+         xBetween(0, 3), clock({}), {}, 0},
+        {"no edge, no invariant", [](fixtures::ProcessSpec& p) { p.location("A"); }, {xAtLeast(0)}, clock({}),
+         {{7, 7}, {7, 7}}, 1},
+        // Waiting leaves x < 1; the parts of x >= 1 where the formula fails
+        // (1 <= x <= 2 and x >= 3) each cover the blocked start.
+        {"formula fails in several parts", [](fixtures::ProcessSpec& p) { p.location("A"); }, xBetween(0, 0),
+         either(clock({xBelow(1)}), clock({xAbove(2), xBelow(3)})), {}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        build(row.shape);
+        EXPECT_EQ(detected(row.formula, state(0, row.zone)), row.pairs);
+        EXPECT_EQ(deadlocks->diagramTests(), row.diagramTests);
+        TearDown();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include "verifier/LivenessDelayFilters.h"
+
+#include "model/ClockExpr.h"
+#include "model/RuntimeError.h"
+#include "search/DelayFilter.h"
+#include "search/JobOptionKeys.h"
+
+using namespace model;
+
+namespace verifier {
+
+namespace keys = search::keys;
+
+namespace {
+
+// A free-standing zone, destroyed with its holder.
+struct ZoneDeleter {
+    void operator()(zones::region* zone) const { zones::region::destroy(zone); }
+};
+using OwnedZone = std::unique_ptr<zones::region, ZoneDeleter>;
+
+}  // namespace
+
+void ConvexDelayFilter::setProperty(const char* key, const void* value) {
+    if (key == keys::EXPRESSION) formula_ = keys::EXPRESSION.read(value);
+}
+
+bool ConvexDelayFilter::put(search::TransitionItem* item) {
+    HeldState state(item->first);
+    if (!formula_->evaluate(state.get())) return false;
+    if (search::timeMayPass(*state)) {
+        state->delay();
+        // Cuts the delayed zone back to the formula; what remains is never
+        // empty, since it holds the zone before the delay.
+        formula_->evaluate(state.get());
+    }
+    if (!state->applyInvariants()) return false;
+    item->first = state.handOver();
+    return output->put(item);
+}
+
+RestrictedDelayFilter::RestrictedDelayFilter() = default;
+RestrictedDelayFilter::~RestrictedDelayFilter() = default;
+
+void RestrictedDelayFilter::setProperty(const char* key, const void* value) {
+    if (key == keys::SYSTEM) {
+        system_ = keys::SYSTEM.read(value);
+    } else if (key == keys::EXPRESSION) {
+        clauses_.clear();
+        if (TCTLExpression* formula = keys::EXPRESSION.read(value)) formula->toDNF(clauses_);
+        excluded_.assign(clauses_.size(), 0);
+        frames_.clear();
+        frames_.reserve(clauses_.size() + 1);
+    }
+}
+
+bool RestrictedDelayFilter::discretePartHolds(GlobalState* state, const TCTLExpression::Clause& clause) {
+    for (const TCTLExpressionHandle& atom : clause)
+        if (atom->isDiscrete() && !atom->evaluate(state)) return false;
+    return true;
+}
+
+bool RestrictedDelayFilter::constrainToClause(GlobalState* state, const TCTLExpression::Clause& clause) {
+    for (const TCTLExpressionHandle& atom : clause)
+        if (!atom->isDiscrete() && !atom->evaluate(state)) return false;
+    return true;
+}
+
+bool RestrictedDelayFilter::touchesClause(GlobalState* state, zones::region& zone,
+                                          const TCTLExpression::Clause& clause) {
+    for (const TCTLExpressionHandle& atom : clause) {
+        if (atom->isDiscrete()) continue;
+        // Atoms that are no plain clock constraints (the deadlock atom) are
+        // left to the exact restriction that follows.
+        auto* constraint = dynamic_cast<ClockExpr*>(atom.get());
+        if (constraint != nullptr && !constraint->constrainZone(state, zone)) return false;
+    }
+    return true;
+}
+
+GlobalState* RestrictedDelayFilter::delayInto(GlobalState* x, int c, int j) {
+    const TCTLExpression::Clause& from = clauses_[static_cast<size_t>(c)];
+    const TCTLExpression::Clause& into = clauses_[static_cast<size_t>(j)];
+    // The closure of X's upper border: a clause that X's zone only touches
+    // from below (x < 3 against x >= 3) meets it there.
+    OwnedZone border(exactZoneOperation([&] { return x->zone().cloneRelaxedUp(); }));
+    if (!touchesClause(x, *border, into)) return nullptr;
+    HeldState y(x->copyDiscrete());
+    y->zone() = *border;
+    if (!constrainToClause(y.get(), from)) {
+        y->zone() = *border;
+        if (!constrainToClause(y.get(), into)) return nullptr;
+    }
+    y->delay();
+    if (!y->applyInvariants() || !constrainToClause(y.get(), into)) return nullptr;
+    return y.handOver();
+}
+
+void RestrictedDelayFilter::passOn(HeldState& state, ConstEdgeArray edges) {
+    search::TransitionItem item{state.handOver(), edges};
+    output->put(&item);
+}
+
+void RestrictedDelayFilter::exploreClauses(ConstEdgeArray edges, GlobalState* root, int clause) {
+    const int count = static_cast<int>(clauses_.size());
+    frames_.clear();
+    frames_.push_back(Frame{HeldState(root), clause, 0});
+    excluded_[static_cast<size_t>(clause)] = 1;
+    try {
+        while (!frames_.empty()) {
+            Frame& top = frames_.back();
+            GlobalState* reached = nullptr;
+            int next = top.next;
+            for (; next < count && reached == nullptr; ++next) {
+                if (excluded_[static_cast<size_t>(next)] != 0) continue;
+                reached = delayInto(top.state.get(), top.clause, next);
+                if (reached != nullptr) {
+                    top.next = next + 1;
+                    excluded_[static_cast<size_t>(next)] = 1;
+                    frames_.push_back(Frame{HeldState(reached), next, 0});
+                }
+            }
+            if (reached != nullptr) continue;
+            // Every clause from this state is done: it follows the states
+            // reached from it.
+            Frame done = std::move(frames_.back());
+            frames_.pop_back();
+            excluded_[static_cast<size_t>(done.clause)] = 0;
+            passOn(done.state, edges);
+        }
+    } catch (...) {
+        for (Frame& frame : frames_) excluded_[static_cast<size_t>(frame.clause)] = 0;
+        frames_.clear();
+        throw;
+    }
+}
+
+bool RestrictedDelayFilter::put(search::TransitionItem* item) {
+    HeldState state(item->first);
+    const ConstEdgeArray edges = item->second;
+    const size_t count = clauses_.size();
+    for (size_t i = 0; i < count; ++i) excluded_[i] = discretePartHolds(state.get(), clauses_[i]) ? 0 : 1;
+    try {
+        for (size_t i = 0; i < count; ++i) {
+            if (excluded_[i] != 0) continue;
+            const TCTLExpression::Clause& clause = clauses_[i];
+            HeldState part(state->copy());
+            if (!constrainToClause(part.get(), clause)) continue;
+            if (!search::timeMayPass(*part)) {
+                if (part->applyInvariants()) passOn(part, edges);
+                continue;
+            }
+            part->delay();
+            if (!part->applyInvariants() || !constrainToClause(part.get(), clause)) continue;
+            exploreClauses(edges, part.handOver(), static_cast<int>(i));
+        }
+    } catch (...) {
+        excluded_.assign(count, 0);
+        throw;
+    }
+    return true;
+}
+
+std::unique_ptr<ConvexDelayFilter> makeConvexDelayFilter() { return std::make_unique<ConvexDelayFilter>(); }
+std::unique_ptr<RestrictedDelayFilter> makeRestrictedDelayFilter() {
+    return std::make_unique<RestrictedDelayFilter>();
+}
+
+}  // namespace verifier

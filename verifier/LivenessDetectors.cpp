@@ -1,0 +1,176 @@
+#include "verifier/LivenessDetectors.h"
+
+#include <list>
+
+#include "base/ScopeExit.h"
+#include "model/HeldState.h"
+#include "pipeline/Adapters.h"
+#include "search/deadlock/DeadlockDiagrams.h"
+#include "search/DelayFilter.h"
+#include "search/JobOptionKeys.h"
+
+using namespace model;
+
+namespace verifier {
+
+namespace keys = search::keys;
+
+namespace {
+
+IndexPair sameIndexTwice(const GlobalState& state) { return {state.traceIndex(), state.traceIndex()}; }
+
+// Whether no edge of the transition has a clock in its guard.
+bool testsNoClock(ConstEdgeArray edges) {
+    for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge) {
+        const TCTLExpressionHandle& guard = (*edge)->clockGuard();
+        if (guard && !guard->isDiscrete()) return false;
+    }
+    return true;
+}
+
+// The states of a list go back to their pool when the list goes.
+struct ReleasedStates {
+    std::list<GlobalState*> states;
+    ~ReleasedStates() {
+        for (GlobalState* state : states) state->release();
+    }
+};
+
+}  // namespace
+
+void UnboundednessDetector::setProperty(const char* key, const void* value) {
+    if (key == keys::SYSTEM) system_ = keys::SYSTEM.read(value);
+}
+
+bool UnboundednessDetector::put(search::TransitionItem* item) {
+    GlobalState& state = *item->first;
+    if (search::timeMayPass(state) && state.isUnbounded()) {
+        IndexPair pair = sameIndexTwice(state);
+        output->put(&pair);
+    }
+    return true;
+}
+
+DeadlockDetector::DeadlockDetector() : blocked_(zones::ddFalse) {
+    successors_ = members.add(search::makeSuccessorFilter());
+    auto* successorSink = members.add(
+        pipeline::makeSinkAdapter<search::TransitionItem>([this](search::TransitionItem* item) { return onSuccessor(item); }));
+    transitions_ = members.add(search::makeTransitionFilter());
+    auto* transitionSink = members.add(pipeline::makeSinkAdapter<search::TransitionItem>(
+        [this](search::TransitionItem* item) { return onTransition(item); }));
+    // The state under test belongs to the liveness search's stack.
+    transitions_->borrowStates(true);
+    transitions_->connect(transitionSink);
+    successors_->connect(successorSink);
+}
+
+DeadlockDetector::~DeadlockDetector() {
+    // The diagram goes before the package may be stopped.
+    blocked_ = zones::CDDHandle();
+}
+
+void DeadlockDetector::setProperty(const char* key, const void* value) {
+    members.setProperty(key, value);
+    if (key == keys::SYSTEM) {
+        system_ = keys::SYSTEM.read(value);
+    } else if (key == keys::EXPRESSION) {
+        TCTLExpression* formula = keys::EXPRESSION.read(value);
+        outside_ = formula != nullptr ? formula->negate() : nullptr;
+    }
+}
+
+void DeadlockDetector::finish() {
+    members.finish();
+    blocked_.reset(zones::ddFalse);
+    guarded_.clear();
+}
+
+bool DeadlockDetector::put(search::TransitionItem* item) {
+    GlobalState& state = *item->first;
+    if (isDeadlocked(&state)) {
+        IndexPair pair = sameIndexTwice(state);
+        output->put(&pair);
+    }
+    return true;
+}
+
+bool DeadlockDetector::mayDelay() {
+    if (mayDelay_ < 0) mayDelay_ = search::timeMayPass(*state_) ? 1 : 0;
+    return mayDelay_ == 1;
+}
+
+bool DeadlockDetector::onTransition(search::TransitionItem* item) {
+    if (item->second.isEmpty()) return free_;
+    if (free_) return true;
+    if (testsNoClock(item->second)) {
+        free_ = true;
+        return true;
+    }
+    guarded_.push_back(internEdgeArray(item->second));
+    return false;
+}
+
+void DeadlockDetector::takeAway(const zones::region& zone) {
+    zones::CDDHandle part = search::zoneDiagram(zone);
+    blocked_.reset(search::checkedDiagram(zones::ddApply(blocked_, zones::ddNegate(part), 0)));
+}
+
+bool DeadlockDetector::onSuccessor(search::TransitionItem* item) {
+    HeldState successor(item->first);
+    if (blocked_.get() == zones::ddFalse || !successor->applyInvariants()) return true;
+    zones::region& zone = successor->zone();
+    system_->preImage(state_, item->second, zone);
+    // An empty pre-image takes nothing away; its matrix is no zone to draw.
+    if (search::hasEmptyMark(zone)) return true;
+    if (mayDelay()) zones::dbmDown(zone.bounds(), zone.dimension(), 1);
+    takeAway(zone);
+    return true;
+}
+
+bool DeadlockDetector::isDeadlocked(GlobalState* state) {
+    state_ = state;
+    mayDelay_ = -1;
+    guarded_.clear();
+    free_ = false;
+    // Nothing of one test is left for the next, whichever way it ends.
+    auto reset = base::ScopeExit([this] {
+        blocked_.reset(zones::ddFalse);
+        state_ = nullptr;
+    });
+    if (transitions_->put(state)) return false;
+    if (search::hasEmptyMark(state->zone())) return false;
+    ++diagramTests_;
+
+    HeldState delayed(state->copy());
+    if (mayDelay()) {
+        delayed->delay();
+        delayed->applyInvariants();
+    }
+    blocked_.reset(search::zoneDiagram(state->zone()));
+    for (ConstEdgeArray edges : guarded_) {
+        search::TransitionItem item{delayed->copy(), edges};
+        successors_->put(&item);
+    }
+    if (search::checkedDiagram(zones::ddReduce(blocked_)) == zones::ddFalse) return false;
+
+    ReleasedStates outside;
+    outside.states.push_back(delayed.handOver());
+    outside_->filter(outside.states);
+    while (!outside.states.empty()) {
+        HeldState part(outside.states.front());
+        outside.states.pop_front();
+        zones::region& zone = part->zone();
+        if (search::hasEmptyMark(zone)) continue;
+        zones::dbmDown(zone.bounds(), zone.dimension(), 1);
+        takeAway(zone);
+        if (blocked_.get() == zones::ddFalse) break;
+    }
+    return search::checkedDiagram(zones::ddReduce(blocked_)) != zones::ddFalse;
+}
+
+std::unique_ptr<UnboundednessDetector> makeUnboundednessDetector() {
+    return std::make_unique<UnboundednessDetector>();
+}
+std::unique_ptr<DeadlockDetector> makeDeadlockDetector() { return std::make_unique<DeadlockDetector>(); }
+
+}  // namespace verifier

@@ -1,0 +1,96 @@
+#pragma once
+
+// The ends of maximal finite runs inside the state formula φ of a liveness
+// search. A run that stops in a state from which no action can ever be taken
+// and time cannot lead out of φ, or that lets time pass for ever, is a
+// witness just like a cycle; each detector reports it to its output as the
+// pair (trace index of the state, the same index).
+//
+// The detectors are put the states on the liveness search's stack: they
+// neither keep nor release them, and every state they make themselves is
+// back in its pool when `put` returns, also by an exception.
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "base/Object.h"
+#include "model/GlobalState.h"
+#include "model/System.h"
+#include "model/TCTLExpression.h"
+#include "pipeline/ConnectableCollection.h"
+#include "search/SuccessorFilter.h"
+#include "search/TransitionFilter.h"
+#include "search/TransitionItem.h"
+#include "zones/Cdd.h"
+
+namespace verifier {
+
+using IndexPair = std::pair<int, int>;
+
+// Reports a state in which time may pass and no clock is bounded above.
+// Keys: keys::SYSTEM (kept counted). Always true.
+class UnboundednessDetector : public pipeline::AbstractFilter<search::TransitionItem, IndexPair> {
+public:
+    void setProperty(const char* key, const void* value) override;
+    bool put(search::TransitionItem* item) override;
+
+private:
+    base::Handle<model::System> system_;
+};
+
+// Reports a state with a part from which no enabled transition can be taken,
+// neither at once nor after waiting, and from which waiting never leaves φ.
+// An enabled transition whose guards test no clock settles the test at once
+// (no zone work); the others are followed through a successor filter of the
+// detector's own, and the valuations of the state that lead into each
+// successor (and, where time may pass, those that wait into it) are taken
+// away from the blocked part, as are those that wait into a part where φ
+// fails. The diagrams are checked: one too large for the package is the
+// RuntimeError "Deadlock check needs a clock difference diagram that is too
+// large".
+//
+// Keys: every key goes to the transition and successor filters; then
+// keys::SYSTEM (kept counted, for pre-images) and keys::EXPRESSION (its
+// negation is kept). Always true.
+class DeadlockDetector : public pipeline::CompoundFilter<search::TransitionItem, IndexPair> {
+public:
+    DeadlockDetector();
+    ~DeadlockDetector() override;
+    DeadlockDetector(const DeadlockDetector&) = delete;
+    DeadlockDetector& operator=(const DeadlockDetector&) = delete;
+
+    void setProperty(const char* key, const void* value) override;
+    void finish() override;
+    bool put(search::TransitionItem* item) override;
+
+    // Whether the state (not changed, not kept) has a blocked part.
+    bool isDeadlocked(model::GlobalState* state);
+
+    // For tests: how many tests built a diagram.
+    long diagramTests() const { return diagramTests_; }
+
+private:
+    bool onTransition(search::TransitionItem* item);
+    bool onSuccessor(search::TransitionItem* item);
+    bool mayDelay();
+    // blocked := blocked and not the zone's diagram.
+    void takeAway(const zones::region& zone);
+
+    base::Handle<model::System> system_;
+    model::TCTLExpressionHandle outside_;
+    search::SuccessorFilter* successors_ = nullptr;
+    search::TransitionFilter* transitions_ = nullptr;
+    zones::CDDHandle blocked_;
+    model::GlobalState* state_ = nullptr;
+    std::vector<model::ConstEdgeArray> guarded_;
+    bool free_ = false;
+    // Whether time may pass in the state under test: -1 not asked yet.
+    int mayDelay_ = -1;
+    long diagramTests_ = 0;
+};
+
+std::unique_ptr<UnboundednessDetector> makeUnboundednessDetector();
+std::unique_ptr<DeadlockDetector> makeDeadlockDetector();
+
+}  // namespace verifier
