@@ -34,6 +34,7 @@
 #include "zones/Cdd.h"
 
 using namespace model;
+using namespace compiler;
 
 namespace {
 
