@@ -34,16 +34,11 @@ int32_t Program::testClockConstraint(PublicState* state, int32_t i, int32_t j, i
     if (bound < -zones::kMaxConstant || bound > zones::kMaxConstant) fail("Clock bound out of range", pc);
     GlobalState* whole = state->globalState();
     if (whole == nullptr) return 1;
-    const zones::region& zone = whole->zone();
-    const int32_t dim = zone.dimension();
+    const int32_t dim = whole->zone().dimension();
     if (i < 0 || i >= dim || j < 0 || j >= dim)
         throw Bug("cexpr at %d: clock indices %d and %d outside the zone of dimension %d", pc, i, j, dim);
-    const zones::raw_t* bounds = zone.bounds();
     const zones::raw_t raw = strict != 0 ? zones::strictBound(bound) : zones::nonStrictBound(bound);
-    // The zone already implies the constraint, or it is not contained in the
-    // constraint's negation.
-    const bool satisfiable = raw >= bounds[i * dim + j] || zones::boundNegation(raw) < bounds[j * dim + i];
-    return satisfiable ? 1 : 0;
+    return whole->mayHold(i, j, raw) ? 1 : 0;
 }
 
 template <bool kNotingInstructions>

@@ -7,6 +7,7 @@
 #include "model/Edge.h"
 #include "model/GlobalTables.h"
 #include "model/PublicState.h"
+#include "zones/Bound.h"
 #include "zones/Region.h"
 
 namespace model {
@@ -76,6 +77,16 @@ public:
     GlobalState* copyInto(void* block) const;
     // Copies locations, zone bounds, values, trace index and store flag.
     GlobalState& assign(const GlobalState& other);
+
+    // Whether some valuation of the zone meets x_i - x_j bounded by `bound`,
+    // encoded as the zone library encodes bounds: the zone implies the
+    // constraint, or does not lie within its negation. The zone is only read;
+    // i and j lie below its dimension.
+    bool mayHold(int i, int j, zones::raw_t bound) const {
+        const zones::raw_t* bounds = zone_->bounds();
+        const int dim = zone_->dimension();
+        return bound >= bounds[i * dim + j] || zones::boundNegation(bound) < bounds[j * dim + i];
+    }
 
     // Removes the upper bounds of all clocks.
     void delay();

@@ -12,6 +12,7 @@
 #include "model/ControlState.h"
 #include "model/Edge.h"
 #include "model/GlobalState.h"
+#include "model/HeldState.h"
 #include "model/Process.h"
 #include "model/RuntimeError.h"
 #include "model/System.h"
@@ -130,12 +131,9 @@ inline void checkZoneDimension(TransitionItem& item, int dimension) {
 // ClockBoundsTooLarge passes on.
 template <typename Operation>
 void changeZone(TransitionItem& item, Operation&& operation) {
-    try {
-        model::exactZoneOperation(operation);
-    } catch (...) {
-        item.first->release();
-        throw;
-    }
+    model::HeldState held(item.first);
+    model::exactZoneOperation(operation);
+    held.handOver();
 }
 
 }  // namespace search
