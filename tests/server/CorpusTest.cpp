@@ -198,6 +198,10 @@ struct CorpusEntry {
     std::string name;
 };
 
+// Names the model in test listings and failure messages instead of the
+// entry's bytes.
+void PrintTo(const CorpusEntry& entry, std::ostream* out) { *out << entry.folder << "/" << entry.name; }
+
 std::vector<CorpusEntry> corpusEntries() {
     std::vector<CorpusEntry> entries;
     for (const char* folder : {ZELKOR_CORPUS_DIR, ZELKOR_EXAMPLES_DIR}) {
