@@ -53,9 +53,13 @@ void readZone(FILE* in, zones::region& zone) {
         // diagonal entry breaks the zone library's rules.
         if (i == j) throw ProtocolError("Bad constraint");
         const zones::raw_t bound = readNumber(in) ^ 1;
-        // The constants the zone library holds exactly; 2147483647 on the
-        // wire is "no bound", infinity.
-        if (!zones::boundInRange(bound)) throw ProtocolError("Constraint bound out of range");
+        // Every bound a zone can hold in a word is taken, so that whatever
+        // the server sent (derived bounds reach twice the largest constant
+        // and more) comes back as it was; 2147483647 on the wire is "no
+        // bound", infinity. Bounds that add up beyond the word along a chain
+        // are refused by the closure below.
+        if (bound != zones::kInfinity && !zones::boundFitsWord(bound))
+            throw ProtocolError("Constraint bound out of range");
         bounds[i * dimension + j] = bound;
         expectEnd(in, "No terminating . after constraint");
     }

@@ -75,10 +75,14 @@ TEST_F(StateInputTest, FaultsAreNamedAndStopTheReading) {
         {"0\n.\n1\n0\n4\n4\n.\n.\n0\n.\n", "No terminating . after constraint", ".\n.\n0\n.\n"},
         {"0\n.\n.\n0\n5\n.\n", "No terminating . after integer assignment", ".\n"},
         {"0\n.\n.\n0\n.\r\n", "No terminating . after integer assignment", ""},
-        {"0\n.\n1\n0\n2147483000\n.\n.\n0\n.\n", "Constraint bound out of range", ".\n.\n0\n.\n"},
-        {"0\n.\n1\n0\n1073741824\n.\n.\n0\n.\n", "Constraint bound out of range", ".\n.\n0\n.\n"},
-        {"0\n.\n0\n1\n-1073741824\n.\n.\n0\n.\n", "Constraint bound out of range", ".\n.\n0\n.\n"},
+        // Bounds beyond the word; those within it are taken, also past the
+        // largest constant of a model, since the server sends such bounds.
+        {"0\n.\n1\n0\n2147483646\n.\n.\n0\n.\n", "Constraint bound out of range", ".\n.\n0\n.\n"},
+        {"0\n.\n0\n1\n-2147483645\n.\n.\n0\n.\n", "Constraint bound out of range", ".\n.\n0\n.\n"},
         {"0\n.\n0\n1\n-2147483648\n.\n.\n0\n.\n", "Constraint bound out of range", ".\n.\n0\n.\n"},
+        {"0\n.\n1\n0\n2147483644\n.\n.\n0\n.\n", "", ""},
+        {"0\n.\n1\n0\n1073741824\n.\n.\n0\n.\n", "", ""},
+        {"0\n.\n0\n1\n-1073741824\n.\n.\n0\n.\n", "", ""},
         {"0\n.\n1\n0\n1073741822\n.\n.\n0\n.\n", "", ""},
         {"0\n.\n1\n0\n2147483647\n.\n.\n0\n.\n", "", ""},
         {"0\r\n.\n1\r\n0\r\n7\r\n.\n.\n0\r\n.\n", "", ""},
