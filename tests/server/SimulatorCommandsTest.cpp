@@ -152,8 +152,8 @@ TEST_F(SimulatorCommandsTest, FailingCommandsGiveEveryStateBack) {
         "2\n.\n.\n0\n.\n",              "0\n.\n2\n0\n0\n.\n.\n0\n.\n",
         "0\n.\n-1\n0\n0\n.\n.\n0\n.\n", "0\n.\r\n.\n0\n.\n",
         "\n.\n.\n0\n.\n",               "99999999999\n.\n.\n0\n.\n",
-        "0\n.\n.\n0\n5\n.\n",           "0\n.\n1\n0\n2147483000\n.\n.\n0\n.\n",
-        "0\n.\n1\n0\n1073741824\n.\n.\n0\n.\n",
+        "0\n.\n.\n0\n5\n.\n",           "0\n.\n1\n0\n2147483646\n.\n.\n0\n.\n",
+        "0\n.\n0\n1\n-2147483645\n.\n.\n0\n.\n",
     };
     // Each model's count right after its checker was built (the current
     // state and what the checker keeps) is the one every later count must
