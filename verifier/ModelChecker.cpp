@@ -19,6 +19,7 @@
 #include "verifier/TraceReplay.h"
 #include "verifier/SystemException.h"
 #include "verifier/TraceCosts.h"
+#include "zones/Bound.h"
 #include "zones/Cdd.h"
 
 using model::GlobalState;
@@ -31,20 +32,11 @@ using compiler::Compiler;
 
 namespace {
 
-constexpr int kShortestTrace = 2;
-constexpr int kFastestTrace = 3;
-constexpr int kUnderApproximation = 2;
-constexpr int kOverApproximation = 3;
-
 // Sizes of the clock difference diagram package: node managers, apply cache
 // and first work stack.
 constexpr int kDiagramIntervals = 64;
 constexpr int kDiagramCacheEntries = 10000;
 constexpr int kDiagramScratchEntries = 10000;
-
-// The bound that keeps the hidden clock of the fastest trace from being
-// abstracted: the largest bound value.
-constexpr int32_t kHiddenClockBound = 1073741823;
 
 std::unique_ptr<pipeline::Connectable> randomSortingFilterFactory() { return search::makeRandomSortingFilter(); }
 
@@ -291,7 +283,8 @@ void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bou
     if (options_.trace == kFastestTrace && hidden >= 0 && keepsHiddenClock) {
         if (bounds.upperBounds.size() <= static_cast<size_t>(hidden))
             bounds.upperBounds.resize(static_cast<size_t>(hidden) + 1, search::NormalisationInfo::kNone);
-        bounds.upperBounds[static_cast<size_t>(hidden)] = kHiddenClockBound;
+        // A clock never abstracted: the fastest trace measures time with it.
+        bounds.upperBounds[static_cast<size_t>(hidden)] = zones::kNoLimit;
     }
     system_->accept(&bounds);
     hasDifferenceConstraints_ = !bounds.differences.empty();

@@ -20,4 +20,11 @@ struct Options {
     int32_t normalisationMode; // 0 automatic, 1 difference, 2 local, 3 local LU, 4 none
 };
 
+// The values of `representation` and `trace` that the checker treats apart.
+inline constexpr int32_t kCompactRepresentation = 1;
+inline constexpr int32_t kUnderApproximation = 2;
+inline constexpr int32_t kOverApproximation = 3;
+inline constexpr int32_t kShortestTrace = 2;
+inline constexpr int32_t kFastestTrace = 3;
+
 }  // namespace verifier

@@ -17,10 +17,6 @@ namespace verifier {
 
 namespace {
 
-constexpr int kCompactRepresentation = 1;
-constexpr int kUnderApproximation = 2;
-constexpr int kOverApproximation = 3;
-
 // The set kinds of the list factories.
 constexpr int kStorageSet = 0;
 constexpr int kConvexHullSet = 1;
