@@ -10,7 +10,7 @@
 //                   [--representation 0] [--order 1] [--reduction 0|2]
 //
 // Without --family and --load every family and every load shape runs.
-// Families: mutex, bus, traingate, sweep. Load shapes: constants, globals,
+// Families: mutex, bus, traingate, sweep, fischer. Load shapes: constants, globals,
 // locals, indexes (loading alone: syntaxCheck and newXMLSystem2 timed,
 // seconds per 1000 lines).
 #include <poll.h>

@@ -125,6 +125,21 @@ std::string timedMutex(int n) {
                     instantiation, concat("system ", names, ";"));
 }
 
+std::string fischer(int n) {
+    Template p{"P",
+               "const int pid",
+               "clock x;",
+               {{"A", "", false}, {"req", "x <= K", false}, {"wait", "", false}, {"cs", "", false}},
+               {{"A", "req", "id == 0", "", "x = 0"},
+                {"req", "wait", "x <= K", "", "x = 0, id = pid"},
+                {"wait", "req", "id == 0", "", "x = 0"},
+                {"wait", "cs", "x > K && id == pid", "", ""},
+                {"cs", "A", "", "", "id = 0"}}};
+    const auto [instantiation, names] = instances("P", "P", n);
+    return document(concat("const int N = ", std::to_string(n), "; const int K = 10; int[0,N] id = 0;"), {p},
+                    instantiation, concat("system ", names, ";"));
+}
+
 std::string collisionBus(int n) {
     Template bus{"Bus",
                  "",
@@ -201,6 +216,7 @@ const std::vector<Family>& searchFamilies() {
         {"bus", collisionBus, {{"A[] true", "T"}}, 2, plusOne},
         {"traingate", trainGate, {{"A[] T1.In imply Gate.Down", "T"}}, 2, plusOne},
         {"sweep", sweepLayers, {{"A[] a + b <= 2 * N", "T"}}, 2, twice},
+        {"fischer", fischer, {{"A[] not (P1.cs && P2.cs)", "T"}}, 2, plusOne},
     };
     return families;
 }

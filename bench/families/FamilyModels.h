@@ -30,6 +30,9 @@ const Family* findByName(const std::vector<Family>& list, const std::string& nam
 
 // Timed mutual exclusion of N processes through a shared variable.
 std::string timedMutex(int n);
+// The classic timed mutual exclusion protocol with K = 10: the reference
+// model whose figures are compared with other checkers'.
+std::string fischer(int n);
 // A bus with collision detection and N stations.
 std::string collisionBus(int n);
 // A gate controller and N trains.
@@ -38,7 +41,7 @@ std::string trainGate(int n);
 // layers of one discrete state each are live at once.
 std::string sweepLayers(int n);
 
-// The four families, in the order the driver runs them.
+// The five families, in the order the driver runs them.
 const std::vector<Family>& searchFamilies();
 
 // Models whose loading is the work: a large constant table and the shapes

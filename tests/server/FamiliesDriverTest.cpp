@@ -54,11 +54,11 @@ enum Column { kFamily, kSize, kOptions, kProperty, kVerdict, kStored = 6, kSecon
 TEST(FamiliesDriver, EveryFamilyAtSizeTwoGetsItsProvedVerdicts) {
     int status = -1;
     const auto rows =
-        runDriver("--family mutex --family bus --family traingate --family sweep --size 2", status);
+        runDriver("--family mutex --family bus --family traingate --family sweep --family fischer --size 2", status);
     for (const auto& row : rows)
         if (row.size() > kVerdict && row[kVerdict] == "load-failed")
             GTEST_SKIP() << "models cannot be loaded in this build";
-    ASSERT_EQ(rows.size(), 5u);  // the mutual exclusion checks two properties
+    ASSERT_EQ(rows.size(), 6u);  // the mutual exclusion checks two properties
     for (const auto& row : rows) {
         ASSERT_EQ(row.size(), 15u);
         EXPECT_EQ(row[kSize], "2");
