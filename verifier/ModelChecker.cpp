@@ -286,8 +286,12 @@ void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bou
         // A clock never abstracted: the fastest trace measures time with it.
         bounds.upperBounds[static_cast<size_t>(hidden)] = zones::kNoLimit;
     }
-    system_->accept(&bounds);
-    hasDifferenceConstraints_ = !bounds.differences.empty();
+    // The model's own constants are the per-location filters' business: put
+    // into the property's info, they would reach every location and keep
+    // clocks that no location can still read from ever being freed.
+    search::NormalisationInfo withModel = bounds;
+    system_->accept(&withModel);
+    hasDifferenceConstraints_ = !withModel.differences.empty();
 
     if (canContinue(*state, bounds, extrapolateLU)) {
         continueSearch_ = true;
