@@ -315,7 +315,7 @@ void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bou
 bool ModelChecker::canContinue(const GlobalState& state, const search::NormalisationInfo& bounds,
                                bool extrapolateLU) const {
     return pipeline_ != nullptr && pipeline_->canContinue() && keepsPassedStates(pipeline_->passedWaitingList()) &&
-           bounds.differences.empty() && bounds == bounds_ && initialState_ != nullptr &&
+           !hasDifferenceConstraints_ && bounds == bounds_ && initialState_ != nullptr &&
            state.equals(*initialState_) && costFunction_ == nullptr && supCost_ == nullptr &&
            pruneCost_ == nullptr && options_.representation != kUnderApproximation && options_.reuse != 0 &&
            extrapolateLU == extrapolateLU_;

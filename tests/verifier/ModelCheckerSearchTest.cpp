@@ -171,6 +171,49 @@ TEST(ModelCheckerSearch, VerboseSearchReportsEveryTransitionToTheJob) {
     }
 }
 
+// Three processes taking turns through a shared variable (mutual exclusion
+// with delays); `leaving` is the update of the edge out of the critical
+// section.
+std::string turnTaking(const std::string& leaving) {
+    std::string text =
+        "<nta><declaration>const int K = 2; int[0,3] id = 0;</declaration>\n"
+        "<template><name>P</name><parameter>const int pid</parameter><declaration>clock x;</declaration>\n"
+        "<location id=\"a\"><name>A</name></location>\n"
+        "<location id=\"r\"><name>req</name><label kind=\"invariant\">x &lt;= K</label></location>\n"
+        "<location id=\"w\"><name>wait</name></location>\n"
+        "<location id=\"c\"><name>cs</name></location>\n<init ref=\"a\"/>\n";
+    const auto edge = [&text](const char* from, const char* to, const std::string& guard, const std::string& update) {
+        text += std::string("<transition><source ref=\"") + from + "\"/><target ref=\"" + to + "\"/>";
+        if (!guard.empty()) text += "<label kind=\"guard\">" + guard + "</label>";
+        if (!update.empty()) text += "<label kind=\"assignment\">" + update + "</label>";
+        text += "</transition>\n";
+    };
+    edge("a", "r", "id == 0", "x = 0");
+    edge("r", "w", "x &lt;= K", "x = 0, id = pid");
+    edge("w", "r", "id == 0", "x = 0");
+    edge("w", "c", "x &gt; K &amp;&amp; id == pid", "");
+    edge("c", "a", "", leaving);
+    return text +
+           "</template>\n<instantiation>P1 = P(1); P2 = P(2); P3 = P(3);</instantiation>\n"
+           "<system>system P1, P2, P3;</system></nta>\n";
+}
+
+// In A and cs no process reads its clock before resetting it, so the
+// extrapolation frees it there: resetting it on the way out of cs as well
+// must give the very same zone graph. Extrapolating with every constant of
+// the model in every location kept those clocks' order and gave more
+// states (and more transitions) with the reset than without.
+TEST(ModelCheckerNormalisation, AClockNoLocationReadsBeforeItsResetIsFreed) {
+    std::vector<int> transitions;
+    for (const char* leaving : {"id = 0", "id = 0, x = 0"}) {
+        CheckedModel model(turnTaking(leaving), with([](Options& o) { o.verbose = 1; }));
+        EXPECT_EQ(model.check("A[] not (P1.cs && P2.cs)"), "T") << leaving;
+        transitions.push_back(model.lastJob().progressCalls);
+    }
+    EXPECT_GT(transitions[0], 0);
+    EXPECT_EQ(transitions[0], transitions[1]);
+}
+
 // A clock that is never reset runs away from one that is reset every c time
 // units; with one constant per clock the zones leave the word.
 SmallDocument runawayClocks() {
