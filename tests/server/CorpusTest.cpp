@@ -10,6 +10,7 @@
 // turns it on by itself once the server does it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -96,9 +97,13 @@ private:
 // Runs one server over every exchange and reads one reply per exchange.
 // Fails the test when the server did not end well or wrote to standard
 // error; the replies then stop where the output did.
+// One server answers a whole model's option grid (some 400 checks), which
+// under the sanitizers on a busy machine takes longer than a session may.
+constexpr std::chrono::seconds kCorpusTimeLimit{240};
+
 std::vector<Reply> run(const Exchanges& exchanges) {
-    const ServerRun server = runServer(ZELKOR_SERVER_PATH, exchanges.input());
-    EXPECT_FALSE(server.timedOut) << "the server was killed after " << kServerTimeLimit.count() << " s";
+    const ServerRun server = runServer(ZELKOR_SERVER_PATH, exchanges.input(), {}, kCorpusTimeLimit);
+    EXPECT_FALSE(server.timedOut) << "the server was killed after " << kCorpusTimeLimit.count() << " s";
     EXPECT_EQ(server.status, 0);
     EXPECT_EQ(server.errors, "");
     std::vector<Reply> replies;
