@@ -110,7 +110,12 @@ void BM_Liveness(benchmark::State& run) {
     }
     base::Handle<Compiler> compiler(new Compiler(&document));
     base::Handle<System> system = compiler->compile();
-    zones::ddInit(64, 1 << 16, 1 << 16);
+    system->prepare();
+    // The model checker's table sizes, and no statistics printed on every
+    // collection.
+    zones::ddInit(64, 10000, 10000);
+    zones::ddSetCollectHook(nullptr);
+    zones::ddSetRehashHook(nullptr);
     zones::ddAddClocks(ClockInfo::size());
     verifier::Options options;
     options.representation = 0;

@@ -125,10 +125,6 @@ void clearGlobalTables() {
     setStateCostFunction(nullptr);
 }
 
-void resetProcessState() {
-    clearGlobalTables();
-    setErrorStream(nullptr);
-    setStatePoolAudit(nullptr);
-}
+void resetProcessState() { clearGlobalTables(); }
 
 }  // namespace model

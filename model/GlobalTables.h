@@ -137,10 +137,12 @@ void setStateCostFunction(CostFunction function);
 // meta variables are removed, and the cost function of states is removed.
 void clearGlobalTables();
 
-// Returns every process-wide value of the runtime model to its state at
-// process start: the tables as clearGlobalTables leaves them, no error
-// stream, no state pool audit. Interned edge arrays stay: they live until the
-// process ends and are found by their contents. No System may be alive.
+// Returns the runtime model's process-wide values that belong to a model to
+// their state at process start: the tables as clearGlobalTables leaves them.
+// The error stream and the state pool audit are the process's, chosen by
+// whoever runs the models, and stay; so do interned edge arrays, which live
+// until the process ends and are found by their contents. No System may be
+// alive.
 void resetProcessState();
 
 }  // namespace model

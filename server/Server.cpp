@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "model/RuntimeError.h"
-#include "model/StatePoolAudit.h"
 #include "server/ClientFaults.h"
 #include "server/ProtocolError.h"
 #include "verifier/ProcessState.h"
@@ -14,17 +13,8 @@ namespace server {
 
 namespace {
 
-// Returns the process to its start as far as models go. The stream that
-// evaluation failures are reported on, which main chose, and a pool audit
-// that is watching the server are the process's own, not a model's: they
-// stay.
-void resetModelState() {
-    std::ostream* errors = model::errorStream();
-    model::StatePoolAudit* audit = model::statePoolAudit();
-    verifier::ProcessState::reset();
-    model::setErrorStream(errors);
-    model::setStatePoolAudit(audit);
-}
+// Returns the process to its start as far as models go.
+void resetModelState() { verifier::ProcessState::reset(); }
 
 }  // namespace
 

@@ -6,11 +6,12 @@ namespace verifier {
 // Some values are process-wide by design, each behind its folder's own reset
 // function:
 // - the runtime model's tables of clocks, channels and variables, the hidden
-//   clock, the cost function of states, the error stream and the state pool
-//   audit (model/GlobalTables.h);
+//   clock and the cost function of states (model/GlobalTables.h);
 // - the clock difference diagram package (zones/Cdd.h);
 // - the source of the last edge, which the language keeps from one parse to
 //   the next (lang/parser/EdgeSource.h).
+// What the process's owner chose survives a reset: the stream evaluation
+// failures are reported on and a state pool audit watching the process.
 // What a client chose survives a reset, as it survives a model change: the
 // search options, among them the reduction mode (search/ReductionMode.h),
 // and the random generator's sequence (search/Random48.h). So do the

@@ -24,9 +24,11 @@ public:
 };
 
 // Everything a model leaves in the process goes back to its start; what the
-// client chose stays.
+// client and the process's owner chose stays.
 TEST(ProcessState, ResetReturnsTheModelsProcessWideStateToItsStartAndKeepsTheClientsChoices) {
     const int reductionBefore = search::reductionMode();
+    std::ostream* const errorsBefore = model::errorStream();
+    model::StatePoolAudit* const auditBefore = model::statePoolAudit();
     std::ostringstream errors;
     SilentAudit audit;
 
@@ -53,8 +55,8 @@ TEST(ProcessState, ResetReturnsTheModelsProcessWideStateToItsStartAndKeepsTheCli
     EXPECT_EQ(model::VariableInfo::integers().size(), 0);
     EXPECT_EQ(model::VariableInfo::metas().size(), 0);
     EXPECT_EQ(model::stateCostFunction(), nullptr);
-    EXPECT_EQ(model::errorStream(), nullptr);
-    EXPECT_EQ(model::statePoolAudit(), nullptr);
+    EXPECT_EQ(model::errorStream(), &errors) << "the process's error stream stays";
+    EXPECT_EQ(model::statePoolAudit(), &audit) << "the audit watching the process stays";
     EXPECT_FALSE(zones::ddIsInitialised());
     EXPECT_EQ(zones::ddClockCount(), 0);
     EXPECT_TRUE(VORN::parser::lastEdgeSource.empty());
@@ -65,6 +67,8 @@ TEST(ProcessState, ResetReturnsTheModelsProcessWideStateToItsStartAndKeepsTheCli
     EXPECT_EQ(zones::ddClockCount(), 0);
     verifier::ProcessState::reset();
     search::setReductionMode(reductionBefore);
+    model::setErrorStream(errorsBefore);
+    model::setStatePoolAudit(auditBefore);
 }
 
 }  // namespace
