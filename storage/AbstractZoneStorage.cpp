@@ -12,6 +12,8 @@ void AbstractZoneStorage::setProperty(const char* key, const void* value) {
 handle_t AbstractZoneStorage::insert(int32_t* block, uint32_t hash) {
     auto* record = reinterpret_cast<Record*>(block);
     record->header = (hash & kHashHalf) | 1;
+    // Counted first: a table that cannot grow throws with the record linked.
+    recordWords_ += kDataWord + dataWords(dataOf(handleOf(record)));
     table_.link(record, hash);
     return handleOf(record);
 }
@@ -24,10 +26,14 @@ void AbstractZoneStorage::release(handle_t handle) {
     --record->header;
     if (count > 1) return;
     table_.unlink(record);
-    allocator_->deallocate(reinterpret_cast<int32_t*>(record),
-                           static_cast<uint32_t>(kDataWord + dataWords(dataOf(handle))));
+    const std::size_t words = kDataWord + dataWords(dataOf(handle));
+    recordWords_ -= words;
+    allocator_->deallocate(reinterpret_cast<int32_t*>(record), static_cast<uint32_t>(words));
 }
 
-void AbstractZoneStorage::clear() { table_.clear(); }
+void AbstractZoneStorage::clear() {
+    table_.clear();
+    recordWords_ = 0;
+}
 
 }  // namespace storage

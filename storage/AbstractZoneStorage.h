@@ -25,6 +25,7 @@ public:
     void release(handle_t handle) override;
     void clear() override;
     bool isExact() const override { return exact_; }
+    std::size_t bytesInUse() const override { return recordWords_ * sizeof(int32_t) + table_.bucketBytes(); }
 
     // For statistics and tests: zones stored, and the mask of the table
     // (buckets - 1).
@@ -77,6 +78,8 @@ private:
     }
 
     RecordTable<Record> table_;
+    // Words of the records linked in the table.
+    std::size_t recordWords_ = 0;
     bool exact_ = true;
 };
 

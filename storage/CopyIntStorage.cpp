@@ -49,6 +49,8 @@ handle_t CopyIntStorage::findOrInsert(uint32_t header, bool longCount, uint32_t 
     int32_t* stored = block + kHeaderWord + 1;
     if (longCount) *stored++ = static_cast<int32_t>(count);
     zones::copyWords(stored, wanted, words);
+    // Counted first: a table that cannot grow throws with the record linked.
+    recordWords_ += recordWords;
     table_.link(record, hash);
     return reinterpret_cast<handle_t>(&record->header);
 }
@@ -119,7 +121,10 @@ bool CopyIntStorage::equalsMasked(const int32_t* values, int n, handle_t handle,
     return equalsSigned(selection_.data(), count, handle);
 }
 
-void CopyIntStorage::clear() { table_.clear(); }
+void CopyIntStorage::clear() {
+    table_.clear();
+    recordWords_ = 0;
+}
 
 int CopyIntStorage::size(handle_t handle) const {
     if (handle == kNullHandle) return 0;

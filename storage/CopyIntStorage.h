@@ -40,6 +40,7 @@ public:
 
     void clear() override;
     int size(handle_t handle) const override;
+    std::size_t bytesInUse() const override { return recordWords_ * sizeof(int32_t) + table_.bucketBytes(); }
 
     // For statistics and tests: records stored, and the mask of the table
     // (buckets - 1).
@@ -69,6 +70,8 @@ private:
     int select(const int32_t* values, int n, const uint32_t* mask, int maskWords) const;
 
     RecordTable<Record> table_;
+    // Words of the records linked in the table.
+    std::size_t recordWords_ = 0;
     // Selections of the masked family.
     mutable std::vector<int32_t> selection_;
 };

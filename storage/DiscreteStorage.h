@@ -19,6 +19,7 @@
 // does not own; the allocator must outlive every handle of the storage.
 // Handles stay valid until `clear` or destruction.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -66,6 +67,10 @@ public:
     virtual void release(handle_t) {}
     // The number of values the handle holds (0 for handle 0).
     virtual int size(handle_t handle) const = 0;
+    // Bytes the storage has in use: its records, in the words asked of the
+    // allocator, and its table; handles that hold their vector inline take
+    // none. Kept up to date on every save, so asking costs nothing.
+    virtual std::size_t bytesInUse() const = 0;
 
     zones::DataAllocator* allocator() const { return allocator_; }
 

@@ -19,6 +19,7 @@
 // Records belong to the caller; the table owns the bucket array only.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "zones/Buckets.h"
@@ -67,6 +68,8 @@ public:
 
     uint32_t count() const { return count_; }
     uint32_t mask() const { return mask_; }
+    // Bytes of the bucket array.
+    std::size_t bucketBytes() const { return (std::size_t{mask_} + 1) * sizeof(Record*); }
 
 private:
     static void pushFront(Record*& slot, Record* record) {

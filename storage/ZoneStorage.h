@@ -19,6 +19,7 @@
 // a matrix compared with or widened by a stored zone has that zone's
 // dimension unless stated otherwise.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -78,6 +79,11 @@ public:
 
     // The dimension of the stored zone (1 for handle 0).
     virtual int dimension(handle_t handle) const = 0;
+
+    // Bytes the storage has in use: its records, in the words asked of the
+    // allocator, and its table. Kept up to date on every save and release,
+    // so asking costs nothing.
+    virtual std::size_t bytesInUse() const = 0;
 };
 
 // 0 SimpleDBMStorage, 1 DBMStorage (default), 2 DBMStorage on 16-bit

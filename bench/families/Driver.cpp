@@ -13,6 +13,20 @@
 // Families: mutex, bus, traingate, sweep, fischer. Load shapes: constants, globals,
 // locals, indexes (loading alone: syntaxCheck and newXMLSystem2 timed,
 // seconds per 1000 lines).
+//
+// The columns of a family run are the system's own counts, summed over the
+// passed/waiting lists of the check:
+// - visited: states taken from the waiting part to be explored;
+// - stored: the states the list holds at the end (its "Size"); for the
+//   sweep-line list, which lets go of the layers behind the line, every
+//   state it stored during the search;
+// - states_per_second: visited over the seconds of the check;
+// - peak_kib: the child's peak resident memory;
+// - bytes_per_stored: the bytes the state storage has in use (entries,
+//   records and tables) over the states they hold, at the end of the
+//   search; for the sweep-line list at its largest weighing of the layers;
+// - allocations_per_visited: heap allocations during the check (building
+//   the search included, loading not) over visited states.
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -21,15 +35,20 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/AllocationCount.h"
 #include "bench/families/FamilyModels.h"
+#include "search/lists/PassedWaitingList.h"
 #include "search/lists/Statistics.h"
 #include "server/CommandLoop.h"
 #include "server/Job.h"
@@ -52,12 +71,16 @@ struct Settings {
     std::string optionsLabel = "built-in";
 };
 
-// What a child reports through its pipe: a verdict and up to two timings.
+// What a child reports through its pipe: a verdict, up to two timings and
+// the search's counts (-1 where there is none).
 struct Outcome {
     std::string verdict;
     double seconds = -1;
     double secondsToLoad = -1;
+    long visited = -1;
     long stored = -1;
+    double bytesPerStored = -1;
+    double allocationsPerVisited = -1;
     long peakKiB = 0;
     bool overBudget = false;
 };
@@ -84,17 +107,39 @@ std::string loadBlock(const std::string& command, const std::string& document) {
     return command + "\n" + document + ".\n";
 }
 
-// The server's job with a statistics collector, so that the search's lists
-// report how many states they store.
+// What the passed/waiting lists of one check counted, summed over the lists
+// (the reachability search's own and the one the expansion filter keeps for
+// regenerating states, which a fresh search leaves empty).
+struct ListCounts {
+    long visited = 0;
+    long stored = 0;
+    search::StorageUse storage;
+    bool found = false;
+};
+
+// The server's job with a statistics collector: every list of the search
+// registers its counters with it, and so makes itself known to the driver.
 class CountingJob : public server::Job {
 public:
     using server::Job::Job;
     search::StatisticsCollector* getStatistics() const override { return collector_.get(); }
-    // The "Size" counter of the passed/waiting list, or -1 when no list reports one.
-    int storedStates() const {
-        for (const search::StatisticDescriptor& counter : collector_->descriptors())
-            if (counter.name == "Size") return counter.provider->getStatistic(counter.id);
-        return -1;
+
+    ListCounts listCounts() const {
+        ListCounts counts;
+        // A list registers several counters: each list is read once.
+        std::set<search::StatisticsProvider*> read;
+        for (const search::StatisticDescriptor& counter : collector_->descriptors()) {
+            if (!read.insert(counter.provider).second) continue;
+            auto* list = dynamic_cast<search::PassedWaitingList*>(counter.provider);
+            if (list == nullptr) continue;
+            counts.found = true;
+            counts.visited += list->visitedCount();
+            counts.stored += list->storedStates();
+            const search::StorageUse use = list->storageUse();
+            counts.storage.bytes += use.bytes;
+            counts.storage.states += use.states;
+        }
+        return counts;
     }
 
 private:
@@ -128,10 +173,23 @@ std::string checkInChild(const Settings& settings, const std::string& document, 
         if (builder->getProperties().size() != 1) return "property-errors";
         base::Handle<CountingJob> job(
             new CountingJob(checker.getSystem(), builder->getProperties().front(), server.currentState()));
+        // Allocations are counted over the check alone, which builds the
+        // search and runs it; the model was loaded before.
+        const long allocationsBefore = bench::allocationCount();
         const auto start = std::chrono::steady_clock::now();
         checker.check(job.get());
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        line << verdictLetter(job->getResult()) << " " << seconds << " " << loadSeconds << " " << job->storedStates();
+        const long allocations = bench::allocationCount() - allocationsBefore;
+        const ListCounts counts = job->listCounts();
+        line << verdictLetter(job->getResult()) << " " << seconds << " " << loadSeconds;
+        if (counts.found) {
+            const double visited = static_cast<double>(counts.visited);
+            line << " " << counts.visited << " " << counts.stored << " "
+                 << (counts.storage.states > 0
+                         ? static_cast<double>(counts.storage.bytes) / static_cast<double>(counts.storage.states)
+                         : -1)
+                 << " " << (counts.visited > 0 ? static_cast<double>(allocations) / visited : -1);
+        }
     }
     server.dropModelChecker();
     return line.str();
@@ -195,7 +253,8 @@ Outcome inChild(const Settings& settings, Work work) {
     outcome.peakKiB = usage.ru_maxrss;
     if (outcome.verdict.empty()) {
         std::istringstream fields(text);
-        fields >> outcome.verdict >> outcome.seconds >> outcome.secondsToLoad >> outcome.stored;
+        fields >> outcome.verdict >> outcome.seconds >> outcome.secondsToLoad >> outcome.visited >> outcome.stored >>
+            outcome.bytesPerStored >> outcome.allocationsPerVisited;
         if (outcome.verdict.empty()) outcome.verdict = "crashed";
     }
     if (outcome.seconds > settings.budgetSeconds ||
@@ -212,6 +271,15 @@ std::string number(double value) {
     return text.str();
 }
 
+// A count in full digits; empty for none.
+std::string count(long value) { return value < 0 ? "" : std::to_string(value); }
+
+// Visited states per second of search, rounded; -1 for none.
+long rate(const Outcome& outcome) {
+    if (outcome.visited < 0 || outcome.seconds <= 0) return -1;
+    return std::lround(static_cast<double>(outcome.visited) / outcome.seconds);
+}
+
 const char* kHeader =
     "family,size,options,property,verdict,visited,stored,seconds,states_per_second,peak_kib,bytes_per_stored,"
     "allocations_per_visited,lines,syntax_check_seconds_per_1000_lines,load_seconds_per_1000_lines";
@@ -225,12 +293,11 @@ bool runFamily(const Settings& settings, const families::Family& family) {
             const Outcome outcome = inChild(settings, [&] { return checkInChild(settings, document, property); });
             // A run stopped at the budget has no verdict to be wrong.
             if (outcome.verdict != expected && outcome.verdict != "timeout") verdictsRight = false;
-            // The search counts no visited states yet, nor the storage its
-            // bytes: those columns stay empty.
             std::cout << family.name << "," << n << "," << settings.optionsLabel << ",\"" << property << "\","
-                      << outcome.verdict << ",," << number(static_cast<double>(outcome.stored)) << ","
-                      << number(outcome.seconds) << ",," << outcome.peakKiB << ",,," << families::lineCount(document)
-                      << ",," << std::endl;
+                      << outcome.verdict << "," << count(outcome.visited) << "," << count(outcome.stored) << ","
+                      << number(outcome.seconds) << "," << count(rate(outcome)) << "," << outcome.peakKiB << ","
+                      << count(outcome.bytesPerStored < 0 ? -1 : std::lround(outcome.bytesPerStored)) << "," << number(outcome.allocationsPerVisited) << ","
+                      << families::lineCount(document) << ",," << std::endl;
             stop = stop || outcome.overBudget;
         }
         if (stop || settings.onlySize > 0 || (settings.maxSize > 0 && n >= settings.maxSize)) break;

@@ -94,6 +94,7 @@ bool BitStateHashingPassedWaitingList<Key>::tryGet(GlobalStateReference** out) {
             // to a state that replaced it.
             if (set_->isForwarded(key)) current_.first = bitOfStored(key);
             if (!table().test(current_.first)) {
+                countVisit();
                 *out = this;
                 return true;
             }

@@ -15,6 +15,7 @@
 // output, init; per search clear, put the initial state, then loop tryGet /
 // get / release while putting successors; finish after the search.
 
+#include <cstddef>
 #include <exception>
 #include <memory>
 
@@ -48,6 +49,13 @@ public:
 
 using StateReferenceSource = pipeline::Source<GlobalStateReference*>;
 
+// What a list's storage of states holds: the bytes it has in use and the
+// number of states those bytes hold.
+struct StorageUse {
+    std::size_t bytes = 0;
+    long states = 0;
+};
+
 class PassedWaitingList : public pipeline::Generator<TransitionItem>,
                           public pipeline::Buffer<TransitionItem, GlobalStateReference*> {
 public:
@@ -68,6 +76,15 @@ public:
     // Waiting states.
     virtual int waitingCount() = 0;
 
+    // States handed out by tryGet to be explored since the list was made.
+    long visitedCount() const { return visited_; }
+    // The states the searches over the list stored: for a list that keeps
+    // them, those it holds (storedCount).
+    virtual long storedStates() { return storedCount(); }
+    // The bytes of the list's state storage and the states they hold; none
+    // for a list that does not count them.
+    virtual StorageUse storageUse() { return {}; }
+
     // The buffer's size is the number of waiting states.
     int size() override { return waitingCount(); }
 
@@ -80,7 +97,14 @@ protected:
     bool storeAndPassOn(StateSet<StateKey>& set, TransitionItem* item, model::HeldState state, bool mark,
                         Push&& push);
 
+    // Each list's tryGet calls it for every state it hands out: one
+    // increment, so counting costs the search nothing.
+    void countVisit() { ++visited_; }
+
     pipeline::Sink<TransitionItem>* output = nullptr;
+
+private:
+    long visited_ = 0;
 };
 
 // A list over a state set and a waiting order that it owns. setProperty,

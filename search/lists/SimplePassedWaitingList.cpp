@@ -67,6 +67,7 @@ bool SimplePassedWaitingList<Key>::tryGet(GlobalStateReference** out) {
     if (order_ == nullptr) return false;
     while (order_->pop(&current_)) {
         if (set_->isStored(current_)) {
+            countVisit();
             *out = this;
             return true;
         }

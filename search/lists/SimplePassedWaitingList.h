@@ -65,6 +65,7 @@ public:
     void clear() override;
     int storedCount() override { return set_->size(); }
     int waitingCount() override { return order_ ? order_->size() : 0; }
+    StorageUse storageUse() override { return {set_->bytesInUse(), set_->size()}; }
 
     // 1 stored states, 2 waiting states; another id throws Bug "Unknown
     // statistics ID".

@@ -46,12 +46,15 @@ bool SweepLineList::put(TransitionItem* item) {
     SweepLayers& layers = *layers_;
     bool ahead = false;
     value_.evaluate(progress_, *state);
+    const std::size_t layerCount = layers.layers().size();
     SweepLayers::Layer& layer = layers.layerFor(value_, ahead);
+    if (layers.layers().size() != layerCount) weighLayers();
     StateOrder<StateKey>& order = *layer.order;
     // A state reached behind the line is marked, so that it outlives the
     // clean-up of its layer.
     if (insertWaiting(*layer.set, state, !ahead, [&](StateKey key) { order.push(state, &key); }) == InsertCovered)
         return false;
+    ++storedInTotal_;
     item->first = held.handOver();
     output->put(item);
     return true;
@@ -59,6 +62,7 @@ bool SweepLineList::put(TransitionItem* item) {
 
 bool SweepLineList::tryGet(GlobalStateReference** out) {
     if (!layers_ || !layers_->next(current_)) return false;
+    countVisit();
     *out = this;
     return true;
 }
@@ -77,6 +81,20 @@ bool SweepLineList::addPassed(GlobalState*) { throw Bug("Not implemented"); }
 
 void SweepLineList::clear() {
     if (layers_) layers_->clear();
+}
+
+StorageUse SweepLineList::storageUse() {
+    if (layers_) weighLayers();
+    return largestUse_;
+}
+
+void SweepLineList::weighLayers() {
+    StorageUse now;
+    for (const SweepLayers::Layer& layer : layers_->layers()) {
+        now.bytes += layer.set->bytesInUse();
+        now.states += layer.set->size();
+    }
+    if (now.bytes > largestUse_.bytes) largestUse_ = now;
 }
 
 int SweepLineList::getStatistic(int id) {

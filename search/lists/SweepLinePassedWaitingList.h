@@ -31,7 +31,10 @@ class SweepLinePassedWaitingList;
 // The list is itself the reference it hands out, so one waiting state is out
 // at a time. A search over this list cannot be continued: it does not keep
 // its passed states, `enumerate` and `addPassed` throw Bug "Not
-// implemented", and `storedCount` is 0. keys::STATISTICS makes it publish id
+// implemented", and `storedCount` is 0; `storedStates` counts every state
+// stored since the list was made instead, and `storageUse` answers the
+// largest use of the layers' storages seen (see below). keys::STATISTICS
+// makes it publish id
 // 1 "Size" (the states stored in all layers) and id 2 "Load" (the waiting
 // states of all layers); every key also goes to the prototype order and set
 // and to the order and set of every layer, and init and finish go to those of
@@ -74,6 +77,11 @@ public:
     // layer remains.
     void clear() override;
     int waitingCount() override { return layers_ ? layers_->waitingCount() : 0; }
+    long storedStates() override { return storedInTotal_; }
+    // The layers' storages are weighed whenever a layer is made, and when
+    // asked: the weighing with the most bytes, with the states the layers
+    // held then. Weighing sums the layers' counts, never their states.
+    StorageUse storageUse() override;
 
     // 1 stored states of all layers, 2 waiting states of all layers; another
     // id throws Bug "Unknown statistics ID".
@@ -89,6 +97,12 @@ private:
     StateKey current_ = nullptr;
     // The value of the state being put; kept to spare an allocation per put.
     ProgressValue value_;
+    long storedInTotal_ = 0;
+    StorageUse largestUse_;
+
+    // Weighs the storages of all layers and keeps the weighing in
+    // largestUse_ when it has more bytes.
+    void weighLayers();
 };
 
 // A list over a new prototype set of the kind (0 StorageStateSet, 1

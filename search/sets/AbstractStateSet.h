@@ -78,6 +78,10 @@ public:
     // it that a key still holds.
     int liveEntries() const { return live_; }
     int bucketCount() const { return table_.bucketCount(); }
+    // Bytes of the table's bucket array.
+    std::size_t tableBytes() const {
+        return static_cast<std::size_t>(table_.bucketCount()) * sizeof(model::IntrusiveHashTable::Node*);
+    }
 
 protected:
     // What compare answers.

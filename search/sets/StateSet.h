@@ -12,6 +12,7 @@
 // (the key is forwarded), so the waiting state is explored as the better
 // one.
 
+#include <cstddef>
 #include <memory>
 
 #include "base/Object.h"
@@ -85,6 +86,10 @@ public:
     virtual std::unique_ptr<StateSet> clone() = 0;
     // Entries in the set; 0 for a set that does not count them.
     virtual int size() { return 0; }
+    // Bytes the set's storage of states has in use (entries, what they
+    // hold, tables), summed from counts kept up to date as states come and
+    // go; 0 for a set that does not count them.
+    virtual std::size_t bytesInUse() { return 0; }
 };
 
 }  // namespace search

@@ -108,6 +108,13 @@ void StorageStateSet::get(StateKey key, GlobalState* state) {
     restoreStateFields(&entry->header, *state);
 }
 
+std::size_t StorageStateSet::bytesInUse() {
+    std::size_t bytes = static_cast<std::size_t>(liveEntries()) * entryWords() * sizeof(int32_t) + tableBytes();
+    if (discrete_) bytes += discrete_->bytesInUse();
+    if (zones_) bytes += zones_->bytesInUse();
+    return bytes;
+}
+
 std::unique_ptr<StateSet<StateKey>> StorageStateSet::clone() {
     auto set = std::make_unique<StorageStateSet>();
     copySettingsTo(*set);

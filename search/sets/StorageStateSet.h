@@ -32,6 +32,8 @@ public:
     void get(StateKey key, model::GlobalState* state) override;
     // The clone makes its storages when its own init runs.
     std::unique_ptr<StateSet<StateKey>> clone() override;
+    // The live entries (keys out included), the two storages and the table.
+    std::size_t bytesInUse() override;
 
 protected:
     StateEntry* createEntry(model::GlobalState* state) override;

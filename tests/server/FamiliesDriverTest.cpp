@@ -1,7 +1,7 @@
 // Runs the families driver once per family at size 2 and the load shape of
 // constants at size 100, as a child process like the server: the verdicts
-// must be the proved ones and the columns a run fills must be there. Times
-// are never judged. Skipped when the driver is not built.
+// must be the proved ones and every column a run fills must be there. Times
+// and figures are never judged. Skipped when the driver is not built.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -49,7 +49,22 @@ std::vector<std::vector<std::string>> runDriver(const std::string& arguments, in
     return rows;
 }
 
-enum Column { kFamily, kSize, kOptions, kProperty, kVerdict, kStored = 6, kSeconds, kPeak = 9, kLines = 12, kSyntaxCheck };
+enum Column {
+    kFamily,
+    kSize,
+    kOptions,
+    kProperty,
+    kVerdict,
+    kVisited,
+    kStored,
+    kSeconds,
+    kStatesPerSecond,
+    kPeak,
+    kBytesPerStored,
+    kAllocationsPerVisited,
+    kLines,
+    kSyntaxCheck,
+};
 
 TEST(FamiliesDriver, EveryFamilyAtSizeTwoGetsItsProvedVerdicts) {
     int status = -1;
@@ -63,7 +78,8 @@ TEST(FamiliesDriver, EveryFamilyAtSizeTwoGetsItsProvedVerdicts) {
         ASSERT_EQ(row.size(), 15u);
         EXPECT_EQ(row[kSize], "2");
         EXPECT_EQ(row[kVerdict], "T") << row[kFamily] << " " << row[kProperty];
-        for (Column filled : {kFamily, kOptions, kProperty, kStored, kSeconds, kPeak, kLines})
+        for (Column filled : {kFamily, kOptions, kProperty, kVisited, kStored, kSeconds, kStatesPerSecond, kPeak,
+                              kBytesPerStored, kAllocationsPerVisited, kLines})
             EXPECT_NE(row[filled], "") << row[kFamily] << " column " << filled;
     }
     EXPECT_EQ(status, 0);

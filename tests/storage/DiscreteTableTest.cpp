@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -96,13 +97,21 @@ TEST(DiscreteTable, OneChainForEveryVectorStillAnswersRight) {
     }
 }
 
-TEST(DiscreteTable, ClearForgetsRecordsButNotInlineVectors) {
+// A compressing and a copying storage over one allocator, with a vector too
+// wide for a handle and one the compressing storage keeps in the handle.
+class DiscreteTablePair : public ::testing::Test {
+protected:
     zones::DataAllocator memory;
-    CompressIntStorage compress(&memory, false);
-    CopyIntStorage copy(&memory, false);
+    CompressIntStorage compress{&memory, false};
+    CopyIntStorage copy{&memory, false};
     const Vector wide = distinctVector(1);
     const Vector small{1, 2, 3};
-    for (CopyIntStorage* storage : {static_cast<CopyIntStorage*>(&compress), &copy}) {
+
+    std::vector<CopyIntStorage*> both() { return {&compress, &copy}; }
+};
+
+TEST_F(DiscreteTablePair, ClearForgetsRecordsButNotInlineVectors) {
+    for (CopyIntStorage* storage : both()) {
         const handle_t before = storage->save(wide.data(), 3, hashOf(wide));
         storage->save(small.data(), 3, hashOf(small));
         const uint32_t records = storage->recordCount();
@@ -117,6 +126,31 @@ TEST(DiscreteTable, ClearForgetsRecordsButNotInlineVectors) {
         const handle_t smallAgain = storage->save(small.data(), 3, hashOf(small));
         EXPECT_EQ(storage->recordCount(), records);
         EXPECT_TRUE(storage->equals(small.data(), 3, smallAgain));
+    }
+}
+
+// Records are counted once, when they are made; vectors held inline in
+// their handle take no bytes; clear leaves the table alone counted.
+TEST_F(DiscreteTablePair, BytesInUseCountRecordsAndTheTable) {
+    // A copy record: the link and the header word, then the values.
+    constexpr std::size_t kCopyRecordBytes = sizeof(void*) + 4 * sizeof(int32_t);
+    for (CopyIntStorage* storage : both()) {
+        const bool compressing = storage == &compress;
+        SCOPED_TRACE(compressing ? "compress" : "copy");
+        const std::size_t empty = storage->bytesInUse();
+        EXPECT_EQ(empty, (storage->tableMask() + std::size_t{1}) * sizeof(void*));
+        storage->save(wide.data(), 3, hashOf(wide));
+        const std::size_t withWide = storage->bytesInUse();
+        EXPECT_GT(withWide, empty);
+        if (!compressing) {
+            EXPECT_EQ(withWide, empty + kCopyRecordBytes);
+        }
+        storage->save(wide.data(), 3, hashOf(wide));
+        EXPECT_EQ(storage->bytesInUse(), withWide) << "found, not stored again";
+        storage->saveSigned(small.data(), 3, hashOf(small));
+        EXPECT_EQ(storage->bytesInUse(), compressing ? withWide : withWide + kCopyRecordBytes);
+        storage->clear();
+        EXPECT_EQ(storage->bytesInUse(), empty);
     }
 }
 

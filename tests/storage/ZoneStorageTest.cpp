@@ -163,6 +163,8 @@ TEST_P(ZoneStorageTest, GrowsWithManyZonesAndFreesThemAll) {
         }
     }
     EXPECT_EQ(table.recordCount(), 0u);
+    EXPECT_EQ(storage.bytesInUse(), (table.tableMask() + std::size_t{1}) * sizeof(void*))
+        << "every record uncounted, the doubled table counted";
 }
 
 // Words of the record of the stored zone: the link, back link and header
@@ -184,6 +186,30 @@ TEST_P(ZoneStorageTest, ReleaseGivesBackTheWholeRecord) {
     EXPECT_EQ(memory.freeBlocks(words + 2), 0u);
     EXPECT_EQ(memory.freeBlocks(words - 2), 0u);
     EXPECT_EQ(save(first), handle) << "the record's block is reused";
+}
+
+// The count of bytes in use follows the records: a record is counted when it
+// is made, not when a save finds it, and uncounted with its last reference.
+TEST_P(ZoneStorageTest, BytesInUseFollowTheRecords) {
+    const std::size_t empty = storage.bytesInUse();
+    EXPECT_EQ(empty, (table.tableMask() + std::size_t{1}) * sizeof(void*)) << "the table alone";
+    const int kind = GetParam().kind;
+    const Matrix first = Matrix::closedFrom(5, {{1, 0, nonStrictBound(4)}, {2, 1, strictBound(2)}});
+    const Matrix second = boxZone(1, 2);
+    const handle_t a = save(first);
+    const std::size_t withFirst = empty + recordWords(kind, a) * sizeof(int32_t);
+    EXPECT_EQ(storage.bytesInUse(), withFirst);
+    EXPECT_EQ(save(first), a);
+    EXPECT_EQ(save(Matrix(1)), kNullHandle);
+    EXPECT_EQ(storage.bytesInUse(), withFirst) << "found again, or not stored at all";
+    const handle_t b = save(second);
+    EXPECT_EQ(storage.bytesInUse(), withFirst + recordWords(kind, b) * sizeof(int32_t));
+    storage.release(a);
+    EXPECT_EQ(storage.bytesInUse(), withFirst + recordWords(kind, b) * sizeof(int32_t)) << "one reference left";
+    storage.release(a);
+    EXPECT_EQ(storage.bytesInUse(), empty + recordWords(kind, b) * sizeof(int32_t));
+    storage.clear();
+    EXPECT_EQ(storage.bytesInUse(), empty);
 }
 
 TEST_P(ZoneStorageTest, EachKindKeepsItsOwnForm) {

@@ -51,6 +51,7 @@ TEST_F(BitStateListTest, ExploredBitsSkipWaitingStatesAndAnswerAddPassed) {
     auto list = make();
     ASSERT_TRUE(put(*list, a));
     ASSERT_NE(explore(*list), nullptr);
+    EXPECT_EQ(list->visitedCount(), 1);
     EXPECT_EQ(set->size(), 0) << "an explored state leaves the set";
     // put does not consult the bits; taking the state out does.
     EXPECT_TRUE(put(*list, a));
@@ -69,6 +70,7 @@ TEST_F(BitStateListTest, ExploredBitsSkipWaitingStatesAndAnswerAddPassed) {
     EXPECT_EQ(list->waitingCount(), 0);
     EXPECT_TRUE(put(*list, b));
     EXPECT_EQ(next(*list), nullptr);
+    EXPECT_EQ(list->visitedCount(), 1) << "states skipped for their bit are not visited";
 }
 
 TEST_F(BitStateListTest, StatesSharingABitAreTakenAsOne) {
@@ -109,6 +111,7 @@ TEST_F(BitStateListTest, CoveringReplacementOfAnExploredStateIsExploredOnce) {
     EXPECT_TRUE(got->equals(*b));
     EXPECT_EQ(next(*list), nullptr);
     EXPECT_EQ(set->liveEntries(), 0);
+    EXPECT_EQ(list->visitedCount(), 2);
     // B's bit is now set.
     EXPECT_FALSE(list->addPassed(b));
 }

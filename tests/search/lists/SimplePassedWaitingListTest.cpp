@@ -95,6 +95,7 @@ std::vector<Case> cases() {
              ASSERT_EQ(handedOut.size(), 1u);
              EXPECT_TRUE(handedOut[0]->equals(*covering));
              EXPECT_EQ(t.set->liveEntries(), 1);
+             EXPECT_EQ(list.visitedCount(), 1);
          }},
         {"release(true) forgets the state, release(false) keeps it",
          [](SimplePassedWaitingListTest& t, PassedWaitingList& list, const ListKind&) {
@@ -110,6 +111,7 @@ std::vector<Case> cases() {
              t.reference->release(false);
              EXPECT_EQ(list.storedCount(), 1);
              EXPECT_EQ(t.next(list), nullptr);
+             EXPECT_EQ(list.visitedCount(), 2) << "discarded or kept, each was visited";
              // The discarded state is new again, the kept one is known.
              GlobalState* second = first->equals(*a) ? b : a;
              EXPECT_TRUE(t.put(list, first));
@@ -131,6 +133,25 @@ std::vector<Case> cases() {
              EXPECT_EQ(t.set->liveEntries(), 0);
              EXPECT_EQ(t.next(list), nullptr);
              EXPECT_TRUE(t.put(list, t.world->state(kTwo)));
+         }},
+        {"the storage's bytes and states follow what is stored",
+         [](SimplePassedWaitingListTest& t, PassedWaitingList& list, const ListKind&) {
+             const search::StorageUse empty = list.storageUse();
+             EXPECT_EQ(empty.states, 0);
+             EXPECT_EQ(empty.bytes, t.set->bytesInUse());
+             EXPECT_GT(empty.bytes, 0u) << "the tables";
+             ASSERT_TRUE(t.put(list, t.world->state(kOne, {le(1, 0, 3)})));
+             ASSERT_TRUE(t.put(list, t.world->state(kTwo)));
+             const search::StorageUse two = list.storageUse();
+             EXPECT_EQ(two.states, 2);
+             EXPECT_GT(two.bytes, empty.bytes);
+             // A covering state takes the place of the one it covers.
+             ASSERT_TRUE(t.put(list, t.world->state(kOne, {le(1, 0, 5)})));
+             EXPECT_EQ(list.storageUse().states, 2);
+             list.clear();
+             EXPECT_EQ(list.storageUse().states, 0);
+             EXPECT_LT(list.storageUse().bytes, two.bytes);
+             EXPECT_EQ(list.storedStates(), 0) << "a list that keeps its states reports those it holds";
          }},
         {"addPassed remembers a copy without making it waiting",
          [](SimplePassedWaitingListTest& t, PassedWaitingList& list, const ListKind&) {

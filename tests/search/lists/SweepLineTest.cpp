@@ -242,12 +242,20 @@ class SweepLineScript : public SweepLineTest, public ::testing::WithParamInterfa
 TEST_P(SweepLineScript, Runs) {
     buildMeasuredByV();
     int number = 0;
+    long stored = 0;
+    long handedOut = 0;
     for (const Step& step : GetParam().steps) {
         SCOPED_TRACE("step " + std::to_string(++number));
+        const std::string answer = step.answer;
         if (step.kind == Step::Put)
-            EXPECT_EQ(put(step.v, step.w) ? "1" : "0", std::string(step.answer));
+            EXPECT_EQ(put(step.v, step.w) ? "1" : "0", answer);
         else
-            EXPECT_EQ(take(), step.answer);
+            EXPECT_EQ(take(), answer);
+        stored += step.kind == Step::Put && answer == "1" ? 1 : 0;
+        handedOut += step.kind == Step::Take && answer != "none" ? 1 : 0;
+        // Counts that outlive the layers the sweep lets go of.
+        EXPECT_EQ(list->storedStates(), stored);
+        EXPECT_EQ(list->visitedCount(), handedOut);
         EXPECT_EQ(layers(), step.layers);
         EXPECT_EQ(list->getStatistic(1), step.stored);
         EXPECT_EQ(list->getStatistic(2), step.waiting);
@@ -268,6 +276,29 @@ TEST_F(SweepLineTest, DiscardKeepsMarkedStatesAndDropsOthers) {
     ASSERT_EQ(take(true), "0/0");
     EXPECT_EQ(list->getStatistic(1), 1);
     EXPECT_FALSE(put(0));
+}
+
+// The storage use reported is the largest weighing: here when the third
+// layer was made, holding two states, although the search ends with the
+// first layer alone.
+TEST_F(SweepLineTest, StorageUseIsTheLargestWeighingOfTheLayers) {
+    buildMeasuredByV();
+    auto prototype = search::makeStorageStateSet();
+    prototype->setOption(search::keys::SYSTEM, system.get());
+    prototype->init();
+    const std::size_t emptyLayer = prototype->bytesInUse();
+    ASSERT_TRUE(put(0));
+    ASSERT_TRUE(put(1));
+    ASSERT_TRUE(put(2));
+    EXPECT_EQ(layers(), "(-1073741823) (0) (1) (2)");
+    while (take() != "none") {
+    }
+    EXPECT_EQ(layers(), "(-1073741823)");
+    const search::StorageUse use = list->storageUse();
+    EXPECT_EQ(use.states, 2);
+    EXPECT_GT(use.bytes, 4 * emptyLayer);
+    EXPECT_EQ(list->storedStates(), 3);
+    EXPECT_EQ(list->visitedCount(), 3);
 }
 
 TEST_F(SweepLineTest, ClearLeavesOnlyTheFirstLayerAndReleasesWaitingKeys) {

@@ -9,6 +9,8 @@
 #include "StateSetFixture.h"
 #include "model/fixtures/ModelTest.h"
 #include "search/sets/CompactStateSet.h"
+#include "search/sets/ConvexHullStateSet.h"
+#include "search/sets/StorageStateSet.h"
 #include "search/sets/StateSet.h"
 
 using namespace model;
@@ -224,6 +226,36 @@ TEST_F(StateSetCasesTest, ClonesAreEmptyWithTheSameSettings) {
         EXPECT_TRUE(statesettest::sameState(*got, *stored));
         clone->release(key);
         EXPECT_EQ(set->size(), 1);
+    }
+}
+
+// The sets that count their bytes: a state's entry and zone are counted
+// while it is stored and uncounted when it leaves; a covered state adds
+// nothing. The integer vectors stay (their storage keeps them), so storing
+// the state again comes back to the same count.
+TEST_F(StateSetCasesTest, BytesInUseFollowTheStoredStates) {
+    for (const SetKind& kind : statesettest::allSetKinds(true)) {
+        auto probe = kind.make();
+        if (dynamic_cast<search::StorageStateSet*>(probe.get()) == nullptr &&
+            dynamic_cast<search::ConvexHullStateSet*>(probe.get()) == nullptr)
+            continue;
+        SCOPED_TRACE(kind.name);
+        StateSetWorld world(2);
+        auto set = world.configured(kind);
+        const std::size_t empty = set->bytesInUse();
+        EXPECT_GT(empty, 0u) << "the tables";
+        StateKey key = nullptr;
+        ASSERT_EQ(set->insert(world.state(kOne, {le(1, 0, 3)}), true, &key, false), InsertStoredLocked);
+        const std::size_t stored = set->bytesInUse();
+        EXPECT_GT(stored, empty);
+        EXPECT_EQ(set->insert(world.state(kOne, {le(1, 0, 2)}), false, nullptr, false), InsertCovered);
+        EXPECT_EQ(set->bytesInUse(), stored);
+        set->remove(key);
+        EXPECT_EQ(set->bytesInUse(), stored) << "the key still holds the entry";
+        set->release(key);
+        EXPECT_LT(set->bytesInUse(), stored);
+        ASSERT_EQ(set->insert(world.state(kOne, {le(1, 0, 3)}), false, nullptr, false), InsertStored);
+        EXPECT_EQ(set->bytesInUse(), stored);
     }
 }
 
