@@ -4,6 +4,7 @@
 
 #include "base/Bug.h"
 #include "search/FilterNames.h"
+#include "search/FuzzingStateCap.h"
 #include "search/JobOptionKeys.h"
 #include "search/lists/PassedWaitingListFactory.h"
 #include "search/lists/ReferencedState.h"
@@ -146,6 +147,12 @@ void ReachabilityFilter::explore() {
     while (list_->tryGet(&reference)) {
         chainStart_->put(takeReferenced(*system_, *reference, Forget::Unstored));
         if (stop_) return;
+#ifdef ZELKOR_FUZZING
+        if (fuzzing::stateCapReached()) {
+            stop_ = true;
+            return;
+        }
+#endif
     }
 }
 

@@ -4,6 +4,7 @@
 #include "model/HeldState.h"
 #include "model/TCTLExpression.h"
 #include "search/FilterNames.h"
+#include "search/FuzzingStateCap.h"
 #include "search/JobOptionKeys.h"
 #include "search/SuccessorToGlobalStateFilter.h"
 #include "search/TransitionFilter.h"
@@ -114,6 +115,9 @@ void LivenessChecker::explore(GlobalState* start) {
     search::TransitionItem first{start->copy(), search::emptyEdgeArray()};
     delay_->put(&first);
     while (!stop_) {
+#ifdef ZELKOR_FUZZING
+        if (search::fuzzing::stateCapReached()) break;
+#endif
         search::TransitionItem pair;
         if (!waiting_->tryGet(&pair)) {
             // Nothing from here leads to a witness: every state of the path

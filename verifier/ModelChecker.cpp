@@ -9,6 +9,7 @@
 #include "model/RuntimeError.h"
 #include "model/TCTLConnectives.h"
 #include "search/FilterNames.h"
+#include "search/FuzzingStateCap.h"
 #include "search/ReductionMode.h"
 #include "search/SortingFilter.h"
 #include "search/lists/SweepLinePassedWaitingList.h"
@@ -181,6 +182,9 @@ TCTLExpressionHandle ModelChecker::compileSearchedFormula(AbstractJob* job) {
 }
 
 void ModelChecker::check(AbstractJob* job) {
+#ifdef ZELKOR_FUZZING
+    search::fuzzing::startCheck();
+#endif
     TCTLExpressionHandle formula = compileSearchedFormula(job);
     search::NormalisationInfo bounds;
     formula->accept(&bounds);

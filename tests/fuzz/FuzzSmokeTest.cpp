@@ -81,6 +81,12 @@ TEST(SeedExtraction, ParserSeedsCarryTheirPartAndSyntax) {
         const bool wholeModel = parserInputPart(static_cast<uint8_t>(seed.bytes[0])) == VORN::S_MODEL;
         return wholeModel && seed.bytes.find("system") != std::string::npos;
     }));
+    // A verdict list's properties, without verdicts, trace lengths and
+    // proofs: the example model's list starts with these rows.
+    const std::string selector(1, static_cast<char>(parserInputSelector(VORN::S_PROPERTY, false)));
+    EXPECT_TRUE(std::any_of(seeds.begin(), seeds.end(), [&selector](const Seed& seed) {
+        return seed.bytes.starts_with(selector + "E<> P.B\nE<> false\nA[] true\nA[] i == 0\n");
+    }));
 }
 
 }  // namespace

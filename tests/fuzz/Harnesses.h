@@ -24,7 +24,8 @@ int fuzzXml(const uint8_t* data, size_t size);
 // The first byte selects the kind of text (parserInputPart) and the syntax
 // (parserInputIsOldSyntax); the rest, up to its first NUL, is parsed as
 // such: whole models and their parts into a fresh model record, a property
-// list against a small checked model.
+// list through the property builder of a compiled example model
+// (examples/delayed_step.xml), whatever the syntax bit says.
 int fuzzParser(const uint8_t* data, size_t size);
 
 // The parse part and the syntax a parser input's first byte selects: the

@@ -1,15 +1,22 @@
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
-#include "lang/ExpressionBuilder.h"
+#include "base/Object.h"
 #include "lang/TimedAutomataSystem.h"
 #include "lang/TypeException.h"
 #include "lang/parser/Parser.h"
 #include "lang/parser/SystemBuilder.h"
 #include "lang/parser/TypeChecker.h"
 #include "lang/xml/ModelLoading.h"
+#include "server/ClientFaults.h"
+#include "server/Server.h"
+#include "tests/fuzz/DiscardingStream.h"
 #include "tests/fuzz/Harnesses.h"
+#include "verifier/ModelChecker.h"
+#include "verifier/PropertyBuilder.h"
 
 
 namespace fuzz {
@@ -19,60 +26,25 @@ namespace {
 constexpr int kPartCount = VORN::S_PROPERTY + 1;
 constexpr uint8_t kOldSyntaxBit = 0x10;
 
-// The model the property lists speak of: integers, an array and a record,
-// clocks, channels and processes with locations, so that the property
-// language's names resolve.
-constexpr const char* kPropertyModel = R"(
-const int N = 3;
-int[0,N] k;
-int a[N];
-bool flag;
-struct { int f; bool g; } r;
-clock x, y;
-chan c;
-broadcast chan go;
-process P(const int id) {
-    clock z;
-    state A { z <= 5 }, B, C;
-    commit C;
-    init A;
-    trans A -> B { guard x > id; sync c!; assign k = id; },
-          B -> C { sync go?; assign z = 0; },
-          C -> A { };
-}
-process Q() {
-    state W, G;
-    init W;
-    trans W -> G { sync c?; assign a[0] = 1; };
-}
-P1 = P(1);
-P2 = P(2);
-system P1, P2, Q;
-)";
-
-// Takes every property of a list and checks it against the model, as the
-// property builder of a loaded model does before compiling it.
-class PropertyChecker : public VORN::ExpressionBuilder {
-public:
-    explicit PropertyChecker(VORN::TimedAutomataSystem* system) : ExpressionBuilder(system), system_(system) {}
-
-    void property(int kind) override {
-        VORN::ExpressionFragments& fragments = getExpressions();
-        const size_t operands = kind == VORN::kind_t::LEADSTO ? 2 : 1;
-        if (fragments.size() < operands) return;
-        VORN::expression_t property;
-        if (operands == 2) {
-            property = VORN::expression_t::createBinary(span_, kind, fragments[1], fragments[0], VORN::typedesc_t());
-        } else {
-            property = VORN::expression_t::createUnary(span_, kind, fragments[0], VORN::typedesc_t());
+// The model the property lists speak of: the smallest of the examples (a
+// process with a clock, an invariant, a guard, an update and a dead end).
+// Its text is read once; the model is loaded and compiled afresh for every
+// input, since a model checker fills process-wide tables while it lives and
+// every property parsed over a model record leaves its lines in the record.
+const std::string& propertyModelText() {
+    static const std::string text = [] {
+        const char* path = ZELKOR_SOURCE_DIR "/examples/delayed_step.xml";
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream bytes;
+        if (file) bytes << file.rdbuf();
+        if (!file || bytes.str().empty()) {
+            std::fprintf(stderr, "cannot read the property model %s\n", path);
+            std::abort();
         }
-        fragments.pop(operands);
-        VORN::TypeChecker(system_).validateProperty(property);
-    }
-
-private:
-    VORN::TimedAutomataSystem* system_;
-};
+        return bytes.str();
+    }();
+    return text;
+}
 
 // A whole model, its declarations or another of its texts, into a fresh
 // record; type-checked when the parse left no error, as the loaders do.
@@ -87,18 +59,25 @@ void parseModelText(const char* text, VORN::parse_part_t part, bool newSyntax) {
     system.traverse(checker);
 }
 
-// A property list against the property model.
-void checkProperties(const char* text) {
+// A property list, through the property builder of the compiled property
+// model, as modelCheck parses a request. What a client's property can make
+// fail is a client fault; anything else leaves the harness.
+void checkProperties(const std::string& text) {
     VORN::TimedAutomataSystem system;
-    if (!VORN::loadTextBuffer(kPropertyModel, system, true)) {
+    VORN::loadXmlBuffer(propertyModelText().c_str(), system, true);
+    if (system.errorsPresent()) {
         // The harness's own model must load; a change of the language broke it.
         for (const VORN::diagnostic_t& error : system.getErrors()) {
             std::fprintf(stderr, "property model: %s\n", error.message.c_str());
         }
         std::abort();
     }
-    PropertyChecker checker(&system);
-    VORN::parseProperties(text, checker);
+    base::Handle<verifier::ModelChecker> checker(new verifier::ModelChecker(&system, server::kBuiltInOptions));
+    base::Handle<verifier::PropertyBuilder> builder = checker->getPropertyBuilder();
+    FILE* replies = openDiscardingStream();
+    if (replies == nullptr) std::abort();
+    server::answeringClientFaults(replies, [&] { builder->parse(text); });
+    std::fclose(replies);
 }
 
 }  // namespace
@@ -119,7 +98,7 @@ int fuzzParser(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     try {
         if (part == VORN::S_PROPERTY) {
-            checkProperties(text.c_str());
+            checkProperties(text);
         } else if (part == VORN::S_EXPRESSION) {
             VORN::TimedAutomataSystem system;
             VORN::loadExpression(text.c_str(), system, newSyntax);

@@ -5,6 +5,7 @@
 #include "search/Random48.h"
 #include "server/CommandLoop.h"
 #include "server/Server.h"
+#include "tests/fuzz/DiscardingStream.h"
 #include "tests/fuzz/Harnesses.h"
 
 
@@ -27,15 +28,12 @@ ssize_t readInput(void* cookie, char* buffer, size_t size) {
     return static_cast<ssize_t>(count);
 }
 
-// The replies go nowhere: their bytes are compared by the session tests.
-ssize_t discardOutput(void*, const char*, size_t size) { return static_cast<ssize_t>(size); }
-
 }  // namespace
 
 int fuzzProtocol(const uint8_t* data, size_t size) {
     InputCursor cursor{data, size, 0};
     FILE* in = fopencookie(&cursor, "r", cookie_io_functions_t{readInput, nullptr, nullptr, nullptr});
-    FILE* out = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, discardOutput, nullptr, nullptr});
+    FILE* out = openDiscardingStream();
     if (in == nullptr || out == nullptr) std::abort();
     // The random search orders repeat from input to input.
     search::random48::seed(1);

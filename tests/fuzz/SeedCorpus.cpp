@@ -70,6 +70,30 @@ std::vector<std::string> modelBlocks(const std::string& session) {
     return blocks;
 }
 
+// The properties of a verdict list, one per line: its rows are
+// "VERDICT [shortest=N] PROPERTY :: PROOF", its comments start with '#'.
+std::string propertiesOfVerdictList(const std::string& list) {
+    std::string properties;
+    for (const std::string& line : linesOf(list)) {
+        std::istringstream row(line);
+        std::string verdict;
+        if (!(row >> verdict) || verdict.starts_with("#")) continue;
+        std::string rest;
+        std::getline(row >> std::ws, rest);
+        if (rest.starts_with("shortest=")) {
+            const size_t blank = rest.find(' ');
+            rest = blank == std::string::npos ? "" : rest.substr(rest.find_first_not_of(' ', blank));
+        }
+        rest = rest.substr(0, rest.find(" :: "));
+        rest.erase(rest.find_last_not_of(' ') + 1);
+        properties += rest + "\n";
+    }
+    return properties;
+}
+
+// The folders of the verdict corpus: models with their lists of properties.
+const char* const kVerdictFolders[] = {"tests/server/corpus", "examples"};
+
 std::vector<fs::path> sourcesUnder(const fs::path& folder) {
     std::vector<fs::path> sources = filesIn(folder, ".cpp");
     const std::vector<fs::path> headers = filesIn(folder, ".h");
@@ -321,8 +345,10 @@ std::vector<Seed> xmlSeeds(const fs::path& sourceDir) {
             seeds.push_back({file.filename().string(), literal.text});
         }
     }
-    for (const fs::path& file : filesIn(sourceDir / "tests/server/corpus", ".xml")) {
-        seeds.push_back({file.filename().string(), readFile(file)});
+    for (const char* folder : kVerdictFolders) {
+        for (const fs::path& file : filesIn(sourceDir / folder, ".xml")) {
+            seeds.push_back({file.filename().string(), readFile(file)});
+        }
     }
     addFilesOf(seeds, sourceDir / "tests/fuzz/seeds/xml");
     dropDuplicates(seeds);
@@ -341,6 +367,12 @@ std::vector<Seed> parserSeeds(const fs::path& sourceDir) {
             }
             const bool oldSyntax = literal.line.find("Syntax::Old") != std::string::npos;
             seeds.push_back(parserInput(name, part, oldSyntax, literal.text));
+        }
+    }
+    for (const char* folder : kVerdictFolders) {
+        for (const fs::path& file : filesIn(sourceDir / folder, ".q")) {
+            const std::string properties = propertiesOfVerdictList(readFile(file));
+            seeds.push_back(parserInput(file.filename().string(), VORN::S_PROPERTY, false, properties));
         }
     }
     addFilesOf(seeds, sourceDir / "tests/fuzz/seeds/parser");

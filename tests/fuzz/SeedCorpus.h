@@ -22,7 +22,8 @@ std::vector<Seed> protocolSeeds(const std::filesystem::path& sourceDir);
 // Every model document of the tests: the blocks of the model commands in
 // the protocol sessions, the string literals of the test sources that hold
 // an `nta` element and the XML files of the verdict corpus
-// (tests/server/corpus/), with the files under tests/fuzz/seeds/xml/.
+// (tests/server/corpus/ and examples/), with the files under
+// tests/fuzz/seeds/xml/.
 std::vector<Seed> xmlSeeds(const std::filesystem::path& sourceDir);
 
 // Parser inputs (selector byte, then text; see fuzzParser): every element
@@ -30,8 +31,9 @@ std::vector<Seed> xmlSeeds(const std::filesystem::path& sourceDir);
 // string literal of the parser and type-checker tests (tests/lang/parser/)
 // with the part named on its line (a whole model when it holds "system"
 // and names none, declarations otherwise; the old syntax when the line
-// names it), with the files under tests/fuzz/seeds/parser/. Duplicates are
-// dropped.
+// names it), the properties of every verdict list of the corpus as one
+// property list per model, with the files under tests/fuzz/seeds/parser/.
+// Duplicates are dropped.
 std::vector<Seed> parserSeeds(const std::filesystem::path& sourceDir);
 
 // The inputs kept under tests/fuzz/regressions/<harness>/.

@@ -1,6 +1,4 @@
 // libFuzzer's entry into the xml harness; built only by scripts/run-fuzz.
 #include "tests/fuzz/Harnesses.h"
 
-using namespace model;
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzz::fuzzXml(data, size); }

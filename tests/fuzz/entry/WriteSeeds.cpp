@@ -9,8 +9,6 @@
 
 #include "tests/fuzz/SeedCorpus.h"
 
-using namespace model;
-
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <protocol|xml|parser> <folder>\n", argv[0]);
