@@ -6,6 +6,7 @@
 #include "model/Edge.h"
 #include "model/GlobalTables.h"
 #include "model/RuntimeError.h"
+#include "model/TCTLExpressionAdaptor.h"
 
 namespace model {
 
@@ -46,9 +47,22 @@ void ControlState::resetChannelSets() {
     urgentChannels_.resize(ChannelInfo::size());
 }
 
+namespace {
+
+// The adaptor over a non-zero constant.
+bool isAlwaysTrue(TCTLExpression& formula) {
+    const auto* adaptor = dynamic_cast<const TCTLExpressionAdaptor*>(&formula);
+    if (adaptor == nullptr) return false;
+    const auto* constant = dynamic_cast<const Constant*>(adaptor->expression().get());
+    return constant != nullptr && constant->value() != 0;
+}
+
+}  // namespace
+
 void ControlState::setInvariant(TCTLExpressionHandle invariant, std::string text) {
     invariant_ = std::move(invariant);
     invariantText_ = std::move(text);
+    invariantRestricts_ = invariant_ && !isAlwaysTrue(*invariant_);
 }
 
 void ControlState::printInvariant(std::ostream& out) const {

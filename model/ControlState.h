@@ -89,6 +89,9 @@ public:
     // Null when the location has no invariant.
     const TCTLExpressionHandle& invariant() const { return invariant_; }
     const std::string& invariantText() const { return invariantText_; }
+    // The invariant can restrict a zone or fail: it is neither missing nor
+    // the always-true formula that compiled locations without one carry.
+    bool invariantRestricts() const { return invariantRestricts_; }
     void setInvariant(TCTLExpressionHandle invariant, std::string text);
     // Debug output "{ text}".
     void printInvariant(std::ostream& out) const;
@@ -108,6 +111,7 @@ private:
     ExpressionHandle costRate_;
     TCTLExpressionHandle invariant_;
     std::string invariantText_;
+    bool invariantRestricts_ = false;
 };
 
 // All locations of a System, reserved once for the model's total so that a

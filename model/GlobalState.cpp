@@ -86,22 +86,26 @@ bool GlobalState::isUnbounded() const {
 
 void GlobalState::pricedDelay() { throw Bug("Not implemented"); }
 
+// The three walks below visit only the processes whose locations can answer
+// otherwise than "no": they run for every successor, and most processes of a
+// large network have neither invariants nor committed or urgent locations.
+
 bool GlobalState::applyInvariants() {
-    for (int process = 0; process < processCount_; ++process) {
-        const TCTLExpressionHandle& invariant = locations()[process]->invariant();
-        if (invariant && !invariant->evaluate(this)) return false;
+    for (int process : system_->processesWithInvariants()) {
+        const ControlState* location = locations()[process];
+        if (location->invariantRestricts() && !location->invariant()->evaluate(this)) return false;
     }
     return true;
 }
 
 bool GlobalState::hasCommitted() const {
-    for (int process = 0; process < processCount_; ++process)
+    for (int process : system_->processesWithCommitted())
         if (locations()[process]->isCommitted()) return true;
     return false;
 }
 
 bool GlobalState::hasCommittedOrUrgent() const {
-    for (int process = 0; process < processCount_; ++process)
+    for (int process : system_->processesWithCommittedOrUrgent())
         if (locations()[process]->isCommitted() || locations()[process]->isUrgent()) return true;
     return false;
 }

@@ -43,8 +43,12 @@ void System::accept(ModelVisitor* visitor) {
 }
 
 void System::addProcess(base::Handle<Process> process) {
-    process->setIndex(processCount());
+    const int index = processCount();
+    process->setIndex(index);
     processes_.push_back(std::move(process));
+    processesWithInvariants_.push_back(index);
+    processesWithCommittedOrUrgent_.push_back(index);
+    processesWithCommitted_.push_back(index);
 }
 
 namespace {
@@ -70,7 +74,25 @@ void System::addDepthCounter() {
 }
 
 void System::prepare() {
-    for (const base::Handle<Process>& process : processes_) process->prepare();
+    processesWithInvariants_.clear();
+    processesWithCommittedOrUrgent_.clear();
+    processesWithCommitted_.clear();
+    for (const base::Handle<Process>& process : processes_) {
+        process->prepare();
+        bool invariant = false;
+        bool committed = false;
+        bool urgent = false;
+        for (int local = 0; local < process->locationCount(); ++local) {
+            const ControlState* location = process->location(local);
+            if (location == nullptr) continue;
+            invariant |= location->invariantRestricts();
+            committed |= location->isCommitted();
+            urgent |= location->isUrgent();
+        }
+        if (invariant) processesWithInvariants_.push_back(process->index());
+        if (committed || urgent) processesWithCommittedOrUrgent_.push_back(process->index());
+        if (committed) processesWithCommitted_.push_back(process->index());
+    }
 }
 
 System::Layout System::computeLayout() const {

@@ -42,8 +42,18 @@ public:
     // Adds, once, the meta variable "#depth" and its increment after every
     // transition.
     void addDepthCounter();
-    // Prepares every process for the search; once, after compilation.
+    // Prepares every process for the search; once, after compilation and
+    // before the first state is explored. Also narrows the process lists
+    // below to what the locations then hold.
     void prepare();
+
+    // The processes a state must look at, in process order: those with a
+    // location whose invariant restricts, those with a committed or urgent
+    // location, and those with a committed location. Until `prepare` every
+    // process is in every list.
+    const std::vector<int>& processesWithInvariants() const { return processesWithInvariants_; }
+    const std::vector<int>& processesWithCommittedOrUrgent() const { return processesWithCommittedOrUrgent_; }
+    const std::vector<int>& processesWithCommitted() const { return processesWithCommitted_; }
 
     int processCount() const { return static_cast<int>(processes_.size()); }
     Process& process(int index) const { return *processes_[static_cast<size_t>(index)]; }
@@ -102,6 +112,9 @@ private:
     void freeBlock(GlobalState* state);
 
     std::vector<base::Handle<Process>> processes_;
+    std::vector<int> processesWithInvariants_;
+    std::vector<int> processesWithCommittedOrUrgent_;
+    std::vector<int> processesWithCommitted_;
     bool hasPriorities_ = false;
     ExpressionHandle beforeUpdate_;
     ExpressionHandle afterUpdate_;

@@ -68,6 +68,7 @@ uint32_t AbstractStateSet::prepare(const GlobalState& state) {
     // Without the System every state would hash and compare as if it had
     // no processes.
     if (!system_) throw Bug("State set used before it received the system");
+    ++lookupSerial_;
     const DiscreteHash hash = hashDiscretePart(state, locationWords_);
     locationHash_ = hash.locations;
     stateCost_ = state.getCost();

@@ -131,6 +131,9 @@ protected:
     const uint32_t* locationWords() const { return locationWords_.data(); }
     uint32_t locationHash() const { return locationHash_; }
     int32_t stateCost() const { return stateCost_; }
+    // Counts the insertions and lookups begun; what a subclass learns about
+    // the state being handled holds while this number stays the same.
+    uint64_t lookupSerial() const { return lookupSerial_; }
 
     model::System* system() const { return system_.get(); }
     int processCount() const { return processCount_; }
@@ -160,6 +163,7 @@ private:
     std::vector<uint32_t> locationWords_;
     uint32_t locationHash_ = 0;
     int32_t stateCost_ = 0;
+    uint64_t lookupSerial_ = 0;
 };
 
 }  // namespace search

@@ -66,10 +66,14 @@ StateEntry* StorageStateSet::createEntry(GlobalState* state) {
     const int dim = dimension();
     const zones::raw_t* bounds = state->zone().bounds();
     const auto* locations = reinterpret_cast<const int32_t*>(locationWords());
+    // The discrete storage counts no references (its release does nothing),
+    // so handles found in a stored entry serve the new one as they are.
+    const bool matched = matchedThisLookup();
     auto* entry = new (allocator().allocate(entryWords())) Entry{
         {},
-        discrete_->saveSigned(locations, processCount(), locationHash()),
-        discrete_->saveSigned(state->integers(), integerCount(), hashOf(state->integers(), integerCount())),
+        matched ? match_.locations : discrete_->saveSigned(locations, processCount(), locationHash()),
+        matched ? match_.integers
+                : discrete_->saveSigned(state->integers(), integerCount(), hashOf(state->integers(), integerCount())),
         discrete_->saveSigned(state->metas(), metaCount(), hashOf(state->metas(), metaCount())),
         zones_->save(bounds, dim, hashOf(bounds, dim * dim))};
     fillStateFields(&entry->header, *state);
@@ -87,9 +91,12 @@ void StorageStateSet::freeEntry(StateEntry* header) {
 
 bool StorageStateSet::discreteEqual(StateEntry* header, const GlobalState& state) {
     const Entry* entry = storageEntry(header);
-    return discrete_->equalsSigned(reinterpret_cast<const int32_t*>(locationWords()), processCount(),
-                                   entry->locations) &&
-           discrete_->equalsSigned(state.integers(), integerCount(), entry->integers);
+    if (matchedThisLookup()) return entry->locations == match_.locations && entry->integers == match_.integers;
+    const bool equal = discrete_->equalsSigned(reinterpret_cast<const int32_t*>(locationWords()), processCount(),
+                                               entry->locations) &&
+                       discrete_->equalsSigned(state.integers(), integerCount(), entry->integers);
+    if (equal) match_ = {lookupSerial(), entry->locations, entry->integers};
+    return equal;
 }
 
 zones::relation_t StorageStateSet::zoneRelation(StateEntry* header, const GlobalState& state) {

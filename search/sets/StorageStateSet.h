@@ -47,10 +47,23 @@ private:
     static uint32_t entryWords();
     static Entry* storageEntry(StateEntry* entry);
 
+    // The handles of an entry whose discrete part equals that of the state
+    // being inserted, found during the lookup numbered matchSerial_. The
+    // storage is hash-consed, so every other entry's discrete part is equal
+    // exactly when its handles are these, and a new entry takes them as
+    // they are.
+    struct DiscreteMatch {
+        uint64_t serial = 0;
+        storage::handle_t locations = 0;
+        storage::handle_t integers = 0;
+    };
+    bool matchedThisLookup() const { return match_.serial == lookupSerial(); }
+
     std::unique_ptr<storage::DiscreteStorage> discrete_;
     std::unique_ptr<storage::ZoneStorage> zones_;
     // Location words read back by get.
     std::vector<int32_t> restored_;
+    DiscreteMatch match_;
 };
 
 std::unique_ptr<StorageStateSet> makeStorageStateSet();

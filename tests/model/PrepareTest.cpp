@@ -3,6 +3,8 @@
 #include <climits>
 #include <vector>
 
+#include "model/Expression.h"
+#include "model/TCTLExpressionAdaptor.h"
 #include "model/fixtures/ModelTest.h"
 
 using namespace model;
@@ -185,6 +187,56 @@ TEST_F(Prepare, InvariantsOfAllCurrentLocationsCutTheZone) {
     ASSERT_TRUE(state->constrain(&late, 1));
     EXPECT_FALSE(state->applyInvariants());
     state->release();
+}
+
+// Preparing narrows the processes a state walks for invariants and for
+// committed or urgent locations; an always-true invariant does not count, a
+// constant false one does, and states give the answers a walk over every
+// process gives.
+TEST_F(Prepare, StatesLookOnlyAtProcessesThatCanAnswer) {
+    int x = model.clock("x");
+    model.process("Plain").location("free").invariant(clockConstraints({}));
+    model.process("Bounded").locationsNamed(1).location("bounded").invariant(clockConstraints({atMost(x, 0, 5)}));
+    model.process("Committed").locationsNamed(1).location("c").committedLocation();
+    model.process("Urgent").locationsNamed(1).location("u").urgent();
+    auto& blocked = model.process("Blocked");
+    blocked.location("open");
+    blocked.location("never").invariant(new TCTLExpressionAdaptor(new Constant(0)));
+    base::Handle<System> system = model.build();
+    const std::vector<int> every{0, 1, 2, 3, 4};
+    EXPECT_EQ(system->processesWithInvariants(), every);
+    EXPECT_EQ(system->processesWithCommittedOrUrgent(), every);
+    EXPECT_EQ(system->processesWithCommitted(), every);
+
+    system->prepare();
+    EXPECT_EQ(system->processesWithInvariants(), (std::vector<int>{1, 4}));
+    EXPECT_EQ(system->processesWithCommittedOrUrgent(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(system->processesWithCommitted(), (std::vector<int>{2}));
+
+    struct Case {
+        std::vector<int> locations;
+        bool invariantsHold;
+        zones::raw_t upperOfX;  // after delay and invariants, when they hold
+        bool committed;
+        bool committedOrUrgent;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 0}, true, zones::kInfinity, false, false},
+        {{0, 1, 1, 0, 0}, true, zones::nonStrictBound(5), true, true},
+        {{0, 0, 0, 1, 0}, true, zones::kInfinity, false, true},
+        {{0, 1, 0, 0, 1}, false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        GlobalState* state = makeState(*system, c.locations);
+        state->delay();
+        EXPECT_EQ(state->applyInvariants(), c.invariantsHold);
+        if (c.invariantsHold) {
+            EXPECT_EQ(state->zone().bounds()[1 * 2 + 0], c.upperOfX);
+        }
+        EXPECT_EQ(state->hasCommitted(), c.committed);
+        EXPECT_EQ(state->hasCommittedOrUrgent(), c.committedOrUrgent);
+        state->release();
+    }
 }
 
 }  // namespace

@@ -32,6 +32,11 @@ using statesettest::StateSetWorld;
 
 class StateSetFaultsTest : public fixtures::ModelTest {};
 
+// Equal locations and integer vectors whose state hashes collide (found by a
+// birthday search over pairs of values).
+const Discrete kCollidingLeft{0, 0, 18, 260};
+const Discrete kCollidingRight{0, 0, 19, 261};
+
 // Two locked entries of one discrete part are both replaced by one state:
 // one key is forwarded, the other entry stays out of the set. Removing the
 // key left behind, or the forwarded key twice, must not touch the table.
@@ -128,12 +133,11 @@ TEST_F(StateSetFaultsTest, InternedZonesOfEqualHashAndDifferentLengthStayApart) 
     }
 }
 
-// Equal locations and integer vectors whose state hashes collide (found by a
-// birthday search over pairs of values), with disjoint zones: neither state
-// may change the other's stored zone nor be widened by it.
+// States of colliding hashes with disjoint zones: neither state may change
+// the other's stored zone nor be widened by it.
 TEST_F(StateSetFaultsTest, StatesOfCollidingHashesLeaveEachOtherAlone) {
-    const Discrete left{0, 0, 18, 260};
-    const Discrete right{0, 0, 19, 261};
+    const Discrete left = kCollidingLeft;
+    const Discrete right = kCollidingRight;
     for (const SetKind& kind : statesettest::allSetKinds(true)) {
         SCOPED_TRACE(kind.name);
         StateSetWorld world(2);
@@ -168,6 +172,49 @@ TEST_F(StateSetFaultsTest, StatesOfCollidingHashesLeaveEachOtherAlone) {
         EXPECT_EQ(got->integers()[0], 19);
         set->release(lowKey);
         set->release(highKey);
+    }
+}
+
+// A set may carry what one insertion learnt about the state's discrete part
+// (the stored entry it equals) into the entry it then stores; that knowledge
+// must neither serve a later state of colliding hash nor be missed when the
+// chain also holds an entry of the colliding part. Incomparable zones keep
+// every state stored.
+TEST_F(StateSetFaultsTest, DiscreteMatchServesOnlyItsOwnInsertion) {
+    for (const SetKind& kind : statesettest::allSetKinds(false)) {
+        SCOPED_TRACE(kind.name);
+        StateSetWorld world(2);
+        auto set = world.configured(kind);
+        // x1 <= 1 && x2 >= 5, then x1 >= 5 && x2 <= 1, then x1 == x2 + 9:
+        // pairwise incomparable.
+        const std::vector<std::vector<zones::constraint_t>> zoneCuts = {
+            {le(1, 0, 1), le(0, 2, -5)}, {le(0, 1, -5), le(2, 0, 1)}, {le(1, 2, 9), le(2, 1, -9)}};
+        struct Stored {
+            StateKey key;
+            int a;
+            std::vector<zones::raw_t> zone;
+        };
+        std::vector<Stored> stored;
+        for (const auto& cut : zoneCuts) {
+            for (const Discrete& discrete : {kCollidingLeft, kCollidingRight}) {
+                GlobalState* state = world.state(discrete, cut);
+                StateKey key = nullptr;
+                ASSERT_EQ(set->insert(state, true, &key, false), InsertStoredLocked);
+                stored.push_back({key, discrete.a, statesettest::boundsOf(*state)});
+            }
+        }
+        EXPECT_EQ(set->size(), 6);
+        GlobalState* got = world.blank();
+        for (const Stored& entry : stored) {
+            set->get(entry.key, got);
+            EXPECT_EQ(got->integers()[0], entry.a);
+            EXPECT_EQ(statesettest::boundsOf(*got), entry.zone);
+            EXPECT_TRUE(set->contains(got));
+        }
+        for (const auto& cut : zoneCuts)
+            for (const Discrete& discrete : {kCollidingLeft, kCollidingRight})
+                EXPECT_EQ(set->insert(world.state(discrete, cut), false, nullptr, false), InsertCovered);
+        for (const Stored& entry : stored) set->release(entry.key);
     }
 }
 
