@@ -61,9 +61,11 @@ int dbmReadMinGraph(raw_t* out, mingraph_t encoded) {
         return dim;
     }
     for (int i = 0; i < dim; ++i) out[i * dim + i] = kLeZero;
-    forEachCopyCell(encoded, dim, [out](int position, raw_t bound) {
-        out[position] = bound;
-        return true;
+    withCopyCells(encoded, [out, dim](auto cells) {
+        return forEachCopyRun(dim, [&](int start, uint32_t first) {
+            for (int t = 0; t < dim; ++t) out[start + t] = cells[first + static_cast<uint32_t>(t)];
+            return true;
+        });
     });
     return dim;
 }
@@ -85,9 +87,14 @@ void dbmConvexHullMinGraph(raw_t* dbm, int dim, mingraph_t encoded, raw_t* scrat
     const uint32_t header = headerOf(encoded);
     if (headerIsCorrupt(header)) failOnCorruptEncoding("read");
     if ((header & kMinimalBit) == 0) {
-        forEachCopyCell(encoded, dim, [dbm](int position, raw_t bound) {
-            if (bound > dbm[position]) dbm[position] = bound;
-            return true;
+        withCopyCells(encoded, [dbm, dim](auto cells) {
+            return forEachCopyRun(dim, [&](int start, uint32_t first) {
+                for (int t = 0; t < dim; ++t) {
+                    const raw_t bound = cells[first + static_cast<uint32_t>(t)];
+                    if (bound > dbm[start + t]) dbm[start + t] = bound;
+                }
+                return true;
+            });
         });
         return;
     }
