@@ -20,9 +20,11 @@ struct Encoded {
     DataAllocator memory;
     std::vector<mingraph_t> encodings;
 
-    explicit Encoded(int clocks) : zones(bench::typicalZones(clocks, kZones, 7)) {
+    // The smallest layout, or with minimal false the copy layout (16-bit
+    // cells where the bounds fit).
+    explicit Encoded(int clocks, bool minimal = true) : zones(bench::typicalZones(clocks, kZones, 7)) {
         for (const auto& d : zones)
-            encodings.push_back(dbmWriteMinGraph(d.data(), clocks + 1, true, true, dataAllocatorOf(memory), 0));
+            encodings.push_back(dbmWriteMinGraph(d.data(), clocks + 1, minimal, true, dataAllocatorOf(memory), 0));
     }
 };
 
@@ -64,9 +66,10 @@ void BM_WriteMinGraphIntoPool(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteMinGraphIntoPool)->RangeMultiplier(2)->Range(2, 32);
 
+// Arg 1: 1 the smallest layout, 0 the copy layout.
 void BM_ReadMinGraph(benchmark::State& state) {
     const int clocks = static_cast<int>(state.range(0));
-    const Encoded encoded(clocks);
+    const Encoded encoded(clocks, state.range(1) != 0);
     std::vector<raw_t> out((clocks + 1) * (clocks + 1));
     int z = 0;
     for (auto _ : state) {
@@ -75,13 +78,14 @@ void BM_ReadMinGraph(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ReadMinGraph)->RangeMultiplier(2)->Range(2, 32);
+BENCHMARK(BM_ReadMinGraph)->ArgsProduct({{2, 4, 8, 16, 32}, {0, 1}});
 
 // Arg 1: 0 compares each zone with its own encoding, 1 with the next one's.
+// Arg 2: 1 the smallest layout, 0 the copy layout.
 void BM_EqualsMinGraph(benchmark::State& state) {
     const int clocks = static_cast<int>(state.range(0));
     const int shift = static_cast<int>(state.range(1));
-    const Encoded encoded(clocks);
+    const Encoded encoded(clocks, state.range(2) != 0);
     int z = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
@@ -90,15 +94,16 @@ void BM_EqualsMinGraph(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_EqualsMinGraph)->ArgsProduct({{2, 4, 8, 16, 32}, {0, 1}});
+BENCHMARK(BM_EqualsMinGraph)->ArgsProduct({{2, 4, 8, 16, 32}, {0, 1}, {0, 1}});
 
 // Arg 1: 0 equal, 1 a zone strictly inside the encoded one, 2 an unrelated
 // zone. Arg 2: 1 with a scratch matrix (exact), 0 without (inclusion).
+// Arg 3: 1 the smallest layout, 0 the copy layout.
 void BM_RelationToMinGraph(benchmark::State& state) {
     const int clocks = static_cast<int>(state.range(0));
     const int dim = clocks + 1;
     const int pair = static_cast<int>(state.range(1));
-    const Encoded encoded(clocks);
+    const Encoded encoded(clocks, state.range(3) != 0);
     std::vector<std::vector<raw_t>> probes;
     for (int z = 0; z < kZones; ++z) {
         if (pair == 0) probes.push_back(encoded.zones[z]);
@@ -114,6 +119,6 @@ void BM_RelationToMinGraph(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RelationToMinGraph)->ArgsProduct({{2, 4, 8, 16, 32}, {0, 1, 2}, {0, 1}});
+BENCHMARK(BM_RelationToMinGraph)->ArgsProduct({{2, 4, 8, 16, 32}, {0, 1, 2}, {0, 1}, {0, 1}});
 
 }  // namespace

@@ -58,9 +58,6 @@ bool ClockExpr::constrainZone(PublicState* state, zones::region& zone) {
     zones::constraint_t* evaluated = buffer.data();
     for (size_t k = 0; k < count; ++k) evaluated[k] = constraints_[k].evaluate(state, true);
     return exactZoneOperation([&] {
-        if (count == 1)
-            return zones::dbmConstrain(zone.bounds(), zone.dimension(), evaluated[0].i, evaluated[0].j,
-                                       evaluated[0].bound);
         return zones::dbmConstrainMany(zone.bounds(), zone.dimension(), evaluated, static_cast<int>(count));
     });
 }

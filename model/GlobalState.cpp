@@ -67,11 +67,7 @@ void GlobalState::assignDiscrete(const GlobalState& other) {
 bool GlobalState::constrain(const zones::constraint_t* constraints, int n) {
     zones::raw_t* bounds = zone_->bounds();
     int dim = zone_->dimension();
-    return exactZoneOperation([&] {
-        if (n == 1)
-            return zones::dbmConstrain(bounds, dim, constraints[0].i, constraints[0].j, constraints[0].bound);
-        return zones::dbmConstrainMany(bounds, dim, constraints, n);
-    });
+    return exactZoneOperation([&] { return zones::dbmConstrainMany(bounds, dim, constraints, n); });
 }
 
 void GlobalState::resetClock(int clock, int32_t value) {

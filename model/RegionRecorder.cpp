@@ -29,10 +29,7 @@ void RegionRecorder::applyBackwards(zones::region& zone) const {
             if (!zones::dbmConstrainToValue(bounds, dim, reset->first, reset->second)) return;
             zones::dbmFreeClock(bounds, dim, reset->first);
         }
-        if (constraints_.size() == 1)
-            zones::dbmConstrain(bounds, dim, constraints_[0].i, constraints_[0].j, constraints_[0].bound);
-        else
-            zones::dbmConstrainMany(bounds, dim, constraints_.data(), static_cast<int>(constraints_.size()));
+        zones::dbmConstrainMany(bounds, dim, constraints_.data(), static_cast<int>(constraints_.size()));
     });
 }
 

@@ -94,7 +94,8 @@ void dbmCloseLU(raw_t* dbm, int dim, const int32_t* lower, const int32_t* upper)
 bool dbmConstrain(raw_t* dbm, int dim, int i, int j, raw_t bound);
 
 // Adds `count` constraints to a closed matrix and restores closure. False,
-// with the empty mark, when the zone becomes empty. May overflow.
+// with the empty mark, when the zone becomes empty. One constraint costs what
+// dbmConstrain costs. May overflow.
 bool dbmConstrainMany(raw_t* dbm, int dim, const constraint_t* constraints, int count);
 
 // Adds one bound without closing and marks i and j in `bits` when it

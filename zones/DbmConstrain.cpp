@@ -66,6 +66,9 @@ bool dbmConstrain(raw_t* dbm, int dim, int i, int j, raw_t bound) {
 
 bool dbmConstrainMany(raw_t* dbm, int dim, const constraint_t* constraints, int count) {
     assert(dim <= kMaxDimension);
+    // Guards and invariants are mostly one constraint: that needs no change
+    // set, only the incremental closure.
+    if (count == 1) return dbmConstrain(dbm, dim, constraints[0].i, constraints[0].j, constraints[0].bound);
     ChangeSet changes;
     for (int n = 0; n < count; ++n) {
         const constraint_t& c = constraints[n];

@@ -79,23 +79,34 @@ void dbmExtrapolateMaxPlus(raw_t* dbm, int dim, const int32_t* max) {
 void dbmExtrapolateLowerUpperPlus(raw_t* dbm, int dim, const int32_t* lower,
                                   const int32_t* upper) {
     if (dim < 2) return;
-    bool changed = false;
+    // Row 0 stays as it is until the last loop, so which columns belong to
+    // clocks certainly above their upper constants is known beforehand, and
+    // each row is then widened in one pass without a branch.
+    int32_t aboveUpper[kMaxDimension];
+    for (int j = 0; j < dim; ++j) aboveUpper[j] = certainlyAbove(dbm[j], upper[j]);
+    int changed = 0;
     for (int i = 1; i < dim; ++i) {
         raw_t* row = dbm + i * dim;
-        const bool aboveLower = certainlyAbove(dbm[i], lower[i]);
+        const raw_t diagonal = row[i];
+        // A clock certainly above its lower constant is freed: its row
+        // becomes all infinite, which no closure path can pass through.
+        const int32_t aboveLower = certainlyAbove(dbm[i], lower[i]);
+        const int32_t lowerI = lower[i];
+        int widened = 0;
         for (int j = 0; j < dim; ++j) {
-            if (j == i) continue;
-            if (aboveLower) {
-                row[j] = kInfinity;
-            } else if (boundConstant(row[j]) > lower[i] || certainlyAbove(dbm[j], upper[j])) {
-                changed |= boundIsFinite(row[j]);
-                row[j] = kInfinity;
-            }
+            const raw_t bound = row[j];
+            const int32_t widen = aboveLower | static_cast<int32_t>(boundConstant(bound) > lowerI) | aboveUpper[j];
+            widened += widen & static_cast<int32_t>(bound <= kMaxFinite);
+            row[j] = widen != 0 ? kInfinity : bound;
         }
+        row[i] = diagonal;
+        // The diagonal, (<= 0), counts as widened when its column would be.
+        widened -= aboveLower | static_cast<int32_t>(boundConstant(diagonal) > lowerI) | aboveUpper[i];
+        changed |= aboveLower == 0 && widened > 0;
     }
     for (int j = 1; j < dim; ++j)
-        if (certainlyAbove(dbm[j], upper[j])) dbm[j] = lowerBoundBeyond(upper[j]);
-    if (changed) dbmCloseLU(dbm, dim, lower, upper);
+        if (aboveUpper[j] != 0) dbm[j] = lowerBoundBeyond(upper[j]);
+    if (changed != 0) dbmCloseLU(dbm, dim, lower, upper);
 }
 
 }  // namespace zones

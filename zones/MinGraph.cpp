@@ -53,6 +53,41 @@ int addRepresentativeEdges(const raw_t* dbm, int dim, const int* representatives
     return edges;
 }
 
+// addRepresentativeEdges for a zone without zero cycles, where every clock
+// represents its own class, and whose finite bounds all lie within
+// +-2^30, so that the sum of two fits a word. Row by row, each clock k
+// between i and the others marks at once, in one pass over row k without a
+// branch, every edge i -> j that the path i -> k -> j implies.
+int addEdgesWithoutTies(const raw_t* dbm, int dim, uint32_t* bits) {
+    int edges = 0;
+    int32_t implied[kMaxDimension];
+    for (int i = 0; i < dim; ++i) {
+        const raw_t* row = dbm + i * dim;
+        for (int j = 0; j < dim; ++j) implied[j] = 0;
+        for (int k = 0; k < dim; ++k) {
+            const raw_t first = row[k];
+            if (k == i || !boundIsFinite(first)) continue;
+            const raw_t* rowK = dbm + k * dim;
+            // The path i -> k -> k is the edge i -> k itself.
+            const int32_t keep = implied[k];
+            const uint32_t a = static_cast<uint32_t>(first);
+            for (int j = 0; j < dim; ++j) {
+                const raw_t second = rowK[j];
+                const raw_t sum = static_cast<raw_t>(a + static_cast<uint32_t>(second) -
+                                                     ((a | static_cast<uint32_t>(second)) & 1));
+                implied[j] |= static_cast<int32_t>(second != kInfinity) & static_cast<int32_t>(sum <= row[j]);
+            }
+            implied[k] = keep;
+        }
+        for (int j = 0; j < dim; ++j) {
+            if (j == i || implied[j] != 0 || !boundIsFinite(row[j])) continue;
+            setEntryBit(bits, i * dim + j);
+            ++edges;
+        }
+    }
+    return edges;
+}
+
 }  // namespace
 
 int dbmMinimalGraph(const raw_t* dbm, int dim, uint32_t* bits) {
@@ -85,6 +120,8 @@ int dbmMinimalGraph(const raw_t* dbm, int dim, uint32_t* bits) {
         nextInClass[last] = -1;
     }
 
+    if (classes == dim && dbmBoundMagnitude(dbm, dim) < (uint32_t{1} << 30))
+        return addEdgesWithoutTies(dbm, dim, bits);
     int edges = addRepresentativeEdges(dbm, dim, representatives, classes, bits);
 
     // Each class of several clocks becomes one cycle m0 -> m1 -> ... -> mk -> m0.

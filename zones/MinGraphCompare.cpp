@@ -10,9 +10,16 @@ using namespace detail;
 
 namespace {
 
+// The copy layout is compared a run of dim cells at a time, without a
+// branch inside the run, so that the loops take several cells per step.
 bool copyLayoutEquals(const raw_t* dbm, int dim, mingraph_t encoded) {
-    return forEachCopyCell(encoded, dim,
-                           [dbm](int position, raw_t bound) { return dbm[position] == bound; });
+    return withCopyCells(encoded, [dbm, dim](auto cells) {
+        return forEachCopyRun(dim, [&](int start, uint32_t first) {
+            int differs = 0;
+            for (int t = 0; t < dim; ++t) differs |= dbm[start + t] != cells[first + static_cast<uint32_t>(t)];
+            return differs == 0;
+        });
+    });
 }
 
 bool storedBoundsEqual(const raw_t* dbm, const GraphLayout& graph) {
@@ -85,25 +92,34 @@ bool dbmEqualsMinGraphBits(const raw_t* dbm, int dim, uint32_t* bits, int* count
 
 namespace {
 
-// The copy layout compared entry by entry as dbmRelation compares two
-// matrices: the first difference names the candidate, the rest must agree.
+// The copy layout compared as dbmRelation compares two matrices: a subset
+// has no entry above the stored one, a superset none below.
 relation_t copyLayoutRelation(const raw_t* dbm, int dim, mingraph_t encoded) {
-    relation_t candidate = Equal;
-    const bool consistent = forEachCopyCell(encoded, dim, [&](int position, raw_t bound) {
-        const raw_t own = dbm[position];
-        if (own == bound) return true;
-        if (candidate == Equal) {
-            candidate = own < bound ? Subset : Superset;
-            return true;
-        }
-        return candidate == Subset ? own < bound : own > bound;
+    int below = 0;
+    int above = 0;
+    withCopyCells(encoded, [&](auto cells) {
+        return forEachCopyRun(dim, [&](int start, uint32_t first) {
+            for (int t = 0; t < dim; ++t) {
+                const raw_t own = dbm[start + t];
+                const raw_t bound = cells[first + static_cast<uint32_t>(t)];
+                below |= own < bound;
+                above |= own > bound;
+            }
+            return (below & above) == 0;
+        });
     });
-    return consistent ? candidate : Different;
+    if (below != 0) return above != 0 ? Different : Subset;
+    return above != 0 ? Superset : Equal;
 }
 
 bool copyLayoutIncludes(const raw_t* dbm, int dim, mingraph_t encoded) {
-    return forEachCopyCell(encoded, dim,
-                           [dbm](int position, raw_t bound) { return dbm[position] <= bound; });
+    return withCopyCells(encoded, [dbm, dim](auto cells) {
+        return forEachCopyRun(dim, [&](int start, uint32_t first) {
+            int above = 0;
+            for (int t = 0; t < dim; ++t) above |= dbm[start + t] > cells[first + static_cast<uint32_t>(t)];
+            return above == 0;
+        });
+    });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // The word layout of zone encodings (see zones/MinGraph.h), shared by the
 // writers and the readers: internal to the zone library.
 
+#include <bit>
 #include <cstdint>
 
 #include "zones/Bound.h"
@@ -103,28 +104,46 @@ inline void writeCell16(int32_t* cells, uint32_t k, uint32_t value) {
     }
 }
 
-// Calls visit(position, bound) for the off-diagonal bounds of a copy layout
-// of dimension dim in row-major order, position being i * dim + j, until it
-// returns false; returns whether every call returned true.
-template <bool cells16, class Visit>
-bool forEachCopyCellOf(const int32_t* cells, int dim, Visit& visit) {
-    uint32_t k = 0;
-    for (int i = 0; i < dim; ++i) {
-        for (int j = 0; j < dim; ++j) {
-            if (j == i) continue;
-            const raw_t bound = cells16 ? readCopyCell16(cells, k) : cells[k];
-            ++k;
-            if (!visit(i * dim + j, bound)) return false;
+// A half-word that may alias the words of an encoding: 16-bit cells are
+// read and written as such on little-endian machines, where cell k is
+// half-word k of the cell area.
+typedef uint16_t __attribute__((__may_alias__)) aliasing_half_t;
+
+// The cells of a copy layout, 32 or 16 bits wide, read by index: plain
+// loads that loops over whole runs of cells can take many at a time.
+template <bool cells16>
+struct CopyCells {
+    const int32_t* words;  // the first cell, after the header
+
+    raw_t operator[](uint32_t k) const {
+        if constexpr (!cells16) {
+            return words[k];
+        } else if constexpr (std::endian::native == std::endian::little) {
+            const uint16_t cell = reinterpret_cast<const aliasing_half_t*>(words)[k];
+            return cell == kInfinityCell16 ? kInfinity : static_cast<int16_t>(cell);
+        } else {
+            return readCopyCell16(words, k);
         }
     }
+};
+
+// The copy layout leaves out the diagonal only, so the dim entries between
+// diagonal entries d and d + 1 (matrix positions d * (dim + 1) + 1 on) are
+// the cells d * dim on. Calls run(matrixStart, cellStart) for d = 0 ..
+// dim - 2, in order, until it returns false; returns whether every call
+// returned true.
+template <class Run>
+bool forEachCopyRun(int dim, Run&& run) {
+    for (int d = 0; d + 1 < dim; ++d)
+        if (!run(d * (dim + 1) + 1, static_cast<uint32_t>(d * dim))) return false;
     return true;
 }
 
-template <class Visit>
-bool forEachCopyCell(const int32_t* encoded, int dim, Visit&& visit) {
-    if ((headerOf(encoded) & kCells16Bit) != 0)
-        return forEachCopyCellOf<true>(encoded + 1, dim, visit);
-    return forEachCopyCellOf<false>(encoded + 1, dim, visit);
+// body(cells) with the CopyCells of the copy layout `encoded`.
+template <class Body>
+decltype(auto) withCopyCells(const int32_t* encoded, Body&& body) {
+    if ((headerOf(encoded) & kCells16Bit) != 0) return body(CopyCells<true>{encoded + 1});
+    return body(CopyCells<false>{encoded + 1});
 }
 
 // Ends the process with status 2 after a corrupted encoding, naming what

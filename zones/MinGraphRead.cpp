@@ -6,6 +6,7 @@
 
 #include "base/Version.h"
 #include "zones/ClockBits.h"
+#include "zones/DbmPivot.h"
 #include "zones/MinGraph.h"
 #include "zones/MinGraphFormat.h"
 
@@ -30,20 +31,32 @@ namespace {
 // path can only pass through a clock that a stored bound leaves, or through
 // clock 0 when a stored bound enters it (its own bounds, (<= 0) to every
 // clock, hold from the start); the closure runs through those clocks only.
+// An encoding always holds a non-empty zone, so no step needs to look for a
+// negative cycle, and when the stored bounds are small enough for no sum
+// of the closure to leave the word, no step needs to test its sums either.
 void decodeGraph(raw_t* out, const GraphLayout& graph) {
     const int dim = graph.dim;
     dbmInit(out, dim);
     uint32_t clocks[kBitTableWords] = {};
+    uint32_t magnitude = 0;
     graph.forEach([&](int i, int j, raw_t bound) {
         out[i * dim + j] = bound;
+        magnitude |= static_cast<uint32_t>(bound ^ (bound >> 31));
         if (i != 0) {
             setClockBit(clocks, i);
             setClockBit(clocks, j);
         }
         return true;
     });
-    // An encoding always holds a non-empty zone.
-    dbmCloseMarked(out, dim, clocks);
+    if (!closureOfMagnitudeStaysInWord(dim, magnitude)) {
+        dbmCloseMarked(out, dim, clocks);
+        return;
+    }
+    const int words = bitTableWords(dim);
+    for (int w = 0; w < words; ++w) {
+        for (uint32_t pending = clocks[w]; pending != 0; pending &= pending - 1)
+            closeThroughPivot<false, false>(out, dim, w * 32 + __builtin_ctz(pending));
+    }
 }
 
 }  // namespace
@@ -61,9 +74,11 @@ int dbmReadMinGraph(raw_t* out, mingraph_t encoded) {
         return dim;
     }
     for (int i = 0; i < dim; ++i) out[i * dim + i] = kLeZero;
-    forEachCopyCell(encoded, dim, [out](int position, raw_t bound) {
-        out[position] = bound;
-        return true;
+    withCopyCells(encoded, [out, dim](auto cells) {
+        return forEachCopyRun(dim, [&](int start, uint32_t first) {
+            for (int t = 0; t < dim; ++t) out[start + t] = cells[first + static_cast<uint32_t>(t)];
+            return true;
+        });
     });
     return dim;
 }
@@ -85,9 +100,14 @@ void dbmConvexHullMinGraph(raw_t* dbm, int dim, mingraph_t encoded, raw_t* scrat
     const uint32_t header = headerOf(encoded);
     if (headerIsCorrupt(header)) failOnCorruptEncoding("read");
     if ((header & kMinimalBit) == 0) {
-        forEachCopyCell(encoded, dim, [dbm](int position, raw_t bound) {
-            if (bound > dbm[position]) dbm[position] = bound;
-            return true;
+        withCopyCells(encoded, [dbm, dim](auto cells) {
+            return forEachCopyRun(dim, [&](int start, uint32_t first) {
+                for (int t = 0; t < dim; ++t) {
+                    const raw_t bound = cells[first + static_cast<uint32_t>(t)];
+                    if (bound > dbm[start + t]) dbm[start + t] = bound;
+                }
+                return true;
+            });
         });
         return;
     }

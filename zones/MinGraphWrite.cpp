@@ -26,26 +26,37 @@ int32_t* writeHeaderOnly(uint32_t header, const allocator_t& allocator, uint32_t
     return block;
 }
 
+// Writes the copy layout a run of dim cells at a time, without a branch
+// inside the run. Its dim * (dim - 1) cells are an even count, so 16-bit
+// cells fill their last word.
+template <bool cells16>
+void writeCopyCells(const raw_t* dbm, int dim, int32_t* cells) {
+    forEachCopyRun(dim, [&](int start, uint32_t first) {
+        for (int t = 0; t < dim; ++t) {
+            const raw_t bound = dbm[start + t];
+            const uint32_t k = first + static_cast<uint32_t>(t);
+            if constexpr (!cells16) {
+                cells[k] = bound;
+            } else if constexpr (std::endian::native == std::endian::little) {
+                reinterpret_cast<aliasing_half_t*>(cells)[k] =
+                    static_cast<uint16_t>(bound == kInfinity ? kInfinityCell16 : static_cast<uint32_t>(bound));
+            } else {
+                writeCell16(cells, k, bound == kInfinity ? kInfinityCell16 : static_cast<uint32_t>(bound));
+            }
+        }
+        return true;
+    });
+}
+
 int32_t* writeCopyLayout(const raw_t* dbm, int dim, bool cells16, const allocator_t& allocator,
                          uint32_t offset) {
     int32_t* block = allocateEncoding(allocator, offset, copyLayoutWords(static_cast<uint32_t>(dim), cells16));
     int32_t* out = block + offset;
     out[0] = static_cast<int32_t>(static_cast<uint32_t>(dim) | (cells16 ? kCells16Bit : 0));
-    int32_t* cells = out + 1;
-    uint32_t k = 0;
-    for (int i = 0; i < dim; ++i) {
-        const raw_t* row = dbm + i * dim;
-        for (int j = 0; j < dim; ++j) {
-            if (j == i) continue;
-            if (!cells16) {
-                cells[k++] = row[j];
-            } else {
-                const raw_t bound = row[j];
-                writeCell16(cells, k++,
-                            bound == kInfinity ? kInfinityCell16 : static_cast<uint32_t>(bound));
-            }
-        }
-    }
+    if (cells16)
+        writeCopyCells<true>(dbm, dim, out + 1);
+    else
+        writeCopyCells<false>(dbm, dim, out + 1);
     return block;
 }
 

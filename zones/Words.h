@@ -33,13 +33,12 @@ inline bool wordsAllEqual(const int32_t* words, std::size_t count, int32_t value
 }
 
 // True for one address (two null pointers included), false when exactly one
-// is null, else true when the `count` words are equal.
+// is null, else true when the `count` words are equal. Equality of words is
+// equality of their bytes, which the library compares many at a time.
 inline bool wordArraysEqual(const int32_t* a, const int32_t* b, std::size_t count) {
     if (a == b) return true;
     if (a == nullptr || b == nullptr) return false;
-    for (std::size_t k = 0; k < count; ++k)
-        if (a[k] != b[k]) return false;
-    return true;
+    return std::memcmp(a, b, count * sizeof(int32_t)) == 0;
 }
 
 }  // namespace zones

@@ -96,5 +96,18 @@ TEST(MinimalGraph, ChainsAtTheEndsOfTheWordAddWithoutOverflow) {
     }
 }
 
+// The largest bounds whose sums still fit a word: the redundancy test adds
+// them in words, and x_i - x_j <= K for i, j >= 1 is implied by x_i <= K
+// with x_j >= 0 through a tie, never by a wrapped sum.
+TEST(MinimalGraph, LargestBoundsThatAddInWordsKeepOnlyTheClockBounds) {
+    const raw_t top = nonStrictBound(kMaxConstant);
+    const Matrix d = Matrix::closedFrom(4, {{1, 0, top}, {2, 0, top}, {3, 0, top}});
+    ASSERT_EQ(d(1, 2), top);
+    EXPECT_EQ(graphOf(d), (Edges{{0, 1}, {0, 2}, {0, 3}, {1, 0}, {2, 0}, {3, 0}}));
+
+    const Matrix differences = Matrix::closedFrom(3, {{1, 0, top}, {1, 2, nonStrictBound(-kMaxConstant)}});
+    EXPECT_TRUE(sameZone(closureOf(differences, graphOf(differences)), differences));
+}
+
 }  // namespace
 }  // namespace zones
