@@ -110,7 +110,13 @@ int tenTimes(int n) { return 10 * n; }
 
 }  // namespace
 
-std::string timedMutex(int n) {
+namespace {
+
+// The mutual exclusion protocol of N processes P1 … PN over the shared `id`
+// under `declaration`; `entering` and `leaving` are the updates of the edges
+// into and out of cs.
+std::string mutualExclusion(int n, const std::string& declaration, const std::string& entering,
+                            const std::string& leaving) {
     Template p{"P",
                "const int pid",
                "clock x;",
@@ -118,27 +124,21 @@ std::string timedMutex(int n) {
                {{"A", "req", "id == 0", "", "x = 0"},
                 {"req", "wait", "x <= K", "", "x = 0, id = pid"},
                 {"wait", "req", "id == 0", "", "x = 0"},
-                {"wait", "cs", "x > K && id == pid", "", "incs = incs + 1"},
-                {"cs", "A", "", "", "id = 0, incs = incs - 1"}}};
+                {"wait", "cs", "x > K && id == pid", "", entering},
+                {"cs", "A", "", "", leaving}}};
     const auto [instantiation, names] = instances("P", "P", n);
-    return document(concat("const int N = ", std::to_string(n), "; const int K = 2; int[0,N] id; int[0,N] incs;"), {p},
-                    instantiation, concat("system ", names, ";"));
+    return document(concat("const int N = ", std::to_string(n), "; ", declaration), {p}, instantiation,
+                    concat("system ", names, ";"));
 }
 
-std::string fischer(int n) {
-    Template p{"P",
-               "const int pid",
-               "clock x;",
-               {{"A", "", false}, {"req", "x <= K", false}, {"wait", "", false}, {"cs", "", false}},
-               {{"A", "req", "id == 0", "", "x = 0"},
-                {"req", "wait", "x <= K", "", "x = 0, id = pid"},
-                {"wait", "req", "id == 0", "", "x = 0"},
-                {"wait", "cs", "x > K && id == pid", "", ""},
-                {"cs", "A", "", "", "id = 0"}}};
-    const auto [instantiation, names] = instances("P", "P", n);
-    return document(concat("const int N = ", std::to_string(n), "; const int K = 10; int[0,N] id = 0;"), {p},
-                    instantiation, concat("system ", names, ";"));
+}  // namespace
+
+std::string timedMutex(int n) {
+    return mutualExclusion(n, "const int K = 2; int[0,N] id; int[0,N] incs;", "incs = incs + 1",
+                           "id = 0, incs = incs - 1");
 }
+
+std::string fischer(int n) { return mutualExclusion(n, "const int K = 10; int[0,N] id = 0;", "", "id = 0"); }
 
 std::string collisionBus(int n) {
     Template bus{"Bus",
