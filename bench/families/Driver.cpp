@@ -12,7 +12,9 @@
 // Without --family and --load every family and every load shape runs.
 // Families: mutex, bus, traingate, sweep, fischer. Load shapes: constants, globals,
 // locals, indexes (loading alone: syntaxCheck and newXMLSystem2 timed,
-// seconds per 1000 lines).
+// seconds per 1000 lines). A load shape stops at its first document that
+// does not load, and before a document larger than libxml2's largest text
+// node unless --size asks for that size.
 //
 // The columns of a family run are the system's own counts, summed over the
 // passed/waiting lists of the check:
@@ -305,10 +307,16 @@ bool runFamily(const Settings& settings, const families::Family& family) {
     return verdictsRight;
 }
 
+// libxml2 refuses a text node above this many bytes, and a load shape keeps
+// nearly all of its text in one element: a larger document would only time
+// the refusal.
+constexpr size_t kLargestTextNode = 10'000'000;
+
 bool runLoadShape(const Settings& settings, const families::Family& shape) {
     bool loaded = true;
     for (int n = settings.onlySize > 0 ? settings.onlySize : shape.firstSize;; n = shape.nextSize(n)) {
         const std::string document = shape.document(n);
+        if (document.size() > kLargestTextNode && settings.onlySize == 0) break;
         const double lines = families::lineCount(document);
         const Outcome outcome = inChild(settings, [&] { return loadInChild(document); });
         if (outcome.verdict != "loaded") loaded = false;
@@ -317,8 +325,9 @@ bool runLoadShape(const Settings& settings, const families::Family& shape) {
                   << ",,," << number(outcome.seconds) << ",," << outcome.peakKiB << ",,," << lines << ","
                   << number(perThousand(outcome.seconds)) << "," << number(perThousand(outcome.secondsToLoad))
                   << std::endl;
-        if (outcome.overBudget || outcome.seconds > settings.budgetSeconds || settings.onlySize > 0 ||
-            (settings.maxSize > 0 && n >= settings.maxSize))
+        // A document that did not load says nothing about a larger one.
+        if (outcome.verdict != "loaded" || outcome.overBudget || outcome.seconds > settings.budgetSeconds ||
+            settings.onlySize > 0 || (settings.maxSize > 0 && n >= settings.maxSize))
             break;
     }
     return loaded;
