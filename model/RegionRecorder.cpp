@@ -6,10 +6,13 @@
 
 namespace model {
 
-RegionRecorder::RegionRecorder(GlobalState* source)
-    : source_(source),
-      integers_(source->integers(), source->integers() + source->integerCount()),
-      metas_(source->metas(), source->metas() + source->metaCount()) {}
+void RegionRecorder::restart(GlobalState* source) {
+    source_ = source;
+    integers_.assign(source->integers(), source->integers() + source->integerCount());
+    metas_.assign(source->metas(), source->metas() + source->metaCount());
+    constraints_.clear();
+    resets_.clear();
+}
 
 bool RegionRecorder::constrain(const zones::constraint_t* constraints, int n) {
     constraints_.insert(constraints_.end(), constraints, constraints + n);

@@ -15,9 +15,18 @@ class GlobalState;
 // without changing it: values are copies, clock constraints and resets are
 // recorded. `applyBackwards` then turns a zone after the transition into the
 // zone of source valuations that lead into it.
+//
+// A recorder can be started again on another source: it keeps the capacity
+// of its copies and records, so that one kept across the transitions of a
+// search allocates only while they grow.
 class RegionRecorder final : public PublicState {
 public:
-    explicit RegionRecorder(GlobalState* source);
+    // A recorder with no source: `restart` before anything else.
+    RegionRecorder() = default;
+    explicit RegionRecorder(GlobalState* source) { restart(source); }
+
+    // Forgets what was recorded and copies the values of `source`.
+    void restart(GlobalState* source);
 
     int32_t* integers() override { return integers_.data(); }
     int32_t* metas() override { return metas_.data(); }
@@ -40,7 +49,7 @@ public:
     const std::vector<std::pair<int, int32_t>>& resets() const { return resets_; }
 
 private:
-    GlobalState* source_;
+    GlobalState* source_ = nullptr;
     std::vector<int32_t> integers_;
     std::vector<int32_t> metas_;
     std::vector<zones::constraint_t> constraints_;

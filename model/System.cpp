@@ -189,7 +189,12 @@ GlobalState* System::initialState() {
 }
 
 bool System::preImage(GlobalState* source, ConstEdgeArray edges, zones::region& zone) {
-    RegionRecorder recorder(source);
+    RegionRecorder recorder;
+    return preImage(source, edges, zone, recorder);
+}
+
+bool System::preImage(GlobalState* source, ConstEdgeArray edges, zones::region& zone, RegionRecorder& recorder) {
+    recorder.restart(source);
     for (int index = 0; index < source->processCount(); ++index) {
         const TCTLExpressionHandle& invariant = source->location(index)->invariant();
         if (invariant) invariant->evaluate(&recorder);

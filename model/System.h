@@ -15,6 +15,8 @@
 
 namespace model {
 
+class RegionRecorder;
+
 // The compiled network: its processes, all locations in one vector, the
 // updates run before and after every transition, the progress measures, and
 // the pool of state blocks.
@@ -74,6 +76,9 @@ public:
     // (source invariants, clock guards and resets). Source is not changed.
     // Always true: an empty result shows in the zone.
     bool preImage(GlobalState* source, ConstEdgeArray edges, zones::region& zone);
+    // The same, recording into `recorder` (restarted on source), which a
+    // caller computing many pre-images keeps so as not to allocate for each.
+    bool preImage(GlobalState* source, ConstEdgeArray edges, zones::region& zone, RegionRecorder& recorder);
 
     // The state pool.
     // 32-bit words of one block, an even count so that blocks laid one after

@@ -125,8 +125,12 @@ void TransitionFilter::layOut(const SegmentCapacity& capacity) {
         at += capacity.receivers[k];
     }
     receiverBegin_[channels] = at;
-    senderEnd_.assign(channels, nullptr);
-    receiverEnd_.assign(channels, nullptr);
+    // Every segment starts empty; the touched list can name each channel
+    // once, so it never grows while states are put.
+    senderEnd_.assign(senderBegin_.begin(), senderBegin_.end() - 1);
+    receiverEnd_.assign(receiverBegin_.begin(), receiverBegin_.end() - 1);
+    touched_.clear();
+    touched_.reserve(channels);
 
     const size_t processes = static_cast<size_t>(processCount_);
     transition_.assign(std::max<size_t>(processes + 1, 3), nullptr);
@@ -147,8 +151,15 @@ bool TransitionFilter::put(GlobalState* state) {
 }
 
 void TransitionFilter::enumerate(GlobalState* state) {
-    std::copy(senderBegin_.begin(), senderBegin_.end() - 1, senderEnd_.begin());
-    std::copy(receiverBegin_.begin(), receiverBegin_.end() - 1, receiverEnd_.begin());
+    // Only the channels the last state touched can hold edges; their
+    // segments are emptied here rather than after use, so that a state left
+    // by an exception cannot leak its edges into the next one.
+    for (int channel : touched_) {
+        const size_t k = static_cast<size_t>(channel - 1);
+        senderEnd_[k] = senderBegin_[k];
+        receiverEnd_[k] = receiverBegin_[k];
+    }
+    touched_.clear();
     const bool committed = state->hasCommitted();
 
     for (int number = 0; number < processCount_; ++number) {
@@ -167,7 +178,10 @@ void TransitionFilter::enumerate(GlobalState* state) {
         }
     }
 
-    for (int channel = 1; channel <= channelCount_; ++channel) synchronise(state, channel, committed);
+    // Channel by channel in ascending id; the list is short, and sorting it
+    // in place allocates nothing.
+    std::sort(touched_.begin(), touched_.end());
+    for (int channel : touched_) synchronise(state, channel, committed);
 }
 
 void TransitionFilter::append(const Edge* edge, int32_t code) {
@@ -175,12 +189,13 @@ void TransitionFilter::append(const Edge* edge, int32_t code) {
     // declared codes, from which the segments are sized; anything else would
     // write past a segment.
     if (code < -channelCount_ || code > channelCount_) syncOutOfRange();
+    const size_t k = static_cast<size_t>((code > 0 ? code : -code) - 1);
+    if (senderEnd_[k] == senderBegin_[k] && receiverEnd_[k] == receiverBegin_[k])
+        touched_.push_back(static_cast<int>(k) + 1);
     if (code > 0) {
-        size_t k = static_cast<size_t>(code - 1);
         if (senderEnd_[k] == senderBegin_[k + 1]) syncOutOfRange();
         *senderEnd_[k]++ = edge;
     } else {
-        size_t k = static_cast<size_t>(-code - 1);
         if (receiverEnd_[k] == receiverBegin_[k + 1]) syncOutOfRange();
         *receiverEnd_[k]++ = edge;
     }

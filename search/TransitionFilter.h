@@ -91,6 +91,9 @@ private:
     std::vector<const model::Edge**> senderEnd_;
     std::vector<const model::Edge**> receiverBegin_;
     std::vector<const model::Edge**> receiverEnd_;
+    // The channels (ids) whose segments the state at hand filled, in the
+    // order they were first appended to; emptied when the next state comes.
+    std::vector<int> touched_;
     // Where every emitted edge array is built.
     std::vector<const model::Edge*> transition_;
     // Broadcast scratch: per process the number of grouped receivers and a

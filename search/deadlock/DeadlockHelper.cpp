@@ -67,7 +67,7 @@ bool DeadlockHelper::addSuccessor(TransitionItem* item) {
     HeldState successor(item->first);
     zones::region& zone = successor->zone();
     if (!successor->applyInvariants()) return true;
-    system_->preImage(source_, item->second, zone);
+    system_->preImage(source_, item->second, zone, recorder_);
     // A source outside its own invariant leaves nothing to take away.
     if (hasEmptyMark(zone)) return true;
     if (mayDelay()) zones::dbmDown(zone.bounds(), zone.dimension(), 1);

@@ -2,6 +2,7 @@
 
 #include "base/Object.h"
 #include "model/GlobalState.h"
+#include "model/RegionRecorder.h"
 #include "model/System.h"
 #include "pipeline/Connectable.h"
 #include "pipeline/ConnectableCollection.h"
@@ -50,6 +51,8 @@ private:
     // Valid during one deadlockedPart.
     model::GlobalState* source_ = nullptr;
     zones::CDDHandle accumulated_;
+    // Kept across successors and states, so that pre-images do not allocate.
+    model::RegionRecorder recorder_;
     // Whether time may pass in the source, asked once per call when the
     // first successor needs it: 0 no, 1 yes, -1 not yet asked.
     int mayDelay_ = -1;

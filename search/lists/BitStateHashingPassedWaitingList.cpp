@@ -77,9 +77,14 @@ bool BitStateHashingPassedWaitingList<Key>::put(TransitionItem* item) {
     GlobalState* state = item->first;
     HeldState held(state);
     requireOrder(order_);
-    // The bit is computed only for a state that is stored and waits.
+    // The bit is computed only for a state that is stored and waits, from
+    // the discrete hash the insertion has just computed; the zone is hashed
+    // after the insertion, which may have widened it.
     return storeAndPassOn(*set_, item, std::move(held), false, [&](Key key) {
-        const Item pushed{bitOf(*state), key};
+        uint32_t discrete = 0;
+        const uint32_t bit = set_->lastDiscreteHash(discrete) ? table().indexOf(stateBitHash(discrete, state->zone()))
+                                                              : bitOf(*state);
+        const Item pushed{bit, key};
         order_->push(state, &pushed);
     });
 }

@@ -71,6 +71,7 @@ uint32_t AbstractStateSet::prepare(const GlobalState& state) {
     ++lookupSerial_;
     const DiscreteHash hash = hashDiscretePart(state, locationWords_);
     locationHash_ = hash.locations;
+    discreteHash_ = hash.whole;
     stateCost_ = state.getCost();
     return hash.whole;
 }

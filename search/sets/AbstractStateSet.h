@@ -56,6 +56,10 @@ public:
 
     int insert(model::GlobalState* state, bool lock, StateKey* out, bool mark) override;
     bool contains(model::GlobalState* state) override;
+    bool lastDiscreteHash(uint32_t& hash) const override {
+        hash = discreteHash_;
+        return lookupSerial_ != 0;
+    }
     // Takes the entry out of the set when it is still in it (a second
     // remove, or a remove of an entry a later insertion took out, changes
     // nothing); frees it only when it is not locked.
@@ -162,6 +166,7 @@ private:
     int processCount_ = 0;
     std::vector<uint32_t> locationWords_;
     uint32_t locationHash_ = 0;
+    uint32_t discreteHash_ = 0;
     int32_t stateCost_ = 0;
     uint64_t lookupSerial_ = 0;
 };

@@ -16,8 +16,10 @@ using base::Bug;
 namespace search {
 
 uint32_t stateBitHash(const GlobalState& state, std::vector<uint32_t>& scratch) {
-    const uint32_t discrete = hashDiscretePart(state, scratch).whole;
-    const zones::region& zone = state.zone();
+    return stateBitHash(hashDiscretePart(state, scratch).whole, state.zone());
+}
+
+uint32_t stateBitHash(uint32_t discrete, const zones::region& zone) {
     const auto dim = static_cast<uint32_t>(zone.dimension());
     return zones::hashWords(reinterpret_cast<const uint32_t*>(zone.bounds()), dim * dim, discrete);
 }

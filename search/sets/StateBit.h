@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/GlobalState.h"
+#include "zones/Region.h"
 
 namespace search {
 
@@ -13,6 +14,9 @@ namespace search {
 // not hashed. `scratch` holds the location words between calls,
 // so that hashing allocates nothing once it has grown.
 uint32_t stateBitHash(const model::GlobalState& state, std::vector<uint32_t>& scratch);
+// The same hash for a state whose discrete part hashes to `discrete`
+// (DiscreteHash::whole) and whose zone is `zone`.
+uint32_t stateBitHash(uint32_t discrete, const zones::region& zone);
 
 // A table of `bitCount` bits, all clear at first.
 //

@@ -13,6 +13,7 @@
 // one.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "base/Object.h"
@@ -59,6 +60,11 @@ public:
     virtual int insert(model::GlobalState* state, bool lock, Key* out, bool mark) = 0;
     // Some stored state covers the state. Stores nothing.
     virtual bool contains(model::GlobalState* state) = 0;
+    // The hash of the discrete part (DiscreteHash::whole) of the state the
+    // last insert or contains handled, so that a caller that needs it as
+    // well does not hash the state again; false, and `hash` untouched, for a
+    // set that does not hash states by their discrete part.
+    virtual bool lastDiscreteHash(uint32_t& hash) const { return false; }
 
     // The operations on keys take any key `insert` handed out and that has
     // not been released, and work on the entry the key leads to.

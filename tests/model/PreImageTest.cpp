@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "model/RegionRecorder.h"
 #include "model/fixtures/ModelTest.h"
 #include "model/System.h"
 
@@ -88,6 +89,51 @@ TEST_F(PreImage, ConstraintsContradictingThroughAThirdClockEmptyTheZone) {
     EXPECT_TRUE(isEmpty(*zone));
     zones::region::destroy(zone);
     source->release();
+}
+
+// A caller computing many pre-images keeps one recorder: what it recorded
+// for one source and transition (a guard, a reset, updated values) must not
+// reach the next, which gets what a fresh recorder gives.
+TEST_F(PreImage, KeptRecorderStartsAfreshOnEachSource) {
+    int x = model.clock("x");
+    int i = model.integer("i");
+    auto& p = model.process("P").locationsNamed(2);
+    p.edge(0, 1).clockGuard(clockConstraints({atMost(0, x, -2)})).update(resetClock(x, 0));
+    p.edge(0, 1).update(assignInteger(i, 5));
+    base::Handle<RecordingExpression> seen(new RecordingExpression(1, 1, 0));
+    p.edge(1, 0).update(seen);
+    base::Handle<System> system = model.buildPrepared();
+    auto edge = [&](int number) { return system->process(0).getEdges()[static_cast<size_t>(number)].get(); };
+    const Edge* guarded[] = {edge(0), nullptr};
+    const Edge* assigning[] = {edge(1), nullptr};
+    const Edge* recording[] = {edge(2), nullptr};
+    GlobalState* first = makeState(*system, {0}, {1});
+    GlobalState* second = makeState(*system, {1}, {7});
+    first->delay();
+    second->delay();
+
+    RegionRecorder kept;
+    struct Step {
+        GlobalState* source;
+        const Edge* const* transition;
+    };
+    for (const Step& step : {Step{first, guarded}, Step{first, assigning}, Step{second, recording}}) {
+        zones::region* withKept = zoneOf(*system, {atMost(x, 0, 5)});
+        zones::region* fresh = zoneOf(*system, {atMost(x, 0, 5)});
+        EXPECT_TRUE(system->preImage(step.source, step.transition, *withKept, kept));
+        EXPECT_TRUE(system->preImage(step.source, step.transition, *fresh));
+        EXPECT_TRUE(*withKept == *fresh);
+        for (zones::region* zone : {withKept, fresh}) zones::region::destroy(zone);
+    }
+    // The recording edge read the second source's value and location both
+    // times, never the first source's updated copy.
+    ASSERT_EQ(seen->observations().size(), 2u);
+    for (const auto& observation : seen->observations()) {
+        EXPECT_EQ(observation.integers, std::vector<int32_t>{7});
+        EXPECT_EQ(observation.locations, std::vector<int>{1});
+    }
+    first->release();
+    second->release();
 }
 
 }  // namespace

@@ -313,6 +313,49 @@ TEST_F(TransitionFilterTest, AnswersTheDownstreamsAnswerToTheEndMarker) {
     }
 }
 
+// Segments are filled only for the channels a state's edges name; a channel
+// named by one state and not, or only on one side, by the next must offer the
+// next state nothing of the first. Each channel kind, since broadcast and
+// binary channels are synchronised apart.
+TEST_F(TransitionFilterTest, ChannelOfAnEarlierStateOffersNoStaleEdges) {
+    struct Kind {
+        const char* name;
+        bool urgent;
+        bool broadcast;
+        // What (sender, receiver), (no sender, receiver), (sender, no
+        // receiver) give, in that order of states, and the first again.
+        std::vector<std::string> expected;
+    };
+    const Kind kinds[] = {
+        {"binary", false, false, {"0.0 1.0", "end", "end", "end", "0.0 1.0", "end"}},
+        {"urgent", true, false, {"0.0 1.0", "end", "end", "end", "0.0 1.0", "end"}},
+        {"broadcast", false, true, {"0.0 1.0", "end", "end", "0.0", "end", "0.0 1.0", "end"}},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        clearGlobalTables();
+        HandBuiltSystem network;
+        int other = network.channel("other");
+        int c = network.channel("c", kind.urgent, kind.broadcast);
+        // Location 1 of each process synchronises on another channel only,
+        // so that its segments are touched while those of c stay empty.
+        auto& p0 = network.process("P0").locationsNamed(2);
+        p0.edge(0, 0).sendOn(c);
+        p0.edge(1, 1).sendOn(other);
+        auto& p1 = network.process("P1").locationsNamed(2);
+        p1.edge(0, 0).receiveOn(c);
+        p1.edge(1, 1).receiveOn(other);
+        base::Handle<System> built = network.buildPrepared();
+        search::TransitionFilter transitions;
+        ItemRecorder sink(ItemRecorder::Owns::EndMarkerState);
+        wireFilter(transitions, *built, sink);
+        for (const std::vector<int>& locations :
+             std::vector<std::vector<int>>{{0, 0}, {1, 0}, {0, 1}, {0, 0}})
+            EXPECT_TRUE(transitions.put(fixtures::makeState(*built, locations)));
+        EXPECT_EQ(sink.transitions(), kind.expected);
+    }
+}
+
 // A synchronisation that cannot be computed on an enabled edge is a fault of
 // the model: its exception arrives unchanged, and so does one of the guard
 // consulted about it.

@@ -95,6 +95,23 @@ TEST_F(BitStateListTest, DiscardedStateIsNotRemembered) {
     EXPECT_TRUE(again->equals(*a));
 }
 
+// Each state put waits with the bit of its own discrete part and zone, also
+// after a state of another discrete part and a covered one went in before
+// it: every explored state's bit is the one computed from the state alone.
+TEST_F(BitStateListTest, EachWaitingStateCarriesItsOwnBit) {
+    GlobalState* a = world->state(kOne, {le(1, 0, 3)});
+    GlobalState* b = world->state(kTwo);
+    GlobalState* c = world->state(kOne, {le(2, 0, 1)});
+    auto list = make();
+    ASSERT_TRUE(put(*list, a));
+    EXPECT_FALSE(put(*list, world->state(kOne, {le(1, 0, 2)}))) << "covered by a";
+    ASSERT_TRUE(put(*list, b));
+    ASSERT_TRUE(put(*list, c));
+    EXPECT_EQ(drain(*list).size(), 3u);
+    for (GlobalState* explored : {a, b, c}) EXPECT_FALSE(list->addPassed(explored));
+    EXPECT_TRUE(list->addPassed(world->state({1, 1, 0, 0})));
+}
+
 // A waiting state replaced by a covering one: the key leads to the covering
 // state, and its own bit decides, not the bit of the state put first.
 TEST_F(BitStateListTest, CoveringReplacementOfAnExploredStateIsExploredOnce) {

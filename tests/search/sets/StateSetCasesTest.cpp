@@ -10,6 +10,7 @@
 #include "model/fixtures/ModelTest.h"
 #include "search/sets/CompactStateSet.h"
 #include "search/sets/ConvexHullStateSet.h"
+#include "search/sets/DiscreteHash.h"
 #include "search/sets/StorageStateSet.h"
 #include "search/sets/StateSet.h"
 
@@ -256,6 +257,36 @@ TEST_F(StateSetCasesTest, BytesInUseFollowTheStoredStates) {
         EXPECT_LT(set->bytesInUse(), stored);
         ASSERT_EQ(set->insert(world.state(kOne, {le(1, 0, 3)}), false, nullptr, false), InsertStored);
         EXPECT_EQ(set->bytesInUse(), stored);
+    }
+}
+
+// The bit-state list takes the discrete hash of the state it has just
+// inserted from the set instead of hashing the state again: it must be that
+// state's own, whatever the insertion or lookup answered.
+TEST_F(StateSetCasesTest, LastDiscreteHashIsThatOfTheStateJustHandled) {
+    for (const SetKind& kind : statesettest::allSetKinds(true)) {
+        SCOPED_TRACE(kind.name);
+        StateSetWorld world(2);
+        auto set = world.configured(kind);
+        uint32_t hash = 0;
+        EXPECT_FALSE(set->lastDiscreteHash(hash)) << "nothing handled yet";
+        std::vector<uint32_t> words;
+        auto expectHashOf = [&](GlobalState* state, const char* step) {
+            ASSERT_TRUE(set->lastDiscreteHash(hash)) << step;
+            EXPECT_EQ(hash, search::hashDiscretePart(*state, words).whole) << step;
+        };
+        GlobalState* stored = world.state(kOne, {le(1, 0, 3)});
+        ASSERT_EQ(set->insert(stored, false, nullptr, false), InsertStored);
+        expectHashOf(stored, "stored");
+        GlobalState* other = world.state(kTwo);
+        ASSERT_EQ(set->insert(other, false, nullptr, false), InsertStored);
+        expectHashOf(other, "stored, another discrete part");
+        GlobalState* covered = world.state(kOne, {le(1, 0, 2)});
+        ASSERT_EQ(set->insert(covered, false, nullptr, false), InsertCovered);
+        expectHashOf(covered, "covered");
+        GlobalState* absent = world.state({1, 1, 0, 0});
+        EXPECT_FALSE(set->contains(absent));
+        expectHashOf(absent, "looked up");
     }
 }
 
