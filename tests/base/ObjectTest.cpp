@@ -7,6 +7,14 @@
 
 using base::Bug;
 
+// GCC 12 at -O3 inlines a handle's release, with its delete on the path
+// where the count reaches 0, into these tests and then warns that the
+// object is read after it, although the count the test reads is not 0
+// there. The tests count the objects alive, which would show a real one.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
+
 namespace {
 
 // Counts live instances so that tests see exactly when objects die.
