@@ -7,8 +7,9 @@ using namespace model;
 
 namespace search {
 
-CompactStateSet::CompactStateSet()
-    : integerCount_(VariableInfo::integers().size()),
+CompactStateSet::CompactStateSet(storage::TableStart start)
+    : AbstractStateSet(start),
+      integerCount_(VariableInfo::integers().size()),
       metaCount_(VariableInfo::metas().size()),
       dimension_(ClockInfo::size()),
       scratch_(static_cast<size_t>(dimension_) * static_cast<size_t>(dimension_)) {}
