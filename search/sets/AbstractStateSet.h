@@ -8,7 +8,7 @@
 #include "model/IntrusiveHashTable.h"
 #include "model/System.h"
 #include "search/sets/StateSet.h"
-#include "search/sets/TableBits.h"
+#include "search/sets/SetStart.h"
 #include "storage/TableStart.h"
 
 namespace search {
@@ -37,7 +37,7 @@ struct StateEntry {
 // (hashDiscretePart, DiscreteHash.h): hashWords of the location words (the
 // ControlStateVector index of every process's location) with seed 0, then of
 // the integer values with that result as seed. The table starts with 4096
-// buckets, or 16 for a set that starts small (search/sets/TableBits.h),
+// buckets, or 16 for a set that starts small (search/sets/SetStart.h),
 // chosen by the top bits of the hash, and doubles above two entries per
 // bucket. An insertion visits, in chain order, only the entries whose
 // full hash equals the state's, and asks the subclass to `compare` each

@@ -12,7 +12,8 @@ CompactStateSet::CompactStateSet(storage::TableStart start)
       integerCount_(VariableInfo::integers().size()),
       metaCount_(VariableInfo::metas().size()),
       dimension_(ClockInfo::size()),
-      scratch_(static_cast<size_t>(dimension_) * static_cast<size_t>(dimension_)) {}
+      scratch_(static_cast<size_t>(dimension_) * static_cast<size_t>(dimension_)),
+      allocator_(firstPoolWordsFor(start)) {}
 
 CompactStateSet::~CompactStateSet() = default;
 

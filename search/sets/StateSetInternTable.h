@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "model/IntrusiveHashTable.h"
-#include "search/sets/TableBits.h"
+#include "search/sets/SetStart.h"
 #include "storage/TableStart.h"
 #include "zones/DataAllocator.h"
 

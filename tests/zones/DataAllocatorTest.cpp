@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "MatrixFixture.h"
@@ -140,6 +141,58 @@ TEST(DataAllocator, RequestAboveAPoolGetsABlockOfItsOwn) {
     small[3] = 5;
     allocator.deallocate(again, kPool + 1);
     EXPECT_EQ(allocator.poolCount(), 1u);
+}
+
+// Pools double from a small first one; a request larger than the next pool
+// gets a pool of its own size and the doubling goes on; the rest of each
+// pool left behind stays usable as a free block.
+TEST(DataAllocator, PoolsDoubleFromASmallFirstPool) {
+    DataAllocator allocator(64);
+    EXPECT_EQ(allocator.nextPoolWords(), 64u);
+    EXPECT_EQ(allocator.freeListCount(), 0u) << "free lists come with the first block given back";
+    int32_t* first = allocator.allocate(60);
+    EXPECT_EQ(allocator.nextPoolWords(), 128u);
+    int32_t* second = allocator.allocate(10);  // the first pool has 4 words left
+    EXPECT_EQ(allocator.poolCount(), 2u);
+    EXPECT_EQ(allocator.freeBlocks(4), 1u);
+    int32_t* large = allocator.allocate(1000);  // more than the next pool's 256
+    EXPECT_EQ(allocator.poolCount(), 3u);
+    EXPECT_EQ(allocator.nextPoolWords(), 512u);
+    int32_t* secondRest = allocator.allocate(118);
+    EXPECT_EQ(secondRest, second + 10);
+    int32_t* firstRest = allocator.allocate(4);
+    EXPECT_EQ(firstRest, first + 60);
+    int32_t* fourth = allocator.allocate(2);  // the large request's pool is full
+    EXPECT_EQ(allocator.poolCount(), 4u);
+    EXPECT_EQ(allocator.nextPoolWords(), 1024u);
+
+    const std::vector<std::pair<int32_t*, uint32_t>> blocks = {
+        {first, 60}, {second, 10}, {large, 1000}, {secondRest, 118}, {firstRest, 4}, {fourth, 2}};
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        EXPECT_TRUE(aligned8(blocks[b].first));
+        std::fill(blocks[b].first, blocks[b].first + blocks[b].second, static_cast<int32_t>(b));
+    }
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        EXPECT_TRUE(std::all_of(blocks[b].first, blocks[b].first + blocks[b].second,
+                                [b](int32_t w) { return w == static_cast<int32_t>(b); }))
+            << "block " << b << " was overwritten";
+}
+
+TEST(DataAllocator, FirstPoolSizesAreKeptEvenAndWithinOnePool) {
+    struct Case {
+        uint32_t asked;
+        uint32_t firstPool;
+    };
+    const Case cases[] = {{0, 2}, {63, 64}, {kPool + 8, kPool}};
+    for (const Case& c : cases) EXPECT_EQ(DataAllocator(c.asked).nextPoolWords(), c.firstPool) << c.asked;
+    EXPECT_EQ(DataAllocator().nextPoolWords(), kPool);
+
+    DataAllocator allocator(kPool / 2);
+    allocator.allocate(2);
+    EXPECT_EQ(allocator.nextPoolWords(), kPool);
+    allocator.allocate(kPool);
+    EXPECT_EQ(allocator.poolCount(), 2u);
+    EXPECT_EQ(allocator.nextPoolWords(), kPool) << "pools stop doubling at the largest size";
 }
 
 TEST(DataAllocator, EncodingsGoThroughTheAllocatorRecord) {
