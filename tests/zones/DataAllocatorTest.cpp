@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
-#include <utility>
 #include <vector>
 
 #include "MatrixFixture.h"
@@ -20,6 +19,24 @@ namespace {
 constexpr uint32_t kPool = DataAllocator::kPoolWords;
 
 bool aligned8(const int32_t* block) { return reinterpret_cast<std::uintptr_t>(block) % 8 == 0; }
+
+struct Block {
+    int32_t* words;
+    uint32_t size;
+};
+
+// Fills block b with the value b, then checks that no block was overwritten
+// by another: the blocks do not overlap. Every block must be 8-byte aligned.
+void fillAndCheck(const std::vector<Block>& all) {
+    for (std::size_t b = 0; b < all.size(); ++b) {
+        EXPECT_TRUE(aligned8(all[b].words));
+        std::fill(all[b].words, all[b].words + all[b].size, static_cast<int32_t>(b));
+    }
+    for (std::size_t b = 0; b < all.size(); ++b)
+        ASSERT_TRUE(std::all_of(all[b].words, all[b].words + all[b].size,
+                                [b](int32_t w) { return w == static_cast<int32_t>(b); }))
+            << "block " << b << " was overwritten";
+}
 
 TEST(DataAllocator, ZeroWordsIsNoBlockAndTheFirstPoolComesWithTheFirstBlock) {
     DataAllocator allocator;
@@ -86,21 +103,7 @@ TEST(DataAllocator, RestOfAFullPoolBecomesAFreeBlock) {
 TEST(DataAllocator, RandomSizesFillAPoolAlignedAndReuseWithoutOverlap) {
     DataAllocator allocator;
     std::mt19937 rng(5);
-    struct Block {
-        int32_t* words;
-        uint32_t size;
-    };
     std::vector<Block> blocks;
-    const auto fillAndCheck = [&](const std::vector<Block>& all) {
-        for (std::size_t b = 0; b < all.size(); ++b) {
-            EXPECT_TRUE(aligned8(all[b].words));
-            std::fill(all[b].words, all[b].words + all[b].size, static_cast<int32_t>(b));
-        }
-        for (std::size_t b = 0; b < all.size(); ++b)
-            ASSERT_TRUE(std::all_of(all[b].words, all[b].words + all[b].size,
-                                    [b](int32_t w) { return w == static_cast<int32_t>(b); }))
-                << "block " << b << " was overwritten";
-    };
 
     // Sizes 1 to 64 with many single words, until the first pool is full.
     uint32_t used = 0;
@@ -165,17 +168,7 @@ TEST(DataAllocator, PoolsDoubleFromASmallFirstPool) {
     int32_t* fourth = allocator.allocate(2);  // the large request's pool is full
     EXPECT_EQ(allocator.poolCount(), 4u);
     EXPECT_EQ(allocator.nextPoolWords(), 1024u);
-
-    const std::vector<std::pair<int32_t*, uint32_t>> blocks = {
-        {first, 60}, {second, 10}, {large, 1000}, {secondRest, 118}, {firstRest, 4}, {fourth, 2}};
-    for (std::size_t b = 0; b < blocks.size(); ++b) {
-        EXPECT_TRUE(aligned8(blocks[b].first));
-        std::fill(blocks[b].first, blocks[b].first + blocks[b].second, static_cast<int32_t>(b));
-    }
-    for (std::size_t b = 0; b < blocks.size(); ++b)
-        EXPECT_TRUE(std::all_of(blocks[b].first, blocks[b].first + blocks[b].second,
-                                [b](int32_t w) { return w == static_cast<int32_t>(b); }))
-            << "block " << b << " was overwritten";
+    fillAndCheck({{first, 60}, {second, 10}, {large, 1000}, {secondRest, 118}, {firstRest, 4}, {fourth, 2}});
 }
 
 TEST(DataAllocator, FirstPoolSizesAreKeptEvenAndWithinOnePool) {
