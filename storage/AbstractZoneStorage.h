@@ -3,11 +3,9 @@
 // The table, reference counts and exact flag shared by the zone storages.
 //
 // A record, in the words of the allocator: the `next` pointer of its chain,
-// the `back` pointer (the address of the pointer that points to the
-// record), the header word, then the stored zone from word kDataWord on.
-// Header: bits 16-31 the upper half of the hash, bits 0-15 the reference
-// count, which stays at 0xffff once it gets there. A handle is the address
-// of the first data word.
+// the full hash, the reference count (which stays at 0xffff once it gets
+// there), then the stored zone from word kDataWord on. A handle is the
+// address of the first data word.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +17,7 @@ namespace storage {
 
 class AbstractZoneStorage : public ZoneStorage {
 public:
-    AbstractZoneStorage(zones::DataAllocator* allocator, bool growEarly);
+    AbstractZoneStorage(zones::DataAllocator* allocator, bool growEarly, TableStart start);
 
     void setProperty(const char* key, const void* value) override;
     void release(handle_t handle) override;
@@ -35,12 +33,13 @@ public:
 protected:
     struct Record {
         Record* next;
-        Record** back;
-        uint32_t header;
-        // The stored zone follows the header word.
+        uint32_t hash;
+        uint32_t references;
+        // The stored zone follows.
     };
     // Words before the stored zone: encoders leave them to the record.
-    static constexpr std::size_t kDataWord = offsetof(Record, header) / sizeof(int32_t) + 1;
+    static constexpr std::size_t kDataWord = sizeof(Record) / sizeof(int32_t);
+    static_assert(sizeof(Record) % sizeof(int32_t) == 0, "the stored zone starts on a word");
 
     static const int32_t* dataOf(handle_t handle) { return reinterpret_cast<const int32_t*>(handle); }
 
@@ -49,8 +48,8 @@ protected:
     template <class Matches>
     handle_t findReferenced(uint32_t hash, Matches&& matches) {
         for (Record* record = table_.chain(hash); record != nullptr; record = record->next) {
-            if (((record->header ^ hash) & kHashHalf) != 0 || !matches(dataOf(handleOf(record)))) continue;
-            if ((record->header & kCountMask) != kPermanentCount) ++record->header;
+            if (record->hash != hash || !matches(dataOf(handleOf(record)))) continue;
+            if (record->references != kPermanentCount) ++record->references;
             return handleOf(record);
         }
         return kNullHandle;
@@ -66,8 +65,6 @@ protected:
     zones::DataAllocator* allocator_;
 
 private:
-    static constexpr uint32_t kHashHalf = 0xffff0000;
-    static constexpr uint32_t kCountMask = 0xffff;
     static constexpr uint32_t kPermanentCount = 0xffff;
 
     static handle_t handleOf(Record* record) {

@@ -20,7 +20,6 @@ constexpr uint32_t kLargestSingleMagnitude = (uint32_t{1} << 25) - 1;
 // Tag and width code of a single inline value (b = 3, count 0).
 constexpr uint32_t kSingleValue = 14;
 
-constexpr uint32_t kHashHalf = 0xffff0000;
 constexpr uint32_t kRecordWidthMask = 7;
 constexpr uint32_t kRecordLongCount = 8;
 constexpr uint32_t kRecordDifferences = 16;
@@ -151,13 +150,13 @@ int restoreFamily(int32_t* out, handle_t handle, bool signedFamily) {
 
 }  // namespace
 
-CompressIntStorage::CompressIntStorage(zones::DataAllocator* allocator, bool growEarly)
-    : CopyIntStorage(allocator, growEarly) {}
+CompressIntStorage::CompressIntStorage(zones::DataAllocator* allocator, bool growEarly, TableStart start)
+    : CopyIntStorage(allocator, growEarly, start) {}
 
 handle_t CompressIntStorage::saveRecord(const int32_t* values, uint32_t n, uint32_t d, bool differences,
                                         uint32_t hash) {
     const bool longCount = n > kLargestShortCount;
-    const uint32_t header = (hash & kHashHalf) | (longCount ? kRecordLongCount : n << 5) |
+    const uint32_t header = (longCount ? kRecordLongCount : n << 5) |
                             (differences ? kRecordDifferences : 0) | d;
     const std::size_t words = packed::wordsFor(n, d);
     if (packed_.size() < words) packed_.resize(words);

@@ -17,10 +17,10 @@
 // complement (signed family). The largest counts written are 23, 12, 6 and 3
 // for b = 0..3.
 //
-// A record: the `next` pointer, the header word, the count when it exceeds
-// 2047, then n fields of 2^d bits (storage/PackedFields.h). Header: bits 0-2
-// d, bit 3 the count in the following word, bit 4 difference form, bits
-// 5-15 the count when at most 2047, bits 16-31 the upper half of the hash.
+// A record: the `next` pointer, the full hash, the header word, the count
+// when it exceeds 2047, then n fields of 2^d bits (storage/PackedFields.h).
+// Header: bits 0-2 d, bit 3 the count in the following word, bit 4
+// difference form, bits 5-15 the count when at most 2047, bits 16-31 0.
 //
 // The plain family chooses values or differences, whichever needs fewer
 // bits; the signed family always stores values, sign-extending each field.
@@ -34,7 +34,7 @@ namespace storage {
 
 class CompressIntStorage : public CopyIntStorage {
 public:
-    CompressIntStorage(zones::DataAllocator* allocator, bool growEarly);
+    CompressIntStorage(zones::DataAllocator* allocator, bool growEarly, TableStart start = TableStart::Large);
 
     int restore(int32_t* out, handle_t handle) const override;
     handle_t save(const int32_t* values, int n, uint32_t hash) override;

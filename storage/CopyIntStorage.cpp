@@ -8,7 +8,6 @@ namespace storage {
 
 namespace {
 
-constexpr uint32_t kHashHalf = 0xffff0000;
 constexpr uint32_t kLargestShortCount = 0x7fff;
 constexpr uint32_t kLongCount = 0x8000;
 
@@ -26,14 +25,14 @@ Layout layoutOf(const uint32_t* header) {
 
 }  // namespace
 
-CopyIntStorage::CopyIntStorage(zones::DataAllocator* allocator, bool growEarly)
-    : DiscreteStorage(allocator), table_(growEarly) {}
+CopyIntStorage::CopyIntStorage(zones::DataAllocator* allocator, bool growEarly, TableStart start)
+    : DiscreteStorage(allocator), table_(growEarly, bucketsFor(start)) {}
 
 handle_t CopyIntStorage::findOrInsert(uint32_t header, bool longCount, uint32_t count, const uint32_t* data,
                                       std::size_t words, uint32_t hash) {
     const auto* wanted = reinterpret_cast<const int32_t*>(data);
     for (Record* record = table_.chain(hash); record != nullptr; record = record->next) {
-        if (record->header != header) continue;
+        if (record->hash != hash || record->header != header) continue;
         const uint32_t* stored = reinterpret_cast<const uint32_t*>(record) + kHeaderWord + 1;
         if (longCount) {
             if (*stored != count) continue;
@@ -45,13 +44,14 @@ handle_t CopyIntStorage::findOrInsert(uint32_t header, bool longCount, uint32_t 
     const std::size_t recordWords = kHeaderWord + 1 + (longCount ? 1 : 0) + words;
     int32_t* block = allocator_->allocate(static_cast<uint32_t>(recordWords));
     auto* record = reinterpret_cast<Record*>(block);
+    record->hash = hash;
     record->header = header;
     int32_t* stored = block + kHeaderWord + 1;
     if (longCount) *stored++ = static_cast<int32_t>(count);
     zones::copyWords(stored, wanted, words);
     // Counted first: a table that cannot grow throws with the record linked.
     recordWords_ += recordWords;
-    table_.link(record, hash);
+    table_.link(record);
     return reinterpret_cast<handle_t>(&record->header);
 }
 
@@ -66,7 +66,7 @@ handle_t CopyIntStorage::save(const int32_t* values, int n, uint32_t hash) {
     if (n <= 0) return kNullHandle;
     const auto count = static_cast<uint32_t>(n);
     const bool longCount = count > kLargestShortCount;
-    const uint32_t header = (hash & kHashHalf) | (longCount ? kLongCount : count);
+    const uint32_t header = longCount ? kLongCount : count;
     return findOrInsert(header, longCount, count, reinterpret_cast<const uint32_t*>(values), count, hash);
 }
 

@@ -3,10 +3,10 @@
 // Integer vectors kept as plain copies.
 //
 // A record, in the words of the allocator: the `next` pointer of its chain,
-// the header word, the count when it does not fit the header, the values.
-// Header: bits 16-31 the upper half of the hash, bits 0-15 the count when it
-// is at most 0x7fff, else 0x8000 and the count in the following word. A
-// record handle is the address of the header word. The three families are
+// the full hash, the header word, the count when it does not fit the header,
+// the values. Header: bits 0-15 the count when it is at most 0x7fff, else
+// 0x8000 and the count in the following word; bits 16-31 are 0. A record
+// handle is the address of the header word. The three families are
 // one here: each stores exactly the values it is given.
 
 #include <cstddef>
@@ -20,7 +20,7 @@ namespace storage {
 
 class CopyIntStorage : public DiscreteStorage {
 public:
-    CopyIntStorage(zones::DataAllocator* allocator, bool growEarly);
+    CopyIntStorage(zones::DataAllocator* allocator, bool growEarly, TableStart start = TableStart::Large);
 
     int restore(int32_t* out, handle_t handle) const override;
     handle_t save(const int32_t* values, int n, uint32_t hash) override;
@@ -50,6 +50,7 @@ public:
 protected:
     struct Record {
         Record* next;
+        uint32_t hash;
         uint32_t header;
         // The count (when long) and the data follow the header word.
     };

@@ -7,8 +7,8 @@ namespace storage {
 using zones::raw_t;
 using zones::relation_t;
 
-DBMStorage::DBMStorage(zones::DataAllocator* allocator, bool growEarly, bool cells16)
-    : AbstractZoneStorage(allocator, growEarly),
+DBMStorage::DBMStorage(zones::DataAllocator* allocator, bool growEarly, bool cells16, TableStart start)
+    : AbstractZoneStorage(allocator, growEarly, start),
       cells16_(cells16),
       scratch_(static_cast<std::size_t>(scratchDimension_ * scratchDimension_)) {}
 
@@ -55,8 +55,8 @@ int DBMStorage::dimension(handle_t handle) const {
 
 std::size_t DBMStorage::dataWords(const int32_t* data) const { return zones::mingraphSize(data); }
 
-MinDBMStorage::MinDBMStorage(zones::DataAllocator* allocator, bool growEarly, bool cells16)
-    : DBMStorage(allocator, growEarly, cells16) {}
+MinDBMStorage::MinDBMStorage(zones::DataAllocator* allocator, bool growEarly, bool cells16, TableStart start)
+    : DBMStorage(allocator, growEarly, cells16, start) {}
 
 handle_t MinDBMStorage::save(const raw_t* dbm, int dim, uint32_t hash) {
     if (dim == 1) return kNullHandle;

@@ -18,7 +18,8 @@ namespace storage {
 
 class DBMStorage : public AbstractZoneStorage {
 public:
-    DBMStorage(zones::DataAllocator* allocator, bool growEarly, bool cells16);
+    DBMStorage(zones::DataAllocator* allocator, bool growEarly, bool cells16,
+               TableStart start = TableStart::Large);
 
     void restore(zones::raw_t* out, handle_t handle) const override;
     handle_t save(const zones::raw_t* dbm, int dim, uint32_t hash) override;
@@ -41,7 +42,8 @@ private:
 
 class MinDBMStorage : public DBMStorage {
 public:
-    MinDBMStorage(zones::DataAllocator* allocator, bool growEarly, bool cells16);
+    MinDBMStorage(zones::DataAllocator* allocator, bool growEarly, bool cells16,
+                  TableStart start = TableStart::Large);
 
     // Computes the zone's minimal graph once, compares stored zones with it
     // and, when none is equal, encodes from it.

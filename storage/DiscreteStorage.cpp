@@ -5,9 +5,10 @@
 
 namespace storage {
 
-std::unique_ptr<DiscreteStorage> makeDiscreteStorage(zones::DataAllocator* allocator, bool growEarly, int kind) {
-    if (kDiscreteStorageKinds.known(kind) == 1) return std::make_unique<CompressIntStorage>(allocator, growEarly);
-    return std::make_unique<CopyIntStorage>(allocator, growEarly);
+std::unique_ptr<DiscreteStorage> makeDiscreteStorage(zones::DataAllocator* allocator, bool growEarly, int kind,
+                                                     TableStart start) {
+    if (kDiscreteStorageKinds.known(kind) == 1) return std::make_unique<CompressIntStorage>(allocator, growEarly, start);
+    return std::make_unique<CopyIntStorage>(allocator, growEarly, start);
 }
 
 const char* discreteStorageName(int kind) {

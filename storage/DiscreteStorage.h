@@ -13,7 +13,7 @@
 //   i being selected by bit i % 32 of mask word i / 32.
 //
 // The caller gives the hash of each vector (equal vectors must come with
-// equal hashes); records are placed by it and keep its upper half.
+// equal hashes); records are placed by it and keep it.
 // Vectors live until `clear` or the destruction of the storage: `release`
 // does nothing. Records come from a DataAllocator that the storage uses but
 // does not own; the allocator must outlive every handle of the storage.
@@ -25,6 +25,7 @@
 
 #include "storage/Handle.h"
 #include "storage/StorageKinds.h"
+#include "storage/TableStart.h"
 #include "zones/DataAllocator.h"
 
 namespace storage {
@@ -82,8 +83,10 @@ protected:
 inline constexpr StorageKinds kDiscreteStorageKinds{0, 0, 1};
 
 // A new empty storage of `kind` over `allocator`; an unknown kind gives the
-// default. With `growEarly` the table doubles at half load.
-std::unique_ptr<DiscreteStorage> makeDiscreteStorage(zones::DataAllocator* allocator, bool growEarly, int kind);
+// default. With `growEarly` the table doubles at half load; `start` sizes
+// the table at first.
+std::unique_ptr<DiscreteStorage> makeDiscreteStorage(zones::DataAllocator* allocator, bool growEarly, int kind,
+                                                     TableStart start = TableStart::Large);
 
 // "Copy integers" or "Compress integers"; an unknown kind names the default.
 const char* discreteStorageName(int kind);

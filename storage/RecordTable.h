@@ -5,23 +5,22 @@
 //
 // A record type provides
 // - `next` (Record*): the following record of its chain;
-// - `header` (uint32_t): a word whose bits 16-31 are bits 16-31 of the
-//   record's hash; the table reads nothing else of the hash after linking;
-// - optionally `back` (Record**): the address of the pointer that points
-//   to the record (the bucket slot or the `next` of the record before it),
-//   which lets `unlink` take a record out in constant time.
+// - `hash` (uint32_t): the full hash the record was linked under, written
+//   before `link` and left alone while the record is linked.
+// Since every record keeps its whole hash, doubling splits any chain, and a
+// table may start as small as one bucket (storage/TableStart.h).
 //
-// The table starts with 65536 buckets and doubles when it holds more
-// records than buckets (more than half as many with grow-early), up to 2^26
-// buckets. Doubling splits bucket i into i and i + old size by the bit of
-// the old size in the header: with at least 65536 buckets that bit lies in
-// the stored half of the hash, so records need not keep their full hash.
-// Records belong to the caller; the table owns the bucket array only.
+// The table doubles when it holds more records than buckets (more than half
+// as many with grow-early), up to 2^26 buckets. Records belong to the caller;
+// the table owns the bucket array only.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
+#include "base/Bug.h"
+#include "storage/TableStart.h"
 #include "zones/Buckets.h"
 
 namespace storage {
@@ -29,12 +28,16 @@ namespace storage {
 template <class Record>
 class RecordTable {
 public:
-    static constexpr uint32_t kInitialMask = 0xffff;
     static constexpr uint32_t kLargestMask = (uint32_t{1} << 26) - 1;
-    static constexpr bool kLinked = requires(Record record) { record.back; };
 
-    explicit RecordTable(bool growEarly)
-        : buckets_(zones::newBucketArray<Record>(kInitialMask + 1)), growEarly_(growEarly) {}
+    // `buckets` is a power of two up to 2^26; anything else is a Bug.
+    RecordTable(bool growEarly, uint32_t buckets) : growEarly_(growEarly) {
+        if (!std::has_single_bit(buckets) || buckets - 1 > kLargestMask)
+            throw base::Bug("RecordTable starting with %u buckets", buckets);
+        mask_ = buckets - 1;
+        mayGrow_ = mask_ < kLargestMask;
+        buckets_ = zones::newBucketArray<Record>(buckets);
+    }
     ~RecordTable() { zones::deleteBucketArray(buckets_); }
     RecordTable(const RecordTable&) = delete;
     RecordTable& operator=(const RecordTable&) = delete;
@@ -42,21 +45,28 @@ public:
     // The first record of the chain of `hash`; null when the chain is empty.
     Record* chain(uint32_t hash) const { return buckets_[hash & mask_]; }
 
-    // Puts `record` (header already written) at the head of the chain of
-    // `hash` and counts it; may double the table. Throws std::bad_alloc when
-    // the grown array cannot be had; the record is linked all the same.
-    void link(Record* record, uint32_t hash) {
-        pushFront(buckets_[hash & mask_], record);
+    // Puts `record` (its hash already written) at the head of its chain and
+    // counts it; may double the table. Throws std::bad_alloc when the grown
+    // array cannot be had; the record is linked all the same.
+    void link(Record* record) {
+        Record*& slot = buckets_[record->hash & mask_];
+        record->next = slot;
+        slot = record;
         ++count_;
         if (mayGrow_ && count_ > (growEarly_ ? mask_ >> 1 : mask_)) grow();
     }
 
-    // Takes a linked record out of its chain and uncounts it.
-    void unlink(Record* record)
-        requires kLinked
-    {
-        *record->back = record->next;
-        if (record->next != nullptr) record->next->back = record->back;
+    // Takes a linked record out of its chain and uncounts it. The chain is
+    // walked from its head: chains stay about one record long, and a record
+    // spares the word a back link would take. A record that is not linked
+    // is a Bug.
+    void unlink(Record* record) {
+        Record** link = &buckets_[record->hash & mask_];
+        while (*link != record) {
+            if (*link == nullptr) throw base::Bug("RecordTable::unlink of a record not in the table");
+            link = &(*link)->next;
+        }
+        *link = record->next;
         --count_;
     }
 
@@ -72,34 +82,14 @@ public:
     std::size_t bucketBytes() const { return (std::size_t{mask_} + 1) * sizeof(Record*); }
 
 private:
-    static void pushFront(Record*& slot, Record* record) {
-        record->next = slot;
-        if constexpr (kLinked) {
-            if (slot != nullptr) slot->back = &record->next;
-            record->back = &slot;
-        }
-        slot = record;
-    }
-
     void grow() {
-        const uint32_t split = mask_ + 1;
-        Record** grown = zones::newBucketArray<Record>(2 * split);
-        for (uint32_t i = 0; i < split; ++i) {
-            for (Record* record = buckets_[i]; record != nullptr;) {
-                Record* following = record->next;
-                pushFront(grown[(record->header & split) != 0 ? i + split : i], record);
-                record = following;
-            }
-        }
-        zones::deleteBucketArray(buckets_);
-        buckets_ = grown;
-        mask_ = 2 * mask_ + 1;
+        zones::rehashBuckets(buckets_, mask_);
         mayGrow_ = mask_ < kLargestMask;
     }
 
-    Record** buckets_;
+    Record** buckets_ = nullptr;
     uint32_t count_ = 0;
-    uint32_t mask_ = kInitialMask;
+    uint32_t mask_ = 0;
     bool growEarly_;
     bool mayGrow_ = true;
 };

@@ -19,8 +19,8 @@ bool innerEntriesEqual(const raw_t* a, const raw_t* b, int dim) {
 
 }  // namespace
 
-SimpleDBMStorage::SimpleDBMStorage(zones::DataAllocator* allocator, bool growEarly)
-    : AbstractZoneStorage(allocator, growEarly) {}
+SimpleDBMStorage::SimpleDBMStorage(zones::DataAllocator* allocator, bool growEarly, TableStart start)
+    : AbstractZoneStorage(allocator, growEarly, start) {}
 
 handle_t SimpleDBMStorage::save(const raw_t* dbm, int dim, uint32_t hash) {
     if (dim == 1) return kNullHandle;

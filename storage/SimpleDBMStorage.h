@@ -10,7 +10,7 @@ namespace storage {
 
 class SimpleDBMStorage : public AbstractZoneStorage {
 public:
-    SimpleDBMStorage(zones::DataAllocator* allocator, bool growEarly);
+    SimpleDBMStorage(zones::DataAllocator* allocator, bool growEarly, TableStart start = TableStart::Large);
 
     void restore(zones::raw_t* out, handle_t handle) const override;
     handle_t save(const zones::raw_t* dbm, int dim, uint32_t hash) override;

@@ -11,13 +11,14 @@ constinit const base::OptionKey<const bool> EXACT_RELATION("base:EXACT_RELATION"
 
 }  // namespace keys
 
-std::unique_ptr<ZoneStorage> makeZoneStorage(zones::DataAllocator* allocator, bool growEarly, int kind) {
+std::unique_ptr<ZoneStorage> makeZoneStorage(zones::DataAllocator* allocator, bool growEarly, int kind,
+                                             TableStart start) {
     switch (kZoneStorageKinds.known(kind)) {
-    case 0: return std::make_unique<SimpleDBMStorage>(allocator, growEarly);
-    case 2: return std::make_unique<DBMStorage>(allocator, growEarly, true);
-    case 3: return std::make_unique<MinDBMStorage>(allocator, growEarly, false);
-    case 4: return std::make_unique<MinDBMStorage>(allocator, growEarly, true);
-    default: return std::make_unique<DBMStorage>(allocator, growEarly, false);
+    case 0: return std::make_unique<SimpleDBMStorage>(allocator, growEarly, start);
+    case 2: return std::make_unique<DBMStorage>(allocator, growEarly, true, start);
+    case 3: return std::make_unique<MinDBMStorage>(allocator, growEarly, false, start);
+    case 4: return std::make_unique<MinDBMStorage>(allocator, growEarly, true, start);
+    default: return std::make_unique<DBMStorage>(allocator, growEarly, false, start);
     }
 }
 

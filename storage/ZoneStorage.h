@@ -12,7 +12,7 @@
 // state sets keep the zone of every stored state here.
 //
 // The caller gives the hash of each zone (equal zones must come with equal
-// hashes); records are placed by it and keep its upper half. Records come
+// hashes); records are placed by it and keep it. Records come
 // from a DataAllocator that the storage uses but does not own; the
 // allocator must outlive the storage's handles. Matrices given to the
 // storage are closed and non-empty, of dimension 1..zones::kMaxDimension;
@@ -26,6 +26,7 @@
 #include "base/OptionKey.h"
 #include "storage/Handle.h"
 #include "storage/StorageKinds.h"
+#include "storage/TableStart.h"
 #include "zones/DataAllocator.h"
 #include "zones/Dbm.h"
 
@@ -91,8 +92,10 @@ public:
 inline constexpr StorageKinds kZoneStorageKinds{0, 1, 4};
 
 // A new empty storage of `kind` over `allocator`; an unknown kind gives the
-// default. With `growEarly` the table doubles at half load.
-std::unique_ptr<ZoneStorage> makeZoneStorage(zones::DataAllocator* allocator, bool growEarly, int kind);
+// default. With `growEarly` the table doubles at half load; `start` sizes
+// the table at first.
+std::unique_ptr<ZoneStorage> makeZoneStorage(zones::DataAllocator* allocator, bool growEarly, int kind,
+                                             TableStart start = TableStart::Large);
 
 // The name of a kind; an unknown kind names the default.
 const char* zoneStorageName(int kind);

@@ -13,10 +13,10 @@
 // Bucket arrays are made by newBucketArray and released by
 // deleteBucketArray. Nothing depends on the order within a bucket.
 //
-// A table starts with tens of thousands of buckets, and many tables may exist
-// that never hold much (one per layer of a sweep-line search): large arrays
-// are therefore mapped zero-filled from the system, so that a page of
-// buckets costs memory only once an entry lands in it.
+// A table meant for a whole search starts with tens of thousands of
+// buckets: large arrays are therefore mapped zero-filled from the system, so
+// that a page of buckets costs memory only once an entry lands in it. The
+// small arrays of tables that start small come from the heap.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "zones/DataAllocator.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -36,7 +37,19 @@ void setLink(int32_t* block, int32_t* next) { std::memcpy(block, &next, sizeof n
 
 }  // namespace
 
-DataAllocator::DataAllocator() : freeLists_(kInitialFreeLists, nullptr) {}
+namespace {
+
+std::size_t firstPoolSize(std::size_t roundedFirstPoolWords) {
+    return std::clamp<std::size_t>(roundedFirstPoolWords, 2, DataAllocator::kPoolWords);
+}
+
+}  // namespace
+
+// An allocator that starts small starts without free lists too: they come
+// with the first blocks given back.
+DataAllocator::DataAllocator(uint32_t firstPoolWords)
+    : freeLists_(firstPoolSize(roundedWords(firstPoolWords)) < kPoolWords ? 0 : kInitialFreeLists, nullptr),
+      nextPoolWords_(firstPoolSize(roundedWords(firstPoolWords))) {}
 
 DataAllocator::~DataAllocator() {
     while (pools_ != nullptr) {
@@ -95,11 +108,15 @@ int32_t* DataAllocator::allocateFromNewPool(std::size_t words) {
     if (rest > 0) pushFree(next_, rest);
     next_ = end_ = nullptr;
 
-    void* memory = ::operator new(padded(sizeof(Pool)) + std::size_t{kPoolWords} * sizeof(int32_t));
+    // A request larger than the next pool gets a pool of its own size; the
+    // doubling goes on from the next pool's size all the same.
+    const std::size_t poolWords = std::max(nextPoolWords_, words);
+    void* memory = ::operator new(padded(sizeof(Pool)) + poolWords * sizeof(int32_t));
+    nextPoolWords_ = std::min<std::size_t>(2 * nextPoolWords_, kPoolWords);
     Pool* pool = new (memory) Pool{pools_};
     pools_ = pool;
     int32_t* data = reinterpret_cast<int32_t*>(static_cast<char*>(memory) + padded(sizeof(Pool)));
-    end_ = data + kPoolWords;
+    end_ = data + poolWords;
     next_ = data + words;
     return data;
 }

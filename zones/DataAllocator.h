@@ -1,8 +1,12 @@
 #pragma once
 
-// The memory under stored states: blocks of 32-bit words cut from 16 MB
-// pools, with free lists by size for the blocks given back.
+// The memory under stored states: blocks of 32-bit words cut from pools of
+// up to 16 MB, with free lists by size for the blocks given back.
 //
+// - Pools start at the size given to the constructor and double up to
+//   kPoolWords words: an allocator that mostly holds little (one per
+//   sweep-line layer) starts with a page, one meant for a whole search
+//   with the largest pool.
 // - Sizes are rounded up to an even number of words inside the allocator:
 //   every block is 8-byte aligned and can hold the link of a free list.
 //   Callers pass the sizes they asked for, also when giving blocks back.
@@ -28,10 +32,15 @@ class DataAllocator {
 public:
     // Data words of one pool.
     static constexpr uint32_t kPoolWords = 0x400000;
-    // Entries of the free-list array at construction.
+    // Data words of the first pool of an allocator that starts small.
+    static constexpr uint32_t kSmallFirstPoolWords = 1024;
+    // Entries of the free-list array at construction, when the first pool
+    // is the largest; an allocator that starts smaller starts with none.
     static constexpr uint32_t kInitialFreeLists = 145;
 
-    DataAllocator();
+    // Pools start with `firstPoolWords` words, rounded up to even and kept
+    // within 2..kPoolWords.
+    explicit DataAllocator(uint32_t firstPoolWords = kPoolWords);
     ~DataAllocator();
     DataAllocator(const DataAllocator&) = delete;
     DataAllocator& operator=(const DataAllocator&) = delete;
@@ -45,10 +54,12 @@ public:
     void deallocate(int32_t* block, uint32_t words);
 
     // For statistics and tests: entries of the free-list array, blocks on
-    // the free list of blocks of `words` words, and pools taken.
+    // the free list of blocks of `words` words, pools taken, and the data
+    // words the next pool will have (at least).
     std::size_t freeListCount() const { return freeLists_.size(); }
     std::size_t freeBlocks(uint32_t words) const;
     std::size_t poolCount() const;
+    std::size_t nextPoolWords() const { return nextPoolWords_; }
 
 private:
     struct Pool;
@@ -68,6 +79,7 @@ private:
     int32_t* next_ = nullptr;  // the cutting point in the newest pool
     int32_t* end_ = nullptr;   // the end of the newest pool
     OwnBlock* ownBlocks_ = nullptr;
+    std::size_t nextPoolWords_;
 };
 
 // The allocator_t callbacks over the DataAllocator given as `object`.

@@ -8,6 +8,8 @@
 #include "model/IntrusiveHashTable.h"
 #include "model/System.h"
 #include "search/sets/StateSet.h"
+#include "search/sets/SetStart.h"
+#include "storage/TableStart.h"
 
 namespace search {
 
@@ -35,8 +37,9 @@ struct StateEntry {
 // (hashDiscretePart, DiscreteHash.h): hashWords of the location words (the
 // ControlStateVector index of every process's location) with seed 0, then of
 // the integer values with that result as seed. The table starts with 4096
-// buckets chosen by the top bits of the hash and doubles above two entries
-// per bucket. An insertion visits, in chain order, only the entries whose
+// buckets, or 16 for a set that starts small (search/sets/SetStart.h),
+// chosen by the top bits of the hash, and doubles above two entries per
+// bucket. An insertion visits, in chain order, only the entries whose
 // full hash equals the state's, and asks the subclass to `compare` each
 // with the state.
 //
@@ -99,7 +102,10 @@ protected:
         NextEntry = 2,
     };
 
-    AbstractStateSet() = default;
+    explicit AbstractStateSet(storage::TableStart start) : table_(tableBitsFor(start)), start_(start) {}
+
+    // How this set's tables, and those of what it owns, start.
+    storage::TableStart tableStart() const { return start_; }
 
     // A new entry holding the state, with its state fields filled where the
     // entry uses them; link, hash and flags are the caller's.
@@ -157,7 +163,8 @@ private:
     uint32_t prepare(const model::GlobalState& state);
     void destroyEntry(StateEntry* entry);
 
-    model::IntrusiveHashTable table_{12};
+    model::IntrusiveHashTable table_;
+    storage::TableStart start_;
     StateEntry* pending_ = nullptr;
     bool markFlag_ = false;
     int live_ = 0;

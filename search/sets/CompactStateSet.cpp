@@ -7,11 +7,13 @@ using namespace model;
 
 namespace search {
 
-CompactStateSet::CompactStateSet()
-    : integerCount_(VariableInfo::integers().size()),
+CompactStateSet::CompactStateSet(storage::TableStart start)
+    : AbstractStateSet(start),
+      integerCount_(VariableInfo::integers().size()),
       metaCount_(VariableInfo::metas().size()),
       dimension_(ClockInfo::size()),
-      scratch_(static_cast<size_t>(dimension_) * static_cast<size_t>(dimension_)) {}
+      scratch_(static_cast<size_t>(dimension_) * static_cast<size_t>(dimension_)),
+      allocator_(firstPoolWordsFor(start)) {}
 
 CompactStateSet::~CompactStateSet() = default;
 

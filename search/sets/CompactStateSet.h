@@ -28,7 +28,7 @@ public:
     bool reduce() const { return reduce_; }
 
 protected:
-    CompactStateSet();
+    explicit CompactStateSet(storage::TableStart start);
 
     // The entry holds the locations (the current location words) and the
     // integer values of the state.

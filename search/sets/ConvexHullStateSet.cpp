@@ -73,7 +73,7 @@ bool ConvexHullStateSet::covers(StateEntry* entry, GlobalState* state) {
 void ConvexHullStateSet::get(StateKey key, GlobalState* state) { state->assign(*storedState(liveEntryOf(key))); }
 
 std::unique_ptr<StateSet<StateKey>> ConvexHullStateSet::clone() {
-    auto set = std::make_unique<ConvexHullStateSet>();
+    auto set = std::make_unique<ConvexHullStateSet>(storage::TableStart::Small);
     set->setOption(keys::SYSTEM, system());
     return set;
 }

@@ -14,7 +14,8 @@ namespace search {
 // keys::REDUCE is not read.
 class ConvexHullStateSet : public AbstractStateSet {
 public:
-    ConvexHullStateSet() = default;
+    explicit ConvexHullStateSet(storage::TableStart start = storage::TableStart::Large)
+        : AbstractStateSet(start), allocator_(firstPoolWordsFor(start)) {}
     ~ConvexHullStateSet() override;
 
     // keys::SYSTEM fixes the entry size from the System's state size.

@@ -19,7 +19,7 @@ constexpr uint32_t kHeaderWords = sizeof(StateEntry) / sizeof(int32_t);
 
 }  // namespace
 
-DBMStateSet::DBMStateSet() { layOut(); }
+DBMStateSet::DBMStateSet(storage::TableStart start) : CompactStateSet(start) { layOut(); }
 
 DBMStateSet::~DBMStateSet() = default;
 
@@ -89,7 +89,7 @@ void DBMStateSet::get(StateKey key, GlobalState* state) {
 }
 
 std::unique_ptr<StateSet<StateKey>> DBMStateSet::clone() {
-    auto set = std::make_unique<DBMStateSet>();
+    auto set = std::make_unique<DBMStateSet>(storage::TableStart::Small);
     copySettingsTo(*set);
     return set;
 }

@@ -16,7 +16,7 @@ namespace search {
 // diagonal (false).
 class DBMStateSet : public CompactStateSet {
 public:
-    DBMStateSet();
+    explicit DBMStateSet(storage::TableStart start = storage::TableStart::Large);
     ~DBMStateSet() override;
 
     // keys::SYSTEM also fixes the offsets of the parts in a block.

@@ -98,7 +98,7 @@ void SharedStateSet::get(StateKey key, GlobalState* state) {
 }
 
 std::unique_ptr<StateSet<StateKey>> SharedStateSet::clone() {
-    auto set = std::make_unique<SharedStateSet>();
+    auto set = std::make_unique<SharedStateSet>(storage::TableStart::Small);
     copySettingsTo(*set);
     return set;
 }

@@ -17,7 +17,7 @@ namespace search {
 // compare correctly.
 class SharedStateSet : public CompactStateSet {
 public:
-    SharedStateSet() = default;
+    explicit SharedStateSet(storage::TableStart start = storage::TableStart::Large) : CompactStateSet(start) {}
     ~SharedStateSet() override;
 
     void get(StateKey key, model::GlobalState* state) override;
@@ -37,10 +37,10 @@ private:
     static uint32_t entryWords();
     static Entry* sharedEntry(StateEntry* entry);
 
-    StateSetInternTable locations_{allocator()};
-    StateSetInternTable zones_{allocator()};
-    StateSetInternTable metas_{allocator()};
-    StateSetInternTable integers_{allocator()};
+    StateSetInternTable locations_{allocator(), tableStart()};
+    StateSetInternTable zones_{allocator(), tableStart()};
+    StateSetInternTable metas_{allocator(), tableStart()};
+    StateSetInternTable integers_{allocator(), tableStart()};
 };
 
 std::unique_ptr<SharedStateSet> makeSharedStateSet();

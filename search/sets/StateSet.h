@@ -88,7 +88,8 @@ public:
     // A new enumerator over the entries in the set.
     virtual Enumerator<Key>* enumerate() = 0;
     // A new, empty set of the same class with the same settings; the caller
-    // owns it.
+    // owns it. Its tables start small: clones are the many sets of
+    // sweep-line layers, and each should cost about what it holds.
     virtual std::unique_ptr<StateSet> clone() = 0;
     // Entries in the set; 0 for a set that does not count them.
     virtual int size() { return 0; }

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "model/IntrusiveHashTable.h"
+#include "search/sets/SetStart.h"
+#include "storage/TableStart.h"
 #include "zones/DataAllocator.h"
 
 namespace search {
@@ -24,7 +26,8 @@ public:
     static constexpr uint32_t kHeaderWords = sizeof(Part) / sizeof(int32_t);
     static_assert(sizeof(Part) % 8 == 0, "the words of a part stay 8-byte aligned");
 
-    explicit StateSetInternTable(zones::DataAllocator& allocator) : allocator_(allocator) {}
+    StateSetInternTable(zones::DataAllocator& allocator, storage::TableStart start)
+        : allocator_(allocator), table_(tableBitsFor(start)) {}
     StateSetInternTable(const StateSetInternTable&) = delete;
     StateSetInternTable& operator=(const StateSetInternTable&) = delete;
 
@@ -57,7 +60,7 @@ private:
     }
 
     zones::DataAllocator& allocator_;
-    model::IntrusiveHashTable table_{12};
+    model::IntrusiveHashTable table_;
 };
 
 }  // namespace search

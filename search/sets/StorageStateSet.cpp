@@ -35,7 +35,7 @@ uint32_t hashOf(const int32_t* words, int count) {
 
 }  // namespace
 
-StorageStateSet::StorageStateSet() = default;
+StorageStateSet::StorageStateSet(storage::TableStart start) : CompactStateSet(start) {}
 
 StorageStateSet::~StorageStateSet() = default;
 
@@ -56,9 +56,11 @@ void StorageStateSet::changeReduce(bool reduce) {
 
 void StorageStateSet::init() {
     if (!discrete_)
-        discrete_ = storage::makeDiscreteStorage(&allocator(), false, reduce() ? kCompressIntegers : kCopyIntegers);
+        discrete_ = storage::makeDiscreteStorage(&allocator(), false, reduce() ? kCompressIntegers : kCopyIntegers,
+                                                 tableStart());
     if (!zones_)
-        zones_ = storage::makeZoneStorage(&allocator(), false, reduce() ? kMinimalGraph16 : kCopyWithoutDiagonal16);
+        zones_ = storage::makeZoneStorage(&allocator(), false, reduce() ? kMinimalGraph16 : kCopyWithoutDiagonal16,
+                                          tableStart());
 }
 
 StateEntry* StorageStateSet::createEntry(GlobalState* state) {
@@ -123,7 +125,7 @@ std::size_t StorageStateSet::bytesInUse() {
 }
 
 std::unique_ptr<StateSet<StateKey>> StorageStateSet::clone() {
-    auto set = std::make_unique<StorageStateSet>();
+    auto set = std::make_unique<StorageStateSet>(storage::TableStart::Small);
     copySettingsTo(*set);
     return set;
 }

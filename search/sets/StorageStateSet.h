@@ -24,10 +24,10 @@ namespace search {
 // new ones. The same value again changes nothing.
 class StorageStateSet : public CompactStateSet {
 public:
-    StorageStateSet();
+    explicit StorageStateSet(storage::TableStart start = storage::TableStart::Large);
     ~StorageStateSet() override;
 
-    // Makes the storages that are missing.
+    // Makes the storages that are missing; their tables start as the set's.
     void init() override;
     void get(StateKey key, model::GlobalState* state) override;
     // The clone makes its storages when its own init runs.

@@ -77,6 +77,8 @@ protected:
     }
 
     static uint32_t headerOf(handle_t handle) { return *reinterpret_cast<const uint32_t*>(handle); }
+    // The word in front of a record's header: the hash it was saved under.
+    static uint32_t hashBeforeHeader(handle_t handle) { return reinterpret_cast<const uint32_t*>(handle)[-1]; }
     static uint32_t wordAfterHeader(handle_t handle) { return reinterpret_cast<const uint32_t*>(handle)[1]; }
 };
 
@@ -164,7 +166,8 @@ TEST_F(StorageFixture, LargerVectorsGoToRecordsOfTheNarrowestFields) {
         EXPECT_EQ((header >> 4) & 1, c.differences ? 1u : 0u);
         EXPECT_EQ((header >> 3) & 1, 0u);
         EXPECT_EQ((header >> 5) & 0x7ff, c.values.size());
-        EXPECT_EQ(header >> 16, kHash >> 16);
+        EXPECT_EQ(header >> 16, 0u);
+        EXPECT_EQ(hashBeforeHeader(handle), kHash);
         expectHolds(compress, c.family, c.values, handle);
     }
     EXPECT_EQ(compress.recordCount(), std::size(cases));
@@ -200,8 +203,9 @@ TEST_F(StorageFixture, CountsThatDoNotFitTheHeaderFollowIt) {
 TEST_F(StorageFixture, CopyRecordsHoldTheValuesAfterTheHeader) {
     const Vector values{-3, 0, 1 << 30};
     const handle_t handle = copy.saveSigned(values.data(), 3, kHash);
-    EXPECT_EQ(handle % 8, 0u) << "records are 8-byte aligned, their header follows the link";
-    EXPECT_EQ(headerOf(handle), (kHash & 0xffff0000) | 3);
+    EXPECT_EQ(handle % 8, 4u) << "records are 8-byte aligned, the link and the hash come first";
+    EXPECT_EQ(hashBeforeHeader(handle), kHash);
+    EXPECT_EQ(headerOf(handle), 3u);
     EXPECT_EQ(static_cast<int32_t>(wordAfterHeader(handle)), -3);
     expectHolds(copy, Family::Signed, values, handle);
     EXPECT_EQ(copy.save(nullptr, 0, kHash), kNullHandle);

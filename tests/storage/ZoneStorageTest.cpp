@@ -167,10 +167,50 @@ TEST_P(ZoneStorageTest, GrowsWithManyZonesAndFreesThemAll) {
         << "every record uncounted, the doubled table counted";
 }
 
-// Words of the record of the stored zone: the link, back link and header
-// words, then the zone.
+// From a small start the table doubles several times. Hashes cut to their
+// ten lowest bits make chains of zones of one hash as well as of different
+// hashes; zones are then released, in random order, from chains the
+// doublings split, and the rest must stay findable.
+TEST_P(ZoneStorageTest, GrowsFromASmallStartAndReleasesFromSplitChains) {
+    const std::unique_ptr<ZoneStorage> small = makeZoneStorage(&memory, false, GetParam().kind, TableStart::Small);
+    const auto& smallTable = dynamic_cast<const AbstractZoneStorage&>(*small);
+    EXPECT_EQ(smallTable.tableMask(), kSmallTableBuckets - 1);
+    EXPECT_EQ(small->bytesInUse(), kSmallTableBuckets * sizeof(void*)) << "an empty storage costs its buckets";
+    std::vector<Matrix> zones;
+    for (int a = 0; a < 40; ++a)
+        for (int b = 0; b < 50; ++b) zones.push_back(boxZone(a, b));
+    const auto saveSmall = [&](const Matrix& m) { return small->save(m.data(), m.dim, hashOf(m) & 0x3ff); };
+    std::vector<handle_t> handles;
+    for (const Matrix& zone : zones) handles.push_back(saveSmall(zone));
+    EXPECT_EQ(smallTable.recordCount(), zones.size());
+    EXPECT_EQ(smallTable.tableMask(), 2047u) << "doubled from 16 buckets up to the count";
+    std::vector<std::size_t> order(zones.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::mt19937 rng(5);
+    std::shuffle(order.begin(), order.end(), rng);
+    const std::size_t released = order.size() / 2;
+    for (std::size_t k = 0; k < released; ++k) small->release(handles[order[k]]);
+    EXPECT_EQ(smallTable.recordCount(), zones.size() - released);
+    for (std::size_t k = released; k < order.size(); ++k) {
+        const std::size_t z = order[k];
+        ASSERT_EQ(saveSmall(zones[z]), handles[z]) << "zone " << z;
+        small->release(handles[z]);
+        ASSERT_EQ(small->dimension(handles[z]), 3);
+    }
+    for (std::size_t k = 0; k < released; ++k) {
+        const std::size_t z = order[k];
+        const handle_t again = saveSmall(zones[z]);
+        Matrix out(3);
+        small->restore(out.data(), again);
+        ASSERT_TRUE(zones::test::sameZone(out, zones[z])) << "zone " << z;
+    }
+    EXPECT_EQ(smallTable.recordCount(), zones.size());
+}
+
+// Words of the record of the stored zone: the link, the hash and the
+// reference count, then the zone.
 uint32_t recordWords(int kind, handle_t handle) {
-    constexpr uint32_t kLeading = (2 * sizeof(void*) + sizeof(uint32_t)) / sizeof(uint32_t);
+    constexpr uint32_t kLeading = (sizeof(void*) + 2 * sizeof(uint32_t)) / sizeof(uint32_t);
     const auto* data = reinterpret_cast<const int32_t*>(handle);
     return kLeading + (kind == 0 ? static_cast<uint32_t>(data[0] * data[0]) : zones::mingraphSize(data));
 }

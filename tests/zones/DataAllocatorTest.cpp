@@ -20,6 +20,24 @@ constexpr uint32_t kPool = DataAllocator::kPoolWords;
 
 bool aligned8(const int32_t* block) { return reinterpret_cast<std::uintptr_t>(block) % 8 == 0; }
 
+struct Block {
+    int32_t* words;
+    uint32_t size;
+};
+
+// Fills block b with the value b, then checks that no block was overwritten
+// by another: the blocks do not overlap. Every block must be 8-byte aligned.
+void fillAndCheck(const std::vector<Block>& all) {
+    for (std::size_t b = 0; b < all.size(); ++b) {
+        EXPECT_TRUE(aligned8(all[b].words));
+        std::fill(all[b].words, all[b].words + all[b].size, static_cast<int32_t>(b));
+    }
+    for (std::size_t b = 0; b < all.size(); ++b)
+        ASSERT_TRUE(std::all_of(all[b].words, all[b].words + all[b].size,
+                                [b](int32_t w) { return w == static_cast<int32_t>(b); }))
+            << "block " << b << " was overwritten";
+}
+
 TEST(DataAllocator, ZeroWordsIsNoBlockAndTheFirstPoolComesWithTheFirstBlock) {
     DataAllocator allocator;
     EXPECT_EQ(allocator.poolCount(), 0u);
@@ -85,21 +103,7 @@ TEST(DataAllocator, RestOfAFullPoolBecomesAFreeBlock) {
 TEST(DataAllocator, RandomSizesFillAPoolAlignedAndReuseWithoutOverlap) {
     DataAllocator allocator;
     std::mt19937 rng(5);
-    struct Block {
-        int32_t* words;
-        uint32_t size;
-    };
     std::vector<Block> blocks;
-    const auto fillAndCheck = [&](const std::vector<Block>& all) {
-        for (std::size_t b = 0; b < all.size(); ++b) {
-            EXPECT_TRUE(aligned8(all[b].words));
-            std::fill(all[b].words, all[b].words + all[b].size, static_cast<int32_t>(b));
-        }
-        for (std::size_t b = 0; b < all.size(); ++b)
-            ASSERT_TRUE(std::all_of(all[b].words, all[b].words + all[b].size,
-                                    [b](int32_t w) { return w == static_cast<int32_t>(b); }))
-                << "block " << b << " was overwritten";
-    };
 
     // Sizes 1 to 64 with many single words, until the first pool is full.
     uint32_t used = 0;
@@ -140,6 +144,48 @@ TEST(DataAllocator, RequestAboveAPoolGetsABlockOfItsOwn) {
     small[3] = 5;
     allocator.deallocate(again, kPool + 1);
     EXPECT_EQ(allocator.poolCount(), 1u);
+}
+
+// Pools double from a small first one; a request larger than the next pool
+// gets a pool of its own size and the doubling goes on; the rest of each
+// pool left behind stays usable as a free block.
+TEST(DataAllocator, PoolsDoubleFromASmallFirstPool) {
+    DataAllocator allocator(64);
+    EXPECT_EQ(allocator.nextPoolWords(), 64u);
+    EXPECT_EQ(allocator.freeListCount(), 0u) << "free lists come with the first block given back";
+    int32_t* first = allocator.allocate(60);
+    EXPECT_EQ(allocator.nextPoolWords(), 128u);
+    int32_t* second = allocator.allocate(10);  // the first pool has 4 words left
+    EXPECT_EQ(allocator.poolCount(), 2u);
+    EXPECT_EQ(allocator.freeBlocks(4), 1u);
+    int32_t* large = allocator.allocate(1000);  // more than the next pool's 256
+    EXPECT_EQ(allocator.poolCount(), 3u);
+    EXPECT_EQ(allocator.nextPoolWords(), 512u);
+    int32_t* secondRest = allocator.allocate(118);
+    EXPECT_EQ(secondRest, second + 10);
+    int32_t* firstRest = allocator.allocate(4);
+    EXPECT_EQ(firstRest, first + 60);
+    int32_t* fourth = allocator.allocate(2);  // the large request's pool is full
+    EXPECT_EQ(allocator.poolCount(), 4u);
+    EXPECT_EQ(allocator.nextPoolWords(), 1024u);
+    fillAndCheck({{first, 60}, {second, 10}, {large, 1000}, {secondRest, 118}, {firstRest, 4}, {fourth, 2}});
+}
+
+TEST(DataAllocator, FirstPoolSizesAreKeptEvenAndWithinOnePool) {
+    struct Case {
+        uint32_t asked;
+        uint32_t firstPool;
+    };
+    const Case cases[] = {{0, 2}, {63, 64}, {kPool + 8, kPool}};
+    for (const Case& c : cases) EXPECT_EQ(DataAllocator(c.asked).nextPoolWords(), c.firstPool) << c.asked;
+    EXPECT_EQ(DataAllocator().nextPoolWords(), kPool);
+
+    DataAllocator allocator(kPool / 2);
+    allocator.allocate(2);
+    EXPECT_EQ(allocator.nextPoolWords(), kPool);
+    allocator.allocate(kPool);
+    EXPECT_EQ(allocator.poolCount(), 2u);
+    EXPECT_EQ(allocator.nextPoolWords(), kPool) << "pools stop doubling at the largest size";
 }
 
 TEST(DataAllocator, EncodingsGoThroughTheAllocatorRecord) {

@@ -286,7 +286,11 @@ TEST_F(SweepLineTest, StorageUseIsTheLargestWeighingOfTheLayers) {
     auto prototype = search::makeStorageStateSet();
     prototype->setOption(search::keys::SYSTEM, system.get());
     prototype->init();
-    const std::size_t emptyLayer = prototype->bytesInUse();
+    // Every layer, the first included, holds a clone of the prototype.
+    const std::unique_ptr<search::StateSet<search::StateKey>> layerSet = prototype->clone();
+    layerSet->init();
+    const std::size_t emptyLayer = layerSet->bytesInUse();
+    ASSERT_GT(emptyLayer, 0u);
     ASSERT_TRUE(put(0));
     ASSERT_TRUE(put(1));
     ASSERT_TRUE(put(2));

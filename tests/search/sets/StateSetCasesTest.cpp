@@ -230,6 +230,51 @@ TEST_F(StateSetCasesTest, ClonesAreEmptyWithTheSameSettings) {
     }
 }
 
+// A clone is the set of one sweep-line layer: it costs little while empty
+// and grows, through several doublings of its table and of the storages
+// under it, with every state still found. Pairs of states share a discrete
+// part, and so a hash (the hull set merges such pairs, so it gets one of
+// each); the states of every other discrete part are removed again.
+TEST_F(StateSetCasesTest, ClonesStartSmallAndGrowKeepingEveryState) {
+    constexpr int kDiscreteParts = 300;
+    for (const SetKind& kind : statesettest::allSetKinds(true)) {
+        SCOPED_TRACE(kind.name);
+        StateSetWorld world(2);
+        auto prototype = world.configured(kind);
+        std::unique_ptr<search::StateSet<StateKey>> cloned = prototype->clone();
+        std::unique_ptr<search::AbstractStateSet> clone(dynamic_cast<search::AbstractStateSet*>(cloned.release()));
+        ASSERT_NE(clone, nullptr);
+        clone->init();
+        EXPECT_EQ(clone->bucketCount(), 16);
+        EXPECT_LE(clone->bytesInUse(), 1024u) << "an empty clone costs a few small tables";
+        const std::vector<int> clocks = kind.hull ? std::vector<int>{1} : std::vector<int>{1, 2};
+        const auto stateOf = [&](int part, int clock) {
+            return world.state({part % 2, (part / 2) % 2, part, 7 - part}, {le(clock, 0, 3)});
+        };
+        std::vector<StateKey> keys;
+        for (int part = 0; part < kDiscreteParts; ++part) {
+            for (const int clock : clocks) {
+                StateKey key = nullptr;
+                ASSERT_EQ(clone->insert(stateOf(part, clock), true, &key, false), InsertStoredLocked);
+                keys.push_back(key);
+            }
+        }
+        EXPECT_GT(clone->bucketCount(), 64) << "the table doubled";
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const int part = static_cast<int>(k / clocks.size());
+            if (part % 2 == 0) clone->remove(keys[k]);
+            clone->release(keys[k]);
+        }
+        EXPECT_EQ(clone->size(), kDiscreteParts / 2 * static_cast<int>(clocks.size()));
+        for (int part = 0; part < kDiscreteParts; ++part) {
+            for (const int clock : clocks) {
+                EXPECT_EQ(clone->contains(stateOf(part, clock)), part % 2 == 1)
+                    << "discrete part " << part << ", x" << clock;
+            }
+        }
+    }
+}
+
 // The sets that count their bytes: a state's entry and zone are counted
 // while it is stored and uncounted when it leaves; a covered state adds
 // nothing. The integer vectors stay (their storage keeps them), so storing
