@@ -6,10 +6,7 @@
 //
 // Entry types are the tables' own; they need
 // - `next` (Entry*): the following entry of the bucket, null at the end;
-// - `hash` (uint32_t): the full hash of the entry;
-// - for doubly linked tables, `back` (Entry**): the address of the pointer
-//   that points to the entry, the bucket slot or the `next` of the entry
-//   before it, so that an entry unlinks itself in constant time.
+// - `hash` (uint32_t): the full hash of the entry.
 // Bucket arrays are made by newBucketArray and released by
 // deleteBucketArray. Nothing depends on the order within a bucket.
 //
@@ -40,12 +37,10 @@ void deleteBucketArray(Entry** buckets) {
     freeZeroedBlock(buckets);
 }
 
-namespace detail {
-
-// Moves each entry to the front of bucket hash & (2 * mask + 1); with
-// `linked` also sets the back links.
-template <bool linked, class Entry>
-void doubleBuckets(Entry**& buckets, uint32_t& mask) {
+// Doubles a bucket array: each entry moves to the front of bucket
+// hash & (2 * mask + 1), and mask becomes 2 * mask + 1.
+template <class Entry>
+void rehashBuckets(Entry**& buckets, uint32_t& mask) {
     const uint32_t grownMask = 2 * mask + 1;
     Entry** grown = newBucketArray<Entry>(grownMask + 1);
     for (uint32_t i = 0; i <= mask; ++i) {
@@ -53,10 +48,6 @@ void doubleBuckets(Entry**& buckets, uint32_t& mask) {
             Entry* following = entry->next;
             Entry*& slot = grown[entry->hash & grownMask];
             entry->next = slot;
-            if constexpr (linked) {
-                if (slot != nullptr) slot->back = &entry->next;
-                entry->back = &slot;
-            }
             slot = entry;
             entry = following;
         }
@@ -64,22 +55,6 @@ void doubleBuckets(Entry**& buckets, uint32_t& mask) {
     deleteBucketArray(buckets);
     buckets = grown;
     mask = grownMask;
-}
-
-}  // namespace detail
-
-// Doubles a bucket array of singly linked entries: each entry moves to the
-// front of bucket hash & (2 * mask + 1), and mask becomes 2 * mask + 1.
-template <class Entry>
-void rehashBuckets(Entry**& buckets, uint32_t& mask) {
-    detail::doubleBuckets<false>(buckets, mask);
-}
-
-// rehashBuckets for doubly linked entries, keeping every back link on the
-// pointer that points to its entry.
-template <class Entry>
-void rehashBucketsLinked(Entry**& buckets, uint32_t& mask) {
-    detail::doubleBuckets<true>(buckets, mask);
 }
 
 }  // namespace zones

@@ -1,5 +1,4 @@
-// Doubling the bucket arrays of chained hash tables, singly and doubly
-// linked.
+// Doubling the bucket arrays of chained hash tables.
 
 #include <gtest/gtest.h>
 
@@ -16,12 +15,6 @@ struct Single {
     uint32_t hash;
 };
 
-struct Double {
-    Double* next;
-    Double** back;
-    uint32_t hash;
-};
-
 const uint32_t kHashes[] = {6, 10, 2, 0, 4, 7, 3, 15, 11, 14, 1};
 
 // A table of mask 3 holding one entry per hash, pushed at the front.
@@ -31,10 +24,6 @@ Entry** tableOf(std::vector<Entry>& entries) {
     for (Entry& entry : entries) {
         Entry*& slot = buckets[entry.hash & 3];
         entry.next = slot;
-        if constexpr (requires { entry.back; }) {
-            if (slot != nullptr) slot->back = &entry.next;
-            entry.back = &slot;
-        }
         slot = &entry;
     }
     return buckets;
@@ -56,7 +45,7 @@ int bucketOf(Entry** buckets, uint32_t mask, uint32_t hash) {
     return -1;
 }
 
-// The table of kHashes before doubling, for both link kinds.
+// The table of kHashes, doubled from mask 3.
 template <class Entry>
 void expectDoubled(Entry** buckets, uint32_t mask) {
     ASSERT_EQ(mask, 7u);
@@ -81,21 +70,6 @@ TEST(Buckets, DoublingSinglyLinkedMovesEntriesToTheirNewBucket) {
     EXPECT_EQ(bucketOf(buckets, mask, 10), 2);
     rehashBuckets(buckets, mask);
     expectDoubled(buckets, mask);
-    deleteBucketArray(buckets);
-}
-
-TEST(Buckets, DoublingDoublyLinkedKeepsEveryBackLinkOnItsPointer) {
-    std::vector<Double> entries;
-    for (uint32_t hash : kHashes) entries.push_back({nullptr, nullptr, hash});
-    Double** buckets = tableOf(entries);
-    uint32_t mask = 3;
-    rehashBucketsLinked(buckets, mask);
-    expectDoubled(buckets, mask);
-    for (uint32_t bucket = 0; bucket <= mask; ++bucket) {
-        Double** pointer = &buckets[bucket];
-        for (Double* entry = *pointer; entry != nullptr; pointer = &entry->next, entry = entry->next)
-            EXPECT_EQ(entry->back, pointer) << entry->hash;
-    }
     deleteBucketArray(buckets);
 }
 
