@@ -46,9 +46,13 @@ bool SweepLineList::put(TransitionItem* item) {
     SweepLayers& layers = *layers_;
     bool ahead = false;
     value_.evaluate(progress_, *state);
-    const std::size_t layerCount = layers.layers().size();
     SweepLayers::Layer& layer = layers.layerFor(value_, ahead);
-    if (layers.layers().size() != layerCount) weighLayers();
+    // Weighing walks every live layer; doing it at each new layer made the
+    // search quadratic in the live layers when each holds a few states.
+    if (layers.layers().size() > mostLayers_) {
+        mostLayers_ = layers.layers().size();
+        weighLayers();
+    }
     StateOrder<StateKey>& order = *layer.order;
     // A state reached behind the line is marked, so that it outlives the
     // clean-up of its layer.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -78,9 +79,10 @@ public:
     void clear() override;
     int waitingCount() override { return layers_ ? layers_->waitingCount() : 0; }
     long storedStates() override { return storedInTotal_; }
-    // The layers' storages are weighed whenever a layer is made, and when
-    // asked: the weighing with the most bytes, with the states the layers
-    // held then. Weighing sums the layers' counts, never their states.
+    // The layers' storages are weighed whenever more layers are live than
+    // ever before, and when asked: the weighing with the most bytes, with
+    // the states the layers held then. Weighing sums the layers' counts,
+    // never their states.
     StorageUse storageUse() override;
 
     // 1 stored states of all layers, 2 waiting states of all layers; another
@@ -99,6 +101,8 @@ private:
     ProgressValue value_;
     long storedInTotal_ = 0;
     StorageUse largestUse_;
+    // The most layers live at once so far.
+    std::size_t mostLayers_ = 0;
 
     // Weighs the storages of all layers and keeps the weighing in
     // largestUse_ when it has more bytes.
