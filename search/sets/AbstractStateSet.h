@@ -85,9 +85,11 @@ public:
     // it that a key still holds.
     int liveEntries() const { return live_; }
     int bucketCount() const { return table_.bucketCount(); }
-    // Bytes of the table's bucket array.
-    std::size_t tableBytes() const {
-        return static_cast<std::size_t>(table_.bucketCount()) * sizeof(model::IntrusiveHashTable::Node*);
+    // Bytes of the live entries (keys out included), each of `entryWords`
+    // 32-bit words, and of the table's bucket array.
+    std::size_t entryAndTableBytes(std::size_t entryWords) const {
+        return static_cast<std::size_t>(live_) * entryWords * sizeof(int32_t) +
+               static_cast<std::size_t>(table_.bucketCount()) * sizeof(model::IntrusiveHashTable::Node*);
     }
 
 protected:

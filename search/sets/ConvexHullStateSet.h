@@ -23,9 +23,7 @@ public:
     void get(StateKey key, model::GlobalState* state) override;
     std::unique_ptr<StateSet<StateKey>> clone() override;
     // The live entries (keys out included) and the table.
-    std::size_t bytesInUse() override {
-        return static_cast<std::size_t>(liveEntries()) * entryWords_ * sizeof(int32_t) + tableBytes();
-    }
+    std::size_t bytesInUse() override { return entryAndTableBytes(entryWords_); }
 
     // 32-bit words of one entry: the header and a state block.
     int entryWords() const { return static_cast<int>(entryWords_); }

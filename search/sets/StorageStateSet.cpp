@@ -118,7 +118,7 @@ void StorageStateSet::get(StateKey key, GlobalState* state) {
 }
 
 std::size_t StorageStateSet::bytesInUse() {
-    std::size_t bytes = static_cast<std::size_t>(liveEntries()) * entryWords() * sizeof(int32_t) + tableBytes();
+    std::size_t bytes = entryAndTableBytes(entryWords());
     if (discrete_) bytes += discrete_->bytesInUse();
     if (zones_) bytes += zones_->bytesInUse();
     return bytes;
