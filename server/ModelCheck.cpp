@@ -37,8 +37,12 @@ char verdictLetter(int result) {
 
 // Parses the request into `builder`; false when a failure the client caused
 // was answered. A request whose text has mistakes is answered with the
-// first of them; one that holds no property or several, as such.
+// first of them; one that holds no property or several, as such. The parser
+// reads up to the first NUL, so a text holding one would be checked as
+// another property: it is refused, as the model commands refuse a document
+// holding one.
 bool parseRequest(Server& server, PropertyBuilder& builder, const std::string& text) {
+    if (text.find('\0') != std::string::npos) throw ProtocolError("NUL character in the property");
     if (!answeringClientFaults(server.io.out, [&] { builder.parse(text); })) return false;
     if (const VORN::diagnostic_t* mistake = builder.firstRequestError()) throw InputError(mistake->message.c_str());
     if (builder.getProperties().size() != 1) throw ProtocolError("Can only handle one property at a time");

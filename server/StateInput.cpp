@@ -1,5 +1,6 @@
 #include "server/StateInput.h"
 
+#include <algorithm>
 #include <string>
 
 #include "model/GlobalTables.h"
@@ -63,23 +64,38 @@ void readZone(FILE* in, zones::region& zone) {
         bounds[i * dimension + j] = bound;
         expectEnd(in, "No terminating . after constraint");
     }
-    const int hidden = ClockInfo::hiddenClock();
+    // Clocks are never negative: a bound that lets a clock go below 0 says
+    // nothing more than that the clock is at least 0. Every search and the
+    // deadlock test rely on it.
+    for (int clock = 1; clock < dimension; ++clock) bounds[clock] = std::min(bounds[clock], zones::kLeZero);
+    bool nonEmpty = false;
     try {
-        if (zones::dbmClose(bounds, dimension) && hidden > 0 && hidden < dimension)
-            zones::dbmResetClock(bounds, dimension, hidden, 0);
+        nonEmpty = zones::dbmClose(bounds, dimension);
     } catch (const zones::BoundOverflow&) {
         // Bounds in range can still add up beyond the word along a chain.
         throw ProtocolError("Constraint bound out of range");
     }
+    // No valuation satisfies the constraints: there is no such state.
+    if (!nonEmpty) throw ProtocolError("State inconsistent with current system");
+}
+
+// A value the variable's declared range holds: the server's own states never
+// have another, and the searches derive clock bounds from the ranges.
+int valueInRange(FILE* in, const VariableRecord& record) {
+    const int value = readNumber(in);
+    if (value < record.lower || value > record.upper) throw ProtocolError("State inconsistent with current system");
+    return value;
 }
 
 void readValues(FILE* in, GlobalState& state) {
-    for (int index = 0; index < state.integerCount(); ++index) state.integers()[index] = readNumber(in);
+    const VariableInfo& integerTable = VariableInfo::integers();
+    for (int index = 0; index < state.integerCount(); ++index)
+        state.integers()[index] = valueInRange(in, integerTable.at(index));
     const VariableInfo& metaTable = VariableInfo::metas();
     for (int index = 0; index < state.metaCount(); ++index) {
         const VariableRecord& record = metaTable.at(index);
         const bool hidden = !record.name.empty() && record.name[0] == '#';
-        state.metas()[index] = hidden ? record.initial : readNumber(in);
+        state.metas()[index] = hidden ? record.initial : valueInRange(in, record);
     }
     expectEnd(in, "No terminating . after integer assignment");
 }

@@ -14,16 +14,21 @@ namespace server {
 // of the meta variables the client sees, ".". Number lines may end in a
 // carriage return; a "." line must be exactly ".".
 //
-// The zone is closed; one that closes to empty is kept as it is. What the
-// client never sees is set by the server: the meta variables whose names
-// begin with '#' get their initial values, the hidden clock is 0 in a closed
-// non-empty zone (so a fastest trace measures time from this state), the
-// trace index is -1 and the store flag 0.
+// Clocks are never negative: the zone is the constraints conjoined with
+// every clock >= 0 (a bound that would let a clock below 0 is read as 0),
+// then closed. What the client never sees is set by the server: the meta
+// variables whose names begin with '#' get their initial values, the hidden
+// clock is left unconstrained: any value >= 0, unrelated to the other
+// clocks (so the replies on a state are those of a model without it, and
+// its lower bound still grows by the least time that passes from the
+// state, which is all a fastest trace measures), the trace index is -1 and
+// the store flag 0.
 //
 // Throws ProtocolError with the text of the first fault: "Bad integer value",
 // "Bad control state", "State inconsistent with current system" (a location
-// or clock number beyond the model, or the hidden clock), "No terminating .
-// after control state", "Bad constraint" (a negative clock number, or i = j),
+// or clock number beyond the model, the hidden clock, a zone that is empty,
+// or a value outside its variable's declared range), "No terminating . after
+// control state", "Bad constraint" (a negative clock number, or i = j),
 // "Constraint bound out of range" (a bound outside the zone library's range,
 // or a zone whose closure leaves it), "No terminating . after constraint",
 // "No terminating . after integer assignment". The lines after the fault are

@@ -112,10 +112,80 @@ TEST_F(StateInputTest, ConstraintsReplaceTheirEntriesAndTheZoneIsClosed) {
     HeldState free = read("0\n.\n.\n0\n.\n");
     EXPECT_EQ(bound(*free, x, 0), zones::kInfinity);
     EXPECT_EQ(bound(*free, 0, x), zones::kLeZero);
+}
 
-    // A zone that closes to empty is kept as it is, not refused.
-    HeldState empty = read("0\n.\n1\n0\n2\n.\n0\n1\n-6\n.\n.\n0\n.\n");
-    EXPECT_LT(empty->zone().bounds()[0], zones::kLeZero);
+// What a client state can hold that the server's own states never do, on a
+// model with clocks x and y, an integer of range [0, 3], a meta variable of
+// range [-1, 1] and a process of two locations: each is refused with its
+// text, and reading stops there.
+TEST_F(StateInputTest, WhatNoServerStateHoldsIsRefused) {
+    x = model.clock("x");
+    y = model.clock("y");
+    i = model.integer("i", 0, 0, 3);
+    model.meta("m", 0, -1, 1);
+    model.process("P").locationsNamed(2);
+    system = model.buildPrepared();
+    struct Row {
+        const char* what;
+        const char* input;
+        const char* message;
+        const char* unread;
+    } rows[] = {
+        {"x <= 1 and x >= 2: empty", "0\n.\n1\n0\n2\n.\n0\n1\n-4\n.\n.\n0\n0\n.\n",
+         "State inconsistent with current system", "0\n0\n.\n"},
+        {"x < 0: empty, since clocks are never negative", "0\n.\n1\n0\n1\n.\n.\n0\n0\n.\n",
+         "State inconsistent with current system", "0\n0\n.\n"},
+        {"x <= -3 with x >= -5: empty, not x in [-5, -3]", "0\n.\n1\n0\n-6\n.\n0\n1\n10\n.\n.\n0\n0\n.\n",
+         "State inconsistent with current system", "0\n0\n.\n"},
+        {"x - y <= -2 with x >= 0, y <= 1: empty", "0\n.\n1\n2\n-4\n.\n2\n0\n2\n.\n.\n0\n0\n.\n",
+         "State inconsistent with current system", "0\n0\n.\n"},
+        {"the reference clock against itself", "0\n.\n0\n0\n0\n.\n.\n0\n0\n.\n", "Bad constraint",
+         "0\n.\n.\n0\n0\n.\n"},
+        {"a bound past the word", "0\n.\n0\n1\n2147483646\n.\n.\n0\n0\n.\n", "Constraint bound out of range",
+         ".\n.\n0\n0\n.\n"},
+        {"the integer above its range", "0\n.\n.\n4\n0\n.\n", "State inconsistent with current system",
+         "0\n.\n"},
+        {"the integer below its range", "0\n.\n.\n-1\n0\n.\n", "State inconsistent with current system",
+         "0\n.\n"},
+        {"the meta variable above its range", "0\n.\n.\n0\n2\n.\n", "State inconsistent with current system",
+         ".\n"},
+        {"a location beyond the process", "2\n.\n.\n0\n0\n.\n", "State inconsistent with current system",
+         ".\n.\n0\n0\n.\n"},
+        {"one location line too many", "0\n1\n.\n.\n0\n0\n.\n", "No terminating . after control state",
+         ".\n.\n0\n0\n.\n"},
+        {"no location line", ".\n.\n0\n0\n.\n", "Bad integer value", ".\n0\n0\n.\n"},
+        {"one value line too many", "0\n.\n.\n0\n0\n0\n.\n", "No terminating . after integer assignment",
+         ".\n"},
+        {"one value line too few", "0\n.\n.\n0\n.\n", "Bad integer value", ""},
+        {"a constraint of three lines", "0\n.\n1\n0\n.\n.\n0\n0\n.\n", "Bad integer value",
+         ".\n0\n0\n.\n"},
+    };
+    for (const Row& row : rows) {
+        auto [message, unread] = outcome(row.input);
+        EXPECT_EQ(message, row.message) << row.what;
+        EXPECT_EQ(unread, row.unread) << row.what;
+    }
+    // The ends of the ranges are taken.
+    HeldState edges = read("1\n.\n.\n3\n-1\n.\n");
+    EXPECT_EQ(edges->integers()[i], 3);
+}
+
+// A bound that lets a clock go below 0 is read as 0, since no clock ever is:
+// x >= -1 is x >= 0, and y - x <= 2 with x <= 3 still bounds y by 5.
+TEST_F(StateInputTest, ClocksAreNeverNegative) {
+    x = model.clock("x");
+    y = model.clock("y");
+    i = model.integer("i");
+    model.process("P").locationsNamed(1);
+    system = model.buildPrepared();
+    HeldState state =
+        read("0\n.\n0\n1\n2\n.\n1\n0\n6\n.\n2\n1\n4\n.\n0\n2\n1999\n.\n.\n0\n.\n");
+    EXPECT_EQ(bound(*state, 0, x), zones::kLeZero);
+    EXPECT_EQ(bound(*state, 0, y), zones::kLeZero);
+    EXPECT_EQ(bound(*state, x, 0), zones::nonStrictBound(3));
+    EXPECT_EQ(bound(*state, y, 0), zones::nonStrictBound(5));
+    EXPECT_EQ(bound(*state, y, x), zones::nonStrictBound(2));
+    EXPECT_EQ(bound(*state, x, y), zones::nonStrictBound(3));
 }
 
 // Three clocks whose constraints are each in range but chain beyond what a
@@ -151,10 +221,12 @@ TEST_F(StateInputTest, HiddenMetaVariablesGetTheirInitialValues) {
     EXPECT_EQ(state->integers()[i], 3);
 }
 
-// A fastest-trace search measures time on the hidden clock: the client
-// cannot name it, and it starts at 0 in the state read, so that time
-// counts from there.
-TEST_F(StateInputTest, HiddenClockStartsAtZeroAndCannotBeNamed) {
+// A fastest-trace search measures time on the hidden clock. The client
+// cannot name it, and the state read leaves it unconstrained, any value
+// >= 0, as if the model had none, so that the simulator's replies are those
+// of every other trace option. Its lower bound is still the least time
+// that has passed since the state, which is what the search measures.
+TEST_F(StateInputTest, HiddenClockIsUnconstrainedAndCannotBeNamed) {
     x = model.clock("x");
     i = model.integer("i");
     model.process("P").locationsNamed(1);
@@ -166,15 +238,18 @@ TEST_F(StateInputTest, HiddenClockStartsAtZeroAndCannotBeNamed) {
     EXPECT_EQ(message, "State inconsistent with current system");
     EXPECT_EQ(unread, "0\n10\n.\n.\n0\n.\n");
 
-    // x == 0 (x <= 0 on the wire is 0), with the hidden clock at 0 too.
-    HeldState state = read("0\n.\n1\n0\n0\n.\n.\n0\n.\n");
-    EXPECT_EQ(bound(*state, tau, 0), zones::kLeZero);
+    // 1 <= x <= 2 (x <= 2 on the wire is 4, x >= 1 is -2).
+    HeldState state = read("0\n.\n1\n0\n4\n.\n0\n1\n-2\n.\n.\n0\n.\n");
+    EXPECT_EQ(bound(*state, tau, 0), zones::kInfinity);
+    EXPECT_EQ(bound(*state, 0, tau), zones::kLeZero);
+    EXPECT_EQ(bound(*state, tau, x), zones::kInfinity);
+    EXPECT_EQ(bound(*state, x, tau), zones::nonStrictBound(2));
     EXPECT_EQ(verifier::fastestCost(state.get()), 0);
-    // Three time units later the cost is 3: time counts from this state.
+    // With x >= 4 at least two time units have passed: the cost is 2.
     state->delay();
-    const zones::constraint_t atLeastThree = fixtures::atMost(0, x, -3);
-    ASSERT_TRUE(state->constrain(&atLeastThree, 1));
-    EXPECT_EQ(verifier::fastestCost(state.get()), 3);
+    const zones::constraint_t atLeastFour = fixtures::atMost(0, x, -4);
+    ASSERT_TRUE(state->constrain(&atLeastFour, 1));
+    EXPECT_EQ(verifier::fastestCost(state.get()), 2);
 }
 
 }  // namespace

@@ -42,7 +42,6 @@ TEST_F(TransitionReplyTest, BasicModel) {
          "0\n0\n.\n0\n1\n-4\n.\n1\n0\n7\n.\n.\n0\n.\n1\n0 1\n.\n1\n.\n0\n1\n0\n.\n.\n1\n.\n.\n"},
         {"a dead end: the whole state is deadlocked", "1\n.\n0\n1\n0\n.\n.\n1\n.\n", 1,
          "1\n1\n.\n0\n1\n0\n.\n.\n1\n.\n.\n"},
-        {"a zone that closes to empty has nothing", "0\n.\n1\n0\n2\n.\n0\n1\n-6\n.\n.\n0\n.\n", 1, ".\n"},
     };
     for (const Row& row : rows) EXPECT_EQ(transitions(row.state, row.zoneFormat), row.reply) << row.what;
 }
