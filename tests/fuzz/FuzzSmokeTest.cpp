@@ -25,6 +25,7 @@ const HarnessCase kHarnesses[] = {
     {"protocol", fuzzProtocol, protocolSeeds},
     {"xml", fuzzXml, xmlSeeds},
     {"parser", fuzzParser, parserSeeds},
+    {"state", fuzzState, stateSeeds},
 };
 
 class Harness : public testing::TestWithParam<HarnessCase> {};

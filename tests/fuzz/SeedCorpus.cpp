@@ -70,26 +70,6 @@ std::vector<std::string> modelBlocks(const std::string& session) {
     return blocks;
 }
 
-// The properties of a verdict list, one per line: its rows are
-// "VERDICT [shortest=N] PROPERTY :: PROOF", its comments start with '#'.
-std::string propertiesOfVerdictList(const std::string& list) {
-    std::string properties;
-    for (const std::string& line : linesOf(list)) {
-        std::istringstream row(line);
-        std::string verdict;
-        if (!(row >> verdict) || verdict.starts_with("#")) continue;
-        std::string rest;
-        std::getline(row >> std::ws, rest);
-        if (rest.starts_with("shortest=")) {
-            const size_t blank = rest.find(' ');
-            rest = blank == std::string::npos ? "" : rest.substr(rest.find_first_not_of(' ', blank));
-        }
-        rest = rest.substr(0, rest.find(" :: "));
-        rest.erase(rest.find_last_not_of(' ') + 1);
-        properties += rest + "\n";
-    }
-    return properties;
-}
 
 // The folders of the verdict corpus: models with their lists of properties.
 const char* const kVerdictFolders[] = {"tests/server/corpus", "examples"};
@@ -377,6 +357,42 @@ std::vector<Seed> parserSeeds(const fs::path& sourceDir) {
     }
     addFilesOf(seeds, sourceDir / "tests/fuzz/seeds/parser");
     dropDuplicates(seeds);
+    return seeds;
+}
+
+std::string propertiesOfVerdictList(const std::string& list) {
+    std::string properties;
+    for (const std::string& line : linesOf(list)) {
+        std::istringstream row(line);
+        std::string verdict;
+        if (!(row >> verdict) || verdict.starts_with("#")) continue;
+        std::string rest;
+        std::getline(row >> std::ws, rest);
+        if (rest.starts_with("shortest=")) {
+            const size_t blank = rest.find(' ');
+            rest = blank == std::string::npos ? "" : rest.substr(rest.find_first_not_of(' ', blank));
+        }
+        rest = rest.substr(0, rest.find(" :: "));
+        rest.erase(rest.find_last_not_of(' ') + 1);
+        properties += rest + "\n";
+    }
+    return properties;
+}
+
+std::vector<Seed> stateSeeds(const fs::path& sourceDir) {
+    std::vector<Seed> seeds;
+    const size_t models = stateModelFiles().size();
+    for (size_t model = 0; model < models; ++model) {
+        for (char trace = 0; trace < 4; ++trace) {
+            // getTransitions, startState with modelCheck, modelCheck of the
+            // second property, getInitialState; each state of zero bytes.
+            const std::string zeroState(zeroStateLength(model), '\0');
+            std::string bytes = {static_cast<char>(model), trace, 1};
+            bytes += zeroState + '\x02' + zeroState + '\x07' + '\0';
+            seeds.push_back({"model " + std::to_string(model) + " trace " + std::to_string(trace), bytes});
+        }
+    }
+    addFilesOf(seeds, sourceDir / "tests/fuzz/seeds/state");
     return seeds;
 }
 

@@ -36,6 +36,17 @@ std::vector<Seed> xmlSeeds(const std::filesystem::path& sourceDir);
 // Duplicates are dropped.
 std::vector<Seed> parserSeeds(const std::filesystem::path& sourceDir);
 
+// State inputs (see fuzzState): for every model of the state harness and
+// every trace option, a run of each command on the state that zero bytes
+// make (every process in its first location, every clock >= 0, every
+// value at the low end of its range), and the files under
+// tests/fuzz/seeds/state/.
+std::vector<Seed> stateSeeds(const std::filesystem::path& sourceDir);
+
+// The properties of a verdict list, one per line: its rows are
+// "VERDICT [shortest=N] PROPERTY :: PROOF", its comments start with '#'.
+std::string propertiesOfVerdictList(const std::string& list);
+
 // The inputs kept under tests/fuzz/regressions/<harness>/.
 std::vector<Seed> regressionInputs(const std::filesystem::path& sourceDir, const std::string& harness);
 

@@ -1,7 +1,7 @@
 // Writes the seed inputs of one fuzzing harness into a folder, one file per
 // input named by its position; scripts/run-fuzz starts each fuzzer from them.
 //
-//   fuzz_seeds <protocol|xml|parser> <folder>
+//   fuzz_seeds <protocol|xml|parser|state> <folder>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <protocol|xml|parser> <folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <protocol|xml|parser|state> <folder>\n", argv[0]);
         return 2;
     }
     const std::string harness = argv[1];
@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
         seeds = fuzz::xmlSeeds(ZELKOR_SOURCE_DIR);
     } else if (harness == "parser") {
         seeds = fuzz::parserSeeds(ZELKOR_SOURCE_DIR);
+    } else if (harness == "state") {
+        seeds = fuzz::stateSeeds(ZELKOR_SOURCE_DIR);
     } else {
         std::fprintf(stderr, "unknown harness %s\n", argv[1]);
         return 2;
