@@ -1,4 +1,4 @@
-// Replays every seed and every kept regression input of the three fuzzing
+// Replays every seed and every kept regression input of the four fuzzing
 // harnesses once, so that CI runs what the fuzzers start from and what they
 // once found. A harness that meets an internal fault aborts the test.
 #include <gtest/gtest.h>
