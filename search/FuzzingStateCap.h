@@ -15,7 +15,13 @@
 
 namespace search::fuzzing {
 
-inline constexpr long kStateCap = 20000;
+// Each new state is compared with the stored states of its locations and
+// values one by one, so a search whose states all share them (a fastest-trace
+// check of a loop, where the hidden clock grows without end) takes time
+// that grows with the square of the cap: with 20,000 one such check took
+// minutes under the sanitizers, with 5,000 twelve seconds, more than the
+// fuzzers' 10 s for an input that may run several checks.
+inline constexpr long kStateCap = 1000;
 
 // The states explored since the current check started. One counter for every
 // search a check runs (a leads-to check runs a liveness search per state of
