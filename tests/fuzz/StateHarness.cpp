@@ -149,20 +149,28 @@ int32_t indexBelow(Bytes& bytes, int count) {
     return bytes.word();
 }
 
+// A bound line: small bounds most of the time, a number of kEdgeNumbers, a
+// 16-bit one or any number now and then.
 int32_t bound(Bytes& bytes) {
     const uint8_t pick = bytes.next();
     if (pick < 0x80) return pick % 41 - 20;
     if (pick < 0xC0) return kEdgeNumbers[pick % kEdgeCount];
-    if (pick < 0xE0) return static_cast<int16_t>(bytes.next() << 8 | bytes.next());
+    if (pick < 0xE0) {
+        const int high = bytes.next();
+        return static_cast<int16_t>(high << 8 | bytes.next());
+    }
     return bytes.word();
 }
 
-int32_t value(Bytes& bytes, std::pair<int, int> range) {
+// A value of the range, counted from either end, most of the time; one just
+// outside it (which may be past the word), a number of kEdgeNumbers or any
+// number now and then.
+int64_t value(Bytes& bytes, std::pair<int, int> range) {
     const uint8_t pick = bytes.next();
-    const int64_t span = static_cast<int64_t>(range.second) - range.first + 1;
-    if (pick < 0x70) return static_cast<int32_t>(range.first + pick % span);
-    if (pick < 0xE0) return static_cast<int32_t>(range.second - (pick - 0x70) % span);
-    if (pick < 0xE8) return static_cast<int32_t>(pick & 1 ? static_cast<int64_t>(range.first) - 1 : range.second + int64_t{1});
+    const int64_t span = int64_t{range.second} - range.first + 1;
+    if (pick < 0x70) return range.first + pick % span;
+    if (pick < 0xE0) return range.second - (pick - 0x70) % span;
+    if (pick < 0xE8) return pick & 1 ? int64_t{range.first} - 1 : int64_t{range.second} + 1;
     if (pick < 0xF0) return kEdgeNumbers[pick % kEdgeCount];
     return bytes.word();
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,8 +32,10 @@ size_t modelIndex(const std::string& file) {
 TEST(StateHarness, FuzzesEveryExampleAndCorpusModel) {
     std::set<std::string> onDisk;
     for (const char* folder : {"examples", "tests/server/corpus"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(ZELKOR_SOURCE_DIR) / folder)) {
-            if (entry.path().extension() == ".xml") onDisk.insert(std::string(folder) + "/" + entry.path().filename().string());
+        const std::filesystem::path path = std::filesystem::path(ZELKOR_SOURCE_DIR) / folder;
+        for (const auto& entry : std::filesystem::directory_iterator(path)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() == ".xml") onDisk.insert(std::string(folder) + "/" + name);
         }
     }
     const std::vector<std::string> files = stateModelFiles();
@@ -70,6 +74,30 @@ TEST(StateHarness, SeedsTakeEveryModelAndTraceOption) {
         const std::string text = commands(session(bytes));
         EXPECT_TRUE(text.starts_with("getTransitions\n")) << text;
         EXPECT_NE(text.find("startState\n"), std::string::npos) << text;
+    }
+}
+
+// The hand-made seeds under tests/fuzz/seeds/state/ hold the client states
+// their names say, on examples/delayed_step.xml (model 1).
+TEST(StateHarness, HandMadeSeedsHoldTheirStates) {
+    const struct {
+        const char* file;
+        const char* part;
+    } rows[] = {
+        {"negative-clock-bound", "getTransitions\n0\n.\n0\n1\n2\n.\n.\n-32767\n.\n"},
+        {"negative-clock-bound", "startState\n0\n.\n0\n1\n2\n.\n.\n-32767\n.\nmodelCheck\nE<> deadlock\n.\n"},
+        {"negative-clock-bound", "modelCheck\nE[] P.A\n.\n"},
+        {"empty-client-zone", "startState\n0\n.\n1\n0\n2\n.\n0\n1\n-4\n.\n.\n-32767\n.\nmodelCheck\nE<> P.B\n"},
+        {"fastest-trace-simulation", "trace 3\n"},
+        {"fastest-trace-simulation", "getInitialState\ngetTransitions\n0\n.\n1\n0\n10\n.\n.\n-32767\n.\n"},
+    };
+    for (const auto& row : rows) {
+        std::ifstream file(std::filesystem::path(ZELKOR_SOURCE_DIR) / "tests/fuzz/seeds/state" / row.file,
+                           std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        const std::string text = session(bytes);
+        EXPECT_NE(text.find("waits in A between 2 and 5"), std::string::npos) << row.file;
+        EXPECT_NE(text.find(row.part), std::string::npos) << row.file << "\n" << commands(text);
     }
 }
 
