@@ -222,6 +222,15 @@ Symbol* ExpressionAnalyser::collectConstantValues(const expression_t& expression
 }
 
 intrange_t ExpressionAnalyser::getRange(const expression_t& expression) {
+    try {
+        return rangeOf(expression);
+    } catch (const UndefinedRangeException& failure) {
+        if (failure.located() || expression.empty()) throw;
+        throw UndefinedRangeException(expression.getPosition());
+    }
+}
+
+intrange_t ExpressionAnalyser::rangeOf(const expression_t& expression) {
     const int32_t kind = expression.getKind();
     if (isOperator(kind)) {
         // Records compare slot by slot into 0 or 1; they have no range.
@@ -241,6 +250,10 @@ intrange_t ExpressionAnalyser::getRange(const expression_t& expression) {
     case kind_t::POSTINCREMENT:
     case kind_t::POSTDECREMENT: return getRange(expression[0]);
     case kind_t::COMMA: return getRange(expression[1]);
+    case kind_t::FORALL:
+    case kind_t::EXISTS:
+        // A quantified formula is true or false.
+        return intrange_t(0, 1);
     case kind_t::INLINEIF: {
         // The branches the condition can choose.
         const intrange_t condition = getRange(expression[0]);

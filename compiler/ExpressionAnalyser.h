@@ -28,6 +28,7 @@
 #include "compiler/Symbol.h"
 #include "lang/Expression.h"
 #include "lang/IntRange.h"
+#include "lang/Position.h"
 #include "lang/Type.h"
 
 namespace compiler {
@@ -35,10 +36,22 @@ namespace compiler {
 class Compiler;
 
 // Asked for the range of something that has none (a clock, a channel, a
-// record, a quantifier, a name without scope node).
+// record, a name without scope node). getRange locates it at the innermost
+// expression whose range failed, so that the model text can be named.
 class UndefinedRangeException : public std::exception {
 public:
+    UndefinedRangeException() = default;
+    explicit UndefinedRangeException(const VORN::position_t& span) : span_(span), located_(true) {}
+
     const char* what() const noexcept override { return "UndefinedRangeException"; }
+
+    // Whether the span of the expression is known, and the span.
+    bool located() const { return located_; }
+    const VORN::position_t& span() const { return span_; }
+
+private:
+    VORN::position_t span_{0, 0};
+    bool located_ = false;
 };
 
 // A variable an expression may designate: the node describing its layout
@@ -62,7 +75,8 @@ public:
     void setCurrentSymbol(Symbol* node) { currentSymbol_ = node; }
     Symbol* currentSymbol() const { return currentSymbol_; }
 
-    // The values the expression can take.
+    // The values the expression can take. UndefinedRangeException, located
+    // at the innermost expression without a range, when there is none.
     VORN::intrange_t getRange(const VORN::expression_t& expression);
 
     // The values of `left kind right` for a two-operand operator (PLUS to
@@ -103,6 +117,8 @@ public:
     void collectWrites(const VORN::expression_t& expression, std::set<int32_t>& out);
 
 private:
+    // getRange without locating its failure.
+    VORN::intrange_t rangeOf(const VORN::expression_t& expression);
     VORN::intrange_t getAssignmentRange(const VORN::expression_t& expression);
     // The hull of the ranges and constant values of the slots every variable
     // the expression may designate was laid out with.

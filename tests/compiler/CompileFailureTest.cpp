@@ -44,6 +44,10 @@ std::string layoutOf(const Compiler& compiler) {
 
 const std::string kWithChannels = kGlobals + "chan go, stop;";
 
+// A process whose array size divides by its parameter, which is 0.
+const std::string kDividingByItsParameter =
+    "process P(const int d) { int arr[4 / d]; state A; init A; } Q = P(0); system Q;";
+
 // The layout of the common declarations, compiled into tables that are
 // expected to be empty already: nothing here clears them first.
 std::string layoutAfterFailure() {
@@ -85,8 +89,9 @@ TEST(CompileFailure, ModelsThatCannotBeCompiledLeaveCleanTables) {
     const std::string tooManySlots = "RuntimeError: Too many variable slots (more than 4194304)";
     const std::string tooManyLocations = "RuntimeError: Cannot handle systems with more than 65535 locations";
     const FailureRow rows[] = {
-        {"an array size divides by zero", "const int Z = 0; int arr[4 / Z];", kOneProcess,
-         "CannotEvaluateExpression: Division by zero"},
+        // The type checker refuses what it can evaluate; a size over a
+        // template parameter is known only here.
+        {"an array size divides by zero", "", kDividingByItsParameter, "CannotEvaluateExpression: Division by zero"},
         {"too many clocks", "clock cl[300];", kOneProcess,
          "RuntimeError: Cannot handle systems with more than 254 clocks"},
         {"a template set of 70001 processes", "",
@@ -118,13 +123,13 @@ TEST(CompileFailure, ModelsThatCannotBeCompiledLeaveCleanTables) {
 }
 
 TEST(CompileFailure, AFailingEvaluationCarriesThePositionOfItsExpression) {
-    CompiledModel compiled("const int Z = 0; int arr[4 / Z];");
+    CompiledModel compiled("", kDividingByItsParameter);
     try {
         compiled.compiler->compile();
         FAIL() << "compiled";
     } catch (const CannotEvaluateExpression& failure) {
         EXPECT_STREQ(failure.what(), "Division by zero");
-        EXPECT_EQ(failure.getExpression(), compiled.text.find("4 / Z"));
+        EXPECT_EQ(failure.getExpression(), compiled.text.find("4 / d"));
     }
 }
 
@@ -137,7 +142,8 @@ TEST(CompileFailure, TablesHeldByAnotherModelAreAnInternalFault) {
 }
 
 TEST(CompileFailure, AFailedExpressionLeavesTheProgramAsItWas) {
-    CompiledModel compiled(kGlobals);
+    // A call is evaluated only by the compiler.
+    CompiledModel compiled(kGlobals + "int zero() { return 0; }");
     compiled.layOut();
     Compiler& compiler = *compiled.compiler;
     compiler.makeExpression(compiled.parse("n + m > 1"));
@@ -146,7 +152,7 @@ TEST(CompileFailure, AFailedExpressionLeavesTheProgramAsItWas) {
     compiler.program()->print(listingBefore);
 
     const std::string failures[][2] = {
-        {"forall (i : int[0, 1 / 0]) b", "CannotEvaluateExpression: Division by zero"},
+        {"forall (i : int[0, 1 / zero()]) b", "CannotEvaluateExpression: Division by zero"},
         {"forall (i : int[0,299]) forall (j : int[0,299]) i + j >= 0",
          "RuntimeError: Quantifier range too large (more than 65536 instances)"},
     };

@@ -1,7 +1,7 @@
 // Random expressions checked against what they compute: every value a
 // compiled expression gives on a state lies within the analyser's range for
 // it, and compile-time evaluation agrees with the model language's constant
-// interpreter.
+// interpreter, on values and on failures.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "lang/Interpreter.h"
 #include "model/RuntimeError.h"
 #include "tests/compiler/CompiledModel.h"
+#include "tests/compiler/ThrownBy.h"
 
 using namespace model;
 using namespace compiler;
@@ -168,23 +169,6 @@ TEST(RangeSoundness, RandomUpdatesOverTheWidestRanges) {
     EXPECT_GT(checked, 250);
 }
 
-// Whether some shift in the expression has a count the interpreter finds
-// negative: the machine refuses those, the interpreter takes the count's
-// low five bits.
-bool hasNegativeShiftCount(const expression_t& expression, VORN::Interpreter& interpreter) {
-    if (expression.empty()) return false;
-    const int32_t kind = expression.getKind();
-    if (kind == VORN::kind_t::BIT_LSHIFT || kind == VORN::kind_t::BIT_RSHIFT) {
-        try {
-            if (interpreter.evaluate(expression[1]) < 0) return true;
-        } catch (const VORN::InterpreterException&) {
-        }
-    }
-    for (uint32_t i = 0; i < expression.operandCount(); ++i)
-        if (hasNegativeShiftCount(expression[i], interpreter)) return true;
-    return false;
-}
-
 TEST(ConstantEvaluation, AgreesWithTheConstantInterpreter) {
     CompiledModel compiled(
         "const int c1 = 7; const int c2 = -3; const int c3 = 0; const int c4 = 33; const int c5 = 2147483647;\n"
@@ -193,6 +177,7 @@ TEST(ConstantEvaluation, AgreesWithTheConstantInterpreter) {
     VORN::Interpreter interpreter(compiled.model.getConstantValuation());
     ExpressionWriter writer({"c1", "c2", "c3", "c4", "c5", "c6"}, "CA", 99);
     int compared = 0;
+    int faults = 0;
     for (int round = 0; round < 1500; ++round) {
         const std::string text = writer.write(4);
         SCOPED_TRACE(text);
@@ -205,15 +190,22 @@ TEST(ConstantEvaluation, AgreesWithTheConstantInterpreter) {
         int32_t expected = 0;
         try {
             expected = interpreter.evaluate(expression);
+        } catch (const VORN::InterpreterFault& fault) {
+            // The type checker refuses a bound or initialiser for it: the
+            // compiler must fail on it too, with the same message.
+            EXPECT_EQ(thrownBy([&] { compiled.compiler->evaluateConstant(expression); }, false),
+                      std::string("CannotEvaluateExpression: ") + fault.what());
+            ++faults;
+            continue;
         } catch (const VORN::InterpreterException&) {
             continue;
         }
-        if (hasNegativeShiftCount(expression, interpreter)) continue;
         EXPECT_EQ(compiled.compiler->evaluateConstant(expression), expected);
         ++compared;
     }
-    // Most expressions have a value.
+    // Most expressions have a value, and some fail.
     EXPECT_GT(compared, 500);
+    EXPECT_GT(faults, 20);
 }
 
 }  // namespace
