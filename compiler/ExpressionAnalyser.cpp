@@ -131,7 +131,8 @@ Symbol* ExpressionAnalyser::resolveNode(const expression_t& expression) {
     switch (expression.getKind()) {
     case kind_t::ARRAY: {
         Symbol* array = resolveNode(expression[0]);
-        return array != nullptr ? array->firstChild() : nullptr;
+        if (array == nullptr) return nullptr;
+        return array->elementsDifferInLayout ? differingElement(*array, expression[1]) : array->firstChild();
     }
     case kind_t::DOT: {
         Symbol* record = resolveNode(expression[0]);
@@ -140,6 +141,13 @@ Symbol* ExpressionAnalyser::resolveNode(const expression_t& expression) {
     default:
         return currentSymbol_ != nullptr ? currentSymbol_->find(expression.getSymbol()) : nullptr;
     }
+}
+
+Symbol* ExpressionAnalyser::differingElement(const Symbol& array, const expression_t& index) {
+    const intrange_t values = getRange(index);
+    Symbol* element = values.lower == values.upper ? array.elementLayout(values.lower) : nullptr;
+    if (element == nullptr) refuseDifferingElements(array);
+    return element;
 }
 
 intrange_t ExpressionAnalyser::getDeclaredRange(const expression_t& expression) {
@@ -317,7 +325,11 @@ void ExpressionAnalyser::collectPossibleIndex(const expression_t& expression, st
         collectPossibleIndex(expression[0], arrays);
         const intrange_t indices = getRange(expression[1]);
         for (const PossibleIndex& array : arrays) {
-            requireAlikeElements(*array.node);
+            if (array.node->elementsDifferInLayout) {
+                Symbol* element = differingElement(*array.node, expression[1]);
+                out.insert({element, element->getOffset()});
+                continue;
+            }
             Symbol* element = array.node->firstChild();
             const int64_t first = std::max(indices.lower, array.node->lower);
             const int64_t last = std::min(indices.upper, array.node->upper);

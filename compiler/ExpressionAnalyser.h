@@ -96,8 +96,17 @@ public:
     // scalar set (see Compiler::evaluateRange).
     VORN::intrange_t getTypeRange(const VORN::typedesc_t& type);
 
-    // The node of the variable the expression designates, or null.
+    // The node of the variable the expression designates, or null. An
+    // element of a process array laid out differently is its own layout
+    // (differingElement).
     Symbol* resolveNode(const VORN::expression_t& expression);
+
+    // The layout of the element of `array`, a level of a process array
+    // whose processes laid out differently, that the index designates. The
+    // index must have one value (a constant, a quantified variable
+    // replaced by its values): RuntimeError "Elements of process array %s
+    // differ in layout" otherwise, and for a value outside the array.
+    Symbol* differingElement(const Symbol& array, const VORN::expression_t& index);
 
     // Appends the values of the constant (part) the expression designates
     // that its indices allow, and answers the node of that part.
