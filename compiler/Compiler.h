@@ -115,6 +115,12 @@ public:
     // else is CannotEvaluateExpression, as is a run-time error of the code.
     int32_t evaluateConstant(const VORN::expression_t& expression);
 
+    // The value of the expression as evaluateConstant finds it, but none
+    // when that fails or has not halted after `steps` instructions. Leaves
+    // the position and the current node as they were, so that it may run
+    // while an expression's code is being generated.
+    std::optional<int32_t> tryEvaluate(const VORN::expression_t& expression, uint64_t steps);
+
     // Appends every value the expression leaves (one per slot of a record or
     // array, one per element of a list) to `out`, in slot order. With
     // asReference, an expression designating a variable leaves its address

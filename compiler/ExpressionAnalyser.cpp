@@ -111,6 +111,16 @@ bool namedFromOutsideItsProcess(const Symbol& node, const Symbol* current) {
     return true;
 }
 
+// Whether the node is a parameter or local of a function, or part of one.
+bool isFunctionMember(const Symbol& node) {
+    for (const Symbol* scope = node.parent(); scope != nullptr; scope = scope->parent()) {
+        const typedesc_t base = scope->type.getBase();
+        if (base == typedesc_t::FUNCTION) return true;
+        if (base == typedesc_t::PROCESS) return false;
+    }
+    return false;
+}
+
 Symbol* memberOf(const Symbol& record, const expression_t& access) {
     Symbol* member = record.getChild(access.getIndex());
     if (member == nullptr) throw Bug("No member %d in %s", access.getIndex(), record.name.c_str());
@@ -161,6 +171,7 @@ intrange_t ExpressionAnalyser::getDeclaredRange(const expression_t& expression) 
         if (base == typedesc_t::INT || base == typedesc_t::SCALAR || base == typedesc_t::BOOL)
             return getLaidOutRange(expression);
     }
+    if (isFunctionMember(*node)) return functionMemberRange(*node);
     if (node->hasArgument) return getArgumentRange(*node);
     if (node->type.hasPrefix(prefix_t::CONSTANT)) {
         std::vector<int32_t> values;
@@ -229,7 +240,23 @@ Symbol* ExpressionAnalyser::collectConstantValues(const expression_t& expression
     return part;
 }
 
+class ExpressionAnalyser::Query {
+public:
+    explicit Query(ExpressionAnalyser& analyser) : analyser_(analyser) { ++analyser_.queryDepth_; }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+    ~Query() {
+        if (--analyser_.queryDepth_ > 0) return;
+        analyser_.functionRanges_.clear();
+        analyser_.functionsUnderAnalysis_.clear();
+    }
+
+private:
+    ExpressionAnalyser& analyser_;
+};
+
 intrange_t ExpressionAnalyser::getRange(const expression_t& expression) {
+    const Query query(*this);
     try {
         return rangeOf(expression);
     } catch (const UndefinedRangeException& failure) {
@@ -270,10 +297,7 @@ intrange_t ExpressionAnalyser::rangeOf(const expression_t& expression) {
         if (ranges::canBeZero(condition)) values = ranges::hull(values, getRange(expression[2]));
         return values;
     }
-    case kind_t::FUNCALL:
-        // Nothing checks a returned value against the return type's range;
-        // a bool function's returns are normalised.
-        return baseOf(expression) == typedesc_t::BOOL ? intrange_t(0, 1) : ranges::full();
+    case kind_t::FUNCALL: return getCallRange(expression);
     default: throw UndefinedRangeException();
     }
 }

@@ -20,6 +20,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -126,8 +128,31 @@ public:
     void collectWrites(const VORN::expression_t& expression, std::set<int32_t>& out);
 
 private:
+    // Counts the getRange calls under way; when the outermost one ends, the
+    // ranges of functions found during it are forgotten (the next query may
+    // be made for another process, whose functions return other values).
+    class Query;
+
     // getRange without locating its failure.
     VORN::intrange_t rangeOf(const VORN::expression_t& expression);
+
+    // The values of a call (CallRanges.cpp): a call with constant arguments
+    // is run; otherwise, or when that fails, the values of the function's
+    // returns. The whole int range where neither can be given.
+    VORN::intrange_t getCallRange(const VORN::expression_t& call);
+    // The call's value, run at compile time with the value of each argument
+    // in place of the argument: none unless every argument is a value with
+    // one possible value, and the run ends in time without reading the
+    // state or failing.
+    std::optional<int32_t> constantCallValue(const VORN::expression_t& call, const Symbol& function);
+    // The hull of the values of the function's return expressions, its
+    // parameters and locals holding what their types allow (their
+    // assignments are checked); the whole int range for a function under
+    // analysis already (a call of itself).
+    VORN::intrange_t functionRange(Symbol& function);
+    // The values a parameter or local of a function (or part of one) can
+    // hold: its type's range; the whole int range for a constant one.
+    VORN::intrange_t functionMemberRange(const Symbol& member);
     VORN::intrange_t getAssignmentRange(const VORN::expression_t& expression);
     // The hull of the ranges and constant values of the slots every variable
     // the expression may designate was laid out with.
@@ -144,6 +169,10 @@ private:
 
     Compiler* compiler_;
     Symbol* currentSymbol_ = nullptr;
+
+    int queryDepth_ = 0;
+    std::map<const Symbol*, VORN::intrange_t> functionRanges_;
+    std::set<const Symbol*> functionsUnderAnalysis_;
 };
 
 }  // namespace compiler

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <functional>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -167,6 +168,85 @@ TEST(RangeSoundness, RandomUpdatesOverTheWidestRanges) {
         checked += checkEveryValuation(compiled, root + writer.write(3), variables);
     }
     EXPECT_GT(checked, 250);
+}
+
+// Each call's range against the values its function returns when run, for
+// every valuation of the variables its arguments name: sound, and as tight
+// as the function allows.
+TEST(RangeSoundness, CallsGiveTheValuesTheirFunctionsReturn) {
+    CompiledModel compiled(
+        "int[-4,4] v1; int[0,8] v2; int[0,7] g;\n"
+        "int three() { return 3; }\n"
+        "int add(int[0,5] a, int[0,5] b) { return a + b; }\n"
+        "int pick(int[0,3] i) { if (i == 0) return 10; else if (i == 1) return -4; return i * 2; }\n"
+        "int scaled(int[0,3] n) { int[0,20] t = n * 5; return t + 1; }\n"
+        "bool odd(int[-9,9] n) { return n % 2; }\n"
+        "int twice(int[-4,4] a) { return 2 * a; }\n"
+        "int nested(int[0,2] b) { return twice(b) + twice(1); }\n"
+        "int readG() { return g + 1; }\n"
+        "int viaRef(int[0,8] &r) { return r * 3; }\n"
+        "int withConst(const int c) { return c; }\n"
+        "int divide(int[0,4] d) { return 12 / d; }\n"
+        "int slow() { int[0,6] s = 0; for (k : int[0,99999]) s = (s + k) % 7; return s; }\n"
+        "int clamp(int[-4,4] a) { return a < 0 ? 0 : a; }\n");
+    compiled.layOut();
+    const intrange_t whole(INT_MIN, INT_MAX);
+    const struct {
+        std::string call;
+        intrange_t range;
+        std::vector<std::string> varied;
+    } rows[] = {
+        {"three()", {3, 3}, {}},
+        {"add(v2, 1)", {0, 10}, {"v2"}},
+        {"add(2, 3)", {5, 5}, {}},
+        {"pick(v2)", {-4, 10}, {"v2"}},
+        {"pick(1)", {-4, -4}, {}},
+        {"scaled(v2)", {1, 21}, {"v2"}},
+        {"odd(v1)", {0, 1}, {"v1"}},
+        {"odd(3)", {1, 1}, {}},
+        {"nested(v2)", {-6, 10}, {"v2"}},
+        {"nested(1)", {4, 4}, {}},
+        // Reads the state: the values of its return expression.
+        {"readG()", {1, 8}, {"g"}},
+        {"viaRef(v2)", {0, 24}, {"v2"}},
+        {"withConst(v1)", whole, {"v1"}},
+        {"withConst(5)", {5, 5}, {}},
+        // Fails when run: the values of its returns, where it does not.
+        {"divide(v2)", {3, 12}, {"v2"}},
+        {"divide(0)", {3, 12}, {}},
+        // Runs past the steps a range may take.
+        {"slow()", {0, 6}, {}},
+        {"clamp(v1)", {-4, 4}, {"v1"}},
+        {"three() + add(1, v1 + 1) * 2", {3, 23}, {"v1"}},
+    };
+    const std::map<std::string, std::vector<int32_t>> values = {
+        {"v1", valuesFrom(-4, 4)}, {"v2", valuesFrom(0, 8)}, {"g", valuesFrom(0, 7)}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        const expression_t call = compiled.parse(row.call);
+        const intrange_t range = compiled.analyser().getRange(call);
+        EXPECT_EQ(range, row.range);
+        const ExpressionHandle runnable = compiled.compiler->makeExpression(call);
+        std::vector<size_t> choice(row.varied.size(), 0);
+        int runs = 0;
+        for (;;) {
+            compiled.reset();
+            for (size_t k = 0; k < row.varied.size(); ++k)
+                compiled.integer(row.varied[k]) = values.at(row.varied[k])[choice[k]];
+            try {
+                const int32_t value = runnable->evaluate(compiled.state);
+                EXPECT_TRUE(range.contains(value)) << value;
+                ++runs;
+            } catch (const CannotEvaluateExpression&) {
+                // A run that fails gives no value.
+            }
+            size_t k = 0;
+            while (k < row.varied.size() && ++choice[k] == values.at(row.varied[k]).size()) choice[k++] = 0;
+            if (k == row.varied.size()) break;
+        }
+        // Only divide(0) never gives a value.
+        EXPECT_EQ(runs == 0, row.call == "divide(0)");
+    }
 }
 
 TEST(ConstantEvaluation, AgreesWithTheConstantInterpreter) {
