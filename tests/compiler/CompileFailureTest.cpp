@@ -87,6 +87,7 @@ struct FailureRow {
 TEST(CompileFailure, ModelsThatCannotBeCompiledLeaveCleanTables) {
     const std::string expectedLayout = freshLayout();
     const std::string tooManySlots = "RuntimeError: Too many variable slots (more than 4194304)";
+    const std::string tooManyEdges = "RuntimeError: Too many edges (more than 1048576)";
     const std::string tooManyLocations = "RuntimeError: Cannot handle systems with more than 65535 locations";
     const FailureRow rows[] = {
         // The type checker refuses what it can evaluate; a size over a
@@ -99,6 +100,24 @@ TEST(CompileFailure, ModelsThatCannotBeCompiledLeaveCleanTables) {
         {"a template set counted beyond int", "",
          "process P(const int[0,2147483646] +id) { state A; init A; } system P;", tooManyLocations},
         {"an array of five million slots", "int big[5000000];", kOneProcess, tooManySlots},
+        // Counted over all processes before any is laid out: sizes and
+        // selects as each process's indices and arguments make them.
+        {"a template set of 10000 processes of 1000 slots", "",
+         "process P(const int[0,9999] +id) { int buf[1000]; state A; init A; } system P;", tooManySlots},
+        {"a template set whose sizes grow with the index", "",
+         "process P(const int[0,9999] +id) { int buf[id + 1]; state A; init A; } system P;", tooManySlots},
+        {"two instances whose arguments size them", "",
+         "process P(const int n) { int b[n]; state A; init A; } Q1 = P(3000000); Q2 = P(3000000); system Q1, Q2;",
+         tooManySlots},
+        {"a function's locals in each of a template set's processes", "",
+         "process P(const int[0,9999] +id) { int f() { int big[1000]; return 0; } state A; init A; } system P;",
+         tooManySlots},
+        {"a template set whose selects multiply its edges", "",
+         "process P(const int[0,1999] +id) { state A; init A; trans A -> A { select k : int[0,999]; }; } system P;",
+         tooManyEdges},
+        {"selects that grow with the index", "",
+         "process P(const int[0,1999] +id) { state A; init A; trans A -> A { select k : int[0,id]; }; } system P;",
+         tooManyEdges},
         {"an array whose size overflows 32 bits", "int m2[65536][65536];", kOneProcess, tooManySlots},
         {"an initial value longer than the evaluation stack", initialValuesBeyondTheStack(), kOneProcess,
          "CannotEvaluateExpression: Evaluation stack overflow"},
@@ -112,7 +131,7 @@ TEST(CompileFailure, ModelsThatCannotBeCompiledLeaveCleanTables) {
             EXPECT_EQ(thrownWithoutPosition([&] { compiled.compiler->compile(); }), row.thrown);
             EXPECT_TRUE(tablesEmpty());
             EXPECT_FALSE(compiled.compiler->system());
-            if (row.thrown == tooManySlots) {
+            if (row.thrown == tooManySlots || row.thrown == tooManyEdges) {
                 // Refused before a slot of it was added or a value collected.
                 EXPECT_EQ(compiled.compiler->variables()->size(), 1u);
                 EXPECT_LE(compiled.compiler->initialValues().size(), 1u);
