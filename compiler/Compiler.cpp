@@ -27,6 +27,7 @@ base::Handle<System> Compiler::compile() {
         buildScopeTree();
         layoutGlobals();
         system_ = new System(countLocations());
+        requireRoomForProcesses();
         compileProcesses();
         compileProgressMeasures();
         compileUpdates();

@@ -42,6 +42,7 @@
 #include "compiler/VariableTable.h"
 #include "lang/Expression.h"
 #include "lang/IntRange.h"
+#include "lang/Interpreter.h"
 #include "lang/StatementVisitor.h"
 #include "lang/TimedAutomataSystem.h"
 #include "lang/Type.h"
@@ -114,6 +115,12 @@ public:
     // constant, clock-index and static slots can be read that way; anything
     // else is CannotEvaluateExpression, as is a run-time error of the code.
     int32_t evaluateConstant(const VORN::expression_t& expression);
+
+    // The value of the expression as evaluateConstant finds it, but none
+    // when that fails or has not halted after `steps` instructions. Leaves
+    // the position and the current node as they were, so that it may run
+    // while an expression's code is being generated.
+    std::optional<int32_t> tryEvaluate(const VORN::expression_t& expression, uint64_t steps);
 
     // Appends every value the expression leaves (one per slot of a record or
     // array, one per element of a list) to `out`, in slot order. With
@@ -321,6 +328,15 @@ private:
     // The locations of all processes; RuntimeError above the limit of the
     // System. Leaves the index ranges of process arrays in their nodes.
     int countLocations();
+    // RuntimeError "Too many variable slots" or "Too many edges" when the
+    // processes cannot fit the limits, counted over all of them before any
+    // is laid out (ProcessCounts.cpp).
+    void requireRoomForProcesses();
+    // The slots and the runtime edges one process takes at least, its
+    // constants, arguments and template-set indices evaluated by the
+    // interpreter.
+    void countProcess(const Symbol& processNode, VORN::Interpreter& interpreter, uint64_t& slots,
+                      uint64_t& edges) const;
     void compileProcesses();
     void compileProgressMeasures();
     void compileUpdates();
@@ -405,12 +421,28 @@ private:
     // RuntimeError "Too many edges" when the model's runtime edges would
     // pass the limit with that many more.
     void requireEdges(uint64_t more);
-    // Compares the member layout of the process just compiled with the
-    // first process of its declaration; set when they differ.
-    void compareMemberLayout(const Symbol& processNode);
-    // Marks every array level of the process declaration as laid out
-    // differently.
-    static void markElementsDiffer(Symbol& declaration);
+    // Process arrays whose processes lay their members out differently
+    // (ProcessArrayLayouts.cpp).
+
+    // The layout of one process of a process array as it was laid out: the
+    // absolute offset and size of its node, and (offset, size, lower,
+    // upper) of each node below it in pre-order, a function's own node
+    // without what lies below it.
+    struct ProcessLayout {
+        uint32_t offset = 0;
+        uint32_t size = 0;
+        std::vector<std::array<int64_t, 4>> members;
+    };
+    // Notes the layout of the process just compiled, and whether its
+    // members lie otherwise than the first process's of its declaration.
+    void noteProcessLayout(const Symbol& processNode);
+    // Gives every level of the process array declaration the layout of each
+    // of its elements (Symbol::elementLayouts), made from the noted
+    // layouts, and forgets them.
+    void describeElementLayouts(Symbol& declaration);
+    // The layouts of the elements of one array level, built from `level`'s
+    // element node and the noted layouts from `next` on, into `target`.
+    void describeLevel(const Symbol& level, Symbol& target, size_t& next);
 
     // Sets the clock-assignment flag when the update (compiled with the
     // current node) may set a clock to a value other than 0.
@@ -437,11 +469,10 @@ private:
 
     // Runtime edges compiled so far.
     uint64_t edgeCount_ = 0;
-    // The member layout, (offset, size, lower, upper) of each node below
-    // the process node in pre-order, of the first process of the process
-    // array being compiled, and whether a later one differed.
-    std::optional<std::vector<std::array<int64_t, 4>>> firstMemberLayout_;
-    bool memberLayoutDiffers_ = false;
+    // The layouts of the processes of the process array being compiled, in
+    // the order they were compiled, and whether two differ.
+    std::vector<ProcessLayout> processLayouts_;
+    bool processLayoutsDiffer_ = false;
     // See hasNonZeroClockAssignment.
     bool nonZeroClockAssignment_ = false;
 

@@ -12,6 +12,7 @@
 #include "compiler/Compiler.h"
 #include "compiler/ExpressionAnalyser.h"
 #include "compiler/WrappingArithmetic.h"
+#include "model/RuntimeError.h"
 
 using namespace model;
 using base::Bug;
@@ -65,6 +66,27 @@ int32_t Compiler::evaluateConstant(const expression_t& expression) {
         program_->erase(start);
         return value;
     });
+}
+
+std::optional<int32_t> Compiler::tryEvaluate(const expression_t& expression, uint64_t steps) {
+    const int32_t position = position_;
+    try {
+        const int32_t value = undoingOnFailure([&] {
+            const int32_t start = program_->label();
+            setPosition(expression);
+            compileValue(expression);
+            emit(Opcode::HALT);
+            const int32_t top = program_->runWithin(start, steps);
+            const int32_t result = program_->stackWord(static_cast<uint32_t>(top));
+            program_->erase(start);
+            return result;
+        });
+        position_ = position;
+        return value;
+    } catch (const CannotEvaluateExpression&) {
+        position_ = position;
+        return std::nullopt;
+    }
 }
 
 bool Compiler::evaluateValues(const expression_t& expression, std::vector<int32_t>& out, bool asReference) {

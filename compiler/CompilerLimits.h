@@ -42,6 +42,12 @@ struct CompilerLimits {
     // level, and a formula is at most as deep as it has parts, also after
     // the negation a check may apply to it. Checked as the formula grows.
     static constexpr uint64_t kMaxFormulaParts = 10000;
+
+    // Instructions a call with constant arguments may run when it is
+    // evaluated for the range of its value. Not a refusal: a call that runs
+    // longer gets the range of its function's returns instead, so that a
+    // long or endless loop in a function costs the compiler a bounded time.
+    static constexpr uint64_t kMaxCallEvaluationSteps = 100000;
 };
 
 }  // namespace compiler

@@ -8,9 +8,10 @@
 // its initialisers, invariants, guards, updates and select ranges find its
 // members first. The processes of an array share one element node; each is
 // compiled while that node's offsets are its own, so every name inside it is
-// right. Only from outside, where the element node's offsets are those of
-// the last process, would a member be found at the wrong slots when the
-// processes laid out differently: indexing such an array is refused.
+// right. From outside, where the element node's offsets are those of the
+// last process, a member is found by index arithmetic when the processes
+// laid out alike, and through the layout of the element the index names
+// when they did not (ProcessArrayLayouts.cpp).
 
 #include <algorithm>
 #include <string>
@@ -46,16 +47,6 @@ const VORN::location_t& locationRecord(const Symbol& node) {
     return *static_cast<const VORN::location_t*>(node.data);
 }
 
-// The layout of the node's subtree, without the node itself: what a name
-// found below a process node resolves to. Functions count by their own
-// offset and size only (their locals are never named from outside).
-void appendLayout(const Symbol& node, std::vector<std::array<int64_t, 4>>& out) {
-    for (const base::Handle<Symbol>& child : node.children()) {
-        out.push_back({child->offset, child->size, child->lower, child->upper});
-        if (child->type.getBase() != typedesc_t::FUNCTION) appendLayout(*child, out);
-    }
-}
-
 }  // namespace
 
 void Compiler::compileProcess(const std::string& name, Symbol& node, std::vector<int32_t>& indexValues) {
@@ -64,8 +55,8 @@ void Compiler::compileProcess(const std::string& name, Symbol& node, std::vector
     if (node.type.getBase() == typedesc_t::ARRAY) {
         const bool outermost = indexValues.empty();
         if (outermost) {
-            firstMemberLayout_.reset();
-            memberLayoutDiffers_ = false;
+            processLayouts_.clear();
+            processLayoutsDiffer_ = false;
         }
         // The index range was evaluated when the locations were counted.
         std::string elementName = name;
@@ -78,12 +69,13 @@ void Compiler::compileProcess(const std::string& name, Symbol& node, std::vector
             compileProcess(elementName, *node.firstChild(), indexValues);
             indexValues.pop_back();
         }
-        if (outermost && memberLayoutDiffers_) markElementsDiffer(node);
+        node.size = variables_->size() - node.getOffset();
+        if (outermost) describeElementLayouts(node);
     } else {
         compileProcessInstance(name, node, indexValues);
-        if (!indexValues.empty()) compareMemberLayout(node);
+        node.size = variables_->size() - node.getOffset();
+        if (!indexValues.empty()) noteProcessLayout(node);
     }
-    node.size = variables_->size() - node.getOffset();
     setCurrentSymbol(enclosing);
 }
 
@@ -124,21 +116,6 @@ void Compiler::compileProcessInstance(const std::string& name, Symbol& node, con
     const auto* initial = static_cast<const VORN::location_t*>(automaton.initial.getData());
     if (initial == nullptr) throw Bug("Template %s has no initial location", automaton.symbol.getName().c_str());
     process->setInitial(process->location(initial->index));
-}
-
-void Compiler::compareMemberLayout(const Symbol& processNode) {
-    std::vector<std::array<int64_t, 4>> layout;
-    appendLayout(processNode, layout);
-    if (!firstMemberLayout_)
-        firstMemberLayout_ = std::move(layout);
-    else if (layout != *firstMemberLayout_)
-        memberLayoutDiffers_ = true;
-}
-
-void Compiler::markElementsDiffer(Symbol& declaration) {
-    for (Symbol* level = &declaration; level != nullptr && level->type.getBase() == typedesc_t::ARRAY;
-         level = level->firstChild())
-        level->elementsDifferInLayout = true;
 }
 
 void Compiler::compileLocation(Symbol& node) {

@@ -111,6 +111,16 @@ bool namedFromOutsideItsProcess(const Symbol& node, const Symbol* current) {
     return true;
 }
 
+// Whether the node is a parameter or local of a function, or part of one.
+bool isFunctionMember(const Symbol& node) {
+    for (const Symbol* scope = node.parent(); scope != nullptr; scope = scope->parent()) {
+        const typedesc_t base = scope->type.getBase();
+        if (base == typedesc_t::FUNCTION) return true;
+        if (base == typedesc_t::PROCESS) return false;
+    }
+    return false;
+}
+
 Symbol* memberOf(const Symbol& record, const expression_t& access) {
     Symbol* member = record.getChild(access.getIndex());
     if (member == nullptr) throw Bug("No member %d in %s", access.getIndex(), record.name.c_str());
@@ -131,7 +141,8 @@ Symbol* ExpressionAnalyser::resolveNode(const expression_t& expression) {
     switch (expression.getKind()) {
     case kind_t::ARRAY: {
         Symbol* array = resolveNode(expression[0]);
-        return array != nullptr ? array->firstChild() : nullptr;
+        if (array == nullptr) return nullptr;
+        return array->elementsDifferInLayout ? differingElement(*array, expression[1]) : array->firstChild();
     }
     case kind_t::DOT: {
         Symbol* record = resolveNode(expression[0]);
@@ -140,6 +151,13 @@ Symbol* ExpressionAnalyser::resolveNode(const expression_t& expression) {
     default:
         return currentSymbol_ != nullptr ? currentSymbol_->find(expression.getSymbol()) : nullptr;
     }
+}
+
+Symbol* ExpressionAnalyser::differingElement(const Symbol& array, const expression_t& index) {
+    const intrange_t values = getRange(index);
+    Symbol* element = values.lower == values.upper ? array.elementLayout(values.lower) : nullptr;
+    if (element == nullptr) refuseDifferingElements(array);
+    return element;
 }
 
 intrange_t ExpressionAnalyser::getDeclaredRange(const expression_t& expression) {
@@ -153,6 +171,7 @@ intrange_t ExpressionAnalyser::getDeclaredRange(const expression_t& expression) 
         if (base == typedesc_t::INT || base == typedesc_t::SCALAR || base == typedesc_t::BOOL)
             return getLaidOutRange(expression);
     }
+    if (isFunctionMember(*node)) return functionMemberRange(*node);
     if (node->hasArgument) return getArgumentRange(*node);
     if (node->type.hasPrefix(prefix_t::CONSTANT)) {
         std::vector<int32_t> values;
@@ -221,7 +240,32 @@ Symbol* ExpressionAnalyser::collectConstantValues(const expression_t& expression
     return part;
 }
 
+class ExpressionAnalyser::Query {
+public:
+    explicit Query(ExpressionAnalyser& analyser) : analyser_(analyser) { ++analyser_.queryDepth_; }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+    ~Query() {
+        if (--analyser_.queryDepth_ > 0) return;
+        analyser_.functionRanges_.clear();
+        analyser_.functionsUnderAnalysis_.clear();
+    }
+
+private:
+    ExpressionAnalyser& analyser_;
+};
+
 intrange_t ExpressionAnalyser::getRange(const expression_t& expression) {
+    const Query query(*this);
+    try {
+        return rangeOf(expression);
+    } catch (const UndefinedRangeException& failure) {
+        if (failure.located() || expression.empty()) throw;
+        throw UndefinedRangeException(expression.getPosition());
+    }
+}
+
+intrange_t ExpressionAnalyser::rangeOf(const expression_t& expression) {
     const int32_t kind = expression.getKind();
     if (isOperator(kind)) {
         // Records compare slot by slot into 0 or 1; they have no range.
@@ -241,6 +285,10 @@ intrange_t ExpressionAnalyser::getRange(const expression_t& expression) {
     case kind_t::POSTINCREMENT:
     case kind_t::POSTDECREMENT: return getRange(expression[0]);
     case kind_t::COMMA: return getRange(expression[1]);
+    case kind_t::FORALL:
+    case kind_t::EXISTS:
+        // A quantified formula is true or false.
+        return intrange_t(0, 1);
     case kind_t::INLINEIF: {
         // The branches the condition can choose.
         const intrange_t condition = getRange(expression[0]);
@@ -249,10 +297,7 @@ intrange_t ExpressionAnalyser::getRange(const expression_t& expression) {
         if (ranges::canBeZero(condition)) values = ranges::hull(values, getRange(expression[2]));
         return values;
     }
-    case kind_t::FUNCALL:
-        // Nothing checks a returned value against the return type's range;
-        // a bool function's returns are normalised.
-        return baseOf(expression) == typedesc_t::BOOL ? intrange_t(0, 1) : ranges::full();
+    case kind_t::FUNCALL: return getCallRange(expression);
     default: throw UndefinedRangeException();
     }
 }
@@ -304,7 +349,11 @@ void ExpressionAnalyser::collectPossibleIndex(const expression_t& expression, st
         collectPossibleIndex(expression[0], arrays);
         const intrange_t indices = getRange(expression[1]);
         for (const PossibleIndex& array : arrays) {
-            requireAlikeElements(*array.node);
+            if (array.node->elementsDifferInLayout) {
+                Symbol* element = differingElement(*array.node, expression[1]);
+                out.insert({element, element->getOffset()});
+                continue;
+            }
             Symbol* element = array.node->firstChild();
             const int64_t first = std::max(indices.lower, array.node->lower);
             const int64_t last = std::min(indices.upper, array.node->upper);

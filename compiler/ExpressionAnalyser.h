@@ -20,6 +20,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "compiler/Symbol.h"
 #include "lang/Expression.h"
 #include "lang/IntRange.h"
+#include "lang/Position.h"
 #include "lang/Type.h"
 
 namespace compiler {
@@ -35,10 +38,22 @@ namespace compiler {
 class Compiler;
 
 // Asked for the range of something that has none (a clock, a channel, a
-// record, a quantifier, a name without scope node).
+// record, a name without scope node). getRange locates it at the innermost
+// expression whose range failed, so that the model text can be named.
 class UndefinedRangeException : public std::exception {
 public:
+    UndefinedRangeException() = default;
+    explicit UndefinedRangeException(const VORN::position_t& span) : span_(span), located_(true) {}
+
     const char* what() const noexcept override { return "UndefinedRangeException"; }
+
+    // Whether the span of the expression is known, and the span.
+    bool located() const { return located_; }
+    const VORN::position_t& span() const { return span_; }
+
+private:
+    VORN::position_t span_{0, 0};
+    bool located_ = false;
 };
 
 // A variable an expression may designate: the node describing its layout
@@ -62,7 +77,8 @@ public:
     void setCurrentSymbol(Symbol* node) { currentSymbol_ = node; }
     Symbol* currentSymbol() const { return currentSymbol_; }
 
-    // The values the expression can take.
+    // The values the expression can take. UndefinedRangeException, located
+    // at the innermost expression without a range, when there is none.
     VORN::intrange_t getRange(const VORN::expression_t& expression);
 
     // The values of `left kind right` for a two-operand operator (PLUS to
@@ -82,8 +98,17 @@ public:
     // scalar set (see Compiler::evaluateRange).
     VORN::intrange_t getTypeRange(const VORN::typedesc_t& type);
 
-    // The node of the variable the expression designates, or null.
+    // The node of the variable the expression designates, or null. An
+    // element of a process array laid out differently is its own layout
+    // (differingElement).
     Symbol* resolveNode(const VORN::expression_t& expression);
+
+    // The layout of the element of `array`, a level of a process array
+    // whose processes laid out differently, that the index designates. The
+    // index must have one value (a constant, a quantified variable
+    // replaced by its values): RuntimeError "Elements of process array %s
+    // differ in layout" otherwise, and for a value outside the array.
+    Symbol* differingElement(const Symbol& array, const VORN::expression_t& index);
 
     // Appends the values of the constant (part) the expression designates
     // that its indices allow, and answers the node of that part.
@@ -103,6 +128,31 @@ public:
     void collectWrites(const VORN::expression_t& expression, std::set<int32_t>& out);
 
 private:
+    // Counts the getRange calls under way; when the outermost one ends, the
+    // ranges of functions found during it are forgotten (the next query may
+    // be made for another process, whose functions return other values).
+    class Query;
+
+    // getRange without locating its failure.
+    VORN::intrange_t rangeOf(const VORN::expression_t& expression);
+
+    // The values of a call (CallRanges.cpp): a call with constant arguments
+    // is run; otherwise, or when that fails, the values of the function's
+    // returns. The whole int range where neither can be given.
+    VORN::intrange_t getCallRange(const VORN::expression_t& call);
+    // The call's value, run at compile time with the value of each argument
+    // in place of the argument: none unless every argument is a value with
+    // one possible value, and the run ends in time without reading the
+    // state or failing.
+    std::optional<int32_t> constantCallValue(const VORN::expression_t& call, const Symbol& function);
+    // The hull of the values of the function's return expressions, its
+    // parameters and locals holding what their types allow (their
+    // assignments are checked); the whole int range for a function under
+    // analysis already (a call of itself).
+    VORN::intrange_t functionRange(Symbol& function);
+    // The values a parameter or local of a function (or part of one) can
+    // hold: its type's range; the whole int range for a constant one.
+    VORN::intrange_t functionMemberRange(const Symbol& member);
     VORN::intrange_t getAssignmentRange(const VORN::expression_t& expression);
     // The hull of the ranges and constant values of the slots every variable
     // the expression may designate was laid out with.
@@ -119,6 +169,10 @@ private:
 
     Compiler* compiler_;
     Symbol* currentSymbol_ = nullptr;
+
+    int queryDepth_ = 0;
+    std::map<const Symbol*, VORN::intrange_t> functionRanges_;
+    std::set<const Symbol*> functionsUnderAnalysis_;
 };
 
 }  // namespace compiler

@@ -188,6 +188,13 @@ public:
     // clock indices outside the zone.
     int32_t run(model::PublicState* state, int32_t start);
 
+    // As run without a state, but a run that has not halted after `steps`
+    // instructions fails with "Evaluation step limit reached": for
+    // evaluations that may be given up (a function called with constants,
+    // for the range of the call), so that a long or endless loop costs a
+    // bounded time.
+    int32_t runWithin(int32_t start, uint64_t steps);
+
     // Rewrites the tail of the code (see ProgramOptimiser.cpp); emit calls it.
     void optimise();
 
@@ -246,6 +253,8 @@ private:
     bool optimising_;
     // The instruction a run without a state is executing.
     int32_t currentInstruction_ = 0;
+    // The instructions a run without a state may still execute.
+    uint64_t stepsLeft_ = UINT64_MAX;
 };
 
 std::ostream& operator<<(std::ostream& out, const Program& program);

@@ -86,7 +86,10 @@ int32_t Program::interpret(PublicState* state, int32_t start) {
     };
 
     for (;;) {
-        if constexpr (kNotingInstructions) currentInstruction_ = pc;
+        if constexpr (kNotingInstructions) {
+            currentInstruction_ = pc;
+            if (stepsLeft_-- == 0) fail("Evaluation step limit reached", pc);
+        }
         switch (code[pc]) {
         case Opcode::PUSH:
             push(acc);
@@ -299,6 +302,18 @@ int32_t Program::run(PublicState* state, int32_t start) {
         return interpret<true>(nullptr, start);
     } catch (const ConstantExpressionExpected&) {
         fail("Constant expression expected", currentInstruction_);
+    }
+}
+
+int32_t Program::runWithin(int32_t start, uint64_t steps) {
+    stepsLeft_ = steps;
+    try {
+        const int32_t top = run(nullptr, start);
+        stepsLeft_ = UINT64_MAX;
+        return top;
+    } catch (...) {
+        stepsLeft_ = UINT64_MAX;
+        throw;
     }
 }
 

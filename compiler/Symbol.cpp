@@ -35,12 +35,18 @@ typedesc_t copyPrefixes(const typedesc_t& from, const typedesc_t& to) {
     return result;
 }
 
-void requireAlikeElements(const Symbol& array) {
-    if (!array.elementsDifferInLayout) return;
-    // Inner levels are element nodes without a name of their own.
+void refuseDifferingElements(const Symbol& array) {
+    // Inner levels are element nodes without a name of their own; the
+    // layouts of inner levels are copies of those that carry the name on.
     const Symbol* named = &array;
     while (named->name.empty() && named->parent() != nullptr) named = named->parent();
     throw RuntimeError("Elements of process array %s differ in layout", named->name.c_str());
+}
+
+Symbol* Symbol::elementLayout(int64_t index) const {
+    if (index < lower || index > upper) return nullptr;
+    const auto position = static_cast<size_t>(index - lower);
+    return position < elementLayouts.size() ? elementLayouts[position].get() : nullptr;
 }
 
 void Symbol::setSymbol(const VORN::symbolref_t& symbol) {

@@ -73,8 +73,16 @@ public:
     // Set on every array level of a process array whose processes did not
     // all lay their members out alike (a member's size depends on the
     // process's index). Its elements share one element node, whose offsets
-    // are those of the last process, so indexing such an array is refused.
+    // are those of the last process; elementLayouts describes each.
     bool elementsDifferInLayout = false;
+    // For such a level, one node per index from lower to upper describing
+    // that element as it was laid out: a copy of the element node's subtree
+    // without parent, so that its offset is the element's absolute address
+    // (an inner level's copy has layouts of its own).
+    std::vector<base::Handle<Symbol>> elementLayouts;
+    // The layout of the element at the index; null when the level has none
+    // or the index lies outside it.
+    Symbol* elementLayout(int64_t index) const;
 
     // The model-language symbol the node stands for; empty on element
     // nodes, below a reference, on "return value" and below such nodes.
@@ -135,10 +143,11 @@ private:
 // no array): what each element of a declared array is.
 VORN::typedesc_t elementBase(VORN::typedesc_t type);
 
-// RuntimeError "Elements of process array %s differ in layout" (the
-// declaration's name) when `array` is a level of a process array whose
-// processes laid out differently: its element node cannot describe them all.
-void requireAlikeElements(const Symbol& array);
+// RuntimeError "Elements of process array %s differ in layout", with the
+// declaration's name: an element of a level whose processes laid out
+// differently was designated by an index that is not constant, whose
+// element no one layout describes.
+[[noreturn]] void refuseDifferingElements(const Symbol& array);
 
 // `to` with the constant and meta prefixes added where `from` has them.
 VORN::typedesc_t copyPrefixes(const VORN::typedesc_t& from, const VORN::typedesc_t& to);

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,11 @@ void ExpressionBuilder::exprId(const char* name) {
     // False stands in for the identifier, so that the operators around it
     // still find their operands.
     exprFalse();
-    throw TypeException("Unknown identifier: %s", name);
+    // A keyword of another syntax reaches the builder behind an underscore
+    // the scanner added (system in a property is _system); the message
+    // names what the text holds, which is one character shorter then.
+    const bool prefixed = name[0] == '_' && span_.end - span_.start == static_cast<int32_t>(std::strlen(name)) - 1;
+    throw TypeException("Unknown identifier: %s", prefixed ? name + 1 : name);
 }
 
 void ExpressionBuilder::exprDeadlock() { fragments_.push(expression_t::createDeadlock(span_)); }

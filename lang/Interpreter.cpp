@@ -113,8 +113,21 @@ void Interpreter::evaluateValues(const expression_t& expression, std::vector<int
         // Both operands are evaluated, also for && and ||: an operand that
         // is not constant makes the whole expression not constant.
         int32_t left = evaluateSingle(expression[0], values);
-        int32_t right = evaluateSingle(expression[1], values);
-        values.push_back(applyOperator(left, kind, right));
+        int32_t right = 0;
+        try {
+            right = evaluateSingle(expression[1], values);
+        } catch (const InterpreterFault&) {
+            // The compiled code skips the right operand of && and || when
+            // the left one decides, and so never meets its fault.
+            const bool decided = (kind == kind_t::AND && left == 0) || (kind == kind_t::OR && left != 0);
+            if (decided) throw InterpreterException();
+            throw;
+        }
+        try {
+            values.push_back(applyOperator(left, kind, right));
+        } catch (const InterpreterFault& fault) {
+            throw InterpreterFault(fault.what(), expression.getPosition());
+        }
         return;
     }
 }
@@ -148,6 +161,7 @@ void Interpreter::evaluateArray(const expression_t& expression, std::vector<int3
     const void* key = expression.nodeKey();
     const auto remembered = cells_.find(key);
     if (remembered != cells_.end()) {
+        if (remembered->second.fault) throw *remembered->second.fault;
         if (!remembered->second.value) throw InterpreterException();
         values.push_back(*remembered->second.value);
         return;
@@ -157,19 +171,22 @@ void Interpreter::evaluateArray(const expression_t& expression, std::vector<int3
     try {
         const ArrayShape shape = arrayShape(expression[0].getType());
         const int64_t element = int64_t{evaluateSingle(expression[1], values)} - shape.lower;
-        if (element < 0 || element >= shape.count) throw InterpreterException();
+        if (element < 0 || element >= shape.count) throw InterpreterFault("Array index out of range", expression.getPosition());
         evaluateValues(expression[0], values);
         if (static_cast<int64_t>(values.size() - before) != shape.count * shape.elementSize) {
             throw InterpreterException();
         }
         keepCells(values, before, element * shape.elementSize, shape.elementSize);
+    } catch (const InterpreterFault& fault) {
+        if (limitRefusals_ == refusals) cells_.emplace(key, RememberedCell{expression, std::nullopt, fault});
+        throw;
     } catch (const InterpreterException&) {
-        if (limitRefusals_ == refusals) cells_.emplace(key, RememberedCell{expression, std::nullopt});
+        if (limitRefusals_ == refusals) cells_.emplace(key, RememberedCell{expression, std::nullopt, std::nullopt});
         throw;
     }
     // Only single cells are kept: a row of a large array would cost as much
     // memory as the array for every access to it.
-    if (values.size() == before + 1) cells_.emplace(key, RememberedCell{expression, values.back()});
+    if (values.size() == before + 1) cells_.emplace(key, RememberedCell{expression, values.back(), std::nullopt});
 }
 
 void Interpreter::evaluateDot(const expression_t& expression, std::vector<int32_t>& values) {
@@ -238,14 +255,19 @@ int32_t Interpreter::applyOperator(int32_t left, int32_t kind, int32_t right) {
     case kind_t::MULT: return static_cast<int32_t>(l * r);
     case kind_t::DIV:
     case kind_t::MOD:
-        // Both would trap in the processor.
-        if (right == 0 || (left == INT32_MIN && right == -1)) throw InterpreterException();
+        if (right == 0) throw InterpreterFault("Division by zero");
+        // It would trap in the processor.
+        if (left == INT32_MIN && right == -1) throw InterpreterException();
         return kind == kind_t::DIV ? left / right : left % right;
     case kind_t::BIT_AND: return left & right;
     case kind_t::BIT_OR: return left | right;
     case kind_t::BIT_XOR: return left ^ right;
-    case kind_t::BIT_LSHIFT: return static_cast<int32_t>(l << (r & 31u));
-    case kind_t::BIT_RSHIFT: return left >> (r & 31u);
+    case kind_t::BIT_LSHIFT:
+        if (right < 0) throw InterpreterFault("Left shift count is negative");
+        return static_cast<int32_t>(l << (r & 31u));
+    case kind_t::BIT_RSHIFT:
+        if (right < 0) throw InterpreterFault("Right shift count is negative");
+        return left >> (r & 31u);
     case kind_t::AND: return left != 0 && right != 0;
     case kind_t::OR: return left != 0 || right != 0;
     case kind_t::MIN: return std::min(left, right);

@@ -9,6 +9,7 @@
 
 #include "lang/Expression.h"
 #include "lang/IntRange.h"
+#include "lang/Position.h"
 
 namespace VORN {
 
@@ -18,6 +19,25 @@ namespace VORN {
 class InterpreterException : public std::exception {
 public:
     const char* what() const noexcept override { return "InterpreterException"; }
+};
+
+// The evaluation of a constant expression fails where the compiled code
+// fails too when the model is compiled: a division or remainder by zero, a
+// negative shift count, an index outside its array. Unlike an expression
+// that is merely not constant, that is a fault of the model text. `what` is
+// the compiled code's message; the span is the failing operation's (empty
+// when applyOperator raised it without one). Callers that only ask whether
+// an expression is constant take it as InterpreterException.
+class InterpreterFault : public InterpreterException {
+public:
+    explicit InterpreterFault(const char* message, const position_t& span = {0, 0})
+        : message_(message), span_(span) {}
+    const char* what() const noexcept override { return message_; }
+    const position_t& span() const { return span_; }
+
+private:
+    const char* message_;  // a literal
+    position_t span_;
 };
 
 // A map from each constant symbol to the expression that gives its value.
@@ -31,8 +51,12 @@ using valuation_t = std::map<symbolref_t, expression_t>;
 //
 // Arithmetic is 32-bit and wraps (INT_MAX + 1 is INT_MIN); shifts use the low
 // five bits of their count; division truncates toward zero and the remainder
-// takes the sign of the left operand. Division or remainder by zero and
-// INT_MIN / -1 (or % -1) are not constant.
+// takes the sign of the left operand: as the compiled code computes. Where
+// that code fails, so does the interpreter, with InterpreterFault: division
+// or remainder by zero ("Division by zero"), a negative shift count ("Left
+// shift count is negative", "Right shift count is negative") and an index
+// outside its array ("Array index out of range"). INT_MIN / -1 (or % -1) is
+// not constant.
 //
 // The values of every symbol are computed once per interpreter and then
 // reused, so a chain of constants that each use the one before twice takes
@@ -83,7 +107,8 @@ public:
 
     // The value of the infix operator `kind` (PLUS to MAX, LT to GT) applied
     // to `left` and `right`; throws for any other kind and for the divisions
-    // without a value.
+    // without a value, InterpreterFault (without span) where the compiled
+    // code fails.
     static int32_t applyOperator(int32_t left, int32_t kind, int32_t right);
 
 private:
@@ -99,10 +124,12 @@ private:
     ArrayShape arrayShape(const typedesc_t& type);
     int64_t cellCount(const typedesc_t& type);
 
-    // An array access met before: its one cell, or none when it failed.
+    // An array access met before: its one cell, or none when it failed, and
+    // then the fault it failed with, if any.
     struct RememberedCell {
         expression_t access;  // keeps the node, and so its key, alive
         std::optional<int32_t> value;
+        std::optional<InterpreterFault> fault;
     };
 
     const valuation_t* base_ = nullptr;

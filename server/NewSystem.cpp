@@ -8,8 +8,24 @@
 #include "server/ModelNames.h"
 #include "server/ModelReply.h"
 #include "server/Server.h"
+#include "verifier/TextFaults.h"
 
 namespace server {
+
+namespace {
+
+// The checker of the model; null when the compiler met a fault of the model
+// text, which is then an error of the record.
+base::Handle<verifier::ModelChecker> compileRecordingTextFaults(Server& server, VORN::TimedAutomataSystem& system) {
+    try {
+        return server.buildModelChecker(&system);
+    } catch (...) {
+        verifier::recordTextFault(system);
+        return nullptr;
+    }
+}
+
+}  // namespace
 
 void newXMLSystem2(Server& server, XmlLoader loader) {
     server.dropModelChecker();
@@ -25,8 +41,15 @@ void newXMLSystem2(Server& server, XmlLoader loader) {
     }
     // Compiled before anything is written, so that a model that cannot be
     // compiled is answered with its error alone and never with "ok" first.
+    // A fault the compiler finds in the model text is answered like the
+    // loader's errors, at its place.
     base::Handle<verifier::ModelChecker> checker;
-    if (!answeringClientFaults(out, [&] { checker = server.buildModelChecker(system.get()); })) return;
+    if (!answeringClientFaults(out, [&] { checker = compileRecordingTextFaults(server, *system); })) return;
+    if (!checker) {
+        printLoadReport(out, *system);
+        std::fputs("0\n", out);
+        return;
+    }
     printLoadReport(out, *system);
     std::fputs("1\n", out);
     server.installModel(std::move(system), std::move(checker));

@@ -6,6 +6,7 @@
 #include "lang/parser/Parser.h"
 #include "model/TCTLConnectives.h"
 #include "verifier/AbstractJob.h"
+#include "verifier/TextFaults.h"
 
 using VORN::expression_t;
 using VORN::kind_t;
@@ -87,17 +88,26 @@ void PropertyBuilder::property(int kind) {
     // request must not keep a correct property from being checked.
     if (requestErrorCount() > 0) return;
 
+    model::TCTLExpressionHandle formula;
+    try {
+        if (kind == kind_t::LEADSTO) {
+            model::TCTLExpressionHandle left = compiler_->compileTCTLExpression(node[0]);
+            model::TCTLExpressionHandle right = compiler_->compileTCTLExpression(node[1]);
+            formula = new model::OrExpr(left, right);
+        } else {
+            formula = compiler_->compileTCTLExpression(node[0]);
+        }
+    } catch (...) {
+        // A fault of the property's text is one of its mistakes: the
+        // property gets no entry, and the request is answered with it.
+        recordTextFault(*system_);
+        return;
+    }
     PropertyEntry& entry = entries_.emplace_back();
     entry.line = static_cast<int32_t>(system_->findPosition(static_cast<uint32_t>(span_.start)).line);
     entry.number = static_cast<int32_t>(entries_.size()) - 1;
     entry.expression = node;
-    if (kind == kind_t::LEADSTO) {
-        model::TCTLExpressionHandle left = compiler_->compileTCTLExpression(node[0]);
-        model::TCTLExpressionHandle right = compiler_->compileTCTLExpression(node[1]);
-        entry.formula = new model::OrExpr(left, right);
-    } else {
-        entry.formula = compiler_->compileTCTLExpression(node[0]);
-    }
+    entry.formula = formula;
     entry.type = type;
 }
 

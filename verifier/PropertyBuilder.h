@@ -41,10 +41,11 @@ public:
 
     // Clears the entries, then parses the text as a list of properties;
     // the parser's answer (0, or -1 after an error). Mistakes of the text are
-    // recorded in the model record (see requestErrors). Throws what the
-    // compiler throws for an operand it cannot compile (RuntimeError,
-    // CannotEvaluateExpression, UndefinedRangeException) and TypeException
-    // "Model text too large".
+    // recorded in the model record (see requestErrors), faults of the text
+    // the compiler meets among them (see recordTextFault: a clock bound out
+    // of range, a failing compile-time evaluation). Throws what the compiler
+    // throws for an operand too large to compile (RuntimeError) and
+    // TypeException "Model text too large".
     int parse(const std::string& text);
 
     // Empties the entry list.

@@ -67,7 +67,12 @@ bool TypeChecker::enterTemplate(automaton_t& automaton) {
 
 void TypeChecker::onVariable(vardecl_t& variable) {
     validateType(variable.symbol.getType(), false);
+    const size_t errors = system->getErrors().size();
     validateInitialiser(variable);
+    if (system->getErrors().size() == errors) {
+        Interpreter interpreter(system->getConstantValuation());
+        checkEvaluation(interpreter, variable.initialiser);
+    }
     // Later constants and bounds are evaluated over the valuation, and the
     // rebuilt form is what they must see.
     if (variable.symbol.getType().hasPrefix(prefix_t::CONSTANT)) {

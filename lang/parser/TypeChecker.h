@@ -87,7 +87,9 @@ public:
 
     // validateType on the variable's type, then validateInitialiser; a
     // constant's (fitted) initialiser becomes its entry in the constant
-    // valuation, replacing the one there.
+    // valuation, replacing the one there. An initialiser the checker finds
+    // fine is evaluated as the compiler will evaluate it, and a fault of
+    // that evaluation (reportFault) is reported.
     void onVariable(vardecl_t& variable) override;
     // validateType on every template-set parameter, then on every parameter,
     // in declaration order; always enters the template.
@@ -260,6 +262,18 @@ private:
     // Replaces the variable's initialiser by its form fitted to the
     // variable's type, or reports why it does not fit.
     void fitVariableInitialiser(vardecl_t& variable);
+
+    // What the compiler evaluates before the model runs (bounds, sizes, the
+    // initialisers of global and template variables, the arguments of
+    // instances) fails there where the constant interpreter meets an
+    // InterpreterFault: such a fault is an error of the model, at the
+    // failing operation, reported once however many bounds use the constant
+    // that holds it. Whatever depends on a template parameter has no value
+    // yet and is left to the compiler.
+    void reportFault(const InterpreterFault& fault);
+    // Evaluates the expression over the valuation (the interpreter's) and
+    // reports a fault of it; an expression that is not constant is fine.
+    void checkEvaluation(Interpreter& interpreter, const expression_t& expression);
 
     // Counts the levels of typeExpression under way; when the outermost one
     // ends, the interpreter of its index checks goes.

@@ -68,11 +68,20 @@ void TypeChecker::validateType(const typedesc_t& type, bool inRecord) {
 void TypeChecker::validateRange(const typedesc_t& type, bool inRecord, bool arraySize) {
     const auto bounds = type.getRange();
     if (bounds.first.empty()) return;
+    const size_t errors = system->getErrors().size();
     if (!validateArraySize(bounds.first) || !validateArraySize(bounds.second)) return;
+    // A fault the typing reported already (a constant index outside its
+    // array) is not reported again.
+    auto reportNewFault = [&](const InterpreterFault& fault) {
+        if (system->getErrors().size() == errors) reportFault(fault);
+    };
     Interpreter interpreter(system->getConstantValuation());
     int32_t lower = 0;
     try {
         lower = interpreter.evaluate(bounds.first);
+    } catch (const InterpreterFault& fault) {
+        reportNewFault(fault);
+        return;
     } catch (const InterpreterException&) {
         // A constant parameter: fine for a variable, but a record type
         // must have one layout for every instance.
@@ -83,6 +92,8 @@ void TypeChecker::validateRange(const typedesc_t& type, bool inRecord, bool arra
         if (lower > evaluateUpper(interpreter, bounds.second, arraySize)) {
             reportError(bounds.second, "Invalid integer range");
         }
+    } catch (const InterpreterFault& fault) {
+        reportNewFault(fault);
     } catch (const InterpreterException&) {
         if (inRecord) reportError(bounds.second, kParameterisedInRecord);
     }
@@ -99,6 +110,8 @@ void TypeChecker::validateArrayLevel(const typedesc_t& size, bool inRecord) {
         Interpreter interpreter(system->getConstantValuation());
         const int32_t lower = interpreter.evaluate(bounds.first);
         if (lower > evaluateUpper(interpreter, bounds.second, true)) reportError(bounds.second, "Invalid array size");
+    } catch (const InterpreterFault&) {
+        // The same evaluation as the size's range: validateRange's to report.
     } catch (const InterpreterException&) {
         if (inRecord) reportError(bounds.second, kParameterisedInRecord);
     }
@@ -117,6 +130,25 @@ void TypeChecker::validateInitialiser(vardecl_t& variable) {
         return;
     }
     fitVariableInitialiser(variable);
+}
+
+void TypeChecker::reportFault(const InterpreterFault& fault) {
+    const position_t& span = fault.span();
+    for (const diagnostic_t& error : system->getErrors())
+        if (error.start == span.start && error.end == span.end && error.message == fault.what()) return;
+    system->recordError(span.start, span.end, fault.what());
+}
+
+void TypeChecker::checkEvaluation(Interpreter& interpreter, const expression_t& expression) {
+    if (expression.empty()) return;
+    std::vector<int32_t> values;
+    try {
+        interpreter.evaluateValues(expression, values);
+    } catch (const InterpreterFault& fault) {
+        reportFault(fault);
+    } catch (const InterpreterException&) {
+        // Known when the model is compiled, or when it runs.
+    }
 }
 
 void TypeChecker::fitVariableInitialiser(vardecl_t& variable) {

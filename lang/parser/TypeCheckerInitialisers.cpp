@@ -28,6 +28,9 @@ expression_t TypeChecker::fitInitialiser(const typedesc_t& type, const expressio
         try {
             Interpreter interpreter(system->getConstantValuation());
             range = interpreter.evaluateRange(size.getRange());
+        } catch (const InterpreterFault&) {
+            // The size is in error, reported with the type.
+            return initialiser;
         } catch (const InterpreterException&) {
             throw InitialiserException(initialiser, "Arrays with parameterized size cannot have an initialiser");
         }

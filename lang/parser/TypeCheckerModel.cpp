@@ -76,7 +76,11 @@ void TypeChecker::onInstance(instantiation_t& instance) {
             reportError(argument, "Incompatible argument");
             continue;
         }
+        const size_t errors = system->getErrors().size();
         matchArgument(interpreter, type, argument);
+        // The compiler takes the argument's value (or address) when it lays
+        // the process out.
+        if (system->getErrors().size() == errors) checkEvaluation(interpreter, argument);
     }
 }
 

@@ -276,11 +276,15 @@ void XMLReader::announce(const std::string& path) { startElementSegment(path, 1)
 
 void XMLReader::report(const char* message) { errorf(builder_, "%s", message); }
 
-std::string XMLReader::resolveReference(const std::optional<std::string>& id) const {
-    if (!id) throw XmlStructureError("Missing reference");
-    const auto found = ids_.find(*id);
-    if (found == ids_.end()) throw XmlStructureError("Missing reference");
-    return found->second;
+std::optional<std::string> XMLReader::resolveReference(const std::optional<std::string>& id) {
+    const auto found = id ? ids_.find(*id) : ids_.end();
+    if (found != ids_.end()) return found->second;
+    announce(path_.getXPath(kWholePath));
+    if (id)
+        errorf(builder_, "Missing reference: %s", id->c_str());
+    else
+        report("Missing reference");
+    return std::nullopt;
 }
 
 // ---- the elements, in document order ----
@@ -386,16 +390,16 @@ bool XMLReader::readInit(const std::string& templatePath) {
         return false;
     }
     const std::optional<std::string> ref = getAttribute("ref");
-    announce(path_.getXPath(kWholePath));
-    if (ref) {
-        const std::string name = resolveReference(ref);
+    if (!ref) {
+        announce(path_.getXPath(kWholePath));
+        report("Missing initial state");
+    } else if (const std::optional<std::string> name = resolveReference(ref)) {
+        announce(path_.getXPath(kWholePath));
         try {
-            builder_.procStateInit(name.c_str());
+            builder_.procStateInit(name->c_str());
         } catch (const TypeException& error) {
             report(error.what());
         }
-    } else {
-        report("Missing initial state");
     }
     next();
     return true;
@@ -414,13 +418,21 @@ bool XMLReader::readTransition() {
     const fragment_depths_t depths = stacks_.fragmentDepths();
     try {
         next();
-        const std::string source = readEnd(TAG_SOURCE, "Missing source element");
-        const std::string target = readEnd(TAG_TARGET, "Missing target element");
-        builder_.procEdgeBegin(source.c_str(), target.c_str(), true);
-        while (readLabel(LabelPlace::Transition, depths)) {
+        const std::optional<std::string> source = readEnd(TAG_SOURCE, "Missing source element");
+        const std::optional<std::string> target = readEnd(TAG_TARGET, "Missing target element");
+        if (!source || !target) {
+            // Reported; the edge is left out, and its labels with it, which
+            // could only speak of an edge that is not there.
+            while (skipLabel()) {
+            }
+            while (seek(TAG_NAIL, true)) next();
+        } else {
+            builder_.procEdgeBegin(source->c_str(), target->c_str(), true);
+            while (readLabel(LabelPlace::Transition, depths)) {
+            }
+            while (seek(TAG_NAIL, true)) next();
+            builder_.procEdgeEnd(source->c_str(), target->c_str());
         }
-        while (seek(TAG_NAIL, true)) next();
-        builder_.procEdgeEnd(source.c_str(), target.c_str());
     } catch (const TypeException& error) {
         report(error.what());
     }
@@ -428,11 +440,17 @@ bool XMLReader::readTransition() {
     return true;
 }
 
-std::string XMLReader::readEnd(int tag, const char* missing) {
+std::optional<std::string> XMLReader::readEnd(int tag, const char* missing) {
     if (!seek(tag, false)) throw XmlStructureError(missing);
-    const std::string name = resolveReference(getAttribute("ref"));
+    std::optional<std::string> name = resolveReference(getAttribute("ref"));
     next();
     return name;
+}
+
+bool XMLReader::skipLabel() {
+    if (!seek(TAG_LABEL, true)) return false;
+    enterElement();
+    return true;
 }
 
 bool XMLReader::readLabel(LabelPlace place, const fragment_depths_t& elementDepths) {

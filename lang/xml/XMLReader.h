@@ -94,7 +94,11 @@ private:
     // at line 1, column 1 of `path`.
     void announce(const std::string& path);
     void report(const char* message);
-    std::string resolveReference(const std::optional<std::string>& id) const;
+    // The name of the location with the id. An id that names no location
+    // read so far, or none at all, is reported at the path of the element
+    // that holds it ("Missing reference: ID", "Missing reference") and
+    // answers none.
+    std::optional<std::string> resolveReference(const std::optional<std::string>& id);
 
     // libxml2's diagnostics while it reads the document.
     static void keepDiagnostic(void* reader, _xmlError* error);
@@ -113,7 +117,12 @@ private:
     // and stepped over.
     bool readExtraInit();
     bool readTransition();
-    std::string readEnd(int tag, const char* missing);
+    // The location a `source` or `target` refers to; none when the
+    // reference is missing (reported). XmlStructureError `missing` when the
+    // element is not there.
+    std::optional<std::string> readEnd(int tag, const char* missing);
+    // Steps over one label without reading it; false when none is next.
+    bool skipLabel();
     bool readLabel(LabelPlace place, const fragment_depths_t& elementDepths);
     bool readFlag(int tag);
     void readInstantiation();

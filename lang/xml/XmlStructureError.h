@@ -6,9 +6,9 @@
 namespace VORN {
 
 // A fault in the element structure of a model document (an unknown element,
-// a document that ends early, a missing `nta`, `source` or `target`, a
-// reference to a location id not seen so far), or a document that is no
-// well-formed XML. Unlike the faults of the model text, which become error
+// a document that ends early, a missing `nta`, `source` or `target`), or a
+// document that is no well-formed XML. (A reference to a location id not
+// seen so far is an error of the model, at the referring element.) Unlike the faults of the model text, which become error
 // records, it stops the reading at once; the server answers it as a failed
 // load and goes on, which is why it has a class of its own and is not told
 // from internal faults by its base alone.

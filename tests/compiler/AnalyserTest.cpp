@@ -94,6 +94,10 @@ TEST_F(AnalyserTest, RangesOfOperatorsAndNames) {
         {"b = 5", {1, 1}},
         {"c ? 3 : p", {0, 10}},
         {"(p < 0) ? 3 : p", {0, 10}},
+        // A quantified formula is a truth value, inside a clock bound too.
+        {"forall (i : int[0,3]) a[i] > 0", {0, 1}},
+        {"exists (i : int[0,3]) a[i] > 0", {0, 1}},
+        {"p + (forall (i : int[0,2]) i < p)", {0, 11}},
     };
     for (const RangeRow& row : rows) {
         SCOPED_TRACE(row.expression);
@@ -135,8 +139,23 @@ TEST_F(AnalyserTest, RangesHoldEveryValueTheExpressionTakes) {
     }
 }
 
-TEST_F(AnalyserTest, ClocksChannelsAndRecordsHaveNoRange) {
-    for (const char* expression : {"x", "r1", "x - y"}) EXPECT_THROW(range(expression), UndefinedRangeException);
+// The failure names the innermost expression without a range: where the
+// model text is at fault.
+TEST_F(AnalyserTest, ClocksChannelsAndRecordsHaveNoRangeAndTheFailureIsLocated) {
+    const std::string rows[][2] = {{"x", "x"}, {"r1", "r1"}, {"x - y", "x"}, {"p < 3 && x < p + 2", "x"}};
+    for (const auto& [text, innermost] : rows) {
+        SCOPED_TRACE(text);
+        const VORN::expression_t expression = compiled.parse(text);
+        try {
+            compiled.analyser().getRange(expression);
+            ADD_FAILURE() << "a range";
+        } catch (const UndefinedRangeException& failure) {
+            ASSERT_TRUE(failure.located());
+            const size_t start = text.find(innermost);
+            EXPECT_EQ(failure.span().start - expression.getPosition().start, static_cast<int32_t>(start));
+            EXPECT_EQ(failure.span().end - failure.span().start, static_cast<int32_t>(innermost.size()));
+        }
+    }
 }
 
 TEST_F(AnalyserTest, PossibleIndicesFollowTheIndexRange) {

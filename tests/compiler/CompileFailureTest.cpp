@@ -44,6 +44,10 @@ std::string layoutOf(const Compiler& compiler) {
 
 const std::string kWithChannels = kGlobals + "chan go, stop;";
 
+// A process whose array size divides by its parameter, which is 0.
+const std::string kDividingByItsParameter =
+    "process P(const int d) { int arr[4 / d]; state A; init A; } Q = P(0); system Q;";
+
 // The layout of the common declarations, compiled into tables that are
 // expected to be empty already: nothing here clears them first.
 std::string layoutAfterFailure() {
@@ -83,10 +87,12 @@ struct FailureRow {
 TEST(CompileFailure, ModelsThatCannotBeCompiledLeaveCleanTables) {
     const std::string expectedLayout = freshLayout();
     const std::string tooManySlots = "RuntimeError: Too many variable slots (more than 4194304)";
+    const std::string tooManyEdges = "RuntimeError: Too many edges (more than 1048576)";
     const std::string tooManyLocations = "RuntimeError: Cannot handle systems with more than 65535 locations";
     const FailureRow rows[] = {
-        {"an array size divides by zero", "const int Z = 0; int arr[4 / Z];", kOneProcess,
-         "CannotEvaluateExpression: Division by zero"},
+        // The type checker refuses what it can evaluate; a size over a
+        // template parameter is known only here.
+        {"an array size divides by zero", "", kDividingByItsParameter, "CannotEvaluateExpression: Division by zero"},
         {"too many clocks", "clock cl[300];", kOneProcess,
          "RuntimeError: Cannot handle systems with more than 254 clocks"},
         {"a template set of 70001 processes", "",
@@ -94,6 +100,24 @@ TEST(CompileFailure, ModelsThatCannotBeCompiledLeaveCleanTables) {
         {"a template set counted beyond int", "",
          "process P(const int[0,2147483646] +id) { state A; init A; } system P;", tooManyLocations},
         {"an array of five million slots", "int big[5000000];", kOneProcess, tooManySlots},
+        // Counted over all processes before any is laid out: sizes and
+        // selects as each process's indices and arguments make them.
+        {"a template set of 10000 processes of 1000 slots", "",
+         "process P(const int[0,9999] +id) { int buf[1000]; state A; init A; } system P;", tooManySlots},
+        {"a template set whose sizes grow with the index", "",
+         "process P(const int[0,9999] +id) { int buf[id + 1]; state A; init A; } system P;", tooManySlots},
+        {"two instances whose arguments size them", "",
+         "process P(const int n) { int b[n]; state A; init A; } Q1 = P(3000000); Q2 = P(3000000); system Q1, Q2;",
+         tooManySlots},
+        {"a function's locals in each of a template set's processes", "",
+         "process P(const int[0,9999] +id) { int f() { int big[1000]; return 0; } state A; init A; } system P;",
+         tooManySlots},
+        {"a template set whose selects multiply its edges", "",
+         "process P(const int[0,1999] +id) { state A; init A; trans A -> A { select k : int[0,999]; }; } system P;",
+         tooManyEdges},
+        {"selects that grow with the index", "",
+         "process P(const int[0,1999] +id) { state A; init A; trans A -> A { select k : int[0,id]; }; } system P;",
+         tooManyEdges},
         {"an array whose size overflows 32 bits", "int m2[65536][65536];", kOneProcess, tooManySlots},
         {"an initial value longer than the evaluation stack", initialValuesBeyondTheStack(), kOneProcess,
          "CannotEvaluateExpression: Evaluation stack overflow"},
@@ -107,7 +131,7 @@ TEST(CompileFailure, ModelsThatCannotBeCompiledLeaveCleanTables) {
             EXPECT_EQ(thrownWithoutPosition([&] { compiled.compiler->compile(); }), row.thrown);
             EXPECT_TRUE(tablesEmpty());
             EXPECT_FALSE(compiled.compiler->system());
-            if (row.thrown == tooManySlots) {
+            if (row.thrown == tooManySlots || row.thrown == tooManyEdges) {
                 // Refused before a slot of it was added or a value collected.
                 EXPECT_EQ(compiled.compiler->variables()->size(), 1u);
                 EXPECT_LE(compiled.compiler->initialValues().size(), 1u);
@@ -118,13 +142,13 @@ TEST(CompileFailure, ModelsThatCannotBeCompiledLeaveCleanTables) {
 }
 
 TEST(CompileFailure, AFailingEvaluationCarriesThePositionOfItsExpression) {
-    CompiledModel compiled("const int Z = 0; int arr[4 / Z];");
+    CompiledModel compiled("", kDividingByItsParameter);
     try {
         compiled.compiler->compile();
         FAIL() << "compiled";
     } catch (const CannotEvaluateExpression& failure) {
         EXPECT_STREQ(failure.what(), "Division by zero");
-        EXPECT_EQ(failure.getExpression(), compiled.text.find("4 / Z"));
+        EXPECT_EQ(failure.getExpression(), compiled.text.find("4 / d"));
     }
 }
 
@@ -137,7 +161,8 @@ TEST(CompileFailure, TablesHeldByAnotherModelAreAnInternalFault) {
 }
 
 TEST(CompileFailure, AFailedExpressionLeavesTheProgramAsItWas) {
-    CompiledModel compiled(kGlobals);
+    // A call is evaluated only by the compiler.
+    CompiledModel compiled(kGlobals + "int zero() { return 0; }");
     compiled.layOut();
     Compiler& compiler = *compiled.compiler;
     compiler.makeExpression(compiled.parse("n + m > 1"));
@@ -146,7 +171,7 @@ TEST(CompileFailure, AFailedExpressionLeavesTheProgramAsItWas) {
     compiler.program()->print(listingBefore);
 
     const std::string failures[][2] = {
-        {"forall (i : int[0, 1 / 0]) b", "CannotEvaluateExpression: Division by zero"},
+        {"forall (i : int[0, 1 / zero()]) b", "CannotEvaluateExpression: Division by zero"},
         {"forall (i : int[0,299]) forall (j : int[0,299]) i + j >= 0",
          "RuntimeError: Quantifier range too large (more than 65536 instances)"},
     };

@@ -178,10 +178,23 @@ TEST_F(Formulas, NoFormulaPassesTheLimitOfParts) {
 }
 
 TEST_F(Formulas, ClockBoundsOutsideTheZoneRangeAreRefusedAtTheirComparison) {
-    const VORN::expression_t constant = compiled->parse("x < 2000000000");
-    EXPECT_EQ(thrownBy([&] { compiled->compiler->compileTCTLExpression(constant); }),
-              "CannotEvaluateExpression: Clock bound out of range at " +
-                  std::to_string(constant.getPosition().start));
+    // Refused with the bound's value, or values, and the limit passed.
+    const std::string rows[][2] = {
+        {"x < 2000000000", "2000000000 is above the limit 536870911"},
+        {"x >= 536870912", "536870912 is above the limit 536870911"},
+        {"x - y > -536870912", "-536870912 is below the limit -536870911"},
+        {"x <= n + 536870912", "536870912 to 536870922 is above the limit 536870911"},
+    };
+    for (const auto& [text, reason] : rows) {
+        SCOPED_TRACE(text);
+        const VORN::expression_t constant = compiled->parse(text);
+        EXPECT_EQ(thrownBy([&] { compiled->compiler->compileTCTLExpression(constant); }),
+                  "CannotEvaluateExpression: Clock bound out of range: " + reason + " at " +
+                      std::to_string(constant.getPosition().start));
+    }
+    // The largest bounds compile.
+    for (const char* text : {"x < 536870911", "x > -536870911", "y - x <= 536870911"})
+        EXPECT_NO_THROW(compiled->compiler->compileTCTLExpression(compiled->parse(text))) << text;
 
     // A bound that may be in range compiles; a run that brings it out of
     // range is refused at the comparison too.

@@ -231,33 +231,45 @@ TEST(Processes, EachProcessRunsItsOwnCopyOfItsTemplatesFunctions) {
     EXPECT_EQ(compiled.integer("P[2].k"), 0);
 }
 
-TEST(Processes, ArraysWhoseProcessesLayOutDifferentlyCannotBeIndexed) {
-    const std::string differs = "Elements of process array P differ in layout";
+// From outside (a property) an element of a process array is found by index
+// arithmetic when its processes laid out alike, and through its own layout
+// when they did not; then the index must be constant, a quantified one
+// included, since no code can find the element of a variable index.
+TEST(Processes, ArraysWhoseProcessesLayOutDifferentlyAreIndexedByConstants) {
+    const std::string differs = "RuntimeError: Elements of process array P differ in layout";
     const struct {
         std::string members;
+        std::string element;  // a member element of P[1] that P[0] may not have
         bool alike;
     } rows[] = {
-        {"int buf[id + 1]; int z;", false},
+        {"int buf[id + 1]; int[0, id + 5] z;", "buf[1]", false},
         // Same size, another shape: a[1][0] lies elsewhere in each.
-        {"int a[id + 1][2 - id]; int z;", false},
-        {"int buf[2]; int z;", true},
+        {"int a[id + 1][2 - id]; int[0, id + 5] z;", "a[1][0]", false},
+        {"int buf[2]; int[0, id + 5] z;", "buf[1]", true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.members);
-        CompiledSystem compiled("process P(const int[0,1] +id) { " + row.members + " state A; init A; } system P;");
+        CompiledSystem compiled("int[0,1] k; process P(const int[0,1] +id) { " + row.members +
+                                " state A, B; init A; } system P;");
         Compiler& compiler = *compiled.compiler;
-        const VORN::expression_t test = compiled.parse("P[1].z == 0");
-        if (!row.alike) {
-            EXPECT_EQ(thrownBy([&] { compiler.compileTCTLExpression(test); }), "RuntimeError: " + differs);
-            std::set<PossibleIndex> indices;
-            EXPECT_EQ(thrownBy([&] { compiler.analyser().collectPossibleIndex(compiled.parse("P[0].z"), indices); }),
-                      "RuntimeError: " + differs);
-            continue;
-        }
-        compiled.integer("P[0].z") = 0;
+        auto holds = [&](const std::string& text) {
+            return compiler.compileTCTLExpression(compiled.parse(text))->evaluate(compiled.state) != 0;
+        };
+        compiled.integer("P[0].z") = 3;
         compiled.integer("P[1].z") = 4;
-        EXPECT_TRUE(compiler.compileTCTLExpression(compiled.parse("P[0].z == 0"))->evaluate(compiled.state));
-        EXPECT_FALSE(compiler.compileTCTLExpression(test)->evaluate(compiled.state));
+        compiled.integer("P[1]." + row.element) = 7;
+        EXPECT_TRUE(holds("P[0].z == 3 && P[1].z == 4"));
+        EXPECT_TRUE(holds("P[1]." + row.element + " == 7"));
+        EXPECT_TRUE(holds("P[1].A && !P[0].B"));
+        EXPECT_TRUE(holds("forall (i : int[0,1]) P[i].z == 3 + i"));
+        // The slots the analyser finds for a member are the member's own.
+        const PossibleIndex z = compiler.analyser().uniquePossibleIndex(compiled.parse("P[1].z"));
+        ASSERT_NE(z.node, nullptr);
+        EXPECT_EQ(compiler.variables()->get(static_cast<int32_t>(z.address))->evaluate(compiled.state), 4);
+        EXPECT_EQ(compiler.analyser().getRange(compiled.parse("P[1].z")), VORN::intrange_t(0, 6));
+        EXPECT_EQ(compiler.analyser().getRange(compiled.parse("P[0].z")), VORN::intrange_t(0, 5));
+        const std::string variableIndex = thrownBy([&] { compiler.compileTCTLExpression(compiled.parse("P[k].z == 3")); });
+        EXPECT_EQ(variableIndex, row.alike ? "nothing" : differs);
     }
 }
 

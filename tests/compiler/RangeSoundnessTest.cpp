@@ -1,12 +1,13 @@
 // Random expressions checked against what they compute: every value a
 // compiled expression gives on a state lies within the analyser's range for
 // it, and compile-time evaluation agrees with the model language's constant
-// interpreter.
+// interpreter, on values and on failures.
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <functional>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,7 @@
 #include "lang/Interpreter.h"
 #include "model/RuntimeError.h"
 #include "tests/compiler/CompiledModel.h"
+#include "tests/compiler/ThrownBy.h"
 
 using namespace model;
 using namespace compiler;
@@ -168,21 +170,83 @@ TEST(RangeSoundness, RandomUpdatesOverTheWidestRanges) {
     EXPECT_GT(checked, 250);
 }
 
-// Whether some shift in the expression has a count the interpreter finds
-// negative: the machine refuses those, the interpreter takes the count's
-// low five bits.
-bool hasNegativeShiftCount(const expression_t& expression, VORN::Interpreter& interpreter) {
-    if (expression.empty()) return false;
-    const int32_t kind = expression.getKind();
-    if (kind == VORN::kind_t::BIT_LSHIFT || kind == VORN::kind_t::BIT_RSHIFT) {
-        try {
-            if (interpreter.evaluate(expression[1]) < 0) return true;
-        } catch (const VORN::InterpreterException&) {
+// Each call's range against the values its function returns when run, for
+// every valuation of the variables its arguments name: sound, and as tight
+// as the function allows.
+TEST(RangeSoundness, CallsGiveTheValuesTheirFunctionsReturn) {
+    CompiledModel compiled(
+        "int[-4,4] v1; int[0,8] v2; int[0,7] g;\n"
+        "int three() { return 3; }\n"
+        "int add(int[0,5] a, int[0,5] b) { return a + b; }\n"
+        "int pick(int[0,3] i) { if (i == 0) return 10; else if (i == 1) return -4; return i * 2; }\n"
+        "int scaled(int[0,3] n) { int[0,20] t = n * 5; return t + 1; }\n"
+        "bool odd(int[-9,9] n) { return n % 2; }\n"
+        "int twice(int[-4,4] a) { return 2 * a; }\n"
+        "int nested(int[0,2] b) { return twice(b) + twice(1); }\n"
+        "int readG() { return g + 1; }\n"
+        "int viaRef(int[0,8] &r) { return r * 3; }\n"
+        "int withConst(const int c) { return c; }\n"
+        "int divide(int[0,4] d) { return 12 / d; }\n"
+        "int slow() { int[0,6] s = 0; for (k : int[0,99999]) s = (s + k) % 7; return s; }\n"
+        "int clamp(int[-4,4] a) { return a < 0 ? 0 : a; }\n");
+    compiled.layOut();
+    const intrange_t whole(INT_MIN, INT_MAX);
+    const struct {
+        std::string call;
+        intrange_t range;
+        std::vector<std::string> varied;
+    } rows[] = {
+        {"three()", {3, 3}, {}},
+        {"add(v2, 1)", {0, 10}, {"v2"}},
+        {"add(2, 3)", {5, 5}, {}},
+        {"pick(v2)", {-4, 10}, {"v2"}},
+        {"pick(1)", {-4, -4}, {}},
+        {"scaled(v2)", {1, 21}, {"v2"}},
+        {"odd(v1)", {0, 1}, {"v1"}},
+        {"odd(3)", {1, 1}, {}},
+        {"nested(v2)", {-6, 10}, {"v2"}},
+        {"nested(1)", {4, 4}, {}},
+        // Reads the state: the values of its return expression.
+        {"readG()", {1, 8}, {"g"}},
+        {"viaRef(v2)", {0, 24}, {"v2"}},
+        {"withConst(v1)", whole, {"v1"}},
+        {"withConst(5)", {5, 5}, {}},
+        // Fails when run: the values of its returns, where it does not.
+        {"divide(v2)", {3, 12}, {"v2"}},
+        {"divide(0)", {3, 12}, {}},
+        // Runs past the steps a range may take.
+        {"slow()", {0, 6}, {}},
+        {"clamp(v1)", {-4, 4}, {"v1"}},
+        {"three() + add(1, v1 + 1) * 2", {3, 23}, {"v1"}},
+    };
+    const std::map<std::string, std::vector<int32_t>> values = {
+        {"v1", valuesFrom(-4, 4)}, {"v2", valuesFrom(0, 8)}, {"g", valuesFrom(0, 7)}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        const expression_t call = compiled.parse(row.call);
+        const intrange_t range = compiled.analyser().getRange(call);
+        EXPECT_EQ(range, row.range);
+        const ExpressionHandle runnable = compiled.compiler->makeExpression(call);
+        std::vector<size_t> choice(row.varied.size(), 0);
+        int runs = 0;
+        for (;;) {
+            compiled.reset();
+            for (size_t k = 0; k < row.varied.size(); ++k)
+                compiled.integer(row.varied[k]) = values.at(row.varied[k])[choice[k]];
+            try {
+                const int32_t value = runnable->evaluate(compiled.state);
+                EXPECT_TRUE(range.contains(value)) << value;
+                ++runs;
+            } catch (const CannotEvaluateExpression&) {
+                // A run that fails gives no value.
+            }
+            size_t k = 0;
+            while (k < row.varied.size() && ++choice[k] == values.at(row.varied[k]).size()) choice[k++] = 0;
+            if (k == row.varied.size()) break;
         }
+        // Only divide(0) never gives a value.
+        EXPECT_EQ(runs == 0, row.call == "divide(0)");
     }
-    for (uint32_t i = 0; i < expression.operandCount(); ++i)
-        if (hasNegativeShiftCount(expression[i], interpreter)) return true;
-    return false;
 }
 
 TEST(ConstantEvaluation, AgreesWithTheConstantInterpreter) {
@@ -193,6 +257,7 @@ TEST(ConstantEvaluation, AgreesWithTheConstantInterpreter) {
     VORN::Interpreter interpreter(compiled.model.getConstantValuation());
     ExpressionWriter writer({"c1", "c2", "c3", "c4", "c5", "c6"}, "CA", 99);
     int compared = 0;
+    int faults = 0;
     for (int round = 0; round < 1500; ++round) {
         const std::string text = writer.write(4);
         SCOPED_TRACE(text);
@@ -205,15 +270,22 @@ TEST(ConstantEvaluation, AgreesWithTheConstantInterpreter) {
         int32_t expected = 0;
         try {
             expected = interpreter.evaluate(expression);
+        } catch (const VORN::InterpreterFault& fault) {
+            // The type checker refuses a bound or initialiser for it: the
+            // compiler must fail on it too, with the same message.
+            EXPECT_EQ(thrownBy([&] { compiled.compiler->evaluateConstant(expression); }, false),
+                      std::string("CannotEvaluateExpression: ") + fault.what());
+            ++faults;
+            continue;
         } catch (const VORN::InterpreterException&) {
             continue;
         }
-        if (hasNegativeShiftCount(expression, interpreter)) continue;
         EXPECT_EQ(compiled.compiler->evaluateConstant(expression), expected);
         ++compared;
     }
-    // Most expressions have a value.
+    // Most expressions have a value, and some fail.
     EXPECT_GT(compared, 500);
+    EXPECT_GT(faults, 20);
 }
 
 }  // namespace

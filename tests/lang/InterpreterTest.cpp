@@ -14,8 +14,10 @@ namespace {
 using VORN::expression_t;
 using VORN::Interpreter;
 using VORN::InterpreterException;
+using VORN::InterpreterFault;
 using VORN::intrange_t;
 using VORN::kind_t;
+using VORN::position_t;
 using VORN::scope_t;
 using VORN::symbolref_t;
 using VORN::typedesc_t;
@@ -164,7 +166,7 @@ TEST_F(InterpreterTest, InfixOperators) {
         {2, kind_t::AND, 3, 1},       {2, kind_t::AND, 0, 0},      {0, kind_t::OR, 0, 0},
         {0, kind_t::OR, -1, 1},       {3, kind_t::MIN, -5, -5},    {3, kind_t::MAX, -5, 3},
         {7, kind_t::MOD, -2, 1},      {7, kind_t::DIV, -2, -3},    {-1, kind_t::BIT_RSHIFT, 31, -1},
-        {5, kind_t::BIT_LSHIFT, -1, INT_MIN}, {INT_MIN, kind_t::MULT, -1, INT_MIN},
+        {5, kind_t::BIT_LSHIFT, 33, 10}, {INT_MIN, kind_t::MULT, -1, INT_MIN},
         {1, kind_t::LT, 2, 1},        {2, kind_t::LT, 2, 0},       {2, kind_t::LEQ, 2, 1},
         {2, kind_t::EQ, 2, 1},        {2, kind_t::NEQ, 2, 0},      {2, kind_t::GEQ, 3, 0},
         {3, kind_t::GT, 2, 1},        {-1, kind_t::GT, 0, 0},
@@ -175,6 +177,57 @@ TEST_F(InterpreterTest, InfixOperators) {
     }
     for (int32_t kind : {int32_t{kind_t::RATE}, int32_t{kind_t::ASSIGN}, int32_t{kind_t::NOT}, int32_t{15}}) {
         EXPECT_THROW(Interpreter::applyOperator(1, kind, 1), InterpreterException) << kind;
+    }
+}
+
+// Where the compiled code fails, the interpreter fails with a fault that
+// carries the code's message and the failing operation's span, also for an
+// array access it remembers; INT_MIN / -1, which the code computes, is not
+// constant.
+TEST_F(InterpreterTest, FaultsOfTheCompiledCodeCarryMessageAndSpan) {
+    const position_t span{17, 23};
+    // The two-operand node again, with the span.
+    auto at = [&span](const expression_t& e) {
+        return expression_t::createBinary(span, e.getKind(), e[0], e[1], e.getType());
+    };
+    const struct {
+        const char* text;
+        expression_t expression;
+        const char* message;
+    } rows[] = {
+        {"N / 0", at(binary(kind_t::DIV, v("N"), num(0))), "Division by zero"},
+        {"(1 + N % (N - 4)) * 2", binary(kind_t::MULT, binary(kind_t::PLUS, num(1), at(binary(kind_t::MOD, v("N"), binary(kind_t::MINUS, v("N"), num(4))))), num(2)), "Division by zero"},
+        {"1 << -1", at(binary(kind_t::BIT_LSHIFT, num(1), unary(kind_t::UNARY_MINUS, num(1)))), "Left shift count is negative"},
+        {"1 >> -N", at(binary(kind_t::BIT_RSHIFT, num(1), unary(kind_t::UNARY_MINUS, v("N")))), "Right shift count is negative"},
+        {"arr[4]", at(index(v("arr"), num(4))), "Array index out of range"},
+        {"1 && 1 / 0", binary(kind_t::AND, num(1), at(binary(kind_t::DIV, num(1), num(0)))), "Division by zero"},
+        {"m[0][3]", at(index(index(v("m"), num(0)), num(3))), "Array index out of range"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        Interpreter interpreter(valuation);
+        for (int round = 0; round < 2; ++round) {  // the second time from memory, for array accesses
+            try {
+                interpreter.evaluate(row.expression);
+                ADD_FAILURE() << "evaluated";
+            } catch (const InterpreterFault& fault) {
+                EXPECT_STREQ(fault.what(), row.message);
+                EXPECT_EQ(fault.span().start, span.start);
+                EXPECT_EQ(fault.span().end, span.end);
+            }
+        }
+    }
+    const expression_t divisionByZero = binary(kind_t::DIV, num(1), num(0));
+    for (const expression_t& notConstant :
+         {binary(kind_t::DIV, num(INT_MIN), num(-1)), binary(kind_t::DIV, v("u"), num(0)),
+          binary(kind_t::AND, num(0), divisionByZero), binary(kind_t::OR, v("N"), divisionByZero)}) {
+        try {
+            Interpreter(valuation).evaluate(notConstant);
+            ADD_FAILURE() << "evaluated";
+        } catch (const InterpreterFault&) {
+            ADD_FAILURE() << "a fault";
+        } catch (const InterpreterException&) {
+        }
     }
 }
 

@@ -93,11 +93,15 @@ TEST(ServerState, AFailedLoadKeepsThePreviousModel) {
         {"a fault in the structure", "<foo/>\n", nullptr, "error\nCAUGHT EXCEPTION: Unknown tag in XML file\n.\n"},
         {"a model with errors", modelWithAnError(), nullptr,
          "ok\nerror\n/nta/template[1]/transition[1]/label[1].\n1 1 1 2\nUnknown identifier: y.\n.\n0\n"},
-        {"a model that cannot be compiled",
+        {"a model whose text fails to compile",
          "<nta><template><name>P</name><parameter>const int N</parameter><declaration>int[0, 10 / N] v;</declaration>"
          "<location id=\"a\"/><init ref=\"a\"/></template><instantiation>Q = P(0);</instantiation>"
          "<system>system Q;</system></nta>\n",
-         nullptr, "error\nCAUGHT EXCEPTION: Division by zero\n.\n"},
+         nullptr, "ok\nerror\n/nta/template[1]/declaration.\n1 8 1 9\nDivision by zero.\n.\n0\n"},
+        {"a model too large to compile",
+         "<nta><declaration>clock c[300];</declaration><template><name>P</name>"
+         "<location id=\"a\"/><init ref=\"a\"/></template><system>system P;</system></nta>\n",
+         nullptr, "error\nCAUGHT EXCEPTION: Cannot handle systems with more than 254 clocks\n.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -107,7 +107,7 @@ int fillsThenFailsStructurally(const char*, TimedAutomataSystem& system, bool) {
     addDeclarationLines(system);
     system.recordError(0, 1, "an error recorded before the fault");
     system.newTemplate("T", VORN::scope_t::create(), VORN::scope_t::create());
-    throw VORN::XmlStructureError("Missing reference");
+    throw VORN::XmlStructureError("Missing source element");
 }
 int cannotOpen(const char*, TimedAutomataSystem&, bool) { return -1; }
 int textTooLarge(const char*, TimedAutomataSystem& system, bool) {
@@ -120,7 +120,7 @@ TEST(SyntaxCheck, ALoadThatFailsAsAWholeIsAnsweredAloneAndTheServerGoesOn) {
         server::XmlLoader loader;
         const char* reply;
     } cases[] = {
-        {fillsThenFailsStructurally, "error\nCAUGHT EXCEPTION: Missing reference\n.\n"},
+        {fillsThenFailsStructurally, "error\nCAUGHT EXCEPTION: Missing source element\n.\n"},
         {cannotOpen, "error\nCAUGHT EXCEPTION: Cannot read XML document\n.\n"},
         {textTooLarge, "error\nCAUGHT EXCEPTION: Model text too large\n.\n"},
     };

@@ -109,6 +109,12 @@ TEST(PropertyBuilder, ARequestIsJudgedByItsOwnFindingsAndLeavesTheRecordAsLoaded
         {"E<> P.C", "P has no member named C"},
         {"E<> y > 1", "Unknown identifier: y"},
         {"E<> P.B\nE<> i = 2\nE<> P.A", "Property must be side effect free"},
+        // Faults the compiler finds are the property's mistakes too, in
+        // the words of what the client wrote.
+        {"E<> x > 2147483647", "Clock bound out of range: 2147483647 is above the limit 536870911"},
+        {"E<> P.B\nE<> P.A && x >= 536870912 + (i != 0)", "Clock bound out of range: 536870912 to 536870913 is above the limit 536870911"},
+        {"E<> system", "Unknown identifier: system"},
+        {"E<> _system", "Unknown identifier: _system"},
     };
     for (const Case& c : faulty) {
         {

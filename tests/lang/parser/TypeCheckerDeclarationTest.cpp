@@ -33,6 +33,26 @@ TEST(TypeDeclarations, BoundsAreConstantIntegersOfNonEmptyRanges) {
     });
 }
 
+// What the compiler evaluates before the model runs fails here already
+// where its value is known: at the failing operation, once, with the
+// compiled code's message. What depends on a template parameter, or runs
+// with a function, is left to the compiler and to the run.
+TEST(TypeDeclarations, EvaluationsTheCompilerMakesFailHereWhereTheirValuesAreKnown) {
+    expectDeclarationErrors({
+        {"int a[1/0];", {"Division by zero @ 1/0"}},
+        {"const int c = 2 % 0; int a[c]; int[0,c] r;", {"Division by zero @ 2 % 0"}},
+        {"int[1 << -1, 5] r;", {"Left shift count is negative @ 1 << -1"}},
+        {"int x = 8 >> -2;", {"Right shift count is negative @ 8 >> -2"}},
+        {"const int K[2] = {1, 2}; const int j = 2; int y = K[j - 1] + K[j]; int a[K[j]];",
+         {"Array index out of range @ j", "Array index out of range @ j"}},
+        {"bool all = forall (i : int[0, 3 / 0]) i > 0;", {"Division by zero @ 3 / 0"}},
+        {"process Q(const int N) { state A; init A; } I = Q(1 / 0);", {"Division by zero @ 1 / 0"}},
+        {"process Q(const int N) { int a[10 / N]; state A; init A; } I = Q(0);", {}},
+        {"void f() { int z = 1 / 0; }", {}},
+        {"int n; int y = n / 0;", {"Constant expression expected @ n / 0"}},
+    });
+}
+
 TEST(TypeDeclarations, RecordsMustNotDependOnTemplateParameters) {
     expectDeclarationErrors({
         {"process Q(const int N) { int[0,N] v; int a[N]; state A; init A; } I = Q(2);", {}},

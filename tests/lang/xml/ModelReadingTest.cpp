@@ -234,11 +234,10 @@ TEST(ModelLoading, TextLoadersAnswerByTheRecordsErrors) {
 TEST(ModelLoading, AStructuralFaultLeavesTheLoaderAsItIs) {
     TimedAutomataSystem system;
     try {
-        VORN::loadXmlBuffer(edited(kSenderReceiver, {{"<init ref=\"s0\"/>", "<init ref=\"nope\"/>"}}).c_str(), system,
-                            true);
+        VORN::loadXmlBuffer(edited(kSenderReceiver, {{"<source ref=\"s1\"/>", ""}}).c_str(), system, true);
         ADD_FAILURE() << "no exception";
     } catch (const VORN::XmlStructureError& error) {
-        EXPECT_STREQ(error.what(), "Missing reference");
+        EXPECT_STREQ(error.what(), "Missing source element");
     }
     // What was built before the fault stays in the record.
     EXPECT_EQ(locationNamed(templateNamed(system, "Sender"), "Idle").invariant.toString(), "x <= 3");

@@ -193,6 +193,45 @@ TEST(XmlReader, DiagnosticsCarryElementPathLineAndColumn) {
     }
 }
 
+// A reference to a location id not read so far is an error at the element
+// that holds it, naming the id; the edge it belongs to is left out with its
+// labels, and the rest of the document is read as ever.
+TEST(XmlReader, UnknownReferencesAreErrorsAtTheirElement) {
+    const std::string firstEdge = "procEdgeBegin(Idle,Sent,1); procGuard; procSync(1); procUpdate; procEdgeEnd(Idle,Sent); ";
+    const struct {
+        const char* what;
+        std::vector<testing_support::Edit> edits;
+        Strings diagnostics;
+        std::string leftOut;  // of the calls the document makes without the fault
+        std::string errors;   // the error calls in their place
+    } cases[] = {
+        {"a source naming no location", {{"<source ref=\"s0\"/>", "<source ref=\"nope\"/>"}},
+         {"/nta/template[1]/transition[1]/source|1 1 1 2|Missing reference: nope"}, firstEdge,
+         "error(Missing reference: nope); "},
+        {"a target naming a location read later",
+         {{"<source ref=\"s0\"/><target ref=\"s1\"/>", "<source ref=\"s0\"/><target ref=\"r0\"/>"}},
+         {"/nta/template[1]/transition[1]/target|1 1 1 2|Missing reference: r0"}, firstEdge,
+         "error(Missing reference: r0); "},
+        {"both ends, one without ref", {{"<source ref=\"s0\"/><target ref=\"s1\"/>", "<source/><target ref=\"x.y\"/>"}},
+         {"/nta/template[1]/transition[1]/source|1 1 1 2|Missing reference",
+          "/nta/template[1]/transition[1]/target|1 1 1 2|Missing reference: x.y"},
+         firstEdge, "error(Missing reference); error(Missing reference: x.y); "},
+        {"an init naming no location", {{"<init ref=\"s0\"/>", "<init ref=\"nope\"/>"}},
+         {"/nta/template[1]/init|1 1 1 2|Missing reference: nope"}, "procStateInit(Idle); ",
+         "error(Missing reference: nope); "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StackingBuilder builder;
+        ASSERT_EQ(read(edited(kSenderReceiver, c.edits), builder), "");
+        EXPECT_EQ(builder.diagnostics(), c.diagnostics);
+        std::string calls = kStructureOfF;
+        calls.replace(calls.find(c.leftOut), c.leftOut.size(), c.errors);
+        EXPECT_EQ(structure(builder), calls);
+        EXPECT_TRUE(builder.expressions().empty());
+    }
+}
+
 TEST(XmlReader, AnOutOfOrderFlagStopsTheRestOfTheDocument) {
     StackingBuilder builder;
     ASSERT_EQ(read(edited(kSenderReceiver, {{"<name>Sent</name>", "<name>Sent</name><committed/><urgent/>"}}),
@@ -377,10 +416,6 @@ TEST(XmlReader, StructuralFaultsStopTheReading) {
          "XML error at line 1: Extra content at the end of the document"},
         {edited(kSenderReceiver, {{"<source ref=\"s0\"/>", ""}}), "Missing source element"},
         {edited(kSenderReceiver, {{"<target ref=\"s1\"/>", ""}}), "Missing target element"},
-        {edited(kSenderReceiver, {{"<source ref=\"s0\"/>", "<source ref=\"nope\"/>"}}), "Missing reference"},
-        {edited(kSenderReceiver, {{"<source ref=\"s0\"/>", "<source/>"}}), "Missing reference"},
-        {edited(kSenderReceiver, {{"<init ref=\"s0\"/>", "<init ref=\"nope\"/>"}}), "Missing reference"},
-        {edited(kSenderReceiver, {{"<target ref=\"s0\"/>", "<target ref=\"r0\"/>"}}), "Missing reference"},
     };
     for (const auto& [document, message] : cases) {
         SCOPED_TRACE(document);
