@@ -17,9 +17,10 @@ namespace model {
 // 10,000 parts, so one written as a disjunction has at most 5,000 disjuncts:
 // every such formula passes, a quantifier's instances included, and so do
 // conjunctions of up to thirteen two-way disjunctions. The form keeps one
-// handle per atom of each clause; for formulas of the shapes above that is
-// at most about 8192 x 14 handles (under 2 MB with the clauses' own
-// vectors), and never more than 8192 times the formula's atoms.
+// handle per atom of each clause: for thirteen disjunctions some 8192 x 13
+// handles, about 1 MB with the clauses' own vectors. A clause has at most as
+// many atoms as the formula, about 5,000 within the part limit, so no form
+// takes more than about 330 MB, and that only for a formula made to.
 inline constexpr uint64_t kMaxDisjunctiveClauses = 8192;
 
 // The number of clauses toDNF makes of the formula, or `cap` + 1 for any
