@@ -1,8 +1,8 @@
-// The sweep-line list finds the layer of every state it stores by walking
-// its layer list, and each layer carries a state set and a waiting order of
-// its own: the speed of put with few and many live layers, and the memory a
-// layer costs before it holds a state. A network of one process, the
-// integers "progress" (the measure) and "id", and two clocks.
+// The sweep-line list looks up the layer of every state it stores among its
+// layers, kept ordered by value, and each layer carries a state set and a
+// waiting order of its own: the speed of put with few and many live layers,
+// and the memory a layer costs before it holds a state. A network of one
+// process, the integers "progress" (the measure) and "id", and two clocks.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -94,8 +94,8 @@ private:
 constexpr int32_t kPutsPerRound = 1 << 16;
 
 // Put of new states with `layers` live layers ahead of the line, the states
-// spread over all of them in turn, so that a put walks past half the layers
-// on average.
+// spread over all of them in turn, so that a put mostly lands in a layer
+// other than the current one.
 void BM_SweepLinePut(benchmark::State& run) {
     const auto layers = static_cast<int32_t>(run.range(0));
     World world;
@@ -134,7 +134,7 @@ void BM_SweepLinePut(benchmark::State& run) {
 BENCHMARK(BM_SweepLinePut)->Arg(1)->Arg(100)->Arg(1000)->Iterations(2 * kPutsPerRound);
 
 // Put of states already stored, spread over `layers` live layers in turn:
-// the walk to the layer and the inclusion check, without the cost of
+// the look-up of the layer and the inclusion check, without the cost of
 // storing (nor of the first touch of a layer's memory).
 void BM_SweepLinePutCovered(benchmark::State& run) {
     constexpr int32_t kStates = 1 << 14;

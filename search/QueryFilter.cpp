@@ -1,5 +1,6 @@
 #include "search/QueryFilter.h"
 
+#include "model/DisjunctiveForm.h"
 #include "model/HeldState.h"
 #include "search/JobOptionKeys.h"
 #include "zones/Words.h"
@@ -11,8 +12,7 @@ namespace search {
 void QueryFilter::setProperty(const char* key, const void* value) {
     if (key != keys::EXPRESSION) return;
     clauses_.clear();
-    if (value != nullptr)
-        keys::EXPRESSION.read(value)->toDNF(clauses_);
+    if (value != nullptr) appendDisjunctiveForm(*keys::EXPRESSION.read(value), clauses_);
 }
 
 bool QueryFilter::put(GlobalState* state) {

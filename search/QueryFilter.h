@@ -19,7 +19,9 @@ namespace search {
 // what it keeps. `put` always answers true; the output's answers are
 // ignored. A filter without clauses passes nothing.
 //
-// Key: keys::EXPRESSION (the property's TCTLExpression) replaces the clauses.
+// Key: keys::EXPRESSION (the property's TCTLExpression) replaces the clauses;
+// a form of too many clauses throws RuntimeError (appendDisjunctiveForm) and
+// leaves none.
 class QueryFilter : public pipeline::AbstractFilter<model::GlobalState, model::GlobalState> {
 public:
     void setProperty(const char* key, const void* value) override;

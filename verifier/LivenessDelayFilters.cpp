@@ -1,6 +1,7 @@
 #include "verifier/LivenessDelayFilters.h"
 
 #include "model/ClockExpr.h"
+#include "model/DisjunctiveForm.h"
 #include "model/RuntimeError.h"
 #include "search/DelayFilter.h"
 #include "search/JobOptionKeys.h"
@@ -47,7 +48,8 @@ void RestrictedDelayFilter::setProperty(const char* key, const void* value) {
         system_ = keys::SYSTEM.read(value);
     } else if (key == keys::EXPRESSION) {
         clauses_.clear();
-        if (TCTLExpression* formula = keys::EXPRESSION.read(value)) formula->toDNF(clauses_);
+        TCTLExpression* formula = keys::EXPRESSION.read(value);
+        if (formula != nullptr && !formula->isConvex()) appendDisjunctiveForm(*formula, clauses_);
         excluded_.assign(clauses_.size(), 0);
         frames_.clear();
         frames_.reserve(clauses_.size() + 1);
@@ -109,18 +111,17 @@ void RestrictedDelayFilter::exploreClauses(ConstEdgeArray edges, GlobalState* ro
     try {
         while (!frames_.empty()) {
             Frame& top = frames_.back();
-            GlobalState* reached = nullptr;
-            int next = top.next;
-            for (; next < count && reached == nullptr; ++next) {
+            bool deeper = false;
+            for (int next = top.next; next < count && !deeper; ++next) {
                 if (excluded_[static_cast<size_t>(next)] != 0) continue;
-                reached = delayInto(top.state.get(), top.clause, next);
-                if (reached != nullptr) {
-                    top.next = next + 1;
-                    excluded_[static_cast<size_t>(next)] = 1;
-                    frames_.push_back(Frame{HeldState(reached), next, 0});
-                }
+                HeldState reached(delayInto(top.state.get(), top.clause, next));
+                if (!reached || !entered_.enter(static_cast<size_t>(next), reached->zone())) continue;
+                top.next = next + 1;
+                excluded_[static_cast<size_t>(next)] = 1;
+                frames_.push_back(Frame{std::move(reached), next, 0});
+                deeper = true;
             }
-            if (reached != nullptr) continue;
+            if (deeper) continue;
             // Every clause from this state is done: it follows the states
             // reached from it.
             Frame done = std::move(frames_.back());
@@ -139,6 +140,7 @@ bool RestrictedDelayFilter::put(search::TransitionItem* item) {
     HeldState state(item->first);
     const ConstEdgeArray edges = item->second;
     const size_t count = clauses_.size();
+    entered_.restart(count);
     for (size_t i = 0; i < count; ++i) excluded_[i] = discretePartHolds(state.get(), clauses_[i]) ? 0 : 1;
     try {
         for (size_t i = 0; i < count; ++i) {
@@ -152,6 +154,7 @@ bool RestrictedDelayFilter::put(search::TransitionItem* item) {
             }
             part->delay();
             if (!part->applyInvariants() || !constrainToClause(part.get(), clause)) continue;
+            if (!entered_.enter(i, part->zone())) continue;
             exploreClauses(edges, part.handOver(), static_cast<int>(i));
         }
     } catch (...) {

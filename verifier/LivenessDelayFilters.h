@@ -19,6 +19,7 @@
 #include "model/TCTLExpression.h"
 #include "pipeline/Connectable.h"
 #include "search/TransitionItem.h"
+#include "verifier/EnteredZones.h"
 #include "zones/Region.h"
 
 namespace verifier {
@@ -35,15 +36,21 @@ private:
     model::TCTLExpressionHandle formula_;
 };
 
-// For any φ, split into the clauses of its disjunctive normal form (taken by
-// index). For every clause whose discrete atoms hold on the state, the part
-// of the state inside the clause is delayed inside the clause and passed on;
-// before it, every state reachable from it by letting time pass across the
-// border into another clause (and on from there, never into a clause twice
-// on one chain) is passed on, the ones reached deeper first. Always true.
+// For a φ that is not convex, split into the clauses of its disjunctive
+// normal form (taken by index). For every clause whose discrete atoms hold on
+// the state, the part of the state inside the clause is delayed inside the
+// clause and passed on; before it, every state reachable from it by letting
+// time pass across the border into another clause (and on from there, never
+// into a clause twice on one chain) is passed on, the ones reached deeper
+// first. A delayed part that lies within a zone already entered in its clause
+// for the same state is left out, with all it would lead to: each clause is
+// explored once for the parts it covers, rather than once per chain of
+// clauses leading to it. Always true.
 //
 // Keys: keys::SYSTEM (kept counted), keys::EXPRESSION (the clauses are
-// rebuilt from the formula).
+// rebuilt from the formula; a convex one, which the convex filter handles,
+// gets none; too many clauses throw RuntimeError, see
+// appendDisjunctiveForm).
 class RestrictedDelayFilter : public pipeline::AbstractFilter<search::TransitionItem, search::TransitionItem> {
 public:
     RestrictedDelayFilter();
@@ -85,6 +92,8 @@ private:
     // Per clause: left out of the clause being tried now.
     std::vector<char> excluded_;
     std::vector<Frame> frames_;
+    // The zones entered per clause for the state being put.
+    EnteredZones entered_;
 };
 
 std::unique_ptr<ConvexDelayFilter> makeConvexDelayFilter();

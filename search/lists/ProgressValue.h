@@ -36,6 +36,9 @@ public:
     bool atLeast(const ProgressValue& other) const;
     // Some component differs (false for empty values).
     bool differsFrom(const ProgressValue& other) const { return components_ != other.components_; }
+    // Lexicographic order of the components. It extends the component-wise
+    // order: a value at least another and different from it comes after it.
+    bool operator<(const ProgressValue& other) const { return components_ < other.components_; }
 
     // "(" then the components separated by " " then ")".
     std::string text() const;

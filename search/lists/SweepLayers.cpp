@@ -14,36 +14,35 @@ SweepLayers::SweepLayers(std::unique_ptr<StateOrder<StateKey>> prototypeOrder,
 }
 
 SweepLayers::~SweepLayers() {
-    for (Layer& layer : layers_) releaseWaiting(layer);
+    for (auto& [value, layer] : layers_) releaseWaiting(layer);
 }
 
 void SweepLayers::setProperty(const char* key, const void* value) {
     prototypeOrder_->setProperty(key, value);
     prototypeSet_->setProperty(key, value);
-    for (Layer& layer : layers_) {
+    for (auto& [layerValue, layer] : layers_) {
         layer.order->setProperty(key, value);
         layer.set->setProperty(key, value);
     }
 }
 
 void SweepLayers::init() {
-    for (Layer& layer : layers_) {
+    for (auto& [value, layer] : layers_) {
         layer.order->init();
         layer.set->init();
     }
 }
 
 void SweepLayers::finish() {
-    for (Layer& layer : layers_) {
+    for (auto& [value, layer] : layers_) {
         layer.order->finish();
         layer.set->finish();
     }
 }
 
 void SweepLayers::clear() {
-    for (Layer& layer : layers_) releaseWaiting(layer);
+    for (auto& [value, layer] : layers_) releaseWaiting(layer);
     layers_.clear();
-    current_ = layers_.end();
     current_ = makeLayer(layers_.end(), minimum_);
 }
 
@@ -52,26 +51,26 @@ void SweepLayers::releaseWaiting(Layer& layer) {
     while (layer.order->pop(&key)) layer.set->release(key);
 }
 
-SweepLayers::LayerList::iterator SweepLayers::makeLayer(LayerList::iterator before, const ProgressValue& value) {
-    Layer layer{value, std::unique_ptr<StateOrder<StateKey>>(prototypeOrder_->clone()),
+SweepLayers::LayerList::iterator SweepLayers::makeLayer(LayerList::iterator hint, const ProgressValue& value) {
+    Layer layer{std::unique_ptr<StateOrder<StateKey>>(prototypeOrder_->clone()),
                 std::unique_ptr<StateSet<StateKey>>(prototypeSet_->clone())};
     layer.order->init();
     layer.set->init();
-    return layers_.insert(before, std::move(layer));
+    return layers_.emplace_hint(hint, value, std::move(layer));
 }
 
 SweepLayers::Layer& SweepLayers::layerFor(const ProgressValue& value, bool& ahead) {
-    ahead = value.atLeast(current_->value);
-    LayerList::iterator position = ahead ? current_ : layers_.begin();
-    const LayerList::iterator end = ahead ? layers_.end() : current_;
-    while (position != end && !position->value.atLeast(value)) ++position;
-    if (position == layers_.end() || position->value.differsFrom(value)) position = makeLayer(position, value);
-    return *position;
+    ahead = value.atLeast(current_->first);
+    // The layer being explored first: successors of equal progress join it.
+    if (!current_->first.differsFrom(value)) return current_->second;
+    LayerList::iterator position = layers_.lower_bound(value);
+    if (position == layers_.end() || position->first.differsFrom(value)) position = makeLayer(position, value);
+    return position->second;
 }
 
 bool SweepLayers::sweepToEnd(StateKey& key) {
     while (current_ != layers_.end()) {
-        Layer& layer = *current_;
+        Layer& layer = current_->second;
         while (layer.order->pop(&key)) {
             if (layer.set->isStored(key)) return true;
             layer.set->release(key);
@@ -97,21 +96,21 @@ bool SweepLayers::next(StateKey& key) {
 
 int SweepLayers::storedCount() const {
     int stored = 0;
-    for (const Layer& layer : layers_) stored += layer.set->size();
+    for (const auto& [value, layer] : layers_) stored += layer.set->size();
     return stored;
 }
 
 int SweepLayers::waitingCount() const {
     int waiting = 0;
-    for (const Layer& layer : layers_) waiting += layer.order->size();
+    for (const auto& [value, layer] : layers_) waiting += layer.order->size();
     return waiting;
 }
 
 std::string SweepLayers::describe() const {
     std::string out;
-    for (const Layer& layer : layers_) {
+    for (const auto& [value, layer] : layers_) {
         if (!out.empty()) out += ' ';
-        out += layer.value.text();
+        out += value.text();
     }
     return out;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <list>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -13,22 +13,32 @@ namespace search {
 
 // The layers of a sweep-line search: one per distinct progress value, each
 // with a state set and a waiting order cloned from the prototypes, kept in
-// list order. The first layer always has the minimum value and is never
-// deleted; the others are made when a state of a new value arrives and
-// deleted when the sweep has passed them and nothing marked remains.
+// the lexicographic order of their values. The first layer always has the
+// minimum value and is never deleted; the others are made when a state of a
+// new value arrives and deleted when the sweep has passed them and nothing
+// marked remains.
 //
 // The sweep line is the current layer. A state whose value is at least the
 // current layer's lies ahead of the line; any other was reached against the
 // direction of progress and is stored marked, so that it survives the
-// clean-up of its layer.
+// clean-up of its layer. Every state goes to the one layer of its value,
+// wherever that lies: a marked state is thus stored once and never explored
+// again, whatever the measures.
+//
+// The order of the layers extends the order of progress (a value at least
+// another comes after it, also when several measures make values
+// incomparable), so a layer the sweep has passed never holds a value at least
+// the current one: within one sweep a state is stored unmarked, and explored,
+// at most once, and each further sweep starts only from marked states stored
+// behind the line, each of which is new. So the search ends.
 class SweepLayers {
 public:
     struct Layer {
-        ProgressValue value;
         std::unique_ptr<StateOrder<StateKey>> order;
         std::unique_ptr<StateSet<StateKey>> set;
     };
-    using LayerList = std::list<Layer>;
+    // By value, in sweep order.
+    using LayerList = std::map<ProgressValue, Layer>;
 
     // Takes the prototypes; values have `components` components. Ends with
     // `clear`, so the first layer exists from the start.
@@ -49,13 +59,9 @@ public:
     // layer (initialised) as the current one.
     void clear();
 
-    // The layer a state of this value belongs to, made (and initialised)
-    // when there is none; `ahead` tells whether the value is at least the
-    // current layer's. Ahead of the line the layers from the current one on
-    // are searched, behind it those before it: the first whose value is at
-    // least the given one is taken when the values are equal, otherwise a
-    // new layer goes in front of it (or at the end of the range searched).
-    // The value must not lie below the minimum in any component.
+    // The layer of this value, made (and initialised) in its place when
+    // there is none; `ahead` tells whether the value is at least the current
+    // layer's. The value must not lie below the minimum in any component.
     Layer& layerFor(const ProgressValue& value, bool& ahead);
 
     // Sweeps from the current layer to the end for a waiting key whose entry
@@ -66,19 +72,20 @@ public:
     // false when nothing waits anywhere, with the first layer current.
     bool next(StateKey& key);
 
-    Layer& current() { return *current_; }
+    Layer& current() { return current_->second; }
 
     // Entries stored in, and keys waiting in, all layers together.
     int storedCount() const;
     int waitingCount() const;
     const LayerList& layers() const { return layers_; }
-    // The values of all layers in list order, each in its text form,
+    // The values of all layers in sweep order, each in its text form,
     // separated by " ".
     std::string describe() const;
 
 private:
     bool sweepToEnd(StateKey& key);
-    LayerList::iterator makeLayer(LayerList::iterator before, const ProgressValue& value);
+    // A new layer of the value, placed with the hint (the position after it).
+    LayerList::iterator makeLayer(LayerList::iterator hint, const ProgressValue& value);
     // Releases the keys left in the layer's order.
     static void releaseWaiting(Layer& layer);
 

@@ -94,7 +94,7 @@ StorageUse SweepLineList::storageUse() {
 
 void SweepLineList::weighLayers() {
     StorageUse now;
-    for (const SweepLayers::Layer& layer : layers_->layers()) {
+    for (const auto& [value, layer] : layers_->layers()) {
         now.bytes += layer.set->bytesInUse();
         now.states += layer.set->size();
     }

@@ -20,7 +20,7 @@ class SweepLinePassedWaitingList;
 
 // The passed/waiting list of models with progress measures. Every state gets
 // a progress value from the measures and is stored in the layer of that
-// value (see SweepLayers); the layers are explored in list order, and a
+// value (see SweepLayers); the layers are explored in their order, and a
 // layer the sweep has left behind loses its states, except those reached
 // against the direction of progress, which are stored marked. So memory
 // holds the states near the sweep line rather than the whole state space.

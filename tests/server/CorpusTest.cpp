@@ -101,8 +101,8 @@ private:
 // under the sanitizers on a busy machine takes longer than a session may.
 constexpr std::chrono::seconds kCorpusTimeLimit{240};
 
-std::vector<Reply> run(const Exchanges& exchanges) {
-    const ServerRun server = runServer(ZELKOR_SERVER_PATH, exchanges.input(), {}, kCorpusTimeLimit);
+std::vector<Reply> run(const Exchanges& exchanges, const std::vector<std::string>& settings = {}) {
+    const ServerRun server = runServer(ZELKOR_SERVER_PATH, exchanges.input(), settings, kCorpusTimeLimit);
     EXPECT_FALSE(server.timedOut) << "the server was killed after " << kCorpusTimeLimit.count() << " s";
     EXPECT_EQ(server.status, 0);
     EXPECT_EQ(server.errors, "");
@@ -220,8 +220,9 @@ protected:
     CorpusModel model() const { return readCorpusModel(GetParam().folder, GetParam().name); }
 };
 
-TEST_P(Corpus, EveryListAgreesUnderEverySearchOption) {
-    const CorpusModel model = this->model();
+// Every list of the model under every search order, representation,
+// reduction and reuse setting, and the approximations.
+Exchanges everySearchOption(const CorpusModel& model) {
     Exchanges exchanges;
     const auto checkAll = [&](const SearchOptions& options) {
         exchanges.options(options);
@@ -233,6 +234,12 @@ TEST_P(Corpus, EveryListAgreesUnderEverySearchOption) {
             for (int reduction : {0, 1, 2})
                 for (bool reuse : {false, true}) checkAll({order, representation, reduction, reuse, 0});
     for (int representation : {3, 2}) checkAll({0, representation, 1, false, 0});
+    return exchanges;
+}
+
+TEST_P(Corpus, EveryListAgreesUnderEverySearchOption) {
+    const CorpusModel model = this->model();
+    const Exchanges exchanges = everySearchOption(model);
 
     std::set<std::string> notBuilt;
     int agreed = 0;
@@ -249,6 +256,26 @@ TEST_P(Corpus, EveryListAgreesUnderEverySearchOption) {
     if (!skip.empty()) GTEST_SKIP() << skip;
     if (!notBuilt.empty() && !HasFailure())
         GTEST_SKIP() << agreed << " checks agreed; rows of these kinds are not checked yet:" << listed(notBuilt);
+}
+
+// A model's progress measures give its searches the sweep-line list, which
+// lets go of states behind the line: it must answer what the list that keeps
+// every state answers, which the server uses when the switch is set.
+TEST_P(Corpus, ProgressMeasuresChangeNoVerdict) {
+    const CorpusModel model = this->model();
+    if (model.document.find("progress {") == std::string::npos)
+        GTEST_SKIP() << model.name << " declares no progress measures";
+    const Exchanges exchanges = everySearchOption(model);
+    const std::vector<Reply> swept = run(exchanges);
+    const std::vector<Reply> kept = run(exchanges, {"ZELKOR_DISABLE_SWEEPLINE="});
+    ASSERT_EQ(swept.size(), kept.size());
+    for (size_t i = 0; i < swept.size(); ++i) {
+        const Exchange& exchange = exchanges.list()[i];
+        if (exchange.ask != Ask::Check) continue;
+        EXPECT_TRUE(swept[i].ok && kept[i].ok && swept[i].verdict == kept[i].verdict)
+            << describe(model.name, *exchange.row, exchange.options, swept[i]) << "\n  without the sweep line:\n"
+            << kept[i].text << kept[i].error;
+    }
 }
 
 // Trace option 3 finds no end on a cyclic model for a search that finds

@@ -4,7 +4,9 @@
 
 #include "LivenessFixture.h"
 #include "VerifierFixture.h"
+#include "model/RuntimeError.h"
 #include "model/TCTLConnectives.h"
+#include "model/fixtures/TestExpressions.h"
 #include "search/JobOptionKeys.h"
 #include "verifier/LivenessDelayFilters.h"
 #include "verifier/LivenessDetectors.h"
@@ -111,9 +113,10 @@ TEST_F(LivenessFiltersTest, TimePassesInsideTheFormula) {
         {"two clauses, only the first reached", 0, xBetween(0, 0),
          either(clock({xBelow(3)}), clock({xAbove(5)})), {{xBelow(3)}}},
         // x >= 3 is reached from the first clause across x = 3, then the
-        // first clause's own part, then x >= 3 from the second clause.
+        // first clause's own part; the second clause's own part, delayed,
+        // is that x >= 3 again and is left out.
         {"clauses that meet at a border", 0, xBetween(2, 4),
-         either(clock({xBelow(3)}), clock({xAtLeast(3)})), {{xAtLeast(3)}, {xAtLeast(2), xBelow(3)}, {xAtLeast(3)}}},
+         either(clock({xBelow(3)}), clock({xAtLeast(3)})), {{xAtLeast(3)}, {xAtLeast(2), xBelow(3)}}},
         {"committed, convex", 1, xBetween(0, 0), clock({xBelow(3)}), {xBetween(0, 0)}},
         {"committed, restricted", 1, xBetween(0, 0), either(clock({xBelow(3)}), clock({xAbove(5)})),
          {xBetween(0, 0)}},
@@ -144,6 +147,44 @@ TEST_F(LivenessFiltersTest, LongChainOfClausesComesOutDeepestFirst) {
         zones.push_back(zone);
     }
     EXPECT_EQ(delivered(formula, state(0, xBetween(0, 0))), expected(zones));
+}
+
+// Eight clauses k <= x <= 100 + k, each overlapping the next: from x = 0
+// time crosses into clause 1, from there into 2, and so on; every later
+// chain into a clause (0 -> 2, 1 -> 3, ...) reaches a zone already entered
+// there and is left out. Following every chain of distinct clauses instead
+// delivers each zone once per chain leading to it, exponentially often.
+TEST_F(LivenessFiltersTest, EachClauseIsEnteredOnceForTheZonesItCovers) {
+    build([](fixtures::ProcessSpec& p) { p.location("A"); });
+    constexpr int kClauses = 8;
+    TCTLExpressionHandle formula = clock(xBetween(0, 100));
+    for (int k = 1; k < kClauses; ++k) formula = either(formula, clock(xBetween(k, 100 + k)));
+    std::vector<std::vector<zones::constraint_t>> zones;
+    for (int k = kClauses - 1; k >= 0; --k) zones.push_back(xBetween(k, 100 + k));
+    EXPECT_EQ(delivered(formula, state(0, xBetween(0, 0))), expected(zones));
+}
+
+// The restricted filter splits only formulas it is used for, and refuses a
+// split past the clause limit as the property's error.
+TEST_F(LivenessFiltersTest, ClausesAreBuiltOnlyForFormulasThatAreNotConvex) {
+    build([](fixtures::ProcessSpec& p) { p.location("A"); });
+    // 14 conjuncts (i == k or x < k): convex, 16384 clauses.
+    TCTLExpressionHandle convex = fixtures::discrete(fixtures::constant(1));
+    // 14 conjuncts (x < 2k + 1 or x > 2k + 2): 16384 clauses.
+    TCTLExpressionHandle split = clock({xBelow(100)});
+    for (int k = 0; k < 14; ++k) {
+        convex = new AndExpr(convex, either(fixtures::discrete(fixtures::compareInteger(i, fixtures::Compare::Equal, k)),
+                                            clock({xBelow(k)})));
+        split = new AndExpr(split, either(clock({xBelow(2 * k + 1)}), clock({xAbove(2 * k + 2)})));
+    }
+    ASSERT_TRUE(convex->isConvex());
+    auto filter = verifier::makeRestrictedDelayFilter();
+    filter->setOption(keys::EXPRESSION, convex.get());
+    EXPECT_TRUE(filter->clauses().empty());
+    EXPECT_THROW(filter->setOption(keys::EXPRESSION, split.get()), RuntimeError);
+    EXPECT_TRUE(filter->clauses().empty());
+    filter->setOption(keys::EXPRESSION, either(clock({xBelow(3)}), clock({xAbove(5)})).get());
+    EXPECT_EQ(filter->clauses().size(), 2u);
 }
 
 TEST_F(LivenessFiltersTest, DetectorsRecogniseTheEndsOfFiniteRuns) {

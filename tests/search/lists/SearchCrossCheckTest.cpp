@@ -14,6 +14,7 @@
 
 #include "ListSearch.h"
 #include "model/GlobalTables.h"
+#include "model/PublicState.h"
 #include "model/fixtures/ModelTest.h"
 #include "search/lists/BitStateHashingPassedWaitingList.h"
 #include "search/JobOptionKeys.h"
@@ -66,6 +67,9 @@ struct SystemCase {
     std::function<base::Handle<System>(fixtures::HandBuiltSystem&)> build;
     // A discrete part (locations, then integers) every search must reach.
     searchtest::DiscretePart mustReach;
+    // More states handed out by one search fail the test: a list that
+    // explores states again and again must not run for ever.
+    int limit = 100000;
 };
 
 void PrintTo(const SystemCase& row, std::ostream* out) { *out << row.name; }
@@ -111,6 +115,22 @@ base::Handle<System> coveringSystem(fixtures::HandBuiltSystem& model) {
     return model.buildPrepared();
 }
 
+// Two edges from `from` to `to`, enabled once x >= wait and resetting x:
+// they step `counter` (in [0, 3]) by `step`, +1 or -1, round modulo 4.
+void countModuloFour(fixtures::ProcessSpec& p, int from, int to, int x, int32_t wait, int counter, int step) {
+    const int32_t last = step > 0 ? 3 : 0;
+    p.edge(from, to)
+        .guard(compareInteger(counter, Compare::NotEqual, last))
+        .clockGuard(clockConstraints({atLeast(x, wait)}))
+        .update(fixtures::sequence({fixtures::addToInteger(counter, step), fixtures::resetClock(x, 0)}))
+        .resetting({x});
+    p.edge(from, to)
+        .guard(compareInteger(counter, Compare::Equal, last))
+        .clockGuard(clockConstraints({atLeast(x, wait)}))
+        .update(fixtures::sequence({fixtures::assignInteger(counter, 3 - last), fixtures::resetClock(x, 0)}))
+        .resetting({x});
+}
+
 // P and Q meet on c, part and meet again for ever; P counts its rounds in n
 // modulo 4, which is also the progress measure, so every fourth round goes
 // back to the start of progress.
@@ -123,16 +143,7 @@ base::Handle<System> cycleSystem(fixtures::HandBuiltSystem& model) {
     p.location("a").invariant(clockConstraints({atMost(x, 0, 3)}));
     p.location("b").invariant(clockConstraints({atMost(x, 0, 5)}));
     p.edge(0, 1).sendOn(c).clockGuard(clockConstraints({atLeast(x, 1)})).update(fixtures::resetClock(x, 0)).resetting({x});
-    p.edge(1, 0)
-        .guard(compareInteger(n, Compare::Less, 3))
-        .clockGuard(clockConstraints({atLeast(x, 2)}))
-        .update(fixtures::sequence({fixtures::addToInteger(n, 1), fixtures::resetClock(x, 0)}))
-        .resetting({x});
-    p.edge(1, 0)
-        .guard(compareInteger(n, Compare::Equal, 3))
-        .clockGuard(clockConstraints({atLeast(x, 2)}))
-        .update(fixtures::sequence({fixtures::assignInteger(n, 0), fixtures::resetClock(x, 0)}))
-        .resetting({x});
+    countModuloFour(p, 1, 0, x, 2, n, +1);
     auto& q = model.process("Q");
     q.location("q0");
     q.location("q1").invariant(clockConstraints({atMost(y, 0, 4)}));
@@ -143,10 +154,57 @@ base::Handle<System> cycleSystem(fixtures::HandBuiltSystem& model) {
     return system;
 }
 
+// P goes L0 -> L1 setting v = 1 and back setting v = 0; L2 is unreachable.
+// The measures v and -v make (0 0) and (1 -1) incomparable: each state
+// reached from the other lies behind the line.
+base::Handle<System> oppositeMeasuresSystem(fixtures::HandBuiltSystem& model) {
+    int v = model.integer("v", 0, 0, 1);
+    auto& p = model.process("P").locationsNamed(3);
+    p.edge(0, 1).update(fixtures::assignInteger(v, 1));
+    p.edge(1, 0).update(fixtures::assignInteger(v, 0));
+    base::Handle<System> system = model.buildPrepared();
+    system->progressMeasures().push_back({ExpressionHandle(), fixtures::readInteger(v)});
+    system->progressMeasures().push_back(
+        {ExpressionHandle(), fixtures::expressionOf([v](PublicState* state) { return -state->integers()[v]; })});
+    return system;
+}
+
+// P counts a up modulo 4 (a step per time unit at least), Q counts b down
+// modulo 4 (a step per two units at least). Four measures: a, b, a - b, and
+// a while a == b (the least value otherwise). They move in opposite
+// directions, every one of them goes back round its cycle, and the pairs
+// (a, b) come round again and again.
+base::Handle<System> crossingCountersSystem(fixtures::HandBuiltSystem& model) {
+    int x = model.clock("x");
+    int y = model.clock("y");
+    int a = model.integer("a", 0, 0, 3);
+    int b = model.integer("b", 0, 0, 3);
+    auto& p = model.process("P");
+    p.location("p").invariant(clockConstraints({atMost(x, 0, 2)}));
+    countModuloFour(p, 0, 0, x, 1, a, +1);
+    auto& q = model.process("Q");
+    q.location("q").invariant(clockConstraints({atMost(y, 0, 3)}));
+    countModuloFour(q, 0, 0, y, 2, b, -1);
+    base::Handle<System> system = model.buildPrepared();
+    auto& measures = system->progressMeasures();
+    measures.push_back({ExpressionHandle(), fixtures::readInteger(a)});
+    measures.push_back({ExpressionHandle(), fixtures::readInteger(b)});
+    measures.push_back({ExpressionHandle(), fixtures::expressionOf([a, b](PublicState* state) {
+                            return state->integers()[a] - state->integers()[b];
+                        })});
+    measures.push_back({fixtures::expressionOf([a, b](PublicState* state) {
+                            return state->integers()[a] == state->integers()[b] ? 1 : 0;
+                        }),
+                        fixtures::readInteger(a)});
+    return system;
+}
+
 const SystemCase kSystems[] = {
     {"Progress", progressSystem, {1, 1, 3}},  // G, Q moved, v = 5 - 2
     {"Covering", coveringSystem, {2, 1}},
     {"Cycle", cycleSystem, {0, 0, 3}},
+    {"OppositeMeasures", oppositeMeasuresSystem, {1, 1}, 100},
+    {"CrossingCounters", crossingCountersSystem, {0, 0, 3, 1}, 1000},
 };
 
 class SearchCrossCheck : public fixtures::ModelTest, public ::testing::WithParamInterface<SystemCase> {};
@@ -165,7 +223,7 @@ TEST_P(SearchCrossCheck, EveryListReachesTheSameStatesUpToInclusion) {
         const int bits = 1 << 24;
         list->setOption(search::keys::PASSEDSIZE, &bits);
         searchtest::ListSearch search(*system, *list);
-        const Reached reached = searchtest::maximalZones(search.run(), dimension);
+        const Reached reached = searchtest::maximalZones(search.run(GetParam().limit), dimension);
         if (first) {
             reference = reached;
             first = false;

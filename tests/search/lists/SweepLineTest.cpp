@@ -172,11 +172,14 @@ struct Step {
 struct Script {
     const char* name;
     std::vector<Step> steps;
+    // 1: v is the measure; 2: v and w are.
+    int measures = 1;
 };
 
 void PrintTo(const Script& script, std::ostream* out) { *out << script.name; }
 
 #define MIN "(-1073741823)"
+#define MIN2 "(-1073741823 -1073741823)"
 
 const Script kScripts[] = {
     {"LayersFollowTheSweepAndPassedOnesGo",
@@ -233,14 +236,36 @@ const Script kScripts[] = {
          {Step::Put, -5, 0, "1", MIN " (-5) (1)", 2, 1},
          {Step::Take, -5, 0, "-5/0", MIN " (-5)", 1, 0},
      }},
+    // Measures v and w, moving in opposite directions round a cycle: (0 0)
+    // and (1 -1) are incomparable, so each state reached from the other is
+    // stored marked. The second time round, the state of (1 -1) finds its
+    // layer (behind the line) and is no news: the search ends.
+    {"RegressingStateOfIncomparableValueIsStoredOnce",
+     {
+         {Step::Put, 0, 0, "1", MIN2 " (0 0)", 1, 1},
+         {Step::Take, 0, 0, "0/0", MIN2 " (0 0)", 1, 0},
+         {Step::Put, 1, -1, "1", MIN2 " (0 0) (1 -1)", 2, 1},
+         {Step::Take, 1, -1, "1/-1", MIN2 " (1 -1)", 1, 0},
+         {Step::Put, 0, 0, "1", MIN2 " (0 0) (1 -1)", 2, 1},
+         // (1 -1) keeps its marked state; the sweep starts again at the
+         // first layer.
+         {Step::Take, 0, 0, "0/0", MIN2 " (0 0) (1 -1)", 2, 0},
+         {Step::Put, 1, -1, "0", MIN2 " (0 0) (1 -1)", 2, 0},
+         {Step::Take, 0, 0, "none", MIN2 " (0 0) (1 -1)", 2, 0},
+     },
+     2},
 };
 
 #undef MIN
+#undef MIN2
 
 class SweepLineScript : public SweepLineTest, public ::testing::WithParamInterface<Script> {};
 
 TEST_P(SweepLineScript, Runs) {
-    buildMeasuredByV();
+    if (GetParam().measures == 2)
+        build({{ExpressionHandle(), fixtures::readInteger(0)}, {ExpressionHandle(), fixtures::readInteger(1)}});
+    else
+        buildMeasuredByV();
     int number = 0;
     long stored = 0;
     long handedOut = 0;
