@@ -218,7 +218,8 @@ std::vector<std::string> stateModelFiles() {
         "examples/timed_mutex.xml",                  "tests/server/corpus/division_by_zero_edge.xml",
         "tests/server/corpus/handshake.xml",         "tests/server/corpus/reset_loop.xml",
         "tests/server/corpus/slow_and_fast_route.xml", "tests/server/corpus/timed_mutex_broken.xml",
-        "tests/server/corpus/two_routes.xml",
+        "tests/server/corpus/two_routes.xml",        "tests/server/corpus/opposite_progress.xml",
+        "tests/server/corpus/crossing_progress.xml",
     };
 }
 

@@ -260,11 +260,12 @@ TEST_P(Corpus, EveryListAgreesUnderEverySearchOption) {
 
 // A model's progress measures give its searches the sweep-line list, which
 // lets go of states behind the line: it must answer what the list that keeps
-// every state answers, which the server uses when the switch is set.
-TEST_P(Corpus, ProgressMeasuresChangeNoVerdict) {
+// every state answers, which the server uses when the switch is set. Only
+// the models that declare measures are run: the others never meet the list.
+class SweptCorpus : public Corpus {};
+
+TEST_P(SweptCorpus, ProgressMeasuresChangeNoVerdict) {
     const CorpusModel model = this->model();
-    if (model.document.find("progress {") == std::string::npos)
-        GTEST_SKIP() << model.name << " declares no progress measures";
     const Exchanges exchanges = everySearchOption(model);
     const std::vector<Reply> swept = run(exchanges);
     const std::vector<Reply> kept = run(exchanges, {"ZELKOR_DISABLE_SWEEPLINE="});
@@ -412,6 +413,17 @@ std::string corpusTestName(const testing::TestParamInfo<CorpusEntry>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Verdicts, Corpus, testing::ValuesIn(corpusEntries()), corpusTestName);
+
+std::vector<CorpusEntry> entriesWithProgressMeasures() {
+    std::vector<CorpusEntry> entries;
+    for (const CorpusEntry& entry : corpusEntries()) {
+        if (readCorpusModel(entry.folder, entry.name).document.find("progress {") != std::string::npos)
+            entries.push_back(entry);
+    }
+    return entries;
+}
+
+INSTANTIATE_TEST_SUITE_P(Verdicts, SweptCorpus, testing::ValuesIn(entriesWithProgressMeasures()), corpusTestName);
 
 // The list format itself: a row that cannot be read must not pass as an
 // empty list.
