@@ -42,11 +42,12 @@ uint64_t countDisjunctiveClauses(TCTLExpression& formula, uint64_t cap) {
     return counts.at(&formula);
 }
 
+PropertyTooLarge::PropertyTooLarge()
+    : RuntimeError("Property too large: more than %llu clauses in disjunctive form",
+                   static_cast<unsigned long long>(kMaxDisjunctiveClauses)) {}
+
 void appendDisjunctiveForm(TCTLExpression& formula, std::vector<TCTLExpression::Clause>& clauses) {
-    if (countDisjunctiveClauses(formula) > kMaxDisjunctiveClauses) {
-        throw RuntimeError("Property too large: more than %llu clauses in disjunctive form",
-                           static_cast<unsigned long long>(kMaxDisjunctiveClauses));
-    }
+    if (countDisjunctiveClauses(formula) > kMaxDisjunctiveClauses) throw PropertyTooLarge();
     formula.toDNF(clauses);
 }
 

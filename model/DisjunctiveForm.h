@@ -9,9 +9,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/RuntimeError.h"
 #include "model/TCTLExpression.h"
 
 namespace model {
+
+// A property whose disjunctive form has more clauses than the searches
+// take. It is a fault of the property the client wrote, not a limit of the
+// model, so the server answers it as it answers the property's own errors.
+class PropertyTooLarge : public RuntimeError {
+public:
+    PropertyTooLarge();
+};
 
 // The most clauses the form of a formula may have. A formula holds at most
 // 10,000 parts, so one written as a disjunction has at most 5,000 disjuncts:
@@ -30,7 +39,7 @@ uint64_t countDisjunctiveClauses(TCTLExpression& formula, uint64_t cap = kMaxDis
 
 // Appends the formula's disjunctive normal form (toDNF) to `clauses` once its
 // clauses are counted. A form of more than kMaxDisjunctiveClauses clauses
-// throws RuntimeError "Property too large: more than 8192 clauses in
+// throws PropertyTooLarge "Property too large: more than 8192 clauses in
 // disjunctive form" and appends nothing.
 void appendDisjunctiveForm(TCTLExpression& formula, std::vector<TCTLExpression::Clause>& clauses);
 

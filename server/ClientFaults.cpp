@@ -3,6 +3,7 @@
 #include "compiler/ExpressionAnalyser.h"
 #include "lang/TypeException.h"
 #include "lang/xml/XmlStructureError.h"
+#include "model/DisjunctiveForm.h"
 #include "model/RuntimeError.h"
 #include "verifier/SystemException.h"
 
@@ -24,6 +25,9 @@ void answerClientFault(FILE* out) {
     } catch (const verifier::SystemException& error) {
         // A fastest trace asked of a model with difference constraints.
         writeCaughtException(out, error.what());
+    } catch (const PropertyTooLarge& error) {
+        // The property's own fault, answered as its parse errors are.
+        std::fprintf(out, "error\n%s\n.\n", error.what());
     } catch (const RuntimeError& error) {
         // A limit of the runtime model: clocks, locations, difference
         // constraints, the size of a deadlock diagram.
