@@ -19,25 +19,30 @@ namespace {
 
 enum Matrix { kInReach, kTop, kTurned, kMatrices };
 
-// The matrix a zone takes before the time predecessors of a pre-image are
-// subtracted.
-bool timePredecessors(raw_t* dbm, int dim) {
-    zones::dbmDown(dbm, dim, 1);
-    return true;
+// The turns of subtractPreImages: each answers the zone subtracted for a
+// pre-image (the pre-image itself or `scratch`), or null for none.
+
+const raw_t* asItIs(const raw_t* preImage, raw_t*, int) { return preImage; }
+
+const raw_t* timePredecessors(const raw_t* preImage, raw_t* scratch, int dim) {
+    zones::copyWords(scratch, preImage, static_cast<std::size_t>(dim) * static_cast<std::size_t>(dim));
+    zones::dbmDown(scratch, dim, 1);
+    return scratch;
 }
 
-// The valuations u such that u - d lies in the zone for every small enough
-// delay d > 0: the points a delay approaches through the zone. Differences
+// The valuations u such that u - d lies in the pre-image for every small
+// enough delay d > 0: the points a delay approaches through it. Differences
 // do not change with a delay; an upper bound holds in the limit, a lower
-// bound only strictly. False when that is empty.
-bool approachedPoints(raw_t* dbm, int dim) {
+// bound only strictly.
+const raw_t* approachedPoints(const raw_t* preImage, raw_t* scratch, int dim) {
+    zones::copyWords(scratch, preImage, static_cast<std::size_t>(dim) * static_cast<std::size_t>(dim));
     for (int k = 1; k < dim; ++k) {
-        raw_t& upper = dbm[k * dim];
+        raw_t& upper = scratch[k * dim];
         if (zones::boundIsFinite(upper)) upper |= 1;
-        raw_t& lower = dbm[k];
+        raw_t& lower = scratch[k];
         if (!zones::boundIsStrict(lower)) lower -= 1;
     }
-    return exactZoneOperation([&] { return zones::dbmClose(dbm, dim); });
+    return exactZoneOperation([&] { return zones::dbmClose(scratch, dim); }) ? scratch : nullptr;
 }
 
 // The closure of a non-empty zone: every bound non-strict.
@@ -111,19 +116,17 @@ void DeadlockedZones::release(fed_t& federation) {
 
 template <class Turn>
 void DeadlockedZones::subtractPreImages(fed_t& parts, Turn turn) {
-    raw_t* turned = matrix(kTurned);
     for (const fednode_t* preImage = preImages_.head; preImage != nullptr && parts.head != nullptr;
          preImage = preImage->next) {
-        zones::copyWords(turned, zones::fedMatrix(preImage), words_);
-        if (!turn(turned, dim_)) continue;
-        if (exactZoneOperation([&] { return zones::fedMinusDbm(&parts, turned, &pool_); }) != 0)
+        const raw_t* subtracted = turn(zones::fedMatrix(preImage), matrix(kTurned), dim_);
+        if (subtracted == nullptr) continue;
+        if (exactZoneOperation([&] { return zones::fedMinusDbm(&parts, subtracted, &pool_); }) != 0)
             throw std::bad_alloc();
     }
 }
 
 void DeadlockedZones::findLastPoints(const raw_t* top) {
     const int dim = dim_;
-    const auto identity = [](raw_t*, int) { return true; };
     if (zones::dbmIsUnbounded(top, dim)) {
         // No ceiling: beyond every constant a delay changes no pre-image's
         // verdict, so a valuation there that lies in no pre-image never
@@ -137,7 +140,7 @@ void DeadlockedZones::findLastPoints(const raw_t* top) {
         raw_t* bounds = zones::fedMatrix(beyond);
         for (int k = 1; k < dim; ++k) bounds[k] = std::min(bounds[k], zones::nonStrictBound(-(largest + 1)));
         exactZoneOperation([&] { return zones::dbmClose(bounds, dim); });
-        subtractPreImages(parts_, identity);
+        subtractPreImages(parts_, asItIs);
         return;
     }
     for (int j = 1; j < dim; ++j) {
@@ -158,7 +161,7 @@ void DeadlockedZones::findLastPoints(const raw_t* top) {
             zones::fedPoolRelease(&pool_, end);
         }
     }
-    subtractPreImages(parts_, identity);
+    subtractPreImages(parts_, asItIs);
     if (strictEnds_.head == nullptr) return;
     subtractPreImages(strictEnds_, approachedPoints);
     while (strictEnds_.head != nullptr) {
@@ -176,7 +179,7 @@ void DeadlockedZones::findDeadlocked(const raw_t* asked) {
     if (!exactZoneOperation([&] { return zones::dbmIntersect(inReach, reach_.data(), dim); })) return;
     if (!mayDelay_) {
         push(parts_, newNode(inReach));
-        subtractPreImages(parts_, [](raw_t*, int) { return true; });
+        subtractPreImages(parts_, asItIs);
         return;
     }
     raw_t* top = matrix(kTop);
@@ -185,7 +188,8 @@ void DeadlockedZones::findDeadlocked(const raw_t* asked) {
     exactZoneOperation([&] { return zones::dbmIntersect(top, reach_.data(), dim); });
     findLastPoints(top);
     // Only the valuations that delay into a last point left can be
-    // deadlocked.
+    // deadlocked; whether they are, the time predecessors of the pre-images
+    // decide.
     fednode_t** link = &parts_.head;
     while (*link != nullptr) {
         fednode_t* end = *link;

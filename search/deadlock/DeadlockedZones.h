@@ -78,12 +78,16 @@ private:
     // parts_ := the deadlocked valuations of `asked` within reach, as zones
     // that may overlap.
     void findDeadlocked(const raw_t* asked);
-    // parts_ := the valuations where the delays from `top` (the part of
-    // reach that the valuations asked about delay into) end and that lie in
-    // no pre-image; or a superset of them where no end can be set apart.
+    // parts_ := the points where the delays within `top` (the part of reach
+    // that the valuations asked about delay into) end, on a non-strict
+    // ceiling, that lie in no pre-image; the points a delay approaches under
+    // a strict ceiling that it does not approach through a pre-image; or,
+    // with no ceiling, the points beyond every constant that lie in no
+    // pre-image. Every deadlocked valuation delays into (or towards) one of
+    // them: a point too many costs time, never the answer.
     void findLastPoints(const raw_t* top);
-    // parts_ := parts_ minus each zone of the pre-images, first turned by
-    // `turn` (which may empty a matrix) into the zone that is subtracted.
+    // parts := parts minus, for each pre-image, the zone turn(pre-image,
+    // scratch matrix, dim) answers (null: nothing).
     template <class Turn>
     void subtractPreImages(zones::fed_t& parts, Turn turn);
     // A node holding a copy of `dbm`; throws std::bad_alloc.

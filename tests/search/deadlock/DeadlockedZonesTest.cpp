@@ -21,6 +21,7 @@ using zones::raw_t;
 using Matrix = std::vector<raw_t>;
 
 constexpr int kLargestDim = 5;
+constexpr int kLadderClocks = 20;
 
 Matrix unconstrained(int dim) {
     Matrix m(static_cast<size_t>(dim * dim));
@@ -133,7 +134,7 @@ protected:
         ASSERT_EQ(zones::ddInit(64, 10000, 10000), 0);
         zones::ddSetCollectHook(nullptr);
         zones::ddSetRehashHook(nullptr);
-        zones::ddAddClocks(kLargestDim);
+        zones::ddAddClocks(kLadderClocks + 1);
     }
     void TearDown() override { zones::ddDone(); }
 
@@ -162,6 +163,18 @@ protected:
         for (const Matrix& p : c.preImages) zones.addPreImage(p.data());
     }
 
+    // The zones a reduced diagram is cut into, in the order of extraction.
+    static std::vector<Matrix> extracted(zones::CDDHandle diagram, int dim) {
+        std::vector<Matrix> parts;
+        while (diagram.get() != zones::ddFalse) {
+            Matrix part(static_cast<size_t>(dim * dim));
+            diagram.reset(zones::ddExtractZone(diagram, part.data(), dim));
+            diagram.reset(zones::ddReduce(diagram));
+            parts.push_back(part);
+        }
+        return parts;
+    }
+
     search::DeadlockedZones zones;
 };
 
@@ -188,6 +201,39 @@ TEST_F(DeadlockedZonesTest, AgreesWithTheDefinitionOnRandomCases) {
     // Both answers come often enough for the table to mean something.
     EXPECT_GT(deadlocked, 1000);
     EXPECT_GT(live, 1000);
+}
+
+// The clock ladder: A under c_i <= i + 5 for each of 20 clocks, one edge
+// on c_i >= i + 1 per clock; the pre-image of edge i is that guard within
+// the invariant. From the zone of the invariant some clock always reaches
+// its guard first, so nothing is deadlocked, although the union of the
+// time predecessors of any few pre-images is a maximum over clocks. With
+// the last guard out of reach the answer is the one zone where c_20 leads
+// every other clock by more than 4 past its own guard.
+TEST_F(DeadlockedZonesTest, ClockLadderAnswersWithAsManyZonesAsTheAnswerHas) {
+    const int dim = kLadderClocks + 1;
+    Matrix box = unconstrained(dim);
+    for (int i = 1; i < dim; ++i) zones::dbmConstrain(box.data(), dim, i, 0, zones::nonStrictBound(i + 5));
+    for (bool lastOutOfReach : {false, true}) {
+        SCOPED_TRACE(lastOutOfReach ? "last guard out of reach" : "every guard in reach");
+        zones.start(box.data(), dim, true);
+        for (int i = 1; i < dim; ++i) {
+            if (lastOutOfReach && i == kLadderClocks) continue;
+            Matrix guard = box;
+            ASSERT_TRUE(zones::dbmConstrain(guard.data(), dim, 0, i, zones::nonStrictBound(-(i + 1))));
+            zones.addPreImage(guard.data());
+        }
+        const std::vector<Matrix> parts = extracted(zones.deadlockedDiagram(box.data()), dim);
+        if (!lastOutOfReach) {
+            EXPECT_TRUE(parts.empty());
+            continue;
+        }
+        Matrix leading = box;
+        for (int i = 1; i < kLadderClocks; ++i)
+            zones::dbmConstrain(leading.data(), dim, i, kLadderClocks, zones::strictBound(i - kLadderClocks - 4));
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0], leading) << describe(parts[0], dim);
+    }
 }
 
 }  // namespace
