@@ -12,7 +12,30 @@ namespace search {
 void QueryFilter::setProperty(const char* key, const void* value) {
     if (key != keys::EXPRESSION) return;
     clauses_.clear();
-    if (value != nullptr) appendDisjunctiveForm(*keys::EXPRESSION.read(value), clauses_);
+    confirmations_.clear();
+    if (value == nullptr) return;
+    appendDisjunctiveForm(*keys::EXPRESSION.read(value), clauses_);
+    confirmations_.reserve(clauses_.size());
+    for (const TCTLExpression::Clause& clause : clauses_) confirmations_.push_back(confirmationOf(clause));
+}
+
+QueryFilter::Confirmation QueryFilter::confirmationOf(const TCTLExpression::Clause& clause) {
+    Confirmation confirmation;
+    int withoutZone = 0;
+    bool cutAfter = false;
+    for (size_t k = 0; k < clause.size(); ++k) {
+        if (!clause[k]->isConvex()) {
+            ++withoutZone;
+            confirmation.atom = static_cast<uint32_t>(k);
+        } else if (withoutZone > 0 && !clause[k]->isDiscrete()) {
+            cutAfter = true;
+        }
+    }
+    if (withoutZone > 1)
+        confirmation.kind = Confirmation::kByParts;
+    else if (withoutZone == 1 && cutAfter)
+        confirmation.kind = Confirmation::kAskAgain;
+    return confirmation;
 }
 
 bool QueryFilter::put(GlobalState* state) {
@@ -29,15 +52,36 @@ void QueryFilter::passSatisfyingParts(GlobalState* state) {
     const size_t last = clauses_.size() - 1;
     for (size_t clause = 0; clause < last; ++clause) {
         zones::copyWords(savedBounds_.data(), zone.bounds(), words);
-        if (holds(clauses_[clause], state)) output->put(state);
+        if (holds(clause, state)) output->put(state);
         zones::copyWords(zone.bounds(), savedBounds_.data(), words);
     }
-    if (holds(clauses_[last], state)) output->put(state);
+    if (holds(last, state)) output->put(state);
 }
 
-bool QueryFilter::holds(const TCTLExpression::Clause& clause, GlobalState* state) {
-    for (const base::Handle<TCTLExpression>& atom : clause)
+bool QueryFilter::holds(size_t clause, GlobalState* state) {
+    const TCTLExpression::Clause& atoms = clauses_[clause];
+    for (const base::Handle<TCTLExpression>& atom : atoms)
         if (!atom->evaluate(state)) return false;
+    const Confirmation& confirmation = confirmations_[clause];
+    switch (confirmation.kind) {
+        case Confirmation::kNone:
+            return true;
+        case Confirmation::kAskAgain:
+            return atoms[confirmation.atom]->evaluate(state);
+        case Confirmation::kByParts:
+            return confirmedByParts(atoms, state);
+    }
+    return true;
+}
+
+bool QueryFilter::confirmedByParts(const TCTLExpression::Clause& clause, GlobalState* state) {
+    HeldStates parts;
+    parts.push(state->copy());
+    for (const base::Handle<TCTLExpression>& atom : clause) {
+        if (atom->isConvex()) continue;
+        atom->filter(parts.list());
+        if (parts.list().empty()) return false;
+    }
     return true;
 }
 

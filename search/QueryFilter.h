@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -14,7 +16,17 @@ namespace search {
 // verification: once per satisfied clause of the property's disjunctive
 // normal form, in clause order, each time with the zone cut to that clause
 // (atoms evaluated in order, stopping at the first false one). The zone is
-// restored between clauses. The filter keeps the state across its passes and
+// restored between clauses.
+//
+// An atom whose valuations form no zone (`deadlock` and its negation)
+// answers whether the zone as cut so far holds one of them, but cannot cut
+// the zone to them. A clause where a clock atom follows such an atom, or
+// with two of them, is therefore confirmed once its atoms hold: the one such
+// atom is asked again on the zone the whole clause has cut, or several of
+// them cut a copy of that state into parts in turn, and some part must be
+// left. So a clause holds exactly when one valuation satisfies all of its
+// atoms, whatever their order; the state passed on is cut by its convex
+// atoms only. The filter keeps the state across its passes and
 // releases it at the end, also when the output throws, so the output copies
 // what it keeps. `put` always answers true; the output's answers are
 // ignored. A filter without clauses passes nothing.
@@ -28,10 +40,20 @@ public:
     bool put(model::GlobalState* state) override;
 
 private:
+    // How a clause is confirmed after its atoms held in order.
+    struct Confirmation {
+        enum Kind : uint8_t { kNone, kAskAgain, kByParts } kind = kNone;
+        // kAskAgain: the atom to ask again.
+        uint32_t atom = 0;
+    };
+    static Confirmation confirmationOf(const model::TCTLExpression::Clause& clause);
+
     void passSatisfyingParts(model::GlobalState* state);
-    bool holds(const model::TCTLExpression::Clause& clause, model::GlobalState* state);
+    bool holds(size_t clause, model::GlobalState* state);
+    bool confirmedByParts(const model::TCTLExpression::Clause& clause, model::GlobalState* state);
 
     std::vector<model::TCTLExpression::Clause> clauses_;
+    std::vector<Confirmation> confirmations_;
     // The zone bounds saved before a clause that is not the last, grown to
     // the largest zone seen.
     std::vector<zones::raw_t> savedBounds_;

@@ -6,6 +6,7 @@
 #include "model/HeldState.h"
 #include "pipeline/Adapters.h"
 #include "search/deadlock/DeadlockDiagrams.h"
+#include "search/deadlock/DeadlockedZones.h"
 #include "search/DelayFilter.h"
 #include "search/JobOptionKeys.h"
 
@@ -51,7 +52,7 @@ bool UnboundednessDetector::put(search::TransitionItem* item) {
     return true;
 }
 
-DeadlockDetector::DeadlockDetector() : blocked_(zones::ddFalse) {
+DeadlockDetector::DeadlockDetector() {
     successors_ = members.add(search::makeSuccessorFilter());
     auto* successorSink = members.add(
         pipeline::makeSinkAdapter<search::TransitionItem>([this](search::TransitionItem* item) { return onSuccessor(item); }));
@@ -64,10 +65,7 @@ DeadlockDetector::DeadlockDetector() : blocked_(zones::ddFalse) {
     successors_->connect(successorSink);
 }
 
-DeadlockDetector::~DeadlockDetector() {
-    // The diagram goes before the package may be stopped.
-    blocked_ = zones::CDDHandle();
-}
+DeadlockDetector::~DeadlockDetector() = default;
 
 void DeadlockDetector::setProperty(const char* key, const void* value) {
     members.setProperty(key, value);
@@ -81,7 +79,7 @@ void DeadlockDetector::setProperty(const char* key, const void* value) {
 
 void DeadlockDetector::finish() {
     members.finish();
-    blocked_.reset(zones::ddFalse);
+    zones_.clear();
     guarded_.clear();
 }
 
@@ -110,20 +108,14 @@ bool DeadlockDetector::onTransition(search::TransitionItem* item) {
     return false;
 }
 
-void DeadlockDetector::takeAway(const zones::region& zone) {
-    zones::CDDHandle part = search::zoneDiagram(zone);
-    blocked_.reset(search::checkedDiagram(zones::ddApply(blocked_, zones::ddNegate(part), 0)));
-}
-
 bool DeadlockDetector::onSuccessor(search::TransitionItem* item) {
     HeldState successor(item->first);
-    if (blocked_.get() == zones::ddFalse || !successor->applyInvariants()) return true;
+    if (!successor->applyInvariants()) return true;
     zones::region& zone = successor->zone();
     system_->preImage(state_, item->second, zone);
-    // An empty pre-image takes nothing away; its matrix is no zone to draw.
+    // An empty pre-image takes nothing away; its matrix is no zone.
     if (search::hasEmptyMark(zone)) return true;
-    if (mayDelay()) zones::dbmDown(zone.bounds(), zone.dimension(), 1);
-    takeAway(zone);
+    zones_.addPreImage(zone.bounds());
     return true;
 }
 
@@ -134,7 +126,7 @@ bool DeadlockDetector::isDeadlocked(GlobalState* state) {
     free_ = false;
     // Nothing of one test is left for the next, whichever way it ends.
     auto reset = base::ScopeExit([this] {
-        blocked_.reset(zones::ddFalse);
+        zones_.clear();
         state_ = nullptr;
     });
     if (transitions_->put(state)) return false;
@@ -146,26 +138,28 @@ bool DeadlockDetector::isDeadlocked(GlobalState* state) {
         delayed->delay();
         delayed->applyInvariants();
     }
-    blocked_.reset(search::zoneDiagram(state->zone()));
+    // Nothing of the state lies within its invariants: all of it is stuck.
+    if (search::hasEmptyMark(delayed->zone())) return true;
+    return hasBlockedPart(state, std::move(delayed));
+}
+
+bool DeadlockDetector::hasBlockedPart(GlobalState* state, HeldState delayed) {
+    const zones::region& reach = delayed->zone();
+    zones_.start(reach.bounds(), reach.dimension(), mayDelay());
     for (ConstEdgeArray edges : guarded_) {
         search::TransitionItem item{delayed->copy(), edges};
         successors_->put(&item);
     }
-    if (search::checkedDiagram(zones::ddReduce(blocked_)) == zones::ddFalse) return false;
+    if (!zones_.anyDeadlocked(state->zone().bounds())) return false;
 
+    // Waiting into a part where φ fails leaves φ: such parts count as
+    // what waiting may reach.
     ReleasedStates outside;
     outside.states.push_back(delayed.handOver());
     outside_->filter(outside.states);
-    while (!outside.states.empty()) {
-        HeldState part(outside.states.front());
-        outside.states.pop_front();
-        zones::region& zone = part->zone();
-        if (search::hasEmptyMark(zone)) continue;
-        zones::dbmDown(zone.bounds(), zone.dimension(), 1);
-        takeAway(zone);
-        if (blocked_.get() == zones::ddFalse) break;
-    }
-    return search::checkedDiagram(zones::ddReduce(blocked_)) != zones::ddFalse;
+    for (GlobalState* part : outside.states)
+        if (!search::hasEmptyMark(part->zone())) zones_.addPreImage(part->zone().bounds());
+    return zones_.anyDeadlocked(state->zone().bounds());
 }
 
 std::unique_ptr<UnboundednessDetector> makeUnboundednessDetector() {

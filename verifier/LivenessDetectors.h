@@ -16,13 +16,14 @@
 
 #include "base/Object.h"
 #include "model/GlobalState.h"
+#include "model/HeldState.h"
 #include "model/System.h"
 #include "model/TCTLExpression.h"
 #include "pipeline/ConnectableCollection.h"
 #include "search/SuccessorFilter.h"
 #include "search/TransitionFilter.h"
 #include "search/TransitionItem.h"
-#include "zones/Cdd.h"
+#include "search/deadlock/DeadlockedZones.h"
 
 namespace verifier {
 
@@ -43,12 +44,10 @@ private:
 // neither at once nor after waiting, and from which waiting never leaves φ.
 // An enabled transition whose guards test no clock settles the test at once
 // (no zone work); the others are followed through a successor filter of the
-// detector's own, and the valuations of the state that lead into each
-// successor (and, where time may pass, those that wait into it) are taken
-// away from the blocked part, as are those that wait into a part where φ
-// fails. The diagrams are checked: one too large for the package is the
-// RuntimeError "Deadlock check needs a clock difference diagram that is too
-// large".
+// detector's own from the state delayed within its invariants, and the
+// pre-images of their successors, and the parts of the delayed state where
+// φ fails, are what waiting may reach: the state has a blocked part when
+// some valuation reaches none of them (search::DeadlockedZones).
 //
 // Keys: every key goes to the transition and successor filters; then
 // keys::SYSTEM (kept counted, for pre-images) and keys::EXPRESSION (its
@@ -67,21 +66,22 @@ public:
     // Whether the state (not changed, not kept) has a blocked part.
     bool isDeadlocked(model::GlobalState* state);
 
-    // For tests: how many tests built a diagram.
+    // For tests: how many tests went beyond the transitions to the zones.
     long diagramTests() const { return diagramTests_; }
 
 private:
     bool onTransition(search::TransitionItem* item);
     bool onSuccessor(search::TransitionItem* item);
     bool mayDelay();
-    // blocked := blocked and not the zone's diagram.
-    void takeAway(const zones::region& zone);
+    // Whether some valuation of the state is blocked, once every guarded
+    // transition's pre-image is known.
+    bool hasBlockedPart(model::GlobalState* state, model::HeldState delayed);
 
     base::Handle<model::System> system_;
     model::TCTLExpressionHandle outside_;
     search::SuccessorFilter* successors_ = nullptr;
     search::TransitionFilter* transitions_ = nullptr;
-    zones::CDDHandle blocked_;
+    search::DeadlockedZones zones_;
     model::GlobalState* state_ = nullptr;
     std::vector<model::ConstEdgeArray> guarded_;
     bool free_ = false;

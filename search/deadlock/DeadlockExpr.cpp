@@ -33,9 +33,7 @@ base::Handle<TCTLExpression> CDDDeadlockExpr::negate() {
     return base::Handle<TCTLExpression>(new NotDeadlockExpr(helper_.get()));
 }
 
-bool CDDDeadlockExpr::evaluate(PublicState* state) {
-    return helper_->deadlockedPart(symbolicState(state)).get() != zones::ddFalse;
-}
+bool CDDDeadlockExpr::evaluate(PublicState* state) { return helper_->hasDeadlockedPart(symbolicState(state)); }
 
 void CDDDeadlockExpr::filter(std::list<GlobalState*>& states) {
     for (auto position = states.begin(); position != states.end();)
@@ -48,9 +46,7 @@ base::Handle<TCTLExpression> NotDeadlockExpr::negate() {
     return base::Handle<TCTLExpression>(new CDDDeadlockExpr(helper_.get()));
 }
 
-bool NotDeadlockExpr::evaluate(PublicState* state) {
-    return helper_->deadlockedPart(symbolicState(state)).get() == zones::ddFalse;
-}
+bool NotDeadlockExpr::evaluate(PublicState* state) { return helper_->hasLivePart(symbolicState(state)); }
 
 void NotDeadlockExpr::filter(std::list<GlobalState*>& states) {
     for (auto position = states.begin(); position != states.end();) {

@@ -29,8 +29,8 @@ public:
     // The positive atom prints nothing.
     void print(std::ostream& out) const override {}
     base::Handle<model::TCTLExpression> negate() override;
-    // Whether the state has a deadlocked part; the state is not changed.
-    // Throws Bug for a state that is not a GlobalState.
+    // Whether some valuation of the state is deadlocked; the state is not
+    // changed. Throws Bug for a state that is not a GlobalState.
     bool evaluate(model::PublicState* state) override;
     // Replaces every state by states holding its deadlocked parts, at its
     // place in the list; a state without one is released.
@@ -57,7 +57,8 @@ public:
     // Writes "not deadlock".
     void print(std::ostream& out) const override;
     base::Handle<model::TCTLExpression> negate() override;
-    // Whether the state has no deadlocked part; the state is not changed.
+    // Whether some valuation of the state is not deadlocked; the state is
+    // not changed. Throws Bug for a state that is not a GlobalState.
     bool evaluate(model::PublicState* state) override;
     // Replaces every state by states holding its parts that are not
     // deadlocked; a state without one is released.

@@ -1,5 +1,6 @@
 #include "search/deadlock/DeadlockHelper.h"
 
+#include "base/ScopeExit.h"
 #include "model/HeldState.h"
 #include "pipeline/Adapters.h"
 #include "search/deadlock/DeadlockDiagrams.h"
@@ -13,7 +14,7 @@ using namespace model;
 
 namespace search {
 
-DeadlockHelper::DeadlockHelper() : accumulated_(zones::ddFalse) {
+DeadlockHelper::DeadlockHelper() {
     TransitionFilter* transitions = members_.add(makeTransitionFilter());
     LazyCopyFilter* copies = members_.add(makeLazyCopyFilter());
     SuccessorFilter* successors = members_.add(makeSuccessorFilter());
@@ -27,7 +28,6 @@ DeadlockHelper::DeadlockHelper() : accumulated_(zones::ddFalse) {
 
 DeadlockHelper::~DeadlockHelper() {
     members_.finish();
-    accumulated_ = zones::CDDHandle();
     system_ = nullptr;
     members_.clear();
 }
@@ -39,27 +39,39 @@ void DeadlockHelper::setProperty(const char* key, const void* value) {
 
 void DeadlockHelper::init() { members_.init(); }
 
-zones::CDDHandle DeadlockHelper::deadlockedPart(GlobalState* s) {
-    if (hasEmptyMark(s->zone())) return zones::CDDHandle(zones::ddFalse);
+template <class Question>
+auto DeadlockHelper::ask(GlobalState* s, Question question) {
     source_ = s;
-    mayDelay_ = -1;
-    try {
-        accumulated_ = zoneDiagram(s->zone());
-        head_->put(s->copy());
-        zones::CDDHandle result(checkedDiagram(zones::ddReduce(accumulated_)));
-        accumulated_ = zones::CDDHandle(zones::ddFalse);
+    base::ScopeExit forget([this] {
+        zones_.clear();
         source_ = nullptr;
-        return result;
-    } catch (...) {
-        accumulated_ = zones::CDDHandle(zones::ddFalse);
-        source_ = nullptr;
-        throw;
+    });
+    const bool mayDelay = timeMayPass(*s);
+    HeldState reach(s->copy());
+    if (mayDelay) reach->delay();
+    const bool reaches = reach->applyInvariants() && !hasEmptyMark(reach->zone());
+    if (reaches) {
+        zones_.start(reach->zone().bounds(), reach->zone().dimension(), mayDelay);
+        head_->put(reach.handOver());
     }
+    return question(reaches);
 }
 
-bool DeadlockHelper::mayDelay() {
-    if (mayDelay_ < 0) mayDelay_ = timeMayPass(*source_) ? 1 : 0;
-    return mayDelay_ == 1;
+bool DeadlockHelper::hasDeadlockedPart(GlobalState* s) {
+    if (hasEmptyMark(s->zone())) return false;
+    return ask(s, [&](bool reaches) { return !reaches || zones_.anyDeadlocked(s->zone().bounds()); });
+}
+
+bool DeadlockHelper::hasLivePart(GlobalState* s) {
+    if (hasEmptyMark(s->zone())) return false;
+    return ask(s, [&](bool reaches) { return reaches && zones_.anyLive(s->zone().bounds()); });
+}
+
+zones::CDDHandle DeadlockHelper::deadlockedPart(GlobalState* s) {
+    if (hasEmptyMark(s->zone())) return zones::CDDHandle(zones::ddFalse);
+    return ask(s, [&](bool reaches) {
+        return reaches ? zones_.deadlockedDiagram(s->zone().bounds()) : zoneDiagram(s->zone());
+    });
 }
 
 bool DeadlockHelper::addSuccessor(TransitionItem* item) {
@@ -70,9 +82,7 @@ bool DeadlockHelper::addSuccessor(TransitionItem* item) {
     system_->preImage(source_, item->second, zone, recorder_);
     // A source outside its own invariant leaves nothing to take away.
     if (hasEmptyMark(zone)) return true;
-    if (mayDelay()) zones::dbmDown(zone.bounds(), zone.dimension(), 1);
-    zones::CDDHandle enabled = zoneDiagram(zone);
-    accumulated_.reset(checkedDiagram(zones::ddApply(accumulated_, zones::ddNegate(enabled), 0)));
+    zones_.addPreImage(zone.bounds());
     return true;
 }
 

@@ -7,21 +7,32 @@
 #include "pipeline/Connectable.h"
 #include "pipeline/ConnectableCollection.h"
 #include "search/TransitionItem.h"
+#include "search/deadlock/DeadlockedZones.h"
 #include "zones/Cdd.h"
 
 namespace search {
 
 // Computes the deadlocked part of a symbolic state: the valuations of its
 // zone from which no enabled transition can be taken, neither at once nor
-// (when time may pass) after a delay. Owns a private successor pipeline
-// (transition, copy and successor filters, built from their factories, so
-// that nothing replaced in the filter registry reaches it) whose successors
-// are turned back into the valuations of the source that lead to them and
-// taken away from the source's zone as clock difference diagrams.
+// (when time may pass) after a delay within the invariants. Whether a
+// valuation is deadlocked depends on it alone, not on the rest of the zone:
+// a zone that a property has cut is asked about its own valuations, each
+// with every delay it can make, also one that leaves the cut zone. So the
+// successors are computed from the zone delayed and cut by the invariants,
+// whatever was cut from it before.
+//
+// Owns a private successor pipeline (transition, copy and successor filters,
+// built from their factories, so that nothing replaced in the filter
+// registry reaches it) whose successors are turned back into the valuations
+// of the source that lead to them; DeadlockedZones finds from those what no
+// transition can leave.
 //
 // Set up once (keys::SYSTEM, init), then asked any number of times. The
-// diagram package must be running while a helper holds a diagram, which it
-// does only during deadlockedPart.
+// diagram package must be running for deadlockedPart. Every question passes
+// on the exceptions of the pipeline (CannotEvaluateExpression from a guard
+// or an update), ClockBoundsTooLarge, std::bad_alloc, and, for a diagram,
+// RuntimeError for one too large, with every state the computation made
+// back in its pool and no zone kept.
 class DeadlockHelper : public base::Object {
 public:
     DeadlockHelper();
@@ -34,28 +45,34 @@ public:
     void setProperty(const char* key, const void* value);
     void init();
 
+    // Whether some valuation of s is deadlocked; s is not changed. A zone
+    // carrying the empty mark has none.
+    bool hasDeadlockedPart(model::GlobalState* s);
+    // Whether some valuation of s is not deadlocked; s is not changed. A
+    // zone carrying the empty mark has none.
+    bool hasLivePart(model::GlobalState* s);
     // The reduced diagram of the deadlocked part of s; s is not changed. A
-    // zone carrying the empty mark has none (ddFalse). Exceptions of the
-    // pipeline (CannotEvaluateExpression from a guard or an update) and
-    // RuntimeError for a diagram too large pass on, with every state the
-    // computation made back in its pool.
+    // zone carrying the empty mark has none (ddFalse).
     zones::CDDHandle deadlockedPart(model::GlobalState* s);
 
 private:
+    // Runs the pipeline from what s reaches and gives the pre-images of its
+    // transitions to zones_; then answers question(reaches), where reaches
+    // is false when no valuation of s lies within its invariants (zones_ is
+    // then not started). zones_ is cleared however it ends.
+    template <class Question>
+    auto ask(model::GlobalState* s, Question question);
     bool addSuccessor(TransitionItem* item);
-    bool mayDelay();
 
     pipeline::ConnectableCollection members_;
     base::Handle<model::System> system_;
     pipeline::Sink<model::GlobalState>* head_ = nullptr;
-    // Valid during one deadlockedPart.
+    // Valid during one question.
     model::GlobalState* source_ = nullptr;
-    zones::CDDHandle accumulated_;
-    // Kept across successors and states, so that pre-images do not allocate.
+    // Kept across states, so that pre-images and their zones do not
+    // allocate.
     model::RegionRecorder recorder_;
-    // Whether time may pass in the source, asked once per call when the
-    // first successor needs it: 0 no, 1 yes, -1 not yet asked.
-    int mayDelay_ = -1;
+    DeadlockedZones zones_;
 };
 
 }  // namespace search

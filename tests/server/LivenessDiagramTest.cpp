@@ -1,6 +1,6 @@
-// A liveness check whose deadlock test meets a diagram too large for the
-// package is answered with the error, and the server goes on: the next
-// check, with room for the diagram, finds the witness.
+// A liveness check tests its states for deadlocks with zones alone: where
+// every diagram node is too wide for the package, it finds its witness as
+// where there is room, and the package refuses no node.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -39,8 +39,8 @@ const char kSelfLoop[] =
     "<label kind=\"assignment\">x = 0</label></transition>\n"
     "</template>\n<system>system P;</system>\n</nta>\n";
 
-TEST(LivenessDiagrams, DiagramTooLargeIsAnErrorReplyAndTheServerGoesOn) {
-    // The package reports the failed node on its diagnostics stream.
+TEST(LivenessDiagrams, DeadlockTestsNeedNoDiagram) {
+    // The package would report a refused node on its diagnostics stream.
     std::FILE* diagnostics = std::tmpfile();
     ASSERT_NE(diagnostics, nullptr);
     zones::cddtest::setDiagnostics(diagnostics);
@@ -53,13 +53,12 @@ TEST(LivenessDiagrams, DiagramTooLargeIsAnErrorReplyAndTheServerGoesOn) {
     }
     zones::cddtest::setWidthLimit(0);
     zones::cddtest::setDiagnostics(nullptr);
+    EXPECT_EQ(std::ftell(diagnostics), 0);
     std::fclose(diagnostics);
-    const std::string expected =
-        "error\nCAUGHT EXCEPTION: Deadlock check needs a clock difference diagram that is too large\n.\n"
-        "ok\nT\n-1 0 \n";
+    const std::string found = "ok\nT\n-1 0 \n";
     const std::string output = streams.output();
-    ASSERT_GE(output.size(), expected.size());
-    EXPECT_EQ(output.substr(output.size() - expected.size()), expected);
+    ASSERT_GE(output.size(), 2 * found.size());
+    EXPECT_EQ(output.substr(output.size() - 2 * found.size()), found + found);
 }
 
 }  // namespace

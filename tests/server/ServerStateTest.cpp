@@ -140,9 +140,14 @@ TEST(ServerState, ARequestLeavesTheModelRecordAsLoaded) {
 
 // A deadlock diagram too large for the package is an error reply; the
 // search it ended is never continued, and it holds no state of the pools.
+// With A -> B guarded x <= 2, A's part 2 < x <= 5 is deadlocked and the rest
+// is not; the two deadlock atoms of one clause cut the state into parts,
+// through a diagram whose node for x needs three intervals.
 TEST(ServerState, AFailedSearchIsAnsweredAndTheNextOneStartsAfresh) {
     fixtures::PoolAccounting pools;
-    Session session(block(kModel) + "reuse 1\n.\n" + block("E<> deadlock") + block("E<> P.B"));
+    std::string model = kModel;
+    model.replace(model.find("x &gt;= 2"), 9, "x &lt;= 2");
+    Session session(block(model) + "reuse 1\n.\n" + block("E<> deadlock && not deadlock") + block("E<> P.B"));
     ASSERT_EQ(session.run(server::newXMLSystem2), kModelReply);
     ASSERT_EQ(session.run(server::setOptions), "ok\n.\n");
     // The package reports the refused node on its diagnostics stream.

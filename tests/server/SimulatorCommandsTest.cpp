@@ -179,10 +179,14 @@ TEST_F(SimulatorCommandsTest, FailingCommandsGiveEveryStateBack) {
 }
 
 // The deadlock step fails after a transition was composed: the failure is
-// answered alone, with no "ok" and no tag before it.
+// answered alone, with no "ok" and no tag before it. In A with x <= 10 the
+// part x > 5 lies outside the invariant and is deadlocked; its diagram needs
+// three intervals.
 TEST_F(SimulatorCommandsTest, FailureAfterComposedTransitionsIsAnsweredAlone) {
     diagramWidthLimit = 2;
-    const std::string output = session(load(kM1) + "watch\noutstanding\ngetTransitions\n" + kInitial + "outstanding\n");
+    const std::string beyondInvariant = "0\n.\n0\n1\n0\n.\n1\n0\n20\n.\n.\n0\n.\n";
+    const std::string output =
+        session(load(kM1) + "watch\noutstanding\ngetTransitions\n" + beyondInvariant + "outstanding\n");
     const std::string loaded = "ok\n.\nok\n.\n1\ni .\nt(0) x .\nP\nP\n.\n.\n";
     EXPECT_EQ(output,
               loaded + "error\nCAUGHT EXCEPTION: Deadlock check needs a clock difference diagram that is too large\n.\n");

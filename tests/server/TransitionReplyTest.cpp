@@ -91,7 +91,9 @@ TEST_F(TransitionReplyTest, ZoneBeyondTheRangePassesOnWithEveryStateBack) {
 
 // Any other failure, here a deadlock diagram wider than the package allows
 // after the transition was written, passes on with every state back: the
-// caller discards what was written and answers the failure alone.
+// caller discards what was written and answers the failure alone. In A with
+// x <= 10 the part x > 5 lies outside the invariant and is deadlocked; its
+// diagram needs three intervals.
 TEST_F(TransitionReplyTest, OtherFailuresPassOnWithEveryStateBack) {
     build(Model::Basic);
     std::FILE* diagnostics = std::tmpfile();
@@ -99,7 +101,7 @@ TEST_F(TransitionReplyTest, OtherFailuresPassOnWithEveryStateBack) {
     zones::cddtest::setDiagnostics(diagnostics);
     zones::cddtest::setWidthLimit(2);
     try {
-        transitions(kInitial);
+        transitions("0\n.\n0\n1\n0\n.\n1\n0\n20\n.\n.\n0\n.\n");
         ADD_FAILURE() << "no exception";
     } catch (const RuntimeError& error) {
         EXPECT_STREQ(error.what(), "Deadlock check needs a clock difference diagram that is too large");

@@ -188,26 +188,23 @@ TEST_F(LivenessTest, GuardFailingInsideTheDetectorReleasesEveryStateOnce) {
     checker->finish();
 }
 
-// With every diagram node too wide, the first diagram (of the start zone)
-// fails: the error names it, and no state and no diagram is left.
-TEST_F(LivenessTest, DiagramTooLargeLeavesNothingBehind) {
+// The deadlock detector decides with zones alone: with every diagram node
+// too wide for the package, the search ends as it does without the limit,
+// the package reports no refused node, and no diagram is left.
+TEST_F(LivenessTest, DeadlockDetectionMakesNoDiagram) {
     build(selfLoop(true));
     std::FILE* diagnostics = std::tmpfile();
     ASSERT_NE(diagnostics, nullptr);
     zones::cddtest::setDiagnostics(diagnostics);
     makeChecker(always());
     zones::cddtest::setWidthLimit(1);
-    try {
-        searchFromInitial();
-        ADD_FAILURE() << "no error";
-    } catch (const RuntimeError& error) {
-        EXPECT_STREQ(error.what(), "Deadlock check needs a clock difference diagram that is too large");
-    }
+    EXPECT_EQ(searchFromInitial(), (Pairs{{0, 1}}));
+    EXPECT_GT(checker->deadlocks().diagramTests(), 0);
     zones::cddtest::setWidthLimit(0);
+    EXPECT_EQ(std::ftell(diagnostics), 0);
     if (fixtures::PoolAccounting::kActive) {
         EXPECT_EQ(pools.outstanding(), 0);
     }
-    EXPECT_EQ(searchFromInitial(), (Pairs{{1, 2}}));
     checker->finish();
     checker.reset();
     zones::cddtest::collectAll();

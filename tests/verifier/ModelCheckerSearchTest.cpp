@@ -284,13 +284,18 @@ TEST(ModelCheckerSearch, ProgressMeasureThatCannotBeEvaluatedIsMaybe) {
     EXPECT_EQ(model.check("E<> P.B"), "M");
 }
 
+// A's part 2 < x <= 5 is deadlocked, the rest is not; the two deadlock
+// atoms of one clause cut the state into parts, through a diagram whose
+// node for x needs three intervals.
 TEST(ModelCheckerSearch, DiagramTooLargeEndsTheCheckAndTheNextSearchIsFresh) {
     fixtures::PoolAccounting pools;
     {
-        CheckedModel model(SmallDocument().text(), reusing());
+        SmallDocument document;
+        document.guard = "x &lt;= 2";
+        CheckedModel model(document.text(), reusing());
         zones::cddtest::setWidthLimit(2);
         try {
-            model.check("E<> deadlock");
+            model.check("E<> deadlock && not deadlock");
             ADD_FAILURE() << "no error";
         } catch (const model::RuntimeError& error) {
             EXPECT_STREQ(error.what(), "Deadlock check needs a clock difference diagram that is too large");

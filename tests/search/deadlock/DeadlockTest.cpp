@@ -199,7 +199,7 @@ TEST_F(DeadlockTest, DeadlockedAndLivePartsOfEachSituation) {
             base::Handle<TCTLExpression> negation = atom->negate();
             GlobalState* s = make();
             EXPECT_EQ(atom->evaluate(s), !row.deadlocked.empty());
-            EXPECT_EQ(negation->evaluate(s), row.deadlocked.empty());
+            EXPECT_EQ(negation->evaluate(s), !row.live.empty());
             s->release();
             EXPECT_EQ(filtered(*atom, make()), sorted(row.deadlocked));
             EXPECT_EQ(filtered(*negation, make()), sorted(row.live));
