@@ -11,6 +11,19 @@ using base::Bug;
 
 namespace VORN {
 
+namespace {
+
+// A keyword of another syntax reaches the builder behind an underscore the
+// scanner added (system in a property is _system). A message names what the
+// text holds: the name without that underscore when the text it came from,
+// `width` characters, is one character shorter than the name.
+const char* writtenName(const char* name, int32_t width) {
+    const bool prefixed = name[0] == '_' && width == static_cast<int32_t>(std::strlen(name)) - 1;
+    return prefixed ? name + 1 : name;
+}
+
+}  // namespace
+
 void ExpressionBuilder::replaceTop(size_t count, const expression_t& result) {
     fragments_.pop(count);
     fragments_.push(result);
@@ -39,11 +52,7 @@ void ExpressionBuilder::exprId(const char* name) {
     // False stands in for the identifier, so that the operators around it
     // still find their operands.
     exprFalse();
-    // A keyword of another syntax reaches the builder behind an underscore
-    // the scanner added (system in a property is _system); the message
-    // names what the text holds, which is one character shorter then.
-    const bool prefixed = name[0] == '_' && span_.end - span_.start == static_cast<int32_t>(std::strlen(name)) - 1;
-    throw TypeException("Unknown identifier: %s", prefixed ? name + 1 : name);
+    throw TypeException("Unknown identifier: %s", writtenName(name, span_.end - span_.start));
 }
 
 void ExpressionBuilder::exprDeadlock() { fragments_.push(expression_t::createDeadlock(span_)); }
@@ -141,7 +150,9 @@ void ExpressionBuilder::exprDot(const char* name) {
         const scope_t members = ownerType.getFrame();
         index = members.getIndexOf(name);
         if (index < 0) {
-            errorf(*this, "%s has no member named %s", owner.toString().c_str(), name);
+            // The member's text runs from after the dot to the end of the span.
+            const int32_t memberWidth = span_.end - owner.getPosition().end - 1;
+            errorf(*this, "%s has no member named %s", owner.toString().c_str(), writtenName(name, memberWidth));
         } else {
             const typedesc_t memberType = members.getSymbol(static_cast<uint32_t>(index)).getType();
             // A location of a process reads as an integer: whether the

@@ -115,6 +115,8 @@ TEST(PropertyBuilder, ARequestIsJudgedByItsOwnFindingsAndLeavesTheRecordAsLoaded
         {"E<> P.B\nE<> P.A && x >= 536870912 + (i != 0)", "Clock bound out of range: 536870912 to 536870913 is above the limit 536870911"},
         {"E<> system", "Unknown identifier: system"},
         {"E<> _system", "Unknown identifier: _system"},
+        {"E<> P.select", "P has no member named select"},
+        {"E<> P._select", "P has no member named _select"},
     };
     for (const Case& c : faulty) {
         {
