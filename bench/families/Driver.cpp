@@ -291,7 +291,11 @@ bool runFamily(const Settings& settings, const families::Family& family) {
     for (int n = settings.onlySize > 0 ? settings.onlySize : family.firstSize;; n = family.nextSize(n)) {
         const std::string document = family.document(n);
         bool stop = false;
-        for (const auto& [property, expected] : family.properties) {
+        for (const auto& check : family.properties) {
+            // Plain references, not a structured binding: clang 14, which the
+            // fuzzing build uses, lets no lambda capture one.
+            const std::string& property = check.first;
+            const std::string& expected = check.second;
             const Outcome outcome = inChild(settings, [&] { return checkInChild(settings, document, property); });
             // A run stopped at the budget has no verdict to be wrong.
             if (outcome.verdict != expected && outcome.verdict != "timeout") verdictsRight = false;
