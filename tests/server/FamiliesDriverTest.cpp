@@ -62,6 +62,7 @@ enum Column {
     kAllocationsPerVisited,
     kLines,
     kSyntaxCheck,
+    kLoad,
 };
 
 TEST(FamiliesDriver, EveryFamilyAtSizeTwoGetsItsProvedVerdicts) {
@@ -80,6 +81,9 @@ TEST(FamiliesDriver, EveryFamilyAtSizeTwoGetsItsProvedVerdicts) {
     EXPECT_EQ(status, 0);
 }
 
+// Both steps are timed: "loaded" is said of a document that newXMLSystem2
+// installed, and a document that did not load leaves its column empty, gets
+// its own verdict and makes the driver exit with status 1.
 TEST(FamiliesDriver, LoadShapeOfConstantsIsTimedPerThousandLines) {
     int status = -1;
     const auto rows = runDriver("--load constants --size 100", status);
@@ -87,7 +91,7 @@ TEST(FamiliesDriver, LoadShapeOfConstantsIsTimedPerThousandLines) {
     ASSERT_EQ(rows[0].size(), 15u);
     EXPECT_EQ(rows[0][kFamily], "load-constants");
     EXPECT_EQ(rows[0][kVerdict], "loaded");
-    for (Column filled : {kSeconds, kPeak, kLines, kSyntaxCheck}) EXPECT_NE(rows[0][filled], "") << filled;
+    for (Column filled : {kSeconds, kPeak, kLines, kSyntaxCheck, kLoad}) EXPECT_NE(rows[0][filled], "") << filled;
     EXPECT_EQ(status, 0);
 }
 
