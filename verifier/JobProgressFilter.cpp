@@ -1,5 +1,6 @@
 #include "verifier/JobProgressFilter.h"
 
+#include "model/HeldState.h"
 #include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"
 
@@ -19,12 +20,11 @@ void JobProgressFilter::setProperty(const char* key, const void* value) {
 
 bool JobProgressFilter::put(search::TransitionItem* item) {
     if (job_ != nullptr) {
-        try {
-            job_->progress();
-        } catch (...) {
-            item->first->release();
-            throw;
-        }
+        // Held while the job is told, so that a progress that throws gives
+        // the state back to its pool.
+        HeldState state(item->first);
+        job_->progress();
+        item->first = state.handOver();
     }
     return output->put(item);
 }

@@ -14,6 +14,7 @@
 #include "search/SortingFilter.h"
 #include "search/lists/SweepLinePassedWaitingList.h"
 #include "verifier/JobProgressFilter.h"
+#include "verifier/ProcessState.h"
 #include "verifier/PropertyBuilder.h"
 #include "verifier/SearchLists.h"
 #include "verifier/Switches.h"
@@ -101,7 +102,6 @@ void ModelChecker::build() {
 
     setListOptions(options_);
     setSweepLineSystem(system_.get());
-    sweepLineSystemSet_ = true;
 }
 
 void ModelChecker::startDiagrams() {
@@ -131,8 +131,6 @@ void ModelChecker::startDiagrams() {
 ModelChecker::~ModelChecker() { releaseProcessState(); }
 
 void ModelChecker::releaseProcessState() {
-    if (sweepLineSystemSet_) setSweepLineSystem(nullptr);
-    sweepLineSystemSet_ = false;
     // The search holds diagrams and pooled states: it goes before the
     // package and the pool.
     pipeline_.reset();
@@ -141,9 +139,10 @@ void ModelChecker::releaseProcessState() {
     if (diagramsStarted_) zones::ddDone();
     diagramsStarted_ = false;
     if (tablesFilled_) {
-        // Hidden clock, tables and cost callback, as clearGlobalTables does.
+        // Hidden clock, tables and cost callback, as clearGlobalTables does,
+        // and the verifier's depth index and sweep-line system set with them.
         model::clearGlobalTables();
-        setDepthIndex(-1);
+        ProcessState::resetVerifier();
     }
     tablesFilled_ = false;
     traceStore_.reset();

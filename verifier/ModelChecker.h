@@ -115,10 +115,11 @@ private:
     void build();
     void startDiagrams();
     // Undoes what construction did to process-wide state, in the order of
-    // destruction: the sweep-line system, the search, the stored initial
-    // state, the diagram package, the tables with the hidden clock and the
-    // cost callback. Only what was done is undone, so that a construction
-    // that failed for another checker's sake leaves that one's state alone.
+    // destruction: the search, the stored initial state, the diagram
+    // package, the tables with the hidden clock and the cost callback, and
+    // with the tables the verifier's depth index and sweep-line system.
+    // Only what was done is undone, so that a construction that failed for
+    // another checker's sake leaves that one's state alone.
     void releaseProcessState();
 
     // The job's property as compiled state formulas: operand 0, or for
@@ -165,7 +166,6 @@ private:
     // What construction has done so far to process-wide state.
     bool tablesFilled_ = false;
     bool diagramsStarted_ = false;
-    bool sweepLineSystemSet_ = false;
     Options options_;
     model::CostFunction costFunction_ = nullptr;
     model::CostFunction supCost_ = nullptr;

@@ -9,7 +9,10 @@ namespace verifier {
 //   clock and the cost function of states (model/GlobalTables.h);
 // - the clock difference diagram package (zones/Cdd.h);
 // - the source of the last edge, which the language keeps from one parse to
-//   the next (lang/parser/EdgeSource.h).
+//   the next (lang/parser/EdgeSource.h);
+// - the verifier's own: the position of the shortest trace's depth counter
+//   (verifier/TraceCosts.h) and the system whose progress measures choose
+//   the sweep-line list (verifier/SearchLists.h).
 // What the process's owner chose survives a reset: the stream evaluation
 // failures are reported on and a state pool audit watching the process.
 // What a client chose survives a reset, as it survives a model change: the
@@ -23,6 +26,10 @@ public:
     // model loads and checks as in a fresh process. Every object of a model
     // (systems, states, expressions, diagrams) must be gone.
     static void reset();
+    // The verifier's own part of reset(). A model checker calls it when it
+    // empties the tables it filled, since the depth counter and the system
+    // were set with them.
+    static void resetVerifier();
 };
 
 }  // namespace verifier

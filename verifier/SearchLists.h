@@ -19,8 +19,8 @@ namespace verifier {
 void setListOptions(const Options& options);
 
 // The system whose progress measures decide whether a model gets the
-// sweep-line list; counted while it is held. Null lets it go (the model
-// checker does so when it goes).
+// sweep-line list; counted while it is held. Null lets it go
+// (ProcessState::resetVerifier does so, for the model checker when it goes).
 void setSweepLineSystem(model::System* system);
 
 // A new passed list (for the liveness searches), owned by the caller:

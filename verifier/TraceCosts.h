@@ -10,7 +10,8 @@
 namespace verifier {
 
 // The position of the meta variable "#depth" among the meta values, -1
-// until the model checker of a shortest-trace search sets it.
+// until the model checker of a shortest-trace search sets it, and again
+// after ProcessState::resetVerifier.
 int depthIndex();
 void setDepthIndex(int index);
 

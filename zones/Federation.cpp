@@ -28,12 +28,22 @@ bool dbmDisjointByGraph(const raw_t* zone, const raw_t* other, int dim, const ui
     });
 }
 
+// The exact sum of two bounds of which the first may already be a wide sum:
+// strict when either is.
+constexpr int64_t widePathSum(int64_t a, raw_t b) { return a + b - ((a | b) & 1); }
+
 // Splits `zone`, which meets `other`, along the constraints of other's
 // minimal graph (`count` of them in `bits`): each constraint that cuts the
 // remainder gives the piece outside it, and the remainder continues inside
 // it. What remains at the end lies in `other` and is dropped. With a single
 // constraint the remainder is `zone` itself and is never written. A cut
 // that overflows gives every node back before the error leaves.
+//
+// A cut's bound is written into the remainder at once, but the remainder is
+// closed only when a later cut or its own return needs it whole: after the
+// last cut it is dropped, and closing it could only refuse (BoundOverflow)
+// over bounds no result holds. Until then each bound a later constraint is
+// judged by is derived on its own, exactly, in 64 bits.
 fednode_t* dbmMinusDbmByGraph(const raw_t* zone, const raw_t* other, int dim, int* ok,
                               fedpool_t* pool, const uint32_t* bits, int count) {
     fednode_t* remainderNode = nullptr;
@@ -43,17 +53,39 @@ fednode_t* dbmMinusDbmByGraph(const raw_t* zone, const raw_t* other, int dim, in
         if (remainderNode == nullptr) return nullptr;
         remainder = fedMatrix(remainderNode);
     }
+    // The position of the cut not yet closed into the remainder, if any.
+    int openRow = -1;
+    int openColumn = -1;
+    // The remainder's closed bound at (i, j): the direct one, or the path
+    // through the open cut, which may be finite beyond the word.
+    const auto closedBound = [&](int i, int j) -> int64_t {
+        const raw_t direct = remainder[i * dim + j];
+        if (openRow < 0) return direct;
+        const raw_t toCut = remainder[i * dim + openRow];
+        const raw_t fromCut = remainder[openColumn * dim + j];
+        if (!boundIsFinite(toCut) || !boundIsFinite(fromCut)) return direct;
+        const int64_t viaCut = widePathSum(wideBoundSum(toCut, remainder[openRow * dim + openColumn]), fromCut);
+        return boundIsFinite(direct) && direct <= viaCut ? direct : viaCut;
+    };
+    const auto closeRemainder = [&] {
+        if (openRow < 0) return;
+        dbmCloseAfterChange(fedMatrix(remainderNode), dim, openRow, openColumn);
+        openRow = openColumn = -1;
+    };
     fednode_t* result = nullptr;
     bool outside = false;
     bool complete;
     try {
         complete = forEachGraphEdge(bits, dim, [&](int r, int c) {
             const raw_t bound = other[r * dim + c];
-            if (bound >= remainder[r * dim + c]) return true;
-            if (boundsContradict(bound, remainder[c * dim + r])) {
+            if (bound >= closedBound(r, c)) return true;
+            if (1 - int64_t{bound} >= closedBound(c, r)) {
+                // The whole remainder is returned: it must be closed.
+                closeRemainder();
                 outside = true;
                 return false;
             }
+            closeRemainder();
             fednode_t* piece = fedPoolTake(pool);
             if (piece == nullptr) return false;
             piece->next = result;
@@ -64,7 +96,8 @@ fednode_t* dbmMinusDbmByGraph(const raw_t* zone, const raw_t* other, int dim, in
             dbmCloseAfterChange(cut, dim, c, r);
             if (remainderNode != nullptr) {
                 fedMatrix(remainderNode)[r * dim + c] = bound;
-                dbmCloseAfterChange(fedMatrix(remainderNode), dim, r, c);
+                openRow = r;
+                openColumn = c;
             }
             return true;
         });

@@ -3,7 +3,8 @@
 // resident memory is its own (read from wait4) and a run that grows too
 // large cannot take the driver with it. A family stops after the first size
 // whose run exceeds the time budget or the memory limit. A verdict other than
-// the family's proved one makes the driver exit with status 1.
+// the family's proved one, or a load shape's document that does not load,
+// makes the driver exit with status 1.
 //
 //   zelkor_families [--family NAME]... [--load NAME]... [--size N | --max-size N]
 //                   [--budget SECONDS] [--memory GIB]
@@ -197,18 +198,20 @@ std::string checkInChild(const Settings& settings, const std::string& document, 
     return line.str();
 }
 
-// In the child: time syntaxCheck and newXMLSystem2 of the document.
+// In the child: time syntaxCheck and newXMLSystem2 of the document. The
+// verdict is "loaded" only when newXMLSystem2 installed the model; a
+// document it refuses after syntaxCheck accepted it is "load-failed", with
+// the syntax check timed and no load time.
 std::string loadInChild(const std::string& document) {
     server::Server server({stdin, stdout});
-    double checkSeconds = 0, loadSeconds = -1;
+    double checkSeconds = 0, loadSeconds = 0;
     const std::string checked = runCommands(server, loadBlock("syntaxCheck", document), checkSeconds);
     if (checked.find("ok\n.\n1\n", 5) != 5) return "model-errors";
     const std::string loaded = runCommands(server, loadBlock("newXMLSystem2", document), loadSeconds);
-    // A build that does not load models yet leaves the column empty.
-    if (loaded.find("\n.\n1\n") == std::string::npos) loadSeconds = -1;
+    const bool installed = loaded.find("\n.\n1\n") != std::string::npos;
     server.dropModelChecker();
     std::ostringstream line;
-    line << "loaded " << checkSeconds << " " << loadSeconds;
+    line << (installed ? "loaded " : "load-failed ") << checkSeconds << " " << (installed ? loadSeconds : -1);
     return line.str();
 }
 
@@ -291,7 +294,11 @@ bool runFamily(const Settings& settings, const families::Family& family) {
     for (int n = settings.onlySize > 0 ? settings.onlySize : family.firstSize;; n = family.nextSize(n)) {
         const std::string document = family.document(n);
         bool stop = false;
-        for (const auto& [property, expected] : family.properties) {
+        for (const auto& check : family.properties) {
+            // Plain references, not a structured binding: clang 14, which the
+            // fuzzing build uses, lets no lambda capture one.
+            const std::string& property = check.first;
+            const std::string& expected = check.second;
             const Outcome outcome = inChild(settings, [&] { return checkInChild(settings, document, property); });
             // A run stopped at the budget has no verdict to be wrong.
             if (outcome.verdict != expected && outcome.verdict != "timeout") verdictsRight = false;

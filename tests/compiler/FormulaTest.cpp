@@ -166,9 +166,12 @@ TEST_F(Formulas, NoFormulaPassesTheLimitOfParts) {
         {"!(forall (i : int[0,5000]) x <= i)", tooLarge},
         {"exists (i : int[0,2147483646]) x > i", tooLarge},
     };
-    for (const auto& [text, thrown] : rows) {
+    for (const auto& row : rows) {
+        // A plain reference, since clang 14 lets no lambda capture a
+        // structured binding.
+        const std::string& text = row[0];
         SCOPED_TRACE(text);
-        EXPECT_EQ(thrownBy([&] { compiled->compiler->compileTCTLExpression(compiled->parse(text)); }), thrown);
+        EXPECT_EQ(thrownBy([&] { compiled->compiler->compileTCTLExpression(compiled->parse(text)); }), row[1]);
     }
     const TCTLExpressionHandle wide =
         compiled->compiler->compileTCTLExpression(compiled->parse("forall (i : int[0,9999]) x <= i"));

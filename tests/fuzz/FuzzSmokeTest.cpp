@@ -1,6 +1,9 @@
 // Replays every seed and every kept regression input of the four fuzzing
 // harnesses once, so that CI runs what the fuzzers start from and what they
-// once found. A harness that meets an internal fault aborts the test.
+// once found. A harness answers every input and returns 0 whatever it is;
+// an internal fault aborts it, and with it this test binary: that abort is
+// the check that no input ends the server. What is checked here besides is
+// that each input leaves the process as it found it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +11,11 @@
 #include <vector>
 
 #include "lang/parser/Parser.h"
+#include "model/GlobalTables.h"
 #include "tests/fuzz/Harnesses.h"
 #include "tests/fuzz/SeedCorpus.h"
+#include "verifier/TraceCosts.h"
+#include "zones/Cdd.h"
 
 
 namespace fuzz {
@@ -30,6 +36,21 @@ const HarnessCase kHarnesses[] = {
 
 class Harness : public testing::TestWithParam<HarnessCase> {};
 
+// What of a model an input left in the process, "" for nothing: the runtime
+// tables, the hidden clock or depth counter and the diagram package belong
+// to a compiled model. A harness that kept any would run the next input from
+// another state than the one the fuzzer records with it.
+std::string modelLeftBehind() {
+    std::string left;
+    if (model::ClockInfo::size() + model::ChannelInfo::size() + model::VariableInfo::integers().size() +
+            model::VariableInfo::metas().size() !=
+        0)
+        left += " tables";
+    if (model::ClockInfo::hiddenClock() != -1 || verifier::depthIndex() != -1) left += " hidden clock or counter";
+    if (zones::ddIsInitialised()) left += " diagram package";
+    return left;
+}
+
 TEST_P(Harness, TakesEverySeedAndEveryKeptInput) {
     const HarnessCase& harness = GetParam();
     const std::vector<Seed> seeds = harness.seeds(ZELKOR_SOURCE_DIR);
@@ -37,14 +58,13 @@ TEST_P(Harness, TakesEverySeedAndEveryKeptInput) {
     EXPECT_GT(seeds.size(), 20u);
     std::vector<Seed> inputs = regressionInputs(ZELKOR_SOURCE_DIR, harness.name);
     inputs.insert(inputs.end(), seeds.begin(), seeds.end());
-    for (const Seed& input : inputs) {
-        SCOPED_TRACE(input.name);
-        EXPECT_EQ(harness.run(reinterpret_cast<const uint8_t*>(input.bytes.data()), input.bytes.size()), 0);
-    }
     // Empty input, and one that is only the parser's selector byte.
-    EXPECT_EQ(harness.run(nullptr, 0), 0);
-    const uint8_t selector = parserInputSelector(0, true);
-    EXPECT_EQ(harness.run(&selector, 1), 0);
+    inputs.push_back({"empty input", ""});
+    inputs.push_back({"a selector byte alone", std::string(1, static_cast<char>(parserInputSelector(0, true)))});
+    for (const Seed& input : inputs) {
+        harness.run(reinterpret_cast<const uint8_t*>(input.bytes.data()), input.bytes.size());
+        EXPECT_EQ(modelLeftBehind(), "") << input.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, Harness, testing::ValuesIn(kHarnesses),

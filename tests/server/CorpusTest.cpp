@@ -3,16 +3,12 @@
 // search order, representation, reduction and reuse setting, the
 // approximations under their rule, and every verdict decided by a find with
 // a trace that is replayed step by step against getInitialState and
-// getTransitions of a second server.
-//
-// A kind of check the server answers with its "not supported yet" (or "not
-// available in this build") error is skipped with that reason; the corpus
-// turns it on by itself once the server does it.
+// getTransitions of a second server. Every reply is judged: an error where
+// a verdict or a state is due fails the test, whatever its text.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,14 +123,6 @@ std::vector<Reply> run(const Exchanges& exchanges, const std::vector<std::string
     return replies;
 }
 
-// The documented answer of a kind of work the server does not do yet.
-bool notBuiltYet(const Reply& reply) {
-    return !reply.ok && (reply.error.find("not supported yet") != std::string::npos ||
-                         reply.error.find("not available in this build") != std::string::npos);
-}
-
-std::string kindOf(const CorpusRow& row) { return isLiveness(row.property) ? "liveness" : "reachability"; }
-
 std::string describe(const std::string& model, const CorpusRow& row, const SearchOptions& options,
                      const Reply& reply) {
     return model + ", line " + std::to_string(row.line) + ": " + row.property + "\n  options: " + options.label() +
@@ -166,36 +154,22 @@ std::string statePart(const WireState& state, int part) {
 }
 
 // Walks the replies of a run of option blocks, loads and checks: judges
-// the set-up replies itself, notes the kinds of check the server does not do
-// yet in `notBuilt`, and hands every other check with its reply to `judge`.
-// Returns why the whole test must be skipped (a build that loads no model),
-// or "".
+// the set-up replies itself (each must be "ok", a load must install its
+// model) and hands every check with its reply to `judge`.
 template <class Judge>
-std::string walkChecks(const std::string& model, const Exchanges& exchanges, const std::vector<Reply>& replies,
-                       std::set<std::string>& notBuilt, Judge judge) {
+void walkChecks(const std::string& model, const Exchanges& exchanges, const std::vector<Reply>& replies,
+                Judge judge) {
     for (size_t i = 0; i < replies.size(); ++i) {
         const Exchange& exchange = exchanges.list()[i];
         const Reply& reply = replies[i];
-        if (exchange.ask == Ask::Load && notBuiltYet(reply)) return "models cannot be loaded in this build: " + reply.error;
         if (exchange.ask != Ask::Check) {
             EXPECT_TRUE(reply.ok && (exchange.ask != Ask::Load || reply.installed))
                 << model << " under " << exchange.options.label() << ":\n"
                 << reply.text << reply.error;
             continue;
         }
-        if (notBuiltYet(reply)) {
-            notBuilt.insert(kindOf(*exchange.row) + " (\"" + reply.error + "\")");
-            continue;
-        }
         judge(exchange, *exchange.row, reply);
     }
-    return "";
-}
-
-std::string listed(const std::set<std::string>& kinds) {
-    std::string text;
-    for (const std::string& kind : kinds) text += "\n  " + kind;
-    return text;
 }
 
 struct CorpusEntry {
@@ -241,21 +215,13 @@ TEST_P(Corpus, EveryListAgreesUnderEverySearchOption) {
     const CorpusModel model = this->model();
     const Exchanges exchanges = everySearchOption(model);
 
-    std::set<std::string> notBuilt;
-    int agreed = 0;
-    const std::string skip = walkChecks(
-        model.name, exchanges, run(exchanges), notBuilt,
-        [&](const Exchange& exchange, const CorpusRow& row, const Reply& reply) {
-            const std::string allowed = allowedVerdicts(row, exchange.options.representation);
-            if (!reply.ok || reply.verdict.size() != 1 || allowed.find(reply.verdict) == std::string::npos) {
-                ADD_FAILURE() << describe(model.name, row, exchange.options, reply) << "  expected one of: " << allowed;
-                return;
-            }
-            ++agreed;
-        });
-    if (!skip.empty()) GTEST_SKIP() << skip;
-    if (!notBuilt.empty() && !HasFailure())
-        GTEST_SKIP() << agreed << " checks agreed; rows of these kinds are not checked yet:" << listed(notBuilt);
+    walkChecks(model.name, exchanges, run(exchanges),
+               [&](const Exchange& exchange, const CorpusRow& row, const Reply& reply) {
+                   const std::string allowed = allowedVerdicts(row, exchange.options.representation);
+                   if (!reply.ok || reply.verdict.size() != 1 || allowed.find(reply.verdict) == std::string::npos)
+                       ADD_FAILURE() << describe(model.name, row, exchange.options, reply)
+                                     << "  expected one of: " << allowed;
+               });
 }
 
 // A model's progress measures give its searches the sweep-line list, which
@@ -279,9 +245,11 @@ TEST_P(SweptCorpus, ProgressMeasuresChangeNoVerdict) {
     }
 }
 
-// Trace option 3 finds no end on a cyclic model for a search that finds
-// nothing, and its deadlock states need not be reached fastest: it is tried
-// on finds without deadlock and on liveness.
+// Under trace option 3 a search for deadlock keeps the hidden clock
+// unabstracted, so one that finds nothing on a model whose cycles let time
+// pass does not end (README, "What it does not do yet"), and its deadlock
+// states need not be reached fastest: it is tried on every row without
+// deadlock and on liveness.
 bool fastestTraceApplies(const CorpusRow& row) {
     return isLiveness(row.property) || row.property.find("deadlock") == std::string::npos;
 }
@@ -292,34 +260,33 @@ struct ReceivedTrace {
     Trace trace;
 };
 
+// Every row is checked under each trace option: a verdict decided by a find
+// carries a trace, replayed step by step; any other verdict carries none (a
+// search that found nothing has no trace, and an "M" of a failed evaluation
+// has none either, so a model whose rows are all such has nothing to replay).
 TEST_P(Corpus, EveryFindCarriesATraceThatReplays) {
     const CorpusModel model = this->model();
-    std::vector<const CorpusRow*> finds;
-    for (const CorpusRow& row : model.rows)
-        if (decidedByFind(row)) finds.push_back(&row);
-    if (finds.empty()) GTEST_SKIP() << "no verdict of " << model.name << " is decided by a find";
-
     Exchanges checks;
     for (int trace : {1, 2, 3}) {
         checks.options({0, 1, 1, false, trace});
         checks.load(model.document);
-        for (const CorpusRow* row : finds)
-            if (trace != 3 || fastestTraceApplies(*row)) checks.check(*row);
+        for (const CorpusRow& row : model.rows)
+            if (trace != 3 || fastestTraceApplies(row)) checks.check(row);
     }
-    std::set<std::string> notBuilt;
-    std::vector<std::string> withoutTrace;
     std::vector<ReceivedTrace> traces;
-    const std::string skip = walkChecks(
-        model.name, checks, run(checks), notBuilt,
+    walkChecks(
+        model.name, checks, run(checks),
         [&](const Exchange& exchange, const CorpusRow& row, const Reply& reply) {
             if (!reply.ok || reply.verdict != row.verdict) {
                 ADD_FAILURE() << describe(model.name, row, exchange.options, reply);
                 return;
             }
-            if (!reply.hasTrace) {
-                withoutTrace.push_back(describe(model.name, row, exchange.options, reply));
+            if (reply.hasTrace != decidedByFind(row)) {
+                ADD_FAILURE() << (reply.hasTrace ? "a trace without a find: " : "a find without a trace: ")
+                              << describe(model.name, row, exchange.options, reply);
                 return;
             }
+            if (!reply.hasTrace) return;
             const Trace& trace = reply.trace;
             if (exchange.options.trace == 2 && row.shortest >= 0) {
                 EXPECT_EQ(trace.steps, row.shortest) << "not the shortest trace:\n"
@@ -339,7 +306,7 @@ TEST_P(Corpus, EveryFindCarriesATraceThatReplays) {
             }
             traces.push_back({&row, exchange.options, trace});
         });
-    if (!skip.empty()) GTEST_SKIP() << skip;
+    if (traces.empty()) return;
 
     // The replay: a second server, the same options and model, the initial
     // state and the transitions of every state of every trace.
@@ -355,28 +322,15 @@ TEST_P(Corpus, EveryFindCarriesATraceThatReplays) {
         for (size_t step = 0; step < static_cast<size_t>(traces[t].trace.steps); ++step)
             replay.transitions(traces[t].trace.states[step], t, step);
     }
-    if (traces.empty()) {
-        // Nothing to replay; ask whether the server simulates at all, which
-        // tells a missing trace that is not built yet from a wrong one.
-        replay.options({0, 1, 1, false, 1});
-        replay.load(model.document);
-        replay.initialState(0);
-    }
     const std::vector<Reply> replayReplies = run(replay);
-    bool simulates = true;
     for (size_t i = 0; i < replayReplies.size(); ++i) {
         const Exchange& exchange = replay.list()[i];
         const Reply& reply = replayReplies[i];
-        if (notBuiltYet(reply)) {
-            simulates = false;
-            notBuilt.insert("traces and simulation (\"" + reply.error + "\")");
-            break;
-        }
         if (!reply.ok) {
             ADD_FAILURE() << model.name << " under " << exchange.options.label() << ":\n" << reply.text << reply.error;
             continue;
         }
-        if (traces.empty() || exchange.ask == Ask::Options || exchange.ask == Ask::Load) continue;
+        if (exchange.ask == Ask::Options || exchange.ask == Ask::Load) continue;
         const ReceivedTrace& received = traces[exchange.trace];
         const std::string where = describe(model.name, *received.row, received.options, Reply{}) +
                                   "\n  step " + std::to_string(exchange.step) + " of the trace";
@@ -398,11 +352,6 @@ TEST_P(Corpus, EveryFindCarriesATraceThatReplays) {
                            << next << "  getTransitions answered:\n"
                            << reply.text;
     }
-    if (simulates) {
-        for (const std::string& missing : withoutTrace) ADD_FAILURE() << "a find without a trace: " << missing;
-    }
-    if (!notBuilt.empty() && !HasFailure())
-        GTEST_SKIP() << traces.size() << " traces replayed; not checked yet:" << listed(notBuilt);
 }
 
 std::string corpusTestName(const testing::TestParamInfo<CorpusEntry>& info) {

@@ -1,7 +1,7 @@
 // Runs the families driver once per family at size 2 and the load shape of
 // constants at size 100, as a child process like the server: the verdicts
 // must be the proved ones and every column a run fills must be there. Times
-// and figures are never judged. Skipped when the driver is not built.
+// and figures are never judged. The driver is built whenever the tests are.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -11,8 +11,6 @@
 #include "tests/server/ServerProcess.h"
 
 namespace {
-
-#ifdef ZELKOR_FAMILIES_PATH
 
 std::vector<std::string> csvFields(const std::string& line) {
     std::vector<std::string> fields;
@@ -64,15 +62,13 @@ enum Column {
     kAllocationsPerVisited,
     kLines,
     kSyntaxCheck,
+    kLoad,
 };
 
 TEST(FamiliesDriver, EveryFamilyAtSizeTwoGetsItsProvedVerdicts) {
     int status = -1;
     const auto rows =
         runDriver("--family mutex --family bus --family traingate --family sweep --family fischer --size 2", status);
-    for (const auto& row : rows)
-        if (row.size() > kVerdict && row[kVerdict] == "load-failed")
-            GTEST_SKIP() << "models cannot be loaded in this build";
     ASSERT_EQ(rows.size(), 6u);  // the mutual exclusion checks two properties
     for (const auto& row : rows) {
         ASSERT_EQ(row.size(), 15u);
@@ -85,6 +81,9 @@ TEST(FamiliesDriver, EveryFamilyAtSizeTwoGetsItsProvedVerdicts) {
     EXPECT_EQ(status, 0);
 }
 
+// Both steps are timed: "loaded" is said of a document that newXMLSystem2
+// installed, and a document that did not load leaves its column empty, gets
+// its own verdict and makes the driver exit with status 1.
 TEST(FamiliesDriver, LoadShapeOfConstantsIsTimedPerThousandLines) {
     int status = -1;
     const auto rows = runDriver("--load constants --size 100", status);
@@ -92,14 +91,8 @@ TEST(FamiliesDriver, LoadShapeOfConstantsIsTimedPerThousandLines) {
     ASSERT_EQ(rows[0].size(), 15u);
     EXPECT_EQ(rows[0][kFamily], "load-constants");
     EXPECT_EQ(rows[0][kVerdict], "loaded");
-    for (Column filled : {kSeconds, kPeak, kLines, kSyntaxCheck}) EXPECT_NE(rows[0][filled], "") << filled;
+    for (Column filled : {kSeconds, kPeak, kLines, kSyntaxCheck, kLoad}) EXPECT_NE(rows[0][filled], "") << filled;
     EXPECT_EQ(status, 0);
 }
-
-#else
-
-TEST(FamiliesDriver, NotBuilt) { GTEST_SKIP() << "the families driver is built with ZELKOR_BENCHMARKS only"; }
-
-#endif
 
 }  // namespace

@@ -39,8 +39,6 @@ TEST(Readme, FirstSessionGetsTheRepliesItShows) {
     const std::string script = std::string("set -e\ncd '") + ZELKOR_SOURCE_DIR + "'\n" + command;
 
     const server_test::ServerRun run = server_test::runServer("/bin/bash", script);
-    if (run.output.find("not available in this build") != std::string::npos)
-        GTEST_SKIP() << "models cannot be loaded in this build:\n" << run.output;
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, "");

@@ -107,6 +107,45 @@ TEST_F(LivenessTest, EndlessWaitWithoutEdgesIsReportedByBothDetectors) {
     checker->finish();
 }
 
+// A depth-first stack over a test's system, with the pairs it reports.
+struct RecordedStack {
+    explicit RecordedStack(System* system) {
+        stack.connect(recorder.get());
+        stack.setOption(keys::SYSTEM, system);
+    }
+    Pairs reported;
+    std::unique_ptr<pipeline::Sink<std::pair<int, int>>> recorder =
+        pipeline::makeSinkAdapter<std::pair<int, int>>([this](std::pair<int, int>* pair) {
+            reported.push_back(*pair);
+            return true;
+        });
+    verifier::DFSStack stack;
+};
+
+// The state that closes a cycle is the witness's last step and nothing
+// more: it is reported with the stack state it meets, goes back to its pool
+// and is refused, so that neither the detectors nor the transition filter
+// after the stack ever see it.
+TEST_F(LivenessTest, StateClosingACycleIsReportedGivenBackAndRefused) {
+    build(selfLoop(true));
+    RecordedStack recorded(system.get());
+    verifier::DFSStack& stack = recorded.stack;
+    const Edge* loop[] = {system->processes()[0]->getEdges()[0].get(), nullptr};
+    search::TransitionItem start{state(kA, xBetween(0, 10)), search::emptyEdgeArray()};
+    start.first->setTraceIndex(3);
+    search::TransitionItem round{state(kA, xBetween(0, 10)), internEdgeArray(loop)};
+    round.first->setTraceIndex(7);
+    EXPECT_TRUE(stack.put(&start));
+    const int outstanding = pools.outstanding();
+    EXPECT_FALSE(stack.put(&round));
+    EXPECT_EQ(recorded.reported, (Pairs{{3, 7}}));
+    EXPECT_EQ(stack.depth(), 1);
+    if (fixtures::PoolAccounting::kActive) {
+        EXPECT_EQ(pools.outstanding(), outstanding - 1) << "the closing state is not back in its pool";
+    }
+    stack.clear();
+}
+
 // N = A with 0 <= x <= 3, then B with x = 0, then A with 2 <= x <= 10 by
 // B -> A on x >= 1. The new state meets N, but the valuations that go from B
 // round to it (x >= 1) miss B's zone: no cycle, and the state is pushed.
@@ -117,14 +156,8 @@ TEST_F(LivenessTest, CycleTestAnswersNoWhereThePathMissesAStackZone) {
         p.edge(kA, kB);
         p.edge(kB, kA).clockGuard(clockConstraints({xAtLeast(1)}));
     });
-    verifier::DFSStack stack;
-    Pairs reported;
-    auto recorder = pipeline::makeSinkAdapter<std::pair<int, int>>([&](std::pair<int, int>* pair) {
-        reported.push_back(*pair);
-        return true;
-    });
-    stack.connect(recorder.get());
-    stack.setOption(keys::SYSTEM, system.get());
+    RecordedStack recorded(system.get());
+    verifier::DFSStack& stack = recorded.stack;
     const auto& edges = system->processes()[0]->getEdges();
     const Edge* aToB[] = {edges[0].get(), nullptr};
     const Edge* bToA[] = {edges[1].get(), nullptr};
@@ -134,7 +167,7 @@ TEST_F(LivenessTest, CycleTestAnswersNoWhereThePathMissesAStackZone) {
     EXPECT_TRUE(stack.put(&n));
     EXPECT_TRUE(stack.put(&m));
     EXPECT_TRUE(stack.put(&s));
-    EXPECT_EQ(reported, Pairs{});
+    EXPECT_EQ(recorded.reported, Pairs{});
     EXPECT_EQ(stack.depth(), 3);
     EXPECT_EQ(stack.cycleTests(), 1);
     stack.clear();

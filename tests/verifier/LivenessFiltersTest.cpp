@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <functional>
 #include <list>
 
 #include "LivenessFixture.h"
@@ -128,25 +130,61 @@ TEST_F(LivenessFiltersTest, TimePassesInsideTheFormula) {
     }
 }
 
-// 300 adjacent clauses k <= x < k + 1 (the last without upper end): from
+// Runs `work` on a thread of its own whose stack is `bytes` long, and waits
+// for it.
+void onStackOf(size_t bytes, const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    const auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// `clauses` or'ed as a balanced tree, so that the formula's own recursive
+// walks (normal form, destruction) go only log2 of their number deep.
+TCTLExpressionHandle eitherOf(std::vector<TCTLExpressionHandle> clauses) {
+    while (clauses.size() > 1) {
+        std::vector<TCTLExpressionHandle> paired;
+        for (size_t k = 0; k + 1 < clauses.size(); k += 2) paired.push_back(either(clauses[k], clauses[k + 1]));
+        if (clauses.size() % 2 == 1) paired.push_back(clauses.back());
+        clauses = std::move(paired);
+    }
+    return clauses.front();
+}
+
+// 2000 adjacent clauses k <= x < k + 1 (the last without upper end): from
 // x = 0 time crosses every border in turn, and the filter delivers the state
-// reached deepest first, each before the one that led to it.
+// reached deepest first, each before the one that led to it. The chain is as
+// long as the clauses are many, which the client's property decides: the
+// filter walks it on a stack of 64 KiB, which a walk that recursed once per
+// clause overflows (in an optimised build already at 700 clauses).
 TEST_F(LivenessFiltersTest, LongChainOfClausesComesOutDeepestFirst) {
     build([](fixtures::ProcessSpec& p) { p.location("A"); });
-    constexpr int kClauses = 300;
-    TCTLExpressionHandle formula = clock({xBelow(1)});
-    std::vector<std::vector<zones::constraint_t>> zones;
+    constexpr int kClauses = 2000;
+    constexpr size_t kStack = 64 * 1024;
+    std::vector<TCTLExpressionHandle> clauses{clock({xBelow(1)})};
     for (int k = 1; k < kClauses; ++k) {
         std::vector<zones::constraint_t> clause{xAtLeast(k)};
         if (k + 1 < kClauses) clause.push_back(xBelow(k + 1));
-        formula = either(formula, clock(clause));
+        clauses.push_back(clock(clause));
     }
+    const TCTLExpressionHandle formula = eitherOf(std::move(clauses));
+    std::vector<std::vector<zones::constraint_t>> zones;
     for (int k = kClauses - 1; k >= 0; --k) {
         std::vector<zones::constraint_t> zone{xAtLeast(k)};
         if (k + 1 < kClauses) zone.push_back(xBelow(k + 1));
         zones.push_back(zone);
     }
-    EXPECT_EQ(delivered(formula, state(0, xBetween(0, 0))), expected(zones));
+    GlobalState* start = state(0, xBetween(0, 0));
+    Zones out;
+    onStackOf(kStack, [&] { out = delivered(formula, start); });
+    EXPECT_EQ(out, expected(zones));
 }
 
 // Eight clauses k <= x <= 100 + k, each overlapping the next: from x = 0

@@ -178,27 +178,53 @@ TEST(ModelCheckerVerdicts, CyclesCloseUnderEveryTraceOption) {
     }
 }
 
-// Three arrivals at a committed location; only the middle one (x = 2) leads
-// on inside "not P.Bad" (x != 2 is no guard of the language: the way to Bad
-// is two edges). A convex-hull passed list would refuse it inside the
-// hull of the two explored before it.
+// A committed location L reached at x = 0, 2 and 4, where only x = 2 leads
+// on inside "not P.Bad" (to Good, where time passes for ever; x != 2 is no
+// guard of the language: the way to Bad is two edges). Either model answers
+// "M" under representation 3 only if the liveness search explores L at x = 2
+// although L at x = 0 and at x = 4 were explored before it and found no
+// witness: a convex-hull passed list would hold their hull 0 <= x <= 4 and
+// refuse it as covered.
+// - Three arrivals from Start: the hull list widens L at x = 4 by the L at
+//   x = 0 it passed, so it would still explore x = 2 inside the widened state.
+// - One path through L at x = 0, M and L at x = 4 before Start's arrival at
+//   x = 2: both enter the passed list only when they are popped, so the hull
+//   is formed there, never explored, and would prune the only witness.
+//   Start leaves for Bad at x = 4, so that it is no dead end itself.
 TEST(ModelCheckerVerdicts, OverApproximationNeverPrunesAWitness) {
-    const std::string document =
+    const std::string head =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>clock x;</declaration>\n"
         "<template>\n<name>P</name>\n"
         "<location id=\"s\"><name>Start</name><label kind=\"invariant\">x &lt;= 4</label></location>\n"
         "<location id=\"l\"><name>L</name><committed/></location>\n"
-        "<location id=\"g\"><name>Good</name></location>\n<location id=\"b\"><name>Bad</name></location>\n"
-        "<init ref=\"s\"/>\n"
-        "<transition><source ref=\"s\"/><target ref=\"l\"/><label kind=\"guard\">x == 2</label></transition>\n"
-        "<transition><source ref=\"s\"/><target ref=\"l\"/><label kind=\"guard\">x == 4</label></transition>\n"
-        "<transition><source ref=\"s\"/><target ref=\"l\"/><label kind=\"guard\">x == 0</label></transition>\n"
+        "<location id=\"g\"><name>Good</name></location>\n<location id=\"b\"><name>Bad</name></location>\n";
+    const std::string fromL =
         "<transition><source ref=\"l\"/><target ref=\"g\"/><label kind=\"guard\">x == 2</label></transition>\n"
         "<transition><source ref=\"l\"/><target ref=\"b\"/><label kind=\"guard\">x &lt; 2</label></transition>\n"
-        "<transition><source ref=\"l\"/><target ref=\"b\"/><label kind=\"guard\">x &gt; 2</label></transition>\n"
-        "</template>\n<system>system P;</system>\n</nta>\n";
-    expectVerdicts(document, builtInOptions(), {{"E[] not P.Bad", "T"}}, "built-in");
-    expectVerdicts(document, with([](Options& o) { o.representation = 3; }), {{"E[] not P.Bad", "M"}}, "convex hull");
+        "<transition><source ref=\"l\"/><target ref=\"b\"/><label kind=\"guard\">x &gt; 2</label></transition>\n";
+    const std::string tail = "</template>\n<system>system P;</system>\n</nta>\n";
+    const std::string threeArrivals =
+        head + "<init ref=\"s\"/>\n" +
+        "<transition><source ref=\"s\"/><target ref=\"l\"/><label kind=\"guard\">x == 2</label></transition>\n"
+        "<transition><source ref=\"s\"/><target ref=\"l\"/><label kind=\"guard\">x == 4</label></transition>\n"
+        "<transition><source ref=\"s\"/><target ref=\"l\"/><label kind=\"guard\">x == 0</label></transition>\n" +
+        fromL + tail;
+    // Transitions are explored in the reverse of their order here: Start's
+    // arrival at x = 0 first, and its path back into L at x = 4 before x = 2.
+    const std::string hullOnOnePath =
+        head + "<location id=\"m\"><name>M</name><label kind=\"invariant\">x &lt;= 4</label></location>\n" +
+        "<init ref=\"s\"/>\n" +
+        "<transition><source ref=\"s\"/><target ref=\"l\"/><label kind=\"guard\">x == 2</label></transition>\n"
+        "<transition><source ref=\"s\"/><target ref=\"b\"/><label kind=\"guard\">x == 4</label></transition>\n"
+        "<transition><source ref=\"s\"/><target ref=\"l\"/><label kind=\"guard\">x == 0</label></transition>\n"
+        "<transition><source ref=\"l\"/><target ref=\"m\"/><label kind=\"guard\">x &lt; 2</label></transition>\n"
+        "<transition><source ref=\"m\"/><target ref=\"l\"/><label kind=\"guard\">x == 4</label></transition>\n" +
+        fromL + tail;
+    for (const auto& [label, document] : {std::pair{"three arrivals", threeArrivals}, std::pair{"hull on one path", hullOnOnePath}}) {
+        expectVerdicts(document, builtInOptions(), {{"E[] not P.Bad", "T"}}, std::string(label) + ", built-in");
+        expectVerdicts(document, with([](Options& o) { o.representation = 3; }), {{"E[] not P.Bad", "M"}},
+                       std::string(label) + ", convex hull");
+    }
 }
 
 // A failure inside a liveness search ends it as inconclusive and leaves the

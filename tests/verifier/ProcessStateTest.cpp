@@ -7,8 +7,11 @@
 #include "model/GlobalTables.h"
 #include "model/RuntimeError.h"
 #include "model/StatePoolAudit.h"
+#include "model/System.h"
 #include "search/ReductionMode.h"
 #include "verifier/ProcessState.h"
+#include "verifier/SearchLists.h"
+#include "verifier/TraceCosts.h"
 #include "zones/Cdd.h"
 
 namespace {
@@ -45,6 +48,10 @@ TEST(ProcessState, ResetReturnsTheModelsProcessWideStateToItsStartAndKeepsTheCli
     zones::ddAddClocks(2);
     VORN::parser::lastEdgeSource = "A";
     search::setReductionMode(2);
+    verifier::setDepthIndex(0);
+    const base::Handle<model::System> sweepLineSystem(new model::System(1));
+    verifier::setSweepLineSystem(sweepLineSystem.get());
+    ASSERT_EQ(sweepLineSystem->referenceCount(), 2);
 
     verifier::ProcessState::reset();
 
@@ -60,6 +67,8 @@ TEST(ProcessState, ResetReturnsTheModelsProcessWideStateToItsStartAndKeepsTheCli
     EXPECT_FALSE(zones::ddIsInitialised());
     EXPECT_EQ(zones::ddClockCount(), 0);
     EXPECT_TRUE(VORN::parser::lastEdgeSource.empty());
+    EXPECT_EQ(verifier::depthIndex(), -1);
+    EXPECT_EQ(sweepLineSystem->referenceCount(), 1) << "the sweep-line system is let go";
     EXPECT_EQ(search::reductionMode(), 2) << "the client's reduction option survives";
 
     // The package starts again as at the start of the process.

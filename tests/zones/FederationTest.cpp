@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "MatrixFixture.h"
@@ -13,6 +15,7 @@
 #include "ZoneAssertions.h"
 #include "zones/BoundOverflow.h"
 #include "zones/Federation.h"
+#include "zones/MinGraph.h"
 
 namespace zones {
 namespace {
@@ -155,10 +158,125 @@ TEST(Federation, RandomDifferencesCoverExactlyWhatTheListLeaves) {
     }
 }
 
+// A zone and one to three subtrahends whose constants crowd the ends of the
+// range, as the differential of the zone tests makes them.
+struct EdgeShape {
+    test::RefZone d;
+    std::vector<test::RefZone> list;
+    std::vector<Matrix> matrices;
+};
+
+EdgeShape edgeShape(int dim, uint32_t seed) {
+    test::CaseRandom random(seed);
+    EdgeShape shape{test::randomZone(random, dim, test::kEdgeRange), {}, {}};
+    for (int m = random.between(1, 3); m > 0; --m) {
+        shape.list.push_back(test::randomZone(random, dim, test::kEdgeRange));
+        Matrix e(dim);
+        e.entries = shape.list.back().toRaw();
+        shape.matrices.push_back(e);
+    }
+    return shape;
+}
+
+// The difference as the library forms it, in exact 64-bit arithmetic: each
+// member is cut along a subtrahend's minimal graph in the order of its
+// positions, a cut giving the piece outside the constraint while the
+// remainder goes on inside it. `fits` says whether every zone the library
+// must hold fits a word: every piece, and every remainder that a later cut
+// or its own return (when it lies outside the subtrahend) needs. The
+// remainder after the last cut is dropped, so its bounds do not matter.
+struct ExactDifference {
+    std::vector<test::RefZone> pieces;
+    bool fits = true;
+    // Some remainder dropped after its last cut has a bound beyond the word.
+    bool droppedBeyondWord = false;
+};
+
+test::RefBound negation(const test::RefBound& bound) { return {true, -bound.constant, !bound.strict}; }
+
+bool contradict(const test::RefBound& bound, const test::RefBound& opposite) {
+    return bound.plus(opposite).tighterThan(test::RefBound::lessEqual(0));
+}
+
+// The positions of the minimal graph of `other`, in the order the library
+// visits them.
+std::vector<std::pair<int, int>> graphOf(const Matrix& other) {
+    uint32_t bits[kMaxBitMatrixWords];
+    dbmMinimalGraph(other.data(), other.dim, bits);
+    std::vector<std::pair<int, int>> edges;
+    for (int position = 0; position < other.dim * other.dim; ++position)
+        if ((bits[position / 32] >> (position % 32)) & 1u) edges.push_back({position / other.dim, position % other.dim});
+    return edges;
+}
+
+void cutExactly(const test::RefZone& member, const test::RefZone& other, const std::vector<std::pair<int, int>>& graph,
+                ExactDifference& out) {
+    test::RefZone remainder = member;
+    bool cutBefore = false;
+    for (const auto& [r, c] : graph) {
+        const test::RefBound& bound = other.at(r, c);
+        if (!bound.tighterThan(remainder.at(r, c))) continue;
+        // A later cut reads the remainder the last one left.
+        if (cutBefore) out.fits = out.fits && remainder.fitsWord();
+        if (contradict(bound, remainder.at(c, r))) {
+            out.pieces.push_back(remainder);
+            out.fits = out.fits && remainder.fitsWord();
+            return;
+        }
+        test::RefZone piece = remainder;
+        piece.add(c, r, negation(bound));
+        piece.close();
+        out.fits = out.fits && piece.fitsWord();
+        out.pieces.push_back(piece);
+        remainder.add(r, c, bound);
+        remainder.close();
+        cutBefore = true;
+    }
+    out.droppedBeyondWord = out.droppedBeyondWord || !remainder.fitsWord();
+}
+
+ExactDifference exactDifference(const EdgeShape& shape) {
+    const int dim = shape.d.dim();
+    ExactDifference result;
+    result.pieces.push_back(shape.d);
+    for (std::size_t m = 0; m < shape.list.size() && result.fits && !result.pieces.empty(); ++m) {
+        const test::RefZone& other = shape.list[m];
+        const std::vector<std::pair<int, int>> graph = graphOf(shape.matrices[m]);
+        ExactDifference next;
+        for (const test::RefZone& member : result.pieces) {
+            // The first subtrahend is tested against the zone by the
+            // library's intersection test, later ones against each member
+            // by their graph alone.
+            const bool apart = m == 0 ? !dbmHaveIntersection(member.toRaw().data(), shape.matrices[m].data(), dim)
+                                      : std::any_of(graph.begin(), graph.end(), [&](const std::pair<int, int>& e) {
+                                            return contradict(other.at(e.first, e.second), member.at(e.second, e.first));
+                                        });
+            if (apart)
+                next.pieces.push_back(member);
+            else
+                cutExactly(member, other, graph, next);
+        }
+        next.fits = next.fits && result.fits;
+        next.droppedBeyondWord = next.droppedBeyondWord || result.droppedBeyondWord;
+        result = std::move(next);
+    }
+    return result;
+}
+
+std::vector<std::vector<raw_t>> sortedRaw(const std::vector<test::RefZone>& zones) {
+    std::vector<std::vector<raw_t>> raw;
+    for (const test::RefZone& zone : zones) raw.push_back(zone.toRaw());
+    std::sort(raw.begin(), raw.end());
+    return raw;
+}
+
 // With constants near the ends of the range a cut can need a bound no word
-// holds: the difference then throws BoundOverflow with every node back in
-// the pool; otherwise each piece is exactly closed, inside the zone and
-// outside every subtrahend and every other piece.
+// holds. Against the exact difference: the library refuses (BoundOverflow,
+// every node back in the pool) exactly the differences where a zone it must
+// hold leaves the word, and otherwise answers the exact pieces, each closed,
+// inside the zone and outside every subtrahend and every other piece. A
+// remainder that is dropped after the last cut, however far its bounds
+// reach, refuses nothing.
 TEST(Federation, DifferencesAtTheEdgeOfTheRangeAreExactOrOverflow) {
     using test::RefZone;
     const auto meet = [](const RefZone& a, const RefZone& b) {
@@ -167,46 +285,47 @@ TEST(Federation, DifferencesAtTheEdgeOfTheRangeAreExactOrOverflow) {
             for (int j = 0; j < a.dim(); ++j) both.add(i, j, b.at(i, j));
         return both.close();
     };
-    int overflows = 0;
+    int refused = 0;
+    int answered = 0;
+    int droppedBeyondWord = 0;
     for (int clocks = 2; clocks <= 8; clocks += 3) {
         const int dim = clocks + 1;
         CountedPool pool(dim);
-        for (uint32_t seed = 0; seed < 60; ++seed) {
+        for (uint32_t seed = 0; seed < 300; ++seed) {
             SCOPED_TRACE(::testing::Message() << clocks << " clocks, seed " << seed);
-            test::CaseRandom random(9000 + 100 * clocks + seed);
-            const RefZone d = test::randomZone(random, dim, test::kEdgeRange);
-            std::vector<RefZone> list;
-            std::vector<Matrix> matrices;
-            for (int m = random.between(1, 3); m > 0; --m) {
-                list.push_back(test::randomZone(random, dim, test::kEdgeRange));
-                Matrix e(dim);
-                e.entries = list.back().toRaw();
-                matrices.push_back(e);
-            }
-            const ZoneList chain(matrices, dim);
+            const EdgeShape shape = edgeShape(dim, 9000 + 100 * clocks + seed);
+            const ExactDifference exact = exactDifference(shape);
+            const ZoneList chain(shape.matrices, dim);
             int ok = -1;
             fednode_t* result = nullptr;
             try {
-                result = dbmMinusFed(d.toRaw().data(), chain.head(), dim, &ok, &pool.pool);
+                result = dbmMinusFed(shape.d.toRaw().data(), chain.head(), dim, &ok, &pool.pool);
             } catch (const BoundOverflow&) {
-                ++overflows;
+                ++refused;
+                EXPECT_FALSE(exact.fits) << "refused, though every zone of the difference fits a word";
                 continue;
             }
+            ++answered;
+            if (exact.droppedBeyondWord) ++droppedBeyondWord;
             EXPECT_EQ(ok, 1);
             std::vector<RefZone> pieces;
             for (const Matrix& piece : piecesOf(result, dim)) pieces.push_back(RefZone::fromRaw(piece.data(), dim));
             fedPoolRelease(&pool.pool, result);
+            ASSERT_TRUE(exact.fits) << "answered, though a zone of the difference leaves the word";
+            EXPECT_EQ(sortedRaw(pieces), sortedRaw(exact.pieces));
             for (std::size_t p = 0; p < pieces.size(); ++p) {
                 RefZone closed = pieces[p];
                 EXPECT_TRUE(closed.close() && closed.equalsRaw(pieces[p].toRaw().data())) << "piece " << p;
-                EXPECT_TRUE(d.includes(pieces[p])) << "piece " << p << " leaves the zone";
-                for (const RefZone& e : list) EXPECT_FALSE(meet(pieces[p], e)) << "piece " << p << " meets a subtrahend";
+                EXPECT_TRUE(shape.d.includes(pieces[p])) << "piece " << p << " leaves the zone";
+                for (const RefZone& e : shape.list) EXPECT_FALSE(meet(pieces[p], e)) << "piece " << p << " meets a subtrahend";
                 for (std::size_t q = p + 1; q < pieces.size(); ++q)
                     EXPECT_FALSE(meet(pieces[p], pieces[q])) << "pieces " << p << " and " << q << " meet";
             }
         }
     }
-    EXPECT_GT(overflows, 0) << "no cut reached past the word";
+    EXPECT_GT(refused, 0) << "no cut reached past the word";
+    EXPECT_GT(answered, refused);
+    EXPECT_GT(droppedBeyondWord, 0) << "no shape drops a remainder that leaves the word";
 }
 
 TEST(Federation, FixedDifferences) {
