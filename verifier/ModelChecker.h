@@ -147,6 +147,10 @@ private:
     SearchOutcome checkReachability(const model::TCTLExpressionHandle& formula);
     SearchOutcome checkLiveness(const model::TCTLExpressionHandle& formula);
     SearchOutcome checkLeadsTo(const model::TCTLExpressionHandle& formula);
+    // Lets the search kept for the next check point at nothing of this
+    // one: neither the sink nor the check that fed it, nor the formula.
+    // Called when a search that uses the kept one ends, whichever way.
+    void detachPipeline() noexcept;
     // A liveness or leads-to checker as both set-ups run it.
     using LivenessSearch = pipeline::CompoundFilter<model::GlobalState, std::pair<int, int>>;
     // Connects a stop sink, gives the checker its keys in order, and runs
