@@ -1,5 +1,7 @@
 #include "server/Server.h"
 
+#include <malloc.h>
+
 #include <utility>
 
 #include "model/RuntimeError.h"
@@ -54,6 +56,15 @@ void Server::installModel(std::unique_ptr<VORN::TimedAutomataSystem> system, bas
 void Server::replaceCurrentState(model::HeldState state) {
     state->setTraceIndex(currentState_->traceIndex());
     currentState_ = std::move(state);
+}
+
+void Server::releaseSpareMemory() noexcept {
+    if (currentChecker_) currentChecker_->releaseSearch();
+#ifdef __GLIBC__
+    // Free memory stays in the heap otherwise, counted against the process
+    // though no one uses it.
+    malloc_trim(0);
+#endif
 }
 
 void Server::dropModelChecker() {
