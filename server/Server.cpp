@@ -33,6 +33,7 @@ base::Handle<ModelChecker> Server::buildModelChecker(VORN::TimedAutomataSystem* 
 }
 
 void Server::adoptChecker(base::Handle<ModelChecker> checker) {
+    // The state first: without memory for it nothing has changed.
     model::HeldState initial(checker->getSystem()->initialState());
     currentChecker_ = std::move(checker);
     currentState_ = std::move(initial);
@@ -49,8 +50,9 @@ bool Server::readyModelChecker() {
 }
 
 void Server::installModel(std::unique_ptr<VORN::TimedAutomataSystem> system, base::Handle<ModelChecker> checker) {
-    currentSystem_ = std::move(system);
+    // A checker that cannot be adopted leaves the previous record current.
     adoptChecker(std::move(checker));
+    currentSystem_ = std::move(system);
 }
 
 void Server::replaceCurrentState(model::HeldState state) {

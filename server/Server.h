@@ -86,7 +86,8 @@ public:
 
     // Installs `system`, whose checker `checker` was built by
     // buildModelChecker, as the current model; the previous record is
-    // deleted. There must be no checker now.
+    // deleted. There must be no checker now. Without memory for the initial
+    // state (std::bad_alloc) nothing changes and the checker goes.
     void installModel(std::unique_ptr<VORN::TimedAutomataSystem> system, base::Handle<verifier::ModelChecker> checker);
 
     // A model checker for `system` with a copy of the options. When it cannot
