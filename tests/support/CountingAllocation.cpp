@@ -18,6 +18,8 @@ long long inUse = 0;
 // The limits; none while negative.
 long long byteLimit = -1;
 long allocationsLeft = -1;
+// Whether the refusal once allocationsLeft runs out is the only one.
+bool refuseOnce = false;
 long refused = 0;
 
 // Whether an allocation of `size` bytes passes the limit; the heap rounds
@@ -26,6 +28,7 @@ bool refusedByLimit(std::size_t size) {
     const bool overBytes = byteLimit >= 0 && inUse + static_cast<long long>(size) > byteLimit;
     const bool overCount = allocationsLeft == 0;
     if (allocationsLeft > 0) --allocationsLeft;
+    if (overCount && refuseOnce) allocationsLeft = -1;
     if (!overBytes && !overCount) return false;
     ++refused;
     return true;
@@ -91,9 +94,10 @@ long testing_support::allocationCount() { return allocations; }
 
 long long testing_support::bytesInUse() { return inUse; }
 
-testing_support::AllocationLimit::AllocationLimit(long long bytes, long allocations) {
+testing_support::AllocationLimit::AllocationLimit(long long bytes, long allocations, bool once) {
     byteLimit = bytes;
     allocationsLeft = allocations;
+    refuseOnce = once;
     refused = 0;
 }
 

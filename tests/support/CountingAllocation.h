@@ -23,11 +23,16 @@ public:
     // Refuses an allocation that would bring bytesInUse above `bytes`.
     // Memory given back makes room again, so code that releases what a
     // failed piece of work held can go on under the same limit.
-    static AllocationLimit onBytesInUse(long long bytes) { return AllocationLimit(bytes, -1); }
+    static AllocationLimit onBytesInUse(long long bytes) { return AllocationLimit(bytes, -1, false); }
     // Lets the next `allocations` allocations through and refuses every one
     // after them: trying each count in turn makes every allocation of a
     // piece of work the first to fail once.
-    static AllocationLimit afterAllocations(long allocations) { return AllocationLimit(-1, allocations); }
+    static AllocationLimit afterAllocations(long allocations) { return AllocationLimit(-1, allocations, false); }
+    // Lets the next `allocations` allocations through, refuses the one after
+    // them and lets all later ones through again: a large block that cannot
+    // be had while small ones still can, so that what the code does after
+    // the failure (building a message, say) shows.
+    static AllocationLimit onlyAfterAllocations(long allocations) { return AllocationLimit(-1, allocations, true); }
 
     ~AllocationLimit();
     AllocationLimit(const AllocationLimit&) = delete;
@@ -37,7 +42,7 @@ public:
     long refusals() const;
 
 private:
-    AllocationLimit(long long bytes, long allocations);
+    AllocationLimit(long long bytes, long allocations, bool once);
 };
 
 }  // namespace testing_support

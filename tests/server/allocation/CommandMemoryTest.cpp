@@ -162,13 +162,20 @@ TEST(CommandMemory, ATransitionReplyThatCannotGrowIsNeverSentInPart) {
     const std::string transitions = "getTransitions\n0\n.\n.\n.\n";
     const std::string initial = "getInitialState\n";
     const std::string loaded = runSession(load, {});
-    const std::string whole = runSession(load + transitions + initial, {});
+    // The second time: the first interns the transitions' edges for good.
+    const std::string once = runSession(load + transitions, {});
     const std::string initialReply = runSession(load + initial, {}).substr(loaded.size());
-    ASSERT_GT(whole.size(), loaded.size() + 200000) << "the reply is large";
-    // Room for the states, not for the reply's text.
-    const std::string output = runSession(load + transitions + initial, {"getTransitions", -1, 64 << 10});
+    ASSERT_GT(once.size(), loaded.size() + 200000) << "the reply is large";
+    // Room for everything but the reply's text.
+    const std::string output =
+        runSession(load + transitions + transitions + initial, {"getTransitions", -1, 256 << 10, 1});
     EXPECT_GT(commandRefusals, 0);
-    EXPECT_EQ(output, loaded + kOutOfMemory + initialReply);
+    // Compared without a diff, which a reply this long would make huge.
+    const std::string expected = once + kOutOfMemory + initialReply;
+    const size_t differs = std::mismatch(output.begin(), output.end(), expected.begin(), expected.end()).first -
+                           output.begin();
+    EXPECT_TRUE(output == expected) << "first difference at byte " << differs << " of " << output.size()
+                                    << ": " << output.substr(differs, 80);
 }
 
 TEST(CommandMemory, ABlockThatCannotBeReadWholeIsNeverTakenInPart) {
