@@ -97,8 +97,6 @@ public:
     // keep that memory, taken from whatever comes next, for its whole life.
     // Never throws: a smaller room that cannot be had leaves the old one.
     void freePooledBlocks() noexcept;
-    // How many blocks exist: in the pool and held elsewhere.
-    size_t blockCount() const { return blockCount_; }
     // Bytes of one block of the layout in use (0 before the first state).
     size_t blockBytes() const { return layoutFixed_ ? layout_.bytes : 0; }
 
