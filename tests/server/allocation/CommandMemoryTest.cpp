@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -234,6 +235,59 @@ TEST(CommandMemory, RunningOutOfMemoryLetsGoOfTheSearchKeptForLater) {
     const std::string output = streams.output();
     EXPECT_EQ(output.substr(output.size() - kOutOfMemory.size() - 11), kOutOfMemory + "ok\nT\n-1 0 \n");
     EXPECT_GT(bytesAtFailure - bytesAfterFailure, 1 << 20) << "the search's lists are gone";
+}
+
+// The limit that "limit" sets for all later commands, until "unlimit":
+// room for a search beyond what the server holds, far less than the chain
+// below takes.
+std::unique_ptr<AllocationLimit> sessionLimit;
+
+void limitSession(server::Server&) {
+    sessionLimit.reset(new AllocationLimit(AllocationLimit::onBytesInUse(bytesInUse() + (32 << 20))));
+}
+
+const server::CommandEntry* sessionLimitLookup(const char* text, size_t length) {
+    static const server::CommandEntry limit{"limit", 0, limitSession};
+    static const server::CommandEntry unlimit{"unlimit", 0, [](server::Server&) { sessionLimit.reset(); }};
+    const std::string name(text, length);
+    if (name == "limit") return &limit;
+    if (name == "unlimit") return &unlimit;
+    return server::lookupCommand(text, length);
+}
+
+std::string runLimitedSession(const std::string& input) {
+    Streams streams(input);
+    server::Server server(streams.channel());
+    EXPECT_EQ(server::runCommandLoop(server, sessionLimitLookup), 0);
+    sessionLimit.reset();
+    return streams.output();
+}
+
+TEST(CommandMemory, AfterASearchRanOutTheNextSmallCommandsWorkUnderTheSameLimit) {
+    // C0 counts n up a million steps in the urgent location A, then steps to
+    // E: every search for E walks the whole chain.
+    const std::string chain =
+        "<nta><declaration>int[0,1000000] n;</declaration><template><name>C</name>"
+        "<location id=\"a\"><name>A</name><urgent/></location><location id=\"e\"><name>E</name></location>"
+        "<init ref=\"a\"/><transition><source ref=\"a\"/><target ref=\"a\"/>"
+        "<label kind=\"guard\">n &lt; 1000000</label><label kind=\"assignment\">n++</label></transition>"
+        "<transition><source ref=\"a\"/><target ref=\"e\"/><label kind=\"guard\">n == 1000000</label>"
+        "</transition></template><system>C0 = C(); system C0;</system></nta>\n";
+    // A check with a trace, a syntax check and a property with a mistake.
+    const std::string small = block("modelCheck", "E<> n == 3") + block("syntaxCheck", kModel) +
+                              block("modelCheck", "E<> (n == 3");
+    for (const int trace : {0, 1, 2}) {
+        const std::string load =
+            block("setOptions", "trace " + std::to_string(trace)) + block("newXMLSystem2", chain);
+        const std::string loaded = runSession(load, {});
+        const std::string answered = runSession(load + small, {}).substr(loaded.size());
+        for (const char* property : {"E<> C0.E", "A[] !C0.E", "E[] !C0.E", "A<> C0.E", "C0.A --> C0.E"}) {
+            SCOPED_TRACE(std::string(property) + ", trace " + std::to_string(trace));
+            const std::string output =
+                runLimitedSession(load + "limit\n" + block("modelCheck", property) + small + "unlimit\n");
+            EXPECT_EQ(output, loaded + kOutOfMemory + answered);
+        }
+    }
 }
 
 TEST(ReplyBuffer, ATextThatCannotGrowIsNeverSentInPart) {
