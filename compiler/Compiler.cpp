@@ -32,6 +32,9 @@ base::Handle<System> Compiler::compile() {
         compileProgressMeasures();
         compileUpdates();
         dumpIfRequested();
+        // What is compiled from here on (the properties) goes again once
+        // nothing runs it.
+        program_->keepCodeSoFar();
     });
     return system_;
 }

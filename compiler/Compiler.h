@@ -70,6 +70,8 @@ public:
     // empty at the start (one compiled model at a time holds them; the
     // tables are left alone then). On any other failure the runtime tables
     // are emptied and the System released before the exception leaves.
+    // The program keeps the model's code for good; code compiled afterwards
+    // is transient (Program::keepCodeSoFar).
     base::Handle<model::System> compile();
 
     // The first steps of compile alone: the program, the scope tree and the

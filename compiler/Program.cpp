@@ -93,10 +93,23 @@ void Program::set(int32_t index, int32_t word) {
 
 void Program::erase(int32_t index) {
     if (index < 0 || index > size()) throw Bug("Cannot erase from %d in code of %d words", index, size());
+    if (keptWords_ != kAllKept && index < keptWords_)
+        throw Bug("Cannot erase from %d: the first %d words are kept", index, keptWords_);
     positions_.resize(static_cast<size_t>(index));
     code_.resize(static_cast<size_t>(index) + kGuardWords);
     for (int32_t guard = 0; guard < kGuardWords; ++guard) code_[static_cast<size_t>(index + guard)] = kGuardWord;
     while (!window_.empty() && window_.back() >= index) window_.pop_back();
+}
+
+void Program::keepCodeSoFar() {
+    if (keptWords_ != kAllKept) throw Bug("The kept code of a program is fixed once");
+    keptWords_ = label();
+}
+
+bool Program::dropUnusedTransientCode() {
+    if (keptWords_ == kAllKept) return true;
+    if (size() > keptWords_ && transientExpressions_ == 0) erase(keptWords_);
+    return size() == keptWords_;
 }
 
 void Program::fail(const char* message, int32_t pc) const {

@@ -166,8 +166,23 @@ public:
     // Overwrites one word (jump targets, reserved words); Bug outside the code.
     void set(int32_t index, int32_t word);
 
-    // Removes every word from the index on (index 0 to size, else Bug).
+    // Removes every word from the index on (index 0 to size, else Bug; below
+    // the kept code, see keepCodeSoFar, Bug too).
     void erase(int32_t index);
+
+    // The code so far is the model's own and stays for the program's life;
+    // code appended after it is transient: the formulas of verification
+    // requests, which a long session compiles by the thousand, each of which
+    // would otherwise stay as long as the model. Called once, when the
+    // model's code is complete; before, all code stays.
+    void keepCodeSoFar();
+    // Erases the transient code when no ProgramExpression runs any of it
+    // (the requests that compiled it are over); answers whether the program
+    // now holds only the kept code. Never call it while code is being
+    // emitted for an expression not made yet.
+    bool dropUnusedTransientCode();
+    // ProgramExpressions alive whose code is transient.
+    int32_t transientExpressions() const { return transientExpressions_; }
 
     // 0, 1 or 2; Bug "Unsupported operation" outside 0 to 34.
     static int32_t operandCount(int32_t opcode);
@@ -255,6 +270,21 @@ private:
     int32_t currentInstruction_ = 0;
     // The instructions a run without a state may still execute.
     uint64_t stepsLeft_ = UINT64_MAX;
+
+    // Words of kept code; all code is kept until keepCodeSoFar.
+    static constexpr int32_t kAllKept = INT32_MAX;
+    int32_t keptWords_ = kAllKept;
+    int32_t transientExpressions_ = 0;
+
+    // Expressions count themselves in and out, so that transient code is
+    // never erased under one.
+    friend class ProgramExpression;
+    void expressionMade(int32_t start) {
+        if (start >= keptWords_) ++transientExpressions_;
+    }
+    void expressionGone(int32_t start) {
+        if (start >= keptWords_) --transientExpressions_;
+    }
 };
 
 std::ostream& operator<<(std::ostream& out, const Program& program);
@@ -265,7 +295,10 @@ std::ostream& operator<<(std::ostream& out, const Program& program);
 class ProgramExpression : public model::Expression {
 public:
     ProgramExpression(base::Handle<Program> program, int32_t start)
-        : program_(std::move(program)), start_(start) {}
+        : program_(std::move(program)), start_(start) {
+        program_->expressionMade(start_);
+    }
+    ~ProgramExpression() override { program_->expressionGone(start_); }
 
     void accept(model::ExpressionVisitor*) override {}
     // The word the run leaves at the index HALT returns; 0 when that index

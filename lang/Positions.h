@@ -38,6 +38,11 @@ public:
     const position_entry_t& find(uint32_t position) const;
 
     size_t size() const { return entries_.size(); }
+    // Forgets the entries from the `count`-th on (none when there are no
+    // more): those of texts whose spans nothing looks up any more.
+    void truncate(size_t count) {
+        if (entries_.size() > count) entries_.resize(count);
+    }
 
 private:
     std::vector<position_entry_t> entries_;

@@ -171,6 +171,11 @@ public:
     void recordPosition(uint32_t position, uint32_t offset, uint32_t line, const std::string& path);
     // The position-table entry in force at `position` (positions_t::find).
     position_entry_t findPosition(uint32_t position) const;
+    // The number of entries in the position table, and the table cut back
+    // to `count` entries (positions_t::truncate). The scan position goes on
+    // from where it was, so positions still only grow.
+    size_t positionCount() const { return positions_.size(); }
+    void forgetPositionsFrom(size_t count) { positions_.truncate(count); }
 
     // Append an error or warning for the span [start, end). The start entry
     // is the one in force at the start; the end entry the one in force at

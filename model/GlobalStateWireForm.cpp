@@ -37,9 +37,11 @@ void writeAllBounds(std::ostream& out, const zones::region& zone, int hidden) {
 // the shown clocks; the bounds are the zone's own.
 void writeMinimalBounds(std::ostream& out, const zones::region& zone, int hidden) {
     int dim = zone.dimension();
+    // The graph's memory first: nothing that can fail lies between the
+    // copy's making and its release.
+    std::vector<uint32_t> graph(static_cast<size_t>(zones::bitMatrixWords(dim)));
     zones::region* shown = zone.clone();
     if (hidden >= 0 && hidden < dim) zones::dbmFreeClock(shown->bounds(), dim, hidden);
-    std::vector<uint32_t> graph(static_cast<size_t>(zones::bitMatrixWords(dim)));
     zones::dbmMinimalGraph(shown->bounds(), dim, graph.data());
     zones::region::destroy(shown);
     const zones::raw_t* bounds = zone.bounds();

@@ -169,6 +169,25 @@ void System::putBack(GlobalState* state) {
 #endif
 }
 
+void System::freePooledBlocks() noexcept {
+    for (GlobalState* state : pool_) {
+        if (state == nullptr) continue;
+        freeBlock(state);
+        --blockCount_;
+    }
+    pool_.clear();
+    // The pool keeps room for every block there is (see allocateState); a
+    // room the size of the search's peak is more than the few states held
+    // elsewhere need.
+    try {
+        std::vector<GlobalState*> room;
+        room.reserve(blockCount_);
+        pool_.swap(room);
+    } catch (const std::bad_alloc&) {
+        // The old room is larger, and stays.
+    }
+}
+
 void System::freeBlock(GlobalState* state) {
 #if ZELKOR_STATE_POOL_AUDIT
     if (installedAudit != nullptr) installedAudit->freeing(*this, state);

@@ -91,6 +91,12 @@ public:
     // The most recently released state, as it was released; a new block when
     // the pool is empty. Releasing a state never allocates.
     GlobalState* allocateState();
+    // Frees every block now in the pool, and the pool's own room down to
+    // what the states held elsewhere need. A search that ended by running
+    // out of memory leaves its states here; without this the model would
+    // keep that memory, taken from whatever comes next, for its whole life.
+    // Never throws: a smaller room that cannot be had leaves the old one.
+    void freePooledBlocks() noexcept;
     // Bytes of one block of the layout in use (0 before the first state).
     size_t blockBytes() const { return layoutFixed_ ? layout_.bytes : 0; }
 

@@ -44,6 +44,10 @@ int runCommandLoop(Server& server, CommandLookup lookup) {
         } catch (const InputError& error) {
             writeErrorReply(out, error.what());
         } catch (const std::bad_alloc&) {
+            // Whatever ran out left its own work behind as it unwound; what
+            // the server keeps for later goes too, so that the next command
+            // does not run out at once.
+            server.releaseSpareMemory();
             std::fprintf(out, "error\nOut of memory. See \n%s\nfor more information.\n.\n", kSupportAddress);
         } catch (const std::exception& error) {
             std::fprintf(out, "error\nCAUGHT EXCEPTION: %s\n.\n", error.what());

@@ -37,18 +37,18 @@ std::vector<std::string> clockNames() {
 
 }  // namespace
 
-void printModelNames(FILE* out, const model::System& system) {
+void printModelNames(std::ostream& out, const model::System& system) {
     printNameList(out, variableNames());
     printNameList(out, clockNames());
     for (const base::Handle<model::Process>& process : system.processes()) {
-        std::fprintf(out, "%s\n%s\n", process->name().c_str(), process->templateName().c_str());
+        out << process->name() << '\n' << process->templateName() << '\n';
         for (const auto& [parameter, argument] : process->parameters()) {
-            std::fprintf(out, "%s\n", parameter.c_str());
+            out << parameter << '\n';
             printDotStuffed(out, argument);
         }
-        std::fputs(".\n", out);
+        out << ".\n";
     }
-    std::fputs(".\n", out);
+    out << ".\n";
 }
 
 }  // namespace server

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdio>
+#include <ostream>
 
 #include "model/System.h"
 
@@ -13,6 +13,6 @@ namespace server {
 // clock left out), then per process its name, its template's name and its
 // (parameter, argument) pairs in the order the compiler recorded them, and a
 // closing ".". Reads the process-wide tables, which hold `system`'s layout.
-void printModelNames(FILE* out, const model::System& system);
+void printModelNames(std::ostream& out, const model::System& system);
 
 }  // namespace server

@@ -18,22 +18,21 @@ std::string readModelBlock(Server& server) {
     return text.str();
 }
 
-void printErrorList(FILE* out, const char* tag, const std::vector<VORN::diagnostic_t>& records) {
+void printErrorList(std::ostream& out, const char* tag, const std::vector<VORN::diagnostic_t>& records) {
     for (const VORN::diagnostic_t& record : records) {
-        std::fprintf(out, "%s\n", tag);
+        out << tag << '\n';
         printDotStuffed(out, record.startEntry.path);
-        std::fprintf(out, "%u %lld %u %lld\n", record.startEntry.line,
-                     static_cast<long long>(record.startColumn() + 1), record.endEntry.line,
-                     static_cast<long long>(record.endColumn() + 1));
+        out << record.startEntry.line << ' ' << record.startColumn() + 1 << ' ' << record.endEntry.line << ' '
+            << record.endColumn() + 1 << '\n';
         printDotStuffed(out, record.message);
     }
 }
 
-void printLoadReport(FILE* out, const VORN::TimedAutomataSystem& system) {
-    std::fputs("ok\n", out);
+void printLoadReport(std::ostream& out, const VORN::TimedAutomataSystem& system) {
+    out << "ok\n";
     printErrorList(out, "error", system.getErrors());
     printErrorList(out, "warning", system.getWarnings());
-    std::fputs(".\n", out);
+    out << ".\n";
 }
 
 bool loadForReply(FILE* out, const std::string& text, VORN::TimedAutomataSystem& system, XmlLoader loader) {

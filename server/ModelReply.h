@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,10 @@ std::string readModelBlock(Server& server);
 // Writes one entry per diagnostic: the tag line, the element path as a text
 // field, "startLine startColumn endLine endColumn" (columns counted from 1)
 // and the message as a text field.
-void printErrorList(FILE* out, const char* tag, const std::vector<VORN::diagnostic_t>& records);
+void printErrorList(std::ostream& out, const char* tag, const std::vector<VORN::diagnostic_t>& records);
 
 // The first part of every model reply: "ok", the errors, the warnings, ".".
-void printLoadReport(FILE* out, const VORN::TimedAutomataSystem& system);
+void printLoadReport(std::ostream& out, const VORN::TimedAutomataSystem& system);
 
 // Loads `text` into `system`. A load that fails as a whole (a fault in the
 // document's structure, a document that is no well-formed XML or holds a NUL

@@ -7,6 +7,7 @@
 #include "server/Commands.h"
 #include "server/ModelNames.h"
 #include "server/ModelReply.h"
+#include "server/ReplyBuffer.h"
 #include "server/Server.h"
 #include "verifier/TextFaults.h"
 
@@ -33,27 +34,28 @@ void newXMLSystem2(Server& server, XmlLoader loader) {
     FILE* out = server.io.out;
     auto system = std::make_unique<VORN::TimedAutomataSystem>();
     if (!loadForReply(out, text, *system, loader)) return;
-    if (system->errorsPresent()) {
-        // The previous model stays current, without checker until one is needed.
-        printLoadReport(out, *system);
-        std::fputs("0\n", out);
-        return;
-    }
     // Compiled before anything is written, so that a model that cannot be
     // compiled is answered with its error alone and never with "ok" first.
     // A fault the compiler finds in the model text is answered like the
-    // loader's errors, at its place.
+    // loader's errors, at its place, so the report is composed after it.
     base::Handle<verifier::ModelChecker> checker;
-    if (!answeringClientFaults(out, [&] { checker = compileRecordingTextFaults(server, *system); })) return;
+    if (!system->errorsPresent() &&
+        !answeringClientFaults(out, [&] { checker = compileRecordingTextFaults(server, *system); }))
+        return;
+    ReplyBuffer reply;
+    printLoadReport(reply.text(), *system);
     if (!checker) {
-        printLoadReport(out, *system);
-        std::fputs("0\n", out);
+        // The previous model stays current, without checker until one is needed.
+        reply << "0\n";
+        reply.sendTo(out);
         return;
     }
-    printLoadReport(out, *system);
-    std::fputs("1\n", out);
+    reply << "1\n";
+    printModelNames(reply.text(), *checker->getSystem());
+    // The model becomes current only with its reply composed: running out of
+    // memory before leaves the previous one, and is all the client hears.
     server.installModel(std::move(system), std::move(checker));
-    printModelNames(out, *server.currentChecker()->getSystem());
+    reply.sendTo(out);
 }
 
 void newXMLSystem2(Server& server) { newXMLSystem2(server, VORN::loadXmlBuffer); }

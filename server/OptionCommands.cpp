@@ -5,6 +5,7 @@
 #include "base/Version.h"
 #include "server/Commands.h"
 #include "server/ProtocolError.h"
+#include "server/ReplyBuffer.h"
 #include "server/Server.h"
 
 using verifier::Options;
@@ -167,15 +168,18 @@ void setOptions(Server& server) {
 }
 
 void getOptionsInfo(Server& server) {
-    std::fputs("ok\n", server.io.out);
-    printDotStuffed(server.io.out, kOptionsInfo);
+    ReplyBuffer reply;
+    reply << "ok\n";
+    printDotStuffed(reply.text(), kOptionsInfo);
+    reply.sendTo(server.io.out);
 }
 
 void version(Server& server) {
-    std::fputs("ok\n", server.io.out);
-    std::string text = std::string("ZELKOR version ") + base::kReleaseText + ", " + base::buildMonth() + " " +
-                       base::buildYear() + " -- server.";
-    printDotStuffed(server.io.out, text);
+    ReplyBuffer reply;
+    reply << "ok\n";
+    printDotStuffed(reply.text(), std::string("ZELKOR version ") + base::kReleaseText + ", " + base::buildMonth() +
+                                      " " + base::buildYear() + " -- server.");
+    reply.sendTo(server.io.out);
 }
 
 }  // namespace server

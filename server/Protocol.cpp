@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <new>
 
 #include "server/ProtocolError.h"
 
@@ -43,6 +44,10 @@ bool readTextBlock(FILE* in, std::ostream& sink) {
         if (std::feof(in) || std::ferror(in)) return false;
         if (oldest == '\n' && middle == '.' && newest == '\n') {
             sink.put('\n');
+            // A sink that could not grow has gone bad and dropped the rest:
+            // the block is read to its end all the same, so that none of it
+            // is taken for commands, and is not handed on cut short.
+            if (sink.bad()) throw std::bad_alloc();
             return true;
         }
         sink.put(static_cast<char>(oldest));
@@ -51,20 +56,17 @@ bool readTextBlock(FILE* in, std::ostream& sink) {
     }
 }
 
-void printDotStuffed(FILE* out, const std::string& text) {
+void printDotStuffed(std::ostream& out, const std::string& text) {
     for (char c : text) {
-        if (c == '.') std::fputc('.', out);
-        std::fputc(c, out);
+        if (c == '.') out.put('.');
+        out.put(c);
     }
-    std::fputs(".\n", out);
+    out << ".\n";
 }
 
-void printNameList(FILE* out, const std::vector<std::string>& names) {
-    for (const std::string& name : names) {
-        std::fwrite(name.data(), 1, name.size(), out);
-        std::fputc(' ', out);
-    }
-    std::fputs(".\n", out);
+void printNameList(std::ostream& out, const std::vector<std::string>& names) {
+    for (const std::string& name : names) out << name << ' ';
+    out << ".\n";
 }
 
 int readIntLine(const std::string& text) {

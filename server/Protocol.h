@@ -34,14 +34,15 @@ int readBlockChar(FILE* in);
 
 // Reads one text block (everything up to a line "."), carriage returns
 // removed, into `sink`; the text ends with the newline before the "." line.
-// False when the input ends before the terminating line.
+// False when the input ends before the terminating line. A sink that went
+// bad (out of memory) is std::bad_alloc once the whole block is read.
 bool readTextBlock(FILE* in, std::ostream& sink);
 
 // Writes `text` as a text field: every "." doubled, then "." and a newline.
-void printDotStuffed(FILE* out, const std::string& text);
+void printDotStuffed(std::ostream& out, const std::string& text);
 
 // Writes each name followed by a blank, then "." and a newline.
-void printNameList(FILE* out, const std::vector<std::string>& names);
+void printNameList(std::ostream& out, const std::vector<std::string>& names);
 
 // The conversion of an integer value: blanks skipped, optional sign, digits
 // up to the first non-digit. Throws ProtocolError "Bad integer value" when

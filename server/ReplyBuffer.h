@@ -13,6 +13,11 @@ namespace server {
 // one fwrite, behind whatever the handler wrote to the channel before, so the
 // reply keeps its order; a handler that fails before `sendTo` has written
 // nothing of it.
+//
+// A buffer that cannot grow takes no more text: the stream goes bad, as
+// streams do, and the writers' further output is lost. Such a reply is never
+// sent in part: `sendTo` then writes nothing and throws std::bad_alloc, which
+// the command loop answers with the out-of-memory reply in its place.
 class ReplyBuffer {
 public:
     std::ostream& text() { return text_; }
@@ -24,6 +29,8 @@ public:
     }
 
     // Writes everything composed so far to `out` and empties the buffer.
+    // Throws std::bad_alloc, writing nothing and keeping the buffer as it
+    // is, when part of the text could not be taken.
     void sendTo(FILE* out);
 
 private:

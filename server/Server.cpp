@@ -1,5 +1,7 @@
 #include "server/Server.h"
 
+#include <malloc.h>
+
 #include <utility>
 
 #include "model/RuntimeError.h"
@@ -31,6 +33,7 @@ base::Handle<ModelChecker> Server::buildModelChecker(VORN::TimedAutomataSystem* 
 }
 
 void Server::adoptChecker(base::Handle<ModelChecker> checker) {
+    // The state first: without memory for it nothing has changed.
     model::HeldState initial(checker->getSystem()->initialState());
     currentChecker_ = std::move(checker);
     currentState_ = std::move(initial);
@@ -47,13 +50,23 @@ bool Server::readyModelChecker() {
 }
 
 void Server::installModel(std::unique_ptr<VORN::TimedAutomataSystem> system, base::Handle<ModelChecker> checker) {
-    currentSystem_ = std::move(system);
+    // A checker that cannot be adopted leaves the previous record current.
     adoptChecker(std::move(checker));
+    currentSystem_ = std::move(system);
 }
 
 void Server::replaceCurrentState(model::HeldState state) {
     state->setTraceIndex(currentState_->traceIndex());
     currentState_ = std::move(state);
+}
+
+void Server::releaseSpareMemory() noexcept {
+    if (currentChecker_) currentChecker_->releaseSearch();
+#ifdef __GLIBC__
+    // Free memory stays in the heap otherwise, counted against the process
+    // though no one uses it.
+    malloc_trim(0);
+#endif
 }
 
 void Server::dropModelChecker() {

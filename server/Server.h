@@ -72,6 +72,13 @@ public:
     // place of the one there, whose trace index it takes over. There must be
     // a checker.
     void replaceCurrentState(model::HeldState state);
+    // After running out of memory: lets go of everything the server keeps
+    // only to be quicker later (the checker's kept search, see
+    // ModelChecker::releaseSearch) and hands the heap's free pages back to
+    // the system, so that the next command has the memory a fresh server
+    // with this model would have. The model, its checker and the current
+    // state stay.
+    void releaseSpareMemory() noexcept;
     // Lets go of the current state, then of the model checker, and with it
     // of the process-wide state of its model (verifier::ProcessState). The
     // current model record stays.
@@ -79,7 +86,8 @@ public:
 
     // Installs `system`, whose checker `checker` was built by
     // buildModelChecker, as the current model; the previous record is
-    // deleted. There must be no checker now.
+    // deleted. There must be no checker now. Without memory for the initial
+    // state (std::bad_alloc) nothing changes and the checker goes.
     void installModel(std::unique_ptr<VORN::TimedAutomataSystem> system, base::Handle<verifier::ModelChecker> checker);
 
     // A model checker for `system` with a copy of the options. When it cannot

@@ -6,6 +6,7 @@
 #include "server/Commands.h"
 #include "server/ModelReply.h"
 #include "server/Protocol.h"
+#include "server/ReplyBuffer.h"
 #include "server/Server.h"
 
 namespace server {
@@ -15,13 +16,13 @@ namespace {
 // An instance's arguments in the order its template declares the
 // parameters; parameters without an argument are left out. (The map of
 // arguments is ordered by symbol address, which differs from run to run.)
-void printArguments(FILE* out, const VORN::instantiation_t& process) {
+void printArguments(std::ostream& out, const VORN::instantiation_t& process) {
     const VORN::scope_t& parameters = process.automaton->parameters;
     for (uint32_t i = 0; i < parameters.getSize(); ++i) {
         const VORN::symbolref_t parameter = parameters.getSymbol(i);
         const auto argument = process.arguments.find(parameter);
         if (argument == process.arguments.end()) continue;
-        std::fprintf(out, "%s\n", parameter.getName().c_str());
+        out << parameter.getName() << '\n';
         printDotStuffed(out, argument->second.toString(false));
     }
 }
@@ -33,20 +34,22 @@ void syntaxCheck(Server& server, XmlLoader loader) {
     FILE* out = server.io.out;
     const auto system = std::make_unique<VORN::TimedAutomataSystem>();
     if (!loadForReply(out, text, *system, loader)) return;
-    printLoadReport(out, *system);
+    ReplyBuffer reply;
+    printLoadReport(reply.text(), *system);
     if (system->errorsPresent()) {
-        std::fputs("0\n", out);
+        reply << "0\n";
+        reply.sendTo(out);
         return;
     }
     // Where a loaded model sends its variables and clocks, a checked one has none.
-    std::fputs("1\n.\n.\n", out);
+    reply << "1\n.\n.\n";
     for (const VORN::instantiation_t& process : system->getProcesses()) {
-        std::fprintf(out, "%s\n%s\n", process.symbol.getName().c_str(),
-                     process.automaton->symbol.getName().c_str());
-        printArguments(out, process);
-        std::fputs(".\n", out);
+        reply << process.symbol.getName() << '\n' << process.automaton->symbol.getName() << '\n';
+        printArguments(reply.text(), process);
+        reply << ".\n";
     }
-    std::fputs(".\n", out);
+    reply << ".\n";
+    reply.sendTo(out);
 }
 
 void syntaxCheck(Server& server) { syntaxCheck(server, VORN::loadXmlBuffer); }

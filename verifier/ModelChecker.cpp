@@ -193,28 +193,34 @@ void ModelChecker::check(AbstractJob* job) {
 void ModelChecker::run(const search::NormalisationInfo& bounds, AbstractJob* job) {
     job_ = job;
     job->setResult(kUndecided);
+    // A search left by an exception has expanded a state only in part:
+    // continuing it would miss what that state leads to, so it goes.
     try {
         runSearch(bounds, job);
     } catch (const model::CannotEvaluateExpression& failure) {
-        abandonSearch();
+        releaseSearch();
         reportEvaluationFailure(failure);
         job->setResult(kMaybe);
     } catch (const model::ClockBoundsTooLarge& failure) {
-        abandonSearch();
+        releaseSearch();
         if (options_.reportEvaluationErrors != 0 && model::errorStream() != nullptr)
             *model::errorStream() << failure.what() << '\n';
         job->setResult(kMaybe);
     } catch (...) {
-        abandonSearch();
+        releaseSearch();
         throw;
     }
 }
 
-void ModelChecker::abandonSearch() {
-    // A search left by an exception has expanded a state only in part:
-    // continuing it would miss what that state leads to.
+void ModelChecker::releaseSearch() noexcept {
     pipeline_.reset();
-    continueSearch_ = false;
+    // The records of a search that is gone serve nothing: the traces a check
+    // hands out are copies, and the next check makes a store of its own.
+    traceStore_.reset();
+    // The search's states are back in the pool: the memory they took goes
+    // back too, or a search that ran out of memory would leave the next
+    // command none.
+    system_->freePooledBlocks();
 }
 
 void ModelChecker::reportEvaluationFailure(const model::CannotEvaluateExpression& failure) const {

@@ -98,8 +98,18 @@ public:
     // of an inexact model, liveness and leads-to properties, which this
     // build does not check yet); Bug for an invalid property type or
     // option. After any exception the checker stays usable and the next
-    // check searches afresh.
+    // check searches afresh; it holds nothing of the failed search (see
+    // releaseSearch). After a check that ends normally the search stays for
+    // a later check to continue, and the lists it registered with the job's
+    // statistics stay readable, until the next check or releaseSearch.
     void check(AbstractJob* job);
+
+    // Lets go of the search kept for a later check: its lists, its trace
+    // records and the state blocks it left in the pool, so that the checker
+    // holds no more memory than its model needs. The next check searches
+    // afresh. For a server that ran out of memory after a check (in the
+    // trace of its reply, say) as well as for a check that failed.
+    void releaseSearch() noexcept;
 
     // ---- read by tests ----
 
@@ -128,10 +138,9 @@ private:
     // The same, negated for A[] and A<>: the formula the search looks for.
     model::TCTLExpressionHandle compileSearchedFormula(AbstractJob* job);
     // Runs the check under the evaluation-failure handler; after any
-    // exception the search is dropped.
+    // exception the search is released.
     void run(const search::NormalisationInfo& bounds, AbstractJob* job);
     void runSearch(const search::NormalisationInfo& bounds, AbstractJob* job);
-    void abandonSearch();
     void reportEvaluationFailure(const model::CannotEvaluateExpression& failure) const;
     // Adds the model's bounds, decides on reuse, and otherwise stores the
     // state as the new initial state and sets up the next search. With
@@ -148,6 +157,10 @@ private:
     SearchOutcome checkReachability(const model::TCTLExpressionHandle& formula);
     SearchOutcome checkLiveness(const model::TCTLExpressionHandle& formula);
     SearchOutcome checkLeadsTo(const model::TCTLExpressionHandle& formula);
+    // Lets the search kept for the next check point at nothing of this
+    // one: neither the sink nor the check that fed it, nor the formula.
+    // Called when a search that uses the kept one ends, whichever way.
+    void detachPipeline() noexcept;
     // A liveness or leads-to checker as both set-ups run it.
     using LivenessSearch = pipeline::CompoundFilter<model::GlobalState, std::pair<int, int>>;
     // Connects a stop sink, gives the checker its keys in order, and runs

@@ -36,6 +36,12 @@ int propertyType(int kind) {
     }
 }
 
+// Erases the code of the requests that are over: none of their formulas is
+// held any more.
+void dropFinishedRequestCode(const Compiler& compiler) {
+    if (compiler.program()) compiler.program()->dropUnusedTransientCode();
+}
+
 }  // namespace
 
 PropertyBuilder::PropertyBuilder(const base::Handle<Compiler>& compiler)
@@ -43,9 +49,17 @@ PropertyBuilder::PropertyBuilder(const base::Handle<Compiler>& compiler)
       compiler_(compiler),
       errorMark_(compiler->getSystem()->getErrors().size()),
       warningMark_(compiler->getSystem()->getWarnings().size()),
-      typeChecker_(compiler->getSystem()) {}
+      positionMark_(compiler->getSystem()->positionCount()),
+      typeChecker_(compiler->getSystem()) {
+    dropFinishedRequestCode(*compiler_);
+}
 
-PropertyBuilder::~PropertyBuilder() { forgetRequestRecords(); }
+PropertyBuilder::~PropertyBuilder() {
+    forgetRequestRecords();
+    // The entries' formulas run the request's code.
+    entries_.clear();
+    dropFinishedRequestCode(*compiler_);
+}
 
 int PropertyBuilder::parse(const std::string& text) {
     clear();
@@ -66,6 +80,7 @@ void PropertyBuilder::forgetRequestRecords() {
     std::vector<VORN::diagnostic_t>& warnings = system_->getWarnings();
     if (errors.size() > errorMark_) errors.resize(errorMark_);
     if (warnings.size() > warningMark_) warnings.resize(warningMark_);
+    system_->forgetPositionsFrom(positionMark_);
 }
 
 void PropertyBuilder::property(int kind) {

@@ -9,7 +9,10 @@
 // record's error and warning lists when it is made, judges its properties
 // only by what was recorded after the mark, and takes those records out
 // again (forgetRequestRecords, and at the latest when it is destroyed), so
-// that the record is as it was after loading.
+// that the record is as it was after loading. The same goes for the
+// request's entries in the record's position table and, once no formula of
+// it is held any more, for its code in the program: a model that is checked
+// for hours keeps the size it had after loading.
 
 #include <cstddef>
 #include <string>
@@ -33,10 +36,12 @@ class PropertyBuilder : public VORN::ExpressionBuilder, public base::Object {
 public:
     // Over the compiler's model record. The marks are taken before the
     // embedded type checker types the before- and after-updates (which may
-    // record findings of their own).
+    // record findings of their own). Code of earlier requests that nothing
+    // runs any more is erased first.
     explicit PropertyBuilder(const base::Handle<compiler::Compiler>& compiler);
     // Takes the request's records out of the model record, as
-    // forgetRequestRecords does.
+    // forgetRequestRecords does, and erases the request's code when none of
+    // its formulas is held any more (the caller lets them go first).
     ~PropertyBuilder() override;
 
     // Clears the entries, then parses the text as a list of properties;
@@ -62,8 +67,8 @@ public:
     // The first of them; null when there is none.
     const VORN::diagnostic_t* firstRequestError() const;
 
-    // Cuts the model record's error and warning lists back to their length
-    // at the mark. Safe to call more than once.
+    // Cuts the model record's error and warning lists and its position
+    // table back to their length at the mark. Safe to call more than once.
     void forgetRequestRecords();
 
     // The grammar's end-of-property callback (kind 60 E<>, 61 E[], 62 A<>,
@@ -78,6 +83,7 @@ private:
     base::Handle<compiler::Compiler> compiler_;
     size_t errorMark_;
     size_t warningMark_;
+    size_t positionMark_;
     std::vector<PropertyEntry> entries_;
     VORN::TypeChecker typeChecker_;
 };

@@ -39,19 +39,20 @@ void ModelChecker::makeCollection() {
         base::setOption(*pipeline_, keys::STATISTICS, statistics);
 }
 
+void ModelChecker::detachPipeline() noexcept {
+    if (!pipeline_) return;
+    pipeline_->connect(nullptr);
+    // The formula's code goes with the request that compiled it (see
+    // PropertyBuilder); the next check gives the search its own.
+    base::setOption(*pipeline_, search::keys::EXPRESSION, nullptr);
+}
+
 SearchOutcome ModelChecker::checkReachability(const model::TCTLExpressionHandle& formula) {
     namespace keys = search::keys;
     makeCollection();
     std::unique_ptr<StopSink> sink = makeEndSink(options_.trace, *pipeline_, costFunction_);
     pipeline_->connect(sink.get());
-    // The pipeline must not keep pointing at the sink once the sink goes,
-    // whichever way this function is left.
-    struct Disconnect {
-        search::ReachabilityFilter* pipeline;
-        ~Disconnect() {
-            if (pipeline != nullptr) pipeline->connect(nullptr);
-        }
-    } disconnect{pipeline_.get()};
+    base::ScopeExit detach([this] { detachPipeline(); });
 
     base::setOption(*pipeline_, keys::EXPRESSION, formula.get());
     base::setOption(*pipeline_, keys::PRUNING, pruneCost_);
@@ -85,11 +86,8 @@ SearchOutcome ModelChecker::checkLiveness(const model::TCTLExpressionHandle& for
 SearchOutcome ModelChecker::checkLeadsTo(const model::TCTLExpressionHandle& formula) {
     makeCollection();
     std::unique_ptr<LeadsToChecker> checker = makeLeadsToChecker(*pipeline_, *registry_);
-    // The reachability search outlives the checker it feeds: it must not
-    // keep pointing at it, whichever way this function is left.
-    base::ScopeExit disconnect([this] {
-        if (pipeline_) pipeline_->connect(nullptr);
-    });
+    // The reachability search outlives the checker it feeds.
+    base::ScopeExit detach([this] { detachPipeline(); });
     SearchOutcome outcome = runLivenessSearch(*checker, formula, continueSearch_ ? nullptr : initialState_);
     // The property holds when no counterexample reached the sink.
     outcome.found = !outcome.found;

@@ -26,12 +26,15 @@ void* allocateZeroedBlock(std::size_t bytes) {
     const std::size_t total = bytes + sizeof(Header);
     if (total < bytes) throw std::bad_alloc();
     void* base = nullptr;
-    const bool mapped = total >= kMappedFrom;
-    if (mapped) {
+    bool mapped = false;
+    if (total >= kMappedFrom) {
         // Anonymous pages read as zero and take memory when first written.
         base = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (base == MAP_FAILED) throw std::bad_alloc();
-    } else {
+        mapped = base != MAP_FAILED;
+    }
+    if (!mapped) {
+        // Also where no mapping can be had: under a limit of address space,
+        // the heap may still hold memory that an earlier search gave back.
         base = std::calloc(1, total);
         if (base == nullptr) throw std::bad_alloc();
     }

@@ -1,7 +1,6 @@
 #include "lang/parser/ParserState.h"
 
-#include <algorithm>
-#include <cstdlib>
+#include <new>
 
 #include "lang/parser/SourcePositions.h"
 #include "lang/parser/Tokens.h"
@@ -40,22 +39,12 @@ void ParserState::reportSyntaxError(const char* message) {
     builder.reportError(message);
 }
 
-void* ParserState::allocateStack(size_t bytes) noexcept {
-    void* block = std::malloc(bytes);
-    if (block == nullptr) return nullptr;
-    try {
-        stackBlocks_.push_back(block);
-    } catch (...) {
-        std::free(block);
-        return nullptr;
-    }
+void* ParserState::allocateStack(size_t bytes) {
+    void* block = memory.allocate(bytes);
+    if (block == nullptr) throw std::bad_alloc();
     return block;
 }
 
-void ParserState::freeStack(void* block) noexcept {
-    auto it = std::find(stackBlocks_.begin(), stackBlocks_.end(), block);
-    if (it != stackBlocks_.end()) stackBlocks_.erase(it);
-    std::free(block);
-}
+void ParserState::freeStack(void* block) noexcept { ParseMemory::release(block); }
 
 }  // namespace VORN::parser

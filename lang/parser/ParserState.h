@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "lang/ParserBuilder.h"
+#include "lang/parser/ParseMemory.h"
 #include "lang/parser/ParserValue.h"
 #include "lang/parser/TextStore.h"
 
@@ -20,7 +20,7 @@ namespace VORN::parser {
 class ParserState {
 public:
     explicit ParserState(ParserBuilder& builder);
-    // Deletes the input, the scanner and every stack block still held.
+    // Deletes the input, the scanner and every block of memory still held.
     ~ParserState();
     ParserState(const ParserState&) = delete;
     ParserState& operator=(const ParserState&) = delete;
@@ -55,7 +55,8 @@ public:
 
     // Memory of the parser's stacks once they outgrow their initial room,
     // held here so that an exception leaving the parser does not leak it.
-    void* allocateStack(size_t bytes) noexcept;
+    // No memory for a stack is std::bad_alloc, never a full stack.
+    void* allocateStack(size_t bytes);
     void freeStack(void* block) noexcept;
 
     ParserBuilder& builder;
@@ -71,13 +72,14 @@ public:
     // In a comment, runs of plain characters are one lexeme; an unclosed
     // comment is reported at its last character.
     bool lastCommentLexemeWasRun = false;
+    // The scanner's memory and the parser's stacks.
+    ParseMemory memory;
 
 private:
     // A fresh scanner in its normal start condition, without input.
     void restartScanner();
 
-    void* scanner_ = nullptr;  // the scanner generator's own state
-    std::vector<void*> stackBlocks_;
+    void* scanner_ = nullptr;  // the scanner generator's own state; null when none could be made
 };
 
 }  // namespace VORN::parser

@@ -222,6 +222,32 @@ TEST(Machine, NestedCallsReturnToTheCallerWithItsFrame) {
     EXPECT_EQ(stackWords(*program, program->run(model.state, 0)), std::vector<int32_t>{48});
 }
 
+TEST(Machine, TransientCodeGoesOnceNoExpressionRunsIt) {
+    TestModel model;
+    base::Handle<Program> program = model.program(false);
+    const int32_t modelCode = emitAll(*program, {{O::PUSH, 2}, {O::HALT}});
+    base::Handle<ProgramExpression> guard(new ProgramExpression(program, modelCode));
+    program->keepCodeSoFar();
+    const int32_t kept = program->size();
+    EXPECT_TRUE(program->dropUnusedTransientCode()) << "nothing transient yet";
+
+    // Two requests' formulas; the first one's code cannot go while the second
+    // one's, laid out after it, still runs.
+    base::Handle<ProgramExpression> first(new ProgramExpression(program, emitAll(*program, {{O::PUSH, 5}, {O::HALT}})));
+    base::Handle<ProgramExpression> second(new ProgramExpression(program, emitAll(*program, {{O::PUSH, 7}, {O::HALT}})));
+    first.reset();
+    EXPECT_FALSE(program->dropUnusedTransientCode());
+    EXPECT_EQ(second->evaluate(model.state), 7);
+    EXPECT_EQ(program->transientExpressions(), 1);
+    second.reset();
+    EXPECT_TRUE(program->dropUnusedTransientCode());
+    EXPECT_EQ(program->size(), kept);
+    EXPECT_EQ(guard->evaluate(model.state), 2);
+
+    EXPECT_THROW(program->erase(kept - 1), Bug);
+    EXPECT_THROW(program->keepCodeSoFar(), Bug);
+}
+
 TEST(Machine, ProgramExpressionAnswersTheResultOrZero) {
     TestModel model;
     base::Handle<Program> program = model.program(false);

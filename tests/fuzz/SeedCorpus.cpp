@@ -308,6 +308,9 @@ std::vector<SourceLiteral> stringLiterals(const std::string& source) {
 std::vector<Seed> protocolSeeds(const fs::path& sourceDir) {
     std::vector<Seed> seeds;
     for (const fs::path& file : filesIn(sourceDir / "tests/server/sessions", ".in")) {
+        // A session run under a memory limit searches until the limit ends
+        // it: without the limit, for minutes and gigabytes.
+        if (fs::exists(fs::path(file).replace_extension(".limit"))) continue;
         seeds.push_back({file.filename().string(), readFile(file)});
     }
     addFilesOf(seeds, sourceDir / "tests/fuzz/seeds/protocol");

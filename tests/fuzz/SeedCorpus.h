@@ -15,8 +15,9 @@ struct Seed {
     std::string bytes;  // the input as the harness takes it
 };
 
-// The client side of every protocol session (tests/server/sessions/*.in),
-// with the files under tests/fuzz/seeds/protocol/.
+// The client side of every protocol session (tests/server/sessions/*.in)
+// but those run under a memory limit (NAME.limit), with the files under
+// tests/fuzz/seeds/protocol/.
 std::vector<Seed> protocolSeeds(const std::filesystem::path& sourceDir);
 
 // Every model document of the tests: the blocks of the model commands in

@@ -23,19 +23,19 @@ TEST(PrintDotStuffed, DoublesEveryDotAndEndsTheField) {
         const char* wire;
     } cases[] = {{"1.0", "1..0.\n"}, {"", ".\n"}, {"a.b\n.", "a..b\n...\n"}, {"plain", "plain.\n"}};
     for (const Case& c : cases) {
-        Streams streams("");
-        server::printDotStuffed(streams.out, c.text);
-        EXPECT_EQ(streams.output(), c.wire) << c.text;
+        std::ostringstream out;
+        server::printDotStuffed(out, c.text);
+        EXPECT_EQ(out.str(), c.wire) << c.text;
     }
 }
 
 TEST(PrintNameList, EachNameThenABlankThenTheDot) {
-    Streams two("");
-    server::printNameList(two.out, {"x", "y.z"});
-    EXPECT_EQ(two.output(), "x y.z .\n");
-    Streams none("");
-    server::printNameList(none.out, {});
-    EXPECT_EQ(none.output(), ".\n");
+    std::ostringstream two;
+    server::printNameList(two, {"x", "y.z"});
+    EXPECT_EQ(two.str(), "x y.z .\n");
+    std::ostringstream none;
+    server::printNameList(none, {});
+    EXPECT_EQ(none.str(), ".\n");
 }
 
 TEST(ReadTextBlock, CollectsTextUpToTheDotLine) {

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,25 @@ namespace server_test {
 
 // How long a server may take for one run before it is killed.
 inline constexpr std::chrono::seconds kServerTimeLimit{60};
+
+// Whether a server can run under an address-space limit in this build:
+// AddressSanitizer reserves terabytes of address space for its shadow
+// memory, far beyond any limit a test sets.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSpaceLimitsWork = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSpaceLimitsWork = false;
+#else
+inline constexpr bool kAddressSpaceLimitsWork = true;
+#endif
+#else
+inline constexpr bool kAddressSpaceLimitsWork = true;
+#endif
+// Why a test that needs such a limit skips itself in that build.
+inline constexpr const char* kNoAddressSpaceLimits =
+    "an address-space limit leaves no room for AddressSanitizer's shadow memory; the allocation tests "
+    "(tests/server/allocation, tests/verifier/allocation) run these faults in-process in this build";
 
 struct ServerRun {
     std::string output;
@@ -83,10 +103,12 @@ inline int exitStatus(int waitStatus) {
 
 // Starts the server at `serverPath` with `settings` added to its
 // environment, writes `input` to it while collecting its output, and waits
-// for it to end. A server that has not ended within `limit` is killed.
+// for it to end. A server that has not ended within `limit` is killed. With
+// `addressSpace` above 0 the server runs with at most that many bytes of
+// address space (RLIMIT_AS), as under `ulimit -v`.
 inline ServerRun runServer(const std::string& serverPath, const std::string& input,
                            const std::vector<std::string>& settings = {},
-                           std::chrono::milliseconds limit = kServerTimeLimit) {
+                           std::chrono::milliseconds limit = kServerTimeLimit, rlim_t addressSpace = 0) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + limit;
     // A server that stops reading early must not kill the driver.
@@ -115,6 +137,10 @@ inline ServerRun runServer(const std::string& serverPath, const std::string& inp
     }
     const pid_t pid = fork();
     if (pid == 0) {
+        if (addressSpace > 0) {
+            const rlimit bound{addressSpace, addressSpace};
+            if (setrlimit(RLIMIT_AS, &bound) != 0) _exit(126);
+        }
         dup2(toChild[0], STDIN_FILENO);
         dup2(fromChild[1], STDOUT_FILENO);
         dup2(fileno(errors), STDERR_FILENO);

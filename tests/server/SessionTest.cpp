@@ -2,7 +2,8 @@
 // server process, whose whole output must equal NAME.out byte for byte and
 // whose exit status must equal NAME.status (0 when that file is absent).
 // NAME.env, when present, adds its VARIABLE=VALUE lines to the server's
-// environment. A server that has not ended within the time limit of
+// environment; NAME.limit, when present, holds the MiB of address space the
+// server runs with (RLIMIT_AS, as under `ulimit -v`). A server that has not ended within the time limit of
 // ServerProcess.h is killed and fails its session, and so does one that
 // writes anything to standard error.
 // In NAME.out the tokens ${RELEASE}, ${MONTH} and ${YEAR} stand for the
@@ -50,6 +51,11 @@ class Session : public testing::TestWithParam<std::string> {};
 
 TEST_P(Session, RepliesByteForByte) {
     fs::path base = fs::path(ZELKOR_SESSIONS_DIR) / GetParam();
+    rlim_t addressSpace = 0;
+    if (fs::exists(base.string() + ".limit")) {
+        if (!server_test::kAddressSpaceLimitsWork) GTEST_SKIP() << server_test::kNoAddressSpaceLimits;
+        addressSpace = static_cast<rlim_t>(std::stoll(readFile(base.string() + ".limit"))) << 20;
+    }
     std::string expected = readFile(base.string() + ".out");
     std::string release = base::kReleaseText;
     replaceAll(release, ".", "..");
@@ -62,8 +68,8 @@ TEST_P(Session, RepliesByteForByte) {
     std::vector<std::string> settings;
     if (fs::exists(base.string() + ".env")) settings = server_test::readEnvironmentFile(base.string() + ".env");
 
-    server_test::ServerRun result =
-        server_test::runServer(ZELKOR_SERVER_PATH, readFile(base.string() + ".in"), settings);
+    server_test::ServerRun result = server_test::runServer(ZELKOR_SERVER_PATH, readFile(base.string() + ".in"),
+                                                           settings, server_test::kServerTimeLimit, addressSpace);
     EXPECT_FALSE(result.timedOut) << "the server had not ended after " << server_test::kServerTimeLimit.count()
                                   << " s and was killed";
     EXPECT_EQ(result.output, expected);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -163,9 +164,9 @@ TEST(ErrorList, WritesTagPathPositionsAndMessage) {
     system.recordPosition(7, 7, 2, "/nta/template[1].x");
     system.recordError(2, 9, "a.b");
     system.recordError(7, 8, "");
-    Streams streams("");
-    server::printErrorList(streams.channel().out, "warning", system.getErrors());
-    EXPECT_EQ(streams.output(),
+    std::ostringstream out;
+    server::printErrorList(out, "warning", system.getErrors());
+    EXPECT_EQ(out.str(),
               "warning\n/nta/template[1]..x.\n1 3 2 3\na..b.\n"
               "warning\n/nta/template[1]..x.\n2 1 2 2\n.\n");
 }

@@ -67,6 +67,9 @@ CheckedModel::~CheckedModel() {
 }
 
 std::string CheckedModel::check(const std::string& property) {
+    // As the server does: nothing of the last request is held when the next
+    // starts, so its code can go.
+    job_.reset();
     base::Handle<verifier::PropertyBuilder> builder = checker->getPropertyBuilder();
     builder->parse(property);
     if (const VORN::diagnostic_t* error = builder->firstRequestError(); error != nullptr) return error->message;

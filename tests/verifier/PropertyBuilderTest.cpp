@@ -132,6 +132,16 @@ TEST(PropertyBuilder, ARequestIsJudgedByItsOwnFindingsAndLeavesTheRecordAsLoaded
         EXPECT_EQ(model.check("E<> P.B"), "T") << "after " << c.text;
     }
 
+    // Nor do the positions of a request's text stay, mistaken or not.
+    const size_t positions = model.record->positionCount();
+    for (const char* text : {"E<> P.B\nA[] i <= 1\n", "E<> (P.B"}) {
+        base::Handle<verifier::PropertyBuilder> builder = model.checker->getPropertyBuilder();
+        builder->parse(text);
+        EXPECT_GT(model.record->positionCount(), positions) << text;
+        builder.reset();
+        EXPECT_EQ(model.record->positionCount(), positions) << text;
+    }
+
     // Taking the records back early is safe, and a second time changes
     // nothing.
     base::Handle<verifier::PropertyBuilder> builder = model.checker->getPropertyBuilder();
