@@ -39,14 +39,16 @@ private:
     base::Handle<model::System> system_;
 };
 
-// Reports a state with a part from which no enabled transition can be taken,
-// neither at once nor after waiting, and from which waiting never leaves φ.
-// An enabled transition whose guards test no clock settles the test at once
-// (no zone work); the others are followed through a successor filter of the
-// detector's own, and the valuations of the state that lead into each
-// successor (and, where time may pass, those that wait into it) are taken
-// away from the blocked part, as are those that wait into a part where φ
-// fails. The diagrams are checked: one too large for the package is the
+// Reports a state with a part from which no transition can be taken, neither
+// at once nor after any wait the invariants allow, and from which waiting
+// never leaves φ. The state may be cut short of where waiting leads (by a
+// clause of φ): the transitions are those enabled in the zone it waits
+// into, not only in its own. An enabled transition whose guards test no
+// clock settles the test at once (no zone work); the others are followed
+// through a successor filter of the detector's own, and the valuations of
+// the state that lead into each successor (and, where time may pass, those
+// that wait into it) are taken away from the blocked part, as are those
+// that wait into a part where φ fails. The diagrams are checked: one too large for the package is the
 // RuntimeError "Deadlock check needs a clock difference diagram that is too
 // large".
 //
