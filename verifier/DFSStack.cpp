@@ -71,8 +71,21 @@ void DFSStack::freeNode(Node* node) {
 
 GlobalState* DFSStack::topState() const { return top_ != nullptr ? top_->state : nullptr; }
 
+void DFSStack::leavePath(Node* node) {
+    table_.remove(&node->link);
+    node->onPath = false;
+}
+
+void DFSStack::joinPath(Node* node) {
+    table_.insert(&node->link);
+    node->onPath = true;
+}
+
 bool DFSStack::put(search::TransitionItem* item) {
     HeldState state(item->first);
+    // The state on top came from the same transition as this one: it is no
+    // step of this one's path.
+    if (successorsFrom_ >= 0 && depth_ > successorsFrom_ && top_->onPath) leavePath(top_);
     const uint32_t hash = search::hashDiscretePart(*state, locationWords_).whole;
     for (IntrusiveHashTable::Node* link = table_.chain(hash); link != nullptr; link = link->next) {
         if (link->hash != hash) continue;
@@ -91,7 +104,7 @@ bool DFSStack::put(search::TransitionItem* item) {
     node->state = state.handOver();
     node->edges = item->second;
     node->below = top_;
-    table_.insert(&node->link);
+    joinPath(node);
     top_ = node;
     ++depth_;
     ++pushes_;
@@ -103,7 +116,10 @@ GlobalState* DFSStack::unlinkTop() {
     Node* node = top_;
     top_ = node->below;
     --depth_;
-    table_.remove(&node->link);
+    // Back at the state whose successors were put (or below it): what is
+    // put next follows the path again.
+    if (depth_ <= successorsFrom_) successorsFrom_ = -1;
+    if (node->onPath) table_.remove(&node->link);
     GlobalState* state = node->state;
     freeNode(node);
     return state;
@@ -112,10 +128,13 @@ GlobalState* DFSStack::unlinkTop() {
 void DFSStack::pop() {
     HeldState state(unlinkTop());
     if (passed_ != nullptr) passed_->add(state.get());
+    // The search backs up to the state below, which the path now ends in.
+    if (top_ != nullptr && !top_->onPath) joinPath(top_);
 }
 
 void DFSStack::clear() {
     while (top_ != nullptr) unlinkTop()->release();
+    successorsFrom_ = -1;
 }
 
 zones::region* DFSStack::scratchZone(size_t index, int dim) {
@@ -152,6 +171,7 @@ bool DFSStack::closesCycle(Node* node, GlobalState* state, ConstEdgeArray edges)
     entries_.clear();
     entries_.push_back(CycleEntry{edges, state, first, search::timeMayPass(*state)});
     for (Node* m = top_; m != node; m = m->below) {
+        if (!m->onPath) continue;
         zones::region* z = scratchZone(entries_.size(), dim);
         const CycleEntry& last = entries_.back();
         *z = *last.zone;

@@ -28,6 +28,16 @@ namespace verifier {
 // the hash of their discrete part, and only those whose zones meet the new
 // one are tested.
 //
+// A state put is a successor of the state on top, unless `beginSuccessors`
+// said otherwise: one transition may give several states (time passing
+// after it through the clauses of a formula), which are put one after
+// another, each a successor of the state that was on top at
+// `beginSuccessors` and of none of the others. So the stack is not the path
+// itself: a state put after another of the same transition takes that one
+// off the path, and the cycle test neither closes with it nor goes round
+// through it; the one left below rejoins the path when the search backs up
+// to it.
+//
 // Keys: keys::SYSTEM (kept counted, for pre-images), keys::PASSEDLIST (not
 // owned; popped states are added to it).
 class DFSStack : public pipeline::AbstractFilter<search::TransitionItem, std::pair<int, int>> {
@@ -40,8 +50,14 @@ public:
     void setProperty(const char* key, const void* value) override;
     bool put(search::TransitionItem* item) override;
 
+    // The states put from now on are successors of the state on top (start
+    // states, on an empty stack), each by the transition it is put with,
+    // until the stack is popped back to that state or this is called again.
+    void beginSuccessors() { successorsFrom_ = depth_; }
+
     // Takes the top node off: its state is added to the passed list and goes
-    // back to its pool. Throws Bug on an empty stack.
+    // back to its pool, and the state below ends the path again. Throws Bug
+    // on an empty stack.
     void pop();
     // Gives every state back to its pool, without adding it to the passed
     // list.
@@ -61,6 +77,9 @@ private:
         model::GlobalState* state;
         model::ConstEdgeArray edges;
         Node* below;
+        // Whether the node is on the current path, and so in the table: a
+        // node put after it for the same transition takes it off.
+        bool onPath;
     };
     // One zone on the way round a cycle, newest first.
     struct CycleEntry {
@@ -84,10 +103,16 @@ private:
     void freeNode(Node* node);
     // Unlinks the top node and answers its state, which the caller now owns.
     model::GlobalState* unlinkTop();
+    void leavePath(Node* node);
+    void joinPath(Node* node);
 
     model::IntrusiveHashTable table_{12};
     Node* top_ = nullptr;
     int depth_ = 0;
+    // The depth of the state whose successors are being put (every node
+    // above it came from the same transition), or -1 when each state put
+    // follows the one on top.
+    int successorsFrom_ = -1;
     base::Handle<model::System> system_;
     search::PassedList* passed_ = nullptr;
 

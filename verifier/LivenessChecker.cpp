@@ -113,6 +113,7 @@ bool LivenessChecker::put(GlobalState* start) {
 
 void LivenessChecker::explore(GlobalState* start) {
     search::TransitionItem first{start->copy(), search::emptyEdgeArray()};
+    stack_->beginSuccessors();
     delay_->put(&first);
     while (!stop_) {
 #ifdef ZELKOR_FUZZING
@@ -129,6 +130,9 @@ void LivenessChecker::explore(GlobalState* start) {
         // fault (DFSStack::pop says so).
         while (stack_->topState() != pair.first) stack_->pop();
         search::TransitionItem next{pair.first->copy(), pair.second};
+        // The delay filter may give several states for this transition:
+        // each follows the source, none the other.
+        stack_->beginSuccessors();
         successors_->put(&next);
     }
     stack_->clear();

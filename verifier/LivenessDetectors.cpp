@@ -137,6 +137,14 @@ bool DeadlockDetector::isDeadlocked(GlobalState* state) {
     if (mayDelay()) {
         delayed->delay();
         delayed->applyInvariants();
+        // A guard offers its edge only where it meets the zone, and the
+        // state may stop short of where waiting leads (at a clause of the
+        // formula, or where the formula ends): an edge met only after
+        // waiting is taken from here too, so the edges are those of the
+        // zone waiting reaches. (An edge whose guards test no clock was
+        // offered in the state already.)
+        guarded_.clear();
+        if (transitions_->put(delayed.get())) return false;
     }
     // Nothing of the state lies within its invariants: all of it is stuck.
     if (search::hasEmptyMark(delayed->zone())) return true;

@@ -40,14 +40,17 @@ private:
     base::Handle<model::System> system_;
 };
 
-// Reports a state with a part from which no enabled transition can be taken,
-// neither at once nor after waiting, and from which waiting never leaves φ.
-// An enabled transition whose guards test no clock settles the test at once
-// (no zone work); the others are followed through a successor filter of the
-// detector's own from the state delayed within its invariants, and the
-// pre-images of their successors, and the parts of the delayed state where
-// φ fails, are what waiting may reach: the state has a blocked part when
-// some valuation reaches none of them (search::DeadlockedZones).
+// Reports a state with a part from which no transition can be taken, neither
+// at once nor after any wait the invariants allow, and from which waiting
+// never leaves φ. The state may be cut short of where waiting leads (by a
+// clause of φ): the transitions are those enabled in the zone it waits
+// into, not only in its own. An enabled transition whose guards test no
+// clock settles the test at once (no zone work); the others are followed
+// through a successor filter of the detector's own from the state delayed
+// within its invariants, and the pre-images of their successors, and the
+// parts of the delayed state where φ fails, are what waiting may reach: the
+// state has a blocked part when some valuation reaches none of them
+// (search::DeadlockedZones).
 //
 // Keys: every key goes to the transition and successor filters; then
 // keys::SYSTEM (kept counted, for pre-images) and keys::EXPRESSION (its

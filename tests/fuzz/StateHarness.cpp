@@ -219,7 +219,9 @@ std::vector<std::string> stateModelFiles() {
         "tests/server/corpus/handshake.xml",         "tests/server/corpus/reset_loop.xml",
         "tests/server/corpus/slow_and_fast_route.xml", "tests/server/corpus/timed_mutex_broken.xml",
         "tests/server/corpus/two_routes.xml",        "tests/server/corpus/opposite_progress.xml",
-        "tests/server/corpus/crossing_progress.xml",
+        "tests/server/corpus/crossing_progress.xml",       "tests/server/corpus/committed_urgent_loop.xml",
+        "tests/server/corpus/free_reset_loop.xml",         "tests/server/corpus/invariant_chain.xml",
+        "tests/server/corpus/two_clock_loop.xml",
     };
 }
 

@@ -248,6 +248,54 @@ TEST_F(LivenessTest, DeadlockDetectionMakesNoDiagram) {
     std::fclose(diagnostics);
 }
 
+// One transition that gives several states (time passing after it through
+// the clauses of a formula) puts them one after another; each follows the
+// state the transition left, none follows the other. Here A -> B gives B
+// with x >= 5 and B with any x, which covers it: no cycle between the two.
+// B -> A on 1 <= x <= 2, resetting x, then closes the cycle A, B, A through
+// the second only (B with x >= 5 cannot take that edge); B's self-loop
+// closes one with the first once the search backs up to it.
+TEST_F(LivenessTest, StatesOfOneTransitionAreNoPathOfEachOther) {
+    build([](fixtures::ProcessSpec& p) {
+        p.location("A");
+        p.location("B");
+        p.edge(kA, kB);
+        p.edge(kB, kA)
+            .clockGuard(clockConstraints({xAtLeast(1), xAtMost(2)}))
+            .update(fixtures::resetClock(1, 0))
+            .resetting({1});
+        p.edge(kB, kB);
+    });
+    RecordedStack recorded(system.get());
+    verifier::DFSStack& stack = recorded.stack;
+    const auto& edges = system->processes()[0]->getEdges();
+    const Edge* aToB[] = {edges[0].get(), nullptr};
+    const Edge* bToA[] = {edges[1].get(), nullptr};
+    const Edge* bToB[] = {edges[2].get(), nullptr};
+    const auto put = [&](int local, const std::vector<zones::constraint_t>& zone, ConstEdgeArray taken, int index) {
+        search::TransitionItem item{state(local, zone), taken};
+        item.first->setTraceIndex(index);
+        return stack.put(&item);
+    };
+    stack.beginSuccessors();
+    EXPECT_TRUE(put(kA, xBetween(0, 3), search::emptyEdgeArray(), 0));
+    stack.beginSuccessors();
+    EXPECT_TRUE(put(kB, {xAtLeast(5)}, internEdgeArray(aToB), 1));
+    EXPECT_TRUE(put(kB, {}, internEdgeArray(aToB), 2));
+    EXPECT_EQ(recorded.reported, Pairs{});
+    EXPECT_EQ(stack.cycleTests(), 0);
+    stack.beginSuccessors();
+    EXPECT_FALSE(put(kA, xBetween(0, 2), internEdgeArray(bToA), 3));
+    EXPECT_EQ(recorded.reported, (Pairs{{0, 3}}));
+
+    stack.pop();
+    stack.beginSuccessors();
+    EXPECT_FALSE(put(kB, {xAtLeast(5)}, internEdgeArray(bToB), 4));
+    EXPECT_EQ(recorded.reported, (Pairs{{0, 3}, {1, 4}}));
+    EXPECT_EQ(stack.depth(), 2);
+    stack.clear();
+}
+
 // p --> q over the small model, with the reachability search of the model
 // checker feeding the liveness checker.
 class LeadsToTest : public LivenessTest {

@@ -35,6 +35,14 @@ TCTLExpressionHandle clock(std::vector<zones::constraint_t> constraints) {
 }
 TCTLExpressionHandle either(TCTLExpressionHandle a, TCTLExpressionHandle b) { return new OrExpr(a, b); }
 
+// The discrete part of a compiled guard with a clock constraint: the edge is
+// offered only where the state's zone meets the constraint.
+ExpressionHandle offeredWhereMet(zones::constraint_t constraint) {
+    return fixtures::expressionOf([constraint](PublicState* s) {
+        return s->globalState()->mayHold(constraint.i, constraint.j, constraint.bound) ? 1 : 0;
+    });
+}
+
 // The delay filters and detectors, put states directly.
 class LivenessFiltersTest : public LivenessTest {
 protected:
@@ -247,6 +255,14 @@ TEST_F(LivenessFiltersTest, DetectorsRecogniseTheEndsOfFiniteRuns) {
              p.edge(0, 0).clockGuard(clockConstraints({xAtLeast(5)}));
          },
          xBetween(0, 5), clock({}), {}, 1},
+        // Cut to 2 <= x <= 3 (as a clause of a formula cuts it), A can still
+        // wait to 10 and take the edge: no end of a run.
+        {"guard met only after waiting beyond the state",
+         [](fixtures::ProcessSpec& p) {
+             p.location("A").invariant(clockConstraints({xAtMost(10)}));
+             p.edge(0, 0).guard(offeredWhereMet(xAtLeast(10))).clockGuard(clockConstraints({xAtLeast(10)}));
+         },
+         xBetween(2, 3), clock({}), {}, 1},
         {"guard on integers only",
          [this](fixtures::ProcessSpec& p) {
              p.location("A").invariant(clockConstraints({xAtMost(3)}));
