@@ -134,20 +134,21 @@ struct StoredConstraints {
 
 StoredConstraints readStoredConstraints(const raw_t* dbm, const GraphLayout& graph, bool wantLooser) {
     const int dim = graph.dim;
-    StoredConstraints seen;
+    bool included = true;
+    bool looser = false;
     graph.forEach([&](int i, int j, raw_t bound) {
         const raw_t own = dbm[i * dim + j];
         if (bound < own) {
-            seen.included = false;
-            if (!wantLooser || seen.looser) return false;
+            included = false;
+            if (!wantLooser || looser) return false;
         }
         if (bound > own) {
-            seen.looser = true;
-            if (!seen.included) return false;
+            looser = true;
+            if (!included) return false;
         }
         return true;
     });
-    return seen;
+    return {included, looser};
 }
 
 }  // namespace
@@ -193,11 +194,12 @@ relation_t dbmCoverageToMinGraph(const raw_t* dbm, int dim, mingraph_t encoded, 
     if (stored.looser) return Different;
     // dbm is not in the encoded zone, so the encoded zone is a superset
     // exactly when its closed bounds all lie at or below dbm's.
+    // Unrelated zones usually show a bound above dbm's early on.
     dbmReadMinGraph(scratch, encoded);
     const int entries = dim * dim;
-    int above = 0;
-    for (int k = 0; k < entries; ++k) above |= scratch[k] > dbm[k];
-    return above == 0 ? Superset : Different;
+    for (int k = 0; k < entries; ++k)
+        if (scratch[k] > dbm[k]) return Different;
+    return Superset;
 }
 
 }  // namespace zones

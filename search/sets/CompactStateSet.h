@@ -35,6 +35,9 @@ protected:
     virtual bool discreteEqual(StateEntry* entry, const model::GlobalState& state) = 0;
     // The relation of the state's zone to the entry's.
     virtual zones::relation_t zoneRelation(StateEntry* entry, const model::GlobalState& state) = 0;
+    // How the state's zone and the entry's cover each other (the answers of
+    // storage::ZoneStorage::coverage); by default from zoneRelation.
+    virtual zones::relation_t zoneCoverage(StateEntry* entry, const model::GlobalState& state);
     // A new REDUCE value; the set takes it as it is by default.
     virtual void changeReduce(bool reduce) { reduce_ = reduce; }
     void setReduce(bool reduce) { reduce_ = reduce; }

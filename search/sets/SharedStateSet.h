@@ -31,6 +31,7 @@ protected:
     void freeEntry(StateEntry* entry) override;
     bool discreteEqual(StateEntry* entry, const model::GlobalState& state) override;
     zones::relation_t zoneRelation(StateEntry* entry, const model::GlobalState& state) override;
+    zones::relation_t zoneCoverage(StateEntry* entry, const model::GlobalState& state) override;
 
 private:
     struct Entry;

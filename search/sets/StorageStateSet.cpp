@@ -105,6 +105,10 @@ zones::relation_t StorageStateSet::zoneRelation(StateEntry* header, const Global
     return zones_->relation(state.zone().bounds(), dimension(), storageEntry(header)->zone);
 }
 
+zones::relation_t StorageStateSet::zoneCoverage(StateEntry* header, const GlobalState& state) {
+    return zones_->coverage(state.zone().bounds(), dimension(), storageEntry(header)->zone);
+}
+
 void StorageStateSet::get(StateKey key, GlobalState* state) {
     Entry* entry = storageEntry(liveEntryOf(key));
     restored_.resize(static_cast<size_t>(processCount()));

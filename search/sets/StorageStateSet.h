@@ -40,6 +40,7 @@ protected:
     void freeEntry(StateEntry* entry) override;
     bool discreteEqual(StateEntry* entry, const model::GlobalState& state) override;
     zones::relation_t zoneRelation(StateEntry* entry, const model::GlobalState& state) override;
+    zones::relation_t zoneCoverage(StateEntry* entry, const model::GlobalState& state) override;
     void changeReduce(bool reduce) override;
 
 private:
