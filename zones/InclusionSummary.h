@@ -8,15 +8,19 @@
 // when its bound is at or below the entry's threshold: x_i <= x_j for two
 // model clocks, an upper bound at all for column 0, x_j > 0 for row 0. A
 // zone inside another has every bound at or below the other's, so it has
-// every bit the other has. Up to 8 clocks every entry has a bit of its own;
-// larger zones share bits, which keeps the summary sound but lets more
-// pairs through.
+// every bit the other has. Up to kSummaryExactDimension every entry has a
+// bit of its own; larger zones share bits, which keeps the summary sound
+// but lets more pairs through, until from about kSummaryUsefulDimension on
+// nearly every pair passes.
 
 #include <cstdint>
 
 #include "zones/Dbm.h"
 
 namespace zones {
+
+inline constexpr int kSummaryExactDimension = 8;
+inline constexpr int kSummaryUsefulDimension = 16;
 
 // The summary of a closed, non-empty matrix.
 uint64_t dbmInclusionSummary(const raw_t* dbm, int dim);

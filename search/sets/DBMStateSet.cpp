@@ -78,6 +78,8 @@ zones::relation_t DBMStateSet::zoneCoverage(StateEntry* entry, const GlobalState
     return zones::dbmCoverageToMinGraph(state.zone().bounds(), dimension(), wordsOf(entry) + zoneOffset_, scratch());
 }
 
+void DBMStateSet::readZone(StateEntry* entry, zones::raw_t* out) { zones::dbmReadMinGraph(out, wordsOf(entry) + zoneOffset_); }
+
 void DBMStateSet::get(StateKey key, GlobalState* state) {
     StateEntry* entry = liveEntryOf(key);
     const int32_t* block = wordsOf(entry);

@@ -89,6 +89,10 @@ zones::relation_t SharedStateSet::zoneCoverage(StateEntry* header, const GlobalS
                                         StateSetInternTable::words(sharedEntry(header)->zone), scratch());
 }
 
+void SharedStateSet::readZone(StateEntry* header, zones::raw_t* out) {
+    zones::dbmReadMinGraph(out, StateSetInternTable::words(sharedEntry(header)->zone));
+}
+
 void SharedStateSet::get(StateKey key, GlobalState* state) {
     Entry* entry = sharedEntry(liveEntryOf(key));
     const int32_t* locations = StateSetInternTable::words(entry->locations);

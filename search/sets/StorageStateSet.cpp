@@ -109,6 +109,10 @@ zones::relation_t StorageStateSet::zoneCoverage(StateEntry* header, const Global
     return zones_->coverage(state.zone().bounds(), dimension(), storageEntry(header)->zone);
 }
 
+void StorageStateSet::readZone(StateEntry* header, zones::raw_t* out) {
+    zones_->restore(out, storageEntry(header)->zone);
+}
+
 void StorageStateSet::get(StateKey key, GlobalState* state) {
     Entry* entry = storageEntry(liveEntryOf(key));
     restored_.resize(static_cast<size_t>(processCount()));
