@@ -103,6 +103,7 @@ BENCHMARK(BM_EqualsMinGraph)->ArgsProduct({{2, 4, 8, 16, 32}, {0, 1}, {0, 1}});
 // `minimal` picks the smallest layout, else the copy layout.
 struct RelationPairs {
     std::vector<std::vector<raw_t>> probes;
+    std::vector<std::vector<raw_t>> encoded;  // the zones of the encodings, as matrices
     DataAllocator memory;
     std::vector<mingraph_t> encodings;
 
@@ -111,8 +112,9 @@ struct RelationPairs {
         const auto zones = bench::typicalZones(clocks, kZones, 7);
         for (int z = 0; z < kZones; ++z) {
             const std::vector<raw_t>& zone = zones[z];
-            const std::vector<raw_t> encoded = pair == 3 ? strictlyInside(zone, dim) : zone;
-            encodings.push_back(dbmWriteMinGraph(encoded.data(), dim, minimal, true, dataAllocatorOf(memory), 0));
+            encoded.push_back(pair == 3 ? strictlyInside(zone, dim) : zone);
+            encodings.push_back(
+                dbmWriteMinGraph(encoded.back().data(), dim, minimal, true, dataAllocatorOf(memory), 0));
             if (pair == 0 || pair == 3) probes.push_back(zone);
             if (pair == 1) probes.push_back(strictlyInside(zone, dim));
             if (pair == 2) probes.push_back(zones[(z + 1) % kZones]);
@@ -147,12 +149,28 @@ void BM_CoverageToMinGraph(benchmark::State& state) {
     std::vector<raw_t> scratch(dim * dim);
     int z = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(dbmCoverageToMinGraph(pairs.probes[z].data(), dim, pairs.encodings[z], scratch.data()));
+        benchmark::DoNotOptimize(
+            dbmCoverageToMinGraph(pairs.probes[z].data(), dim, pairs.encodings[z], scratch.data()));
         z = (z + 1) % kZones;
     }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CoverageToMinGraph)->ArgsProduct({{2, 4, 8, 16, 32}, {0, 1, 2, 3}, {0, 1}});
+
+// What both of the above stand in for: the relation of the two zones as
+// full matrices, on the same pairs (Arg 1).
+void BM_MatrixRelation(benchmark::State& state) {
+    const int clocks = static_cast<int>(state.range(0));
+    const int dim = clocks + 1;
+    const RelationPairs pairs(clocks, static_cast<int>(state.range(1)), true);
+    int z = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dbmRelation(pairs.probes[z].data(), pairs.encoded[z].data(), dim));
+        z = (z + 1) % kZones;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MatrixRelation)->ArgsProduct({{2, 4, 8, 16, 32}, {0, 1, 2, 3}});
 
 // The inclusion summary of a zone, and the test of two summaries that
 // rules a pair out before either zone is read.
