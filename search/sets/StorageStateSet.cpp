@@ -34,6 +34,12 @@ uint32_t hashOf(const int32_t* words, int count) {
     return zones::hashWords(reinterpret_cast<const uint32_t*>(words), static_cast<uint32_t>(count), 0);
 }
 
+// The zone storage's key: the whole matrix, dim * dim words, hashed once
+// for every state stored; only the zone storage's table sees the value.
+uint32_t hashOfZone(const zones::raw_t* bounds, int dim) {
+    return zones::hashWordsInLanes(reinterpret_cast<const uint32_t*>(bounds), static_cast<uint32_t>(dim * dim));
+}
+
 }  // namespace
 
 StorageStateSet::StorageStateSet(storage::TableStart start) : CompactStateSet(start) {}
@@ -84,7 +90,7 @@ StateEntry* StorageStateSet::createEntry(GlobalState* state) {
         matched ? match_.locations : discrete_->saveSigned(locations, processCount(), locationHash()),
         matched ? match_.integers
                 : discrete_->saveSigned(state->integers(), integerCount(), hashOf(state->integers(), integerCount())),
-        zones_->save(bounds, dim, hashOf(bounds, dim * dim))};
+        zones_->save(bounds, dim, hashOfZone(bounds, dim))};
     if (metaCount() > 0)
         metasOf(entry) = discrete_->saveSigned(state->metas(), metaCount(), hashOf(state->metas(), metaCount()));
     fillStateFields(&entry->header, *state);
