@@ -43,6 +43,12 @@ relation_t DBMStorage::relation(const raw_t* dbm, int dim, handle_t handle) {
     return zones::dbmRelationToMinGraph(dbm, dim, dataOf(handle), isExact() ? scratchFor(dim) : nullptr);
 }
 
+relation_t DBMStorage::coverage(const raw_t* dbm, int dim, handle_t handle) {
+    if (handle == kNullHandle) return zones::Subset;
+    if (!isExact()) return zones::dbmRelationToMinGraph(dbm, dim, dataOf(handle), nullptr);
+    return zones::dbmCoverageToMinGraph(dbm, dim, dataOf(handle), scratchFor(dim));
+}
+
 void DBMStorage::convexHull(raw_t* dbm, int dim, handle_t handle) {
     if (handle == kNullHandle) return;
     zones::dbmConvexHullMinGraph(dbm, dim, dataOf(handle), scratchFor(dim));

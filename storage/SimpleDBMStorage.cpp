@@ -57,6 +57,11 @@ relation_t SimpleDBMStorage::relation(const raw_t* dbm, int dim, handle_t handle
     return zones::Subset;
 }
 
+relation_t SimpleDBMStorage::coverage(const raw_t* dbm, int dim, handle_t handle) {
+    const relation_t exact = relation(dbm, dim, handle);
+    return exact == zones::Equal ? zones::Subset : exact;
+}
+
 void SimpleDBMStorage::convexHull(raw_t* dbm, int dim, handle_t handle) {
     if (handle == kNullHandle) return;
     zones::dbmConvexHull(dbm, dataOf(handle), dim);

@@ -71,6 +71,15 @@ public:
     // (exact) or Subset. A matrix of another dimension is Different.
     virtual zones::relation_t relation(const zones::raw_t* dbm, int dim, handle_t handle) = 0;
 
+    // How the matrix and the stored zone cover each other, which is what a
+    // set of zones asks: Subset when the matrix lies in the stored zone
+    // (equal zones included), Superset when the stored zone lies in the
+    // matrix and differs from it, else Different. Not exact (see
+    // `relation`): Subset or Different. Never decodes a stored zone to tell
+    // equal zones from a subset. Handle 0 gives Subset; a matrix of another
+    // dimension is Different.
+    virtual zones::relation_t coverage(const zones::raw_t* dbm, int dim, handle_t handle) = 0;
+
     // Whether `relation` answers exactly (true unless set otherwise).
     virtual bool isExact() const = 0;
 

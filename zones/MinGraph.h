@@ -117,6 +117,16 @@ bool dbmEqualsMinGraphBits(const raw_t* dbm, int dim, uint32_t* bits, int* count
 relation_t dbmRelationToMinGraph(const raw_t* dbm, int dim, mingraph_t encoded,
                                  raw_t* scratch);
 
+// How `dbm` and the encoded zone cover each other, as a set that keeps one
+// zone where another held it needs to know: Subset when dbm lies in the
+// encoded zone (equal zones included), Superset when the encoded zone lies
+// in dbm and differs from it, Different otherwise. Never decodes to tell
+// equal zones from a subset; decodes into `scratch` (dim * dim words) only
+// for the superset direction, when every stored constraint holds in dbm's
+// bounds but one excludes part of dbm. Ends the process on a corrupted
+// header.
+relation_t dbmCoverageToMinGraph(const raw_t* dbm, int dim, mingraph_t encoded, raw_t* scratch);
+
 // dbm := the entry-wise maximum of dbm and the encoded zone of the same
 // dimension. `scratch` (dim * dim words) may be used for decoding. Ends the
 // process on a corrupted header.

@@ -122,6 +122,35 @@ bool copyLayoutIncludes(const raw_t* dbm, int dim, mingraph_t encoded) {
     });
 }
 
+// What the stored constraints of a minimal-graph layout say about dbm: a
+// stored bound below dbm's entry excludes part of dbm (dbm is not included);
+// one above it shows a valuation of the encoded zone outside dbm (the
+// encoded zone is looser). With `wantLooser` the walk reads on after the
+// first exclusion until it finds a looser bound; without it stops there.
+struct StoredConstraints {
+    bool included = true;
+    bool looser = false;
+};
+
+StoredConstraints readStoredConstraints(const raw_t* dbm, const GraphLayout& graph, bool wantLooser) {
+    const int dim = graph.dim;
+    bool included = true;
+    bool looser = false;
+    graph.forEach([&](int i, int j, raw_t bound) {
+        const raw_t own = dbm[i * dim + j];
+        if (bound < own) {
+            included = false;
+            if (!wantLooser || looser) return false;
+        }
+        if (bound > own) {
+            looser = true;
+            if (!included) return false;
+        }
+        return true;
+    });
+    return {included, looser};
+}
+
 }  // namespace
 
 relation_t dbmRelationToMinGraph(const raw_t* dbm, int dim, mingraph_t encoded,
@@ -141,29 +170,36 @@ relation_t dbmRelationToMinGraph(const raw_t* dbm, int dim, mingraph_t encoded,
     const GraphLayout graph(encoded);
     // The unconstrained zone holds every zone, and equals only itself.
     if (graph.count == 0) return scratch != nullptr && dbmIsInit(dbm, dim) ? Equal : Subset;
-    // A stored bound below dbm's entry excludes part of dbm; one above it
-    // shows a valuation of the encoded zone outside dbm. The inclusion test
-    // stops at the first of the former; the exact answer reads on for one
-    // of the latter, which settles it as Different without decoding.
-    bool looser = false;
-    bool included = true;
-    graph.forEach([&](int i, int j, raw_t bound) {
-        const raw_t own = dbm[i * dim + j];
-        if (bound < own) {
-            included = false;
-            if (scratch == nullptr || looser) return false;
-        }
-        if (bound > own) {
-            looser = true;
-            if (!included) return false;
-        }
-        return true;
-    });
-    if (scratch == nullptr || looser) return included ? Subset : Different;
+    const StoredConstraints stored = readStoredConstraints(dbm, graph, scratch != nullptr);
+    if (scratch == nullptr || stored.looser) return stored.included ? Subset : Different;
     // Equal or Subset when included, Superset or Different otherwise: only
     // the whole encoded zone tells.
     dbmReadMinGraph(scratch, encoded);
     return dbmRelation(dbm, scratch, dim);
+}
+
+relation_t dbmCoverageToMinGraph(const raw_t* dbm, int dim, mingraph_t encoded, raw_t* scratch) {
+    const uint32_t header = headerOf(encoded);
+    if (header == 1) return dim == 1 && dbm[0] == kLeZero ? Subset : Different;
+    if (headerIsCorrupt(header)) failOnCorruptEncoding("compute relation with");
+    if (static_cast<int>(header & kDimensionMask) != dim) return Different;
+    if ((header & kMinimalBit) == 0) {
+        const relation_t relation = copyLayoutRelation(dbm, dim, encoded);
+        return relation == Equal ? Subset : relation;
+    }
+    const GraphLayout graph(encoded);
+    if (graph.count == 0) return Subset;
+    const StoredConstraints stored = readStoredConstraints(dbm, graph, true);
+    if (stored.included) return Subset;
+    if (stored.looser) return Different;
+    // dbm is not in the encoded zone, so the encoded zone is a superset
+    // exactly when its closed bounds all lie at or below dbm's.
+    // Unrelated zones usually show a bound above dbm's early on.
+    dbmReadMinGraph(scratch, encoded);
+    const int entries = dim * dim;
+    for (int k = 0; k < entries; ++k)
+        if (scratch[k] > dbm[k]) return Different;
+    return Superset;
 }
 
 }  // namespace zones

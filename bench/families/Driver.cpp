@@ -11,7 +11,8 @@
 //                   [--representation 0] [--order 1] [--reduction 0|2]
 //
 // Without --family and --load every family and every load shape runs.
-// Families: mutex, bus, traingate, sweep, fischer. Load shapes: constants, globals,
+// Families: mutex, bus, traingate, sweep, fischer, philosophers, parallel,
+// corsso, critical, fddi, traingate-classic, leader. Load shapes: constants, globals,
 // locals, indexes (loading alone: syntaxCheck and newXMLSystem2 timed,
 // seconds per 1000 lines). A load shape stops at its first document that
 // does not load, and before a document larger than libxml2's largest text

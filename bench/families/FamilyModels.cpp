@@ -1,103 +1,11 @@
 #include "bench/families/FamilyModels.h"
 
 #include <algorithm>
-#include <sstream>
+
+#include "bench/families/ModelDocument.h"
 
 namespace families {
 namespace {
-
-// The parts joined by appending: GCC's optimiser warns falsely about a
-// literal added to a temporary string.
-template <class... Parts>
-std::string concat(const Parts&... parts) {
-    std::string text;
-    ((text += parts), ...);
-    return text;
-}
-
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-struct Location {
-    std::string name;
-    std::string invariant;
-    bool committed = false;
-};
-
-struct Edge {
-    std::string source;
-    std::string target;
-    std::string guard;
-    std::string synchronisation;
-    std::string update;
-};
-
-struct Template {
-    std::string name;
-    std::string parameter;
-    std::string declaration;
-    // The first location is the initial one.
-    std::vector<Location> locations;
-    std::vector<Edge> edges;
-};
-
-void label(std::ostream& out, const char* kind, const std::string& text) {
-    if (!text.empty()) out << "<label kind=\"" << kind << "\">" << escaped(text) << "</label>";
-}
-
-void writeTemplate(std::ostream& out, const Template& t) {
-    out << "<template>\n<name>" << t.name << "</name>\n";
-    if (!t.parameter.empty()) out << "<parameter>" << escaped(t.parameter) << "</parameter>\n";
-    if (!t.declaration.empty()) out << "<declaration>" << escaped(t.declaration) << "</declaration>\n";
-    for (const Location& l : t.locations) {
-        out << "<location id=\"" << t.name << "_" << l.name << "\"><name>" << l.name << "</name>";
-        label(out, "invariant", l.invariant);
-        if (l.committed) out << "<committed/>";
-        out << "</location>\n";
-    }
-    out << "<init ref=\"" << t.name << "_" << t.locations.front().name << "\"/>\n";
-    for (const Edge& e : t.edges) {
-        out << "<transition><source ref=\"" << t.name << "_" << e.source << "\"/><target ref=\"" << t.name << "_"
-            << e.target << "\"/>";
-        label(out, "guard", e.guard);
-        label(out, "synchronisation", e.synchronisation);
-        label(out, "assignment", e.update);
-        out << "</transition>\n";
-    }
-    out << "</template>\n";
-}
-
-std::string document(const std::string& declaration, const std::vector<Template>& templates,
-                     const std::string& instantiation, const std::string& system) {
-    std::ostringstream out;
-    out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>" << escaped(declaration)
-        << "</declaration>\n";
-    for (const Template& t : templates) writeTemplate(out, t);
-    if (!instantiation.empty()) out << "<instantiation>" << escaped(instantiation) << "</instantiation>\n";
-    out << "<system>" << escaped(system) << "</system>\n</nta>\n";
-    return out.str();
-}
-
-// `P1 = P(1);` to `PN = P(N);` and the names P1, …, PN joined by ", ".
-std::pair<std::string, std::string> instances(const std::string& prefix, const std::string& templateName, int n) {
-    std::string instantiation, names;
-    for (int i = 1; i <= n; ++i) {
-        const std::string name = concat(prefix, std::to_string(i));
-        instantiation += concat(name, " = ", templateName, "(", std::to_string(i), ");\n");
-        names += (i > 1 ? ", " : "") + name;
-    }
-    return {instantiation, names};
-}
 
 std::string oneProcess(const std::string& declaration) {
     Template p{"P", "", "", {{"A", "", false}}, {}};
@@ -107,10 +15,6 @@ std::string oneProcess(const std::string& declaration) {
 int plusOne(int n) { return n + 1; }
 int twice(int n) { return 2 * n; }
 int tenTimes(int n) { return 10 * n; }
-
-}  // namespace
-
-namespace {
 
 // The mutual exclusion protocol of N processes P1 … PN over the shared `id`
 // under `declaration`; `entering` and `leaving` are the updates of the edges
@@ -217,6 +121,19 @@ const std::vector<Family>& searchFamilies() {
         {"traingate", trainGate, {{"A[] T1.In imply Gate.Down", "T"}}, 2, plusOne},
         {"sweep", sweepLayers, {{"A[] a + b <= 2 * N", "T"}}, 2, twice},
         {"fischer", fischer, {{"A[] not (P1.cs && P2.cs)", "T"}}, 2, plusOne},
+        {"philosophers", diningPhilosophers, {{"A[] not (P0.Eat and P1.Eat)", "T"}}, 2, plusOne},
+        {"parallel", parallelTasks, {{"A[] not (T1.Hold and T2.Hold)", "T"}}, 2, plusOne},
+        {"corsso", corsso, {{"A[] C1.Waiting or C1.have == 0", "T"}}, 2, plusOne},
+        {"critical", criticalRegion, {{"A[] not (P1.CS and P2.CS)", "T"}}, 2, plusOne},
+        {"fddi",
+         tokenRingFddi,
+         {{"A[] not ((S1.SyncY or S1.SyncZ or S1.AsyncY or S1.AsyncZ) and (S2.SyncY or S2.SyncZ or S2.AsyncY or "
+           "S2.AsyncZ))",
+           "T"}},
+         2,
+         plusOne},
+        {"traingate-classic", classicTrainGate, {{"A[] not (T0.Cross and T1.Cross)", "T"}}, 2, plusOne},
+        {"leader", leaderElection, {{"A[] not N1.Leader", "T"}}, 2, plusOne},
     };
     return families;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-// Model documents of growing size for the families benchmark: three
-// protocols and a model with many live sweep-line layers, whose whole state
-// space a property makes the checker search, and large declarations that
-// measure loading alone.
+// Model documents of growing size for the families benchmark: protocols
+// and a model with many live sweep-line layers, whose whole state space a
+// property makes the checker search, and large declarations that measure
+// loading alone.
 
 #include <string>
 #include <utility>
@@ -41,7 +41,26 @@ std::string trainGate(int n);
 // layers of one discrete state each are live at once.
 std::string sweepLayers(int n);
 
-// The five families, in the order the driver runs them.
+// The families of the literature on timed-automata checkers
+// (ClassicFamilies.cpp), N the number of processes of the kind named.
+
+// N dining philosophers, each with a clock, and N forks.
+std::string diningPhilosophers(int n);
+// N tasks that share one lock.
+std::string parallelTasks(int n);
+// A single sign-on protocol of N clients and 3 authentication servers.
+std::string corsso(int n);
+// N processes whose critical regions an arbiter's turns keep apart by
+// timing.
+std::string criticalRegion(int n);
+// The FDDI token ring of N stations.
+std::string tokenRingFddi(int n);
+// The train gate with a queue in the gate, and N trains.
+std::string classicTrainGate(int n);
+// Leader election on a one-way ring of N nodes.
+std::string leaderElection(int n);
+
+// The search families, in the order the driver runs them.
 const std::vector<Family>& searchFamilies();
 
 // Models whose loading is the work: a large constant table and the shapes

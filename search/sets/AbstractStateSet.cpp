@@ -6,6 +6,7 @@
 #include "model/ControlState.h"
 #include "search/JobOptionKeys.h"
 #include "search/sets/DiscreteHash.h"
+#include "zones/InclusionSummary.h"
 
 using namespace model;
 
@@ -33,14 +34,24 @@ public:
 
     bool next(StateKey* out) override {
         if (current_ == nullptr) return false;
-        *out = entryOfNode(current_);
+        StateEntry* entry = entryOfNode(current_);
+        if ((entry->flags & StateEntry::Group) != 0) {
+            // Members in their order, then the node after the group.
+            const EntryGroup& group = *EntryGroup::ofHeader(entry);
+            *out = group.entry(member_);
+            if (++member_ < group.size()) return true;
+            member_ = 0;
+        } else {
+            *out = entry;
+        }
         current_ = current_->next;
         if (current_ == nullptr) moveToBucket(bucket_ + 1);
         return true;
     }
 
 private:
-    // The first entry of the first non-empty bucket from `bucket` on.
+    // The first entry of the first non-empty bucket from `bucket` on; a
+    // group in the table is never empty.
     void moveToBucket(int bucket) {
         for (bucket_ = bucket; bucket_ < bucketCount_; ++bucket_) {
             current_ = table_.buckets()[bucket_];
@@ -53,9 +64,17 @@ private:
     int bucketCount_;
     int bucket_ = 0;
     IntrusiveHashTable::Node* current_ = nullptr;
+    uint32_t member_ = 0;
 };
 
-AbstractStateSet::~AbstractStateSet() = default;
+AbstractStateSet::~AbstractStateSet() {
+    // The entries went with the subclass's memory; the groups are the set's.
+    while (firstGroup_ != nullptr) {
+        EntryGroup* group = firstGroup_;
+        group->leaveList(firstGroup_);
+        delete group;
+    }
+}
 
 void AbstractStateSet::setProperty(const char* key, const void* value) {
     if (key != keys::SYSTEM) return;
@@ -76,29 +95,49 @@ uint32_t AbstractStateSet::prepare(const GlobalState& state) {
     return hash.whole;
 }
 
+inline int AbstractStateSet::coveredBy(const Found& found, bool lock, StateKey* out) {
+    StateEntry* entry = found.entry;
+    if (markFlag_) entry->flags |= StateEntry::Marked;
+    if (found.comparison == StateCovered) return InsertCovered;
+    if ((entry->flags & StateEntry::Locked) != 0) return InsertStored;
+    if (!lock) return InsertStored;
+    entry->flags |= StateEntry::Locked;
+    *out = entry;
+    return InsertStoredLocked;
+}
+
 int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool mark) {
     markFlag_ = mark;
     pending_ = nullptr;
     const uint32_t hash = prepare(*state);
+    const bool grouping = groupsEntries();
+    // The entries of the state's discrete part in the chain, when they are
+    // to form a group with the new one.
+    StateEntry* chained[kGroupSize - 1];
+    int sameCount = 0;
+    EntryGroup* group = nullptr;
+    uint64_t summary = 0;  // of the state, once a group needs it
     IntrusiveHashTable::Node* node = table_.chain(hash);
     while (node != nullptr) {
         // The comparison may take the entry out of the table.
         IntrusiveHashTable::Node* next = node->next;
         if (node->hash == hash) {
             StateEntry* entry = entryOfNode(node);
-            switch (compare(entry, state)) {
-                case StateCovered:
-                    if (markFlag_) entry->flags |= StateEntry::Marked;
-                    return InsertCovered;
-                case EntryWidened:
-                    if (markFlag_) entry->flags |= StateEntry::Marked;
-                    if ((entry->flags & StateEntry::Locked) != 0) return InsertStored;
-                    if (!lock) return InsertStored;
-                    entry->flags |= StateEntry::Locked;
-                    *out = entry;
-                    return InsertStoredLocked;
-                case NextEntry:
-                    break;
+            if ((entry->flags & StateEntry::Group) != 0) {
+                EntryGroup& candidate = *EntryGroup::ofHeader(entry);
+                if (sameDiscretePart(candidate.entry(candidate.size() - 1), *state)) {
+                    summary = stateSummary(*state);
+                    const Found found = compareWithGroup(candidate, state, summary);
+                    if (found.entry != nullptr) return coveredBy(found, lock, out);
+                    group = &candidate;
+                }
+            } else {
+                const Comparison comparison = compare(entry, state);
+                if (comparison == StateCovered || comparison == EntryWidened)
+                    return coveredBy({entry, comparison}, lock, out);
+                if (comparison == NextEntry && grouping && sameCount < kGroupSize - 1 &&
+                    (entry->flags & StateEntry::InTable) != 0)
+                    chained[sameCount++] = entry;
             }
         }
         node = next;
@@ -106,9 +145,16 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
 
     StateEntry* entry = createEntry(state);
     ++live_;
+    ++stored_;
     entry->node.hash = hash;
     entry->flags = StateEntry::InTable | (markFlag_ ? StateEntry::Marked : 0);
-    table_.insert(&entry->node);
+    if (group != nullptr) {
+        joinGroup(*group, entry, summary);
+    } else if (grouping && sameCount == kGroupSize - 1) {
+        formGroup(chained, sameCount, entry, hash);
+    } else {
+        table_.insert(&entry->node);
+    }
     if (pending_ != nullptr) {
         // The new entry takes over the key of the first locked entry it
         // replaced.
@@ -124,16 +170,90 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
     return InsertStoredLocked;
 }
 
-bool AbstractStateSet::contains(GlobalState* state) {
-    const uint32_t hash = prepare(*state);
-    for (IntrusiveHashTable::Node* node = table_.chain(hash); node != nullptr; node = node->next)
-        if (node->hash == hash && covers(entryOfNode(node), state)) return true;
+AbstractStateSet::Found AbstractStateSet::compareWithGroup(EntryGroup& group, GlobalState* state,
+                                                            uint64_t summary) {
+    // A comparison may take the member it compares out of the group, which
+    // moves only the members after it, those already compared.
+    for (uint32_t k = group.size(); k-- > 0;) {
+        const uint64_t stored = group.summary(k);
+        if (!zones::summaryAllowsInclusion(summary, stored) && !zones::summaryAllowsInclusion(stored, summary))
+            continue;
+        StateEntry* entry = group.entry(k);
+        const Comparison comparison = compareZone(entry, state);
+        if (comparison == StateCovered || comparison == EntryWidened) return {entry, comparison};
+    }
+    return {};
+}
+
+void AbstractStateSet::joinGroup(EntryGroup& group, StateEntry* entry, uint64_t summary) {
+    groupBytes_ -= group.bytes();
+    group.append(entry, summary);
+    groupBytes_ += group.bytes();
+}
+
+bool AbstractStateSet::groupCovers(EntryGroup& group, GlobalState* state) {
+    const uint64_t summary = stateSummary(*state);
+    for (uint32_t k = group.size(); k-- > 0;)
+        if (zones::summaryAllowsInclusion(summary, group.summary(k)) && coversZone(group.entry(k), state)) return true;
     return false;
 }
 
-void AbstractStateSet::unlink(StateEntry* entry) {
+void AbstractStateSet::formGroup(StateEntry* const* chained, int count, StateEntry* newest, uint32_t hash) {
+    auto* group = new EntryGroup(hash);
+    // The chain holds the newest first.
+    for (int k = count; k-- > 0;) {
+        table_.remove(&chained[k]->node);
+        group->append(chained[k], 0);
+    }
+    group->append(newest, 0);
+    summariseGroup(*group);
+    table_.insert(&group->header()->node);
+    group->joinList(firstGroup_);
+    ++groups_;
+    groupBytes_ += group->bytes();
+}
+
+bool AbstractStateSet::contains(GlobalState* state) {
+    const uint32_t hash = prepare(*state);
+    for (IntrusiveHashTable::Node* node = table_.chain(hash); node != nullptr; node = node->next) {
+        if (node->hash != hash) continue;
+        StateEntry* entry = entryOfNode(node);
+        if ((entry->flags & StateEntry::Group) != 0) {
+            EntryGroup& group = *EntryGroup::ofHeader(entry);
+            if (sameDiscretePart(group.entry(group.size() - 1), *state) && groupCovers(group, state)) return true;
+        } else if (covers(entry, state)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void AbstractStateSet::takeOut(StateEntry* entry) {
     entry->flags &= ~StateEntry::InTable;
-    table_.remove(&entry->node);
+    --stored_;
+    if ((entry->flags & StateEntry::Grouped) != 0) {
+        EntryGroup& group = *EntryGroup::of(entry);
+        groupBytes_ -= group.bytes();
+        group.erase(entry);
+        groupBytes_ += group.bytes();
+    } else {
+        table_.remove(&entry->node);
+    }
+}
+
+void AbstractStateSet::dropIfEmpty(EntryGroup& group) {
+    if (group.size() > 0) return;
+    table_.remove(&group.header()->node);
+    groupBytes_ -= group.bytes();
+    --groups_;
+    group.leaveList(firstGroup_);
+    delete &group;
+}
+
+void AbstractStateSet::unlink(StateEntry* entry) {
+    // A group left empty here gets the new entry at the end of the
+    // insertion.
+    takeOut(entry);
     if ((entry->flags & StateEntry::Marked) != 0) markFlag_ = true;
     if ((entry->flags & StateEntry::Locked) == 0) {
         destroyEntry(entry);
@@ -156,8 +276,9 @@ void AbstractStateSet::destroyEntry(StateEntry* entry) {
 void AbstractStateSet::remove(StateKey key) {
     StateEntry* live = liveEntryOf(key);
     if ((live->flags & StateEntry::InTable) != 0) {
-        live->flags &= ~StateEntry::InTable;
-        table_.remove(&live->node);
+        EntryGroup* group = (live->flags & StateEntry::Grouped) != 0 ? EntryGroup::of(live) : nullptr;
+        takeOut(live);
+        if (group != nullptr) dropIfEmpty(*group);
     }
     if ((live->flags & StateEntry::Locked) != 0) return;
     StateEntry* entry = entryOf(key);
@@ -191,16 +312,31 @@ bool AbstractStateSet::isMarked(StateKey key) {
 void AbstractStateSet::purge() {
     // Kept entries return to the bucket they came from, and there are
     // never more of them than before, so the table does not grow meanwhile.
+    const auto kept = [](const StateEntry* entry) {
+        return (entry->flags & (StateEntry::Locked | StateEntry::Marked)) != 0;
+    };
+    const auto drop = [this](StateEntry* entry) {
+        entry->flags &= ~StateEntry::InTable;
+        --stored_;
+        destroyEntry(entry);
+    };
     for (int bucket = 0; bucket < table_.bucketCount(); ++bucket) {
         IntrusiveHashTable::Node* node = table_.takeBucket(bucket);
         while (node != nullptr) {
             IntrusiveHashTable::Node* next = node->next;
             StateEntry* entry = entryOfNode(node);
-            if ((entry->flags & (StateEntry::Locked | StateEntry::Marked)) != 0) {
+            if ((entry->flags & StateEntry::Group) != 0) {
+                EntryGroup& group = *EntryGroup::ofHeader(entry);
+                groupBytes_ -= group.bytes();
+                group.keepIf(kept, drop);
+                groupBytes_ += group.bytes();
+                // dropIfEmpty takes the header out of the table first.
+                table_.insert(node);
+                dropIfEmpty(group);
+            } else if (kept(entry)) {
                 table_.insert(node);
             } else {
-                entry->flags &= ~StateEntry::InTable;
-                destroyEntry(entry);
+                drop(entry);
             }
             node = next;
         }

@@ -7,29 +7,13 @@
 #include "model/GlobalState.h"
 #include "model/IntrusiveHashTable.h"
 #include "model/System.h"
-#include "search/sets/StateSet.h"
+#include "search/sets/EntryGroup.h"
 #include "search/sets/SetStart.h"
+#include "search/sets/StateEntry.h"
+#include "search/sets/StateSet.h"
 #include "storage/TableStart.h"
 
 namespace search {
-
-// The header every entry of a state set starts with; a key is its address.
-// The link of a forwarded entry (taken out of the set and replaced while
-// its key was out) points to the entry that replaced it. The three state
-// fields fill the rest of a pointer-aligned header; the sets that keep a
-// whole state in the entry leave them unused.
-struct StateEntry {
-    model::IntrusiveHashTable::Node node;
-    uint32_t flags;
-    int32_t traceIndex;
-    int32_t cost;  // of the state when it was stored, 0 without a cost function
-    int32_t storeFlag;
-
-    static constexpr uint32_t Locked = 1;     // a key is out
-    static constexpr uint32_t Forwarded = 2;  // node.next is the replacement
-    static constexpr uint32_t InTable = 4;
-    static constexpr uint32_t Marked = 8;
-};
 
 // The hash table and the insertion algorithm shared by every state set.
 //
@@ -42,6 +26,13 @@ struct StateEntry {
 // bucket. An insertion visits, in chain order, only the entries whose
 // full hash equals the state's, and asks the subclass to `compare` each
 // with the state.
+//
+// A set that answers `groupsEntries` keeps the entries of a discrete part
+// in a group (search/sets/EntryGroup.h) once an insertion would put the
+// kGroupSize-th of them in the chain: the insertion then asks
+// `sameDiscretePart` once for the group and `compareZone` only for the
+// members whose inclusion summary allows a relation either way, newest
+// first.
 //
 // Subclasses keep the state's parts in their entries and answer `compare`
 // and `covers`; they allocate entries from memory of their own, which they
@@ -79,18 +70,25 @@ public:
     // Buckets in order, each chain from its head. The enumerator must not
     // outlive the set, and the set must not change while it is in use.
     Enumerator<StateKey>* enumerate() override;
-    int size() override { return table_.count(); }
+    int size() override { return stored_; }
 
     // Entries allocated and not yet freed: those in the set and those out of
     // it that a key still holds.
     int liveEntries() const { return live_; }
     int bucketCount() const { return table_.bucketCount(); }
+    // Groups of entries in the table.
+    int groupCount() const { return groups_; }
     // Bytes of the live entries (keys out included), each of `entryWords`
-    // 32-bit words, and of the table's bucket array.
+    // 32-bit words, of the table's bucket array and of the groups.
     std::size_t entryAndTableBytes(std::size_t entryWords) const {
         return static_cast<std::size_t>(live_) * entryWords * sizeof(int32_t) +
-               static_cast<std::size_t>(table_.bucketCount()) * sizeof(model::IntrusiveHashTable::Node*);
+               static_cast<std::size_t>(table_.bucketCount()) * sizeof(model::IntrusiveHashTable::Node*) +
+               groupBytes_;
     }
+
+    // The entries of a discrete part that make a group (the chain holds
+    // fewer).
+    static constexpr int kGroupSize = 16;
 
 protected:
     // What compare answers.
@@ -102,6 +100,9 @@ protected:
         // Neither: go on with the next entry of equal hash (the entry may
         // have been taken out of the set with `unlink`).
         NextEntry = 2,
+        // NextEntry for an entry of another discrete part, which a set that
+        // groups entries must tell from the entries of the state's own.
+        OtherPart = 3,
     };
 
     explicit AbstractStateSet(storage::TableStart start) : table_(tableBitsFor(start)), start_(start) {}
@@ -119,6 +120,20 @@ protected:
     virtual Comparison compare(StateEntry* entry, model::GlobalState* state) = 0;
     // The entry covers the state; the entry is not changed.
     virtual bool covers(StateEntry* entry, model::GlobalState* state) = 0;
+
+    // Whether the set groups the entries of a discrete part; the set then
+    // answers OtherPart from `compare` where that applies, and the calls
+    // below. Their defaults are those of a set that does not.
+    virtual bool groupsEntries() const { return false; }
+    // The entry holds the state's discrete part.
+    virtual bool sameDiscretePart(StateEntry* entry, const model::GlobalState& state) { return false; }
+    // compare and covers for an entry of the state's discrete part.
+    virtual Comparison compareZone(StateEntry* entry, model::GlobalState* state) { return compare(entry, state); }
+    virtual bool coversZone(StateEntry* entry, model::GlobalState* state) { return covers(entry, state); }
+    // The inclusion summary of the state's zone.
+    virtual uint64_t stateSummary(const model::GlobalState& state) { return 0; }
+    // Writes the inclusion summaries of every member of a group.
+    virtual void summariseGroup(EntryGroup& group) {}
 
     // Takes an entry out of the set during an insertion: a free entry is
     // freed, the first locked one is forwarded to the new entry, later
@@ -165,11 +180,37 @@ private:
     uint32_t prepare(const model::GlobalState& state);
     void destroyEntry(StateEntry* entry);
 
+    // What an insertion found among the entries it compared: the entry that
+    // covers the state or was widened to cover it (null for none).
+    struct Found {
+        StateEntry* entry = nullptr;
+        Comparison comparison = NextEntry;
+    };
+    // The insertion's comparison with the members of a group of the state's
+    // discrete part, newest first.
+    Found compareWithGroup(EntryGroup& group, model::GlobalState* state, uint64_t summary);
+    bool groupCovers(EntryGroup& group, model::GlobalState* state);
+    // The end of an insertion that found an entry covering the state.
+    int coveredBy(const Found& found, bool lock, StateKey* out);
+    // Moves the entries of one discrete part (`count` of them, in chain
+    // order) from the chain into a new group, with `newest` after them.
+    void formGroup(StateEntry* const* chained, int count, StateEntry* newest, uint32_t hash);
+    // Adds the new entry of the state to its group.
+    void joinGroup(EntryGroup& group, StateEntry* entry, uint64_t summary);
+    // Takes an entry out of its group, or out of the table.
+    void takeOut(StateEntry* entry);
+    // Frees a group left empty by taking out entries.
+    void dropIfEmpty(EntryGroup& group);
+
     model::IntrusiveHashTable table_;
     storage::TableStart start_;
     StateEntry* pending_ = nullptr;
     bool markFlag_ = false;
     int live_ = 0;
+    int stored_ = 0;  // entries in the set, in the table or in groups
+    int groups_ = 0;
+    std::size_t groupBytes_ = 0;
+    EntryGroup* firstGroup_ = nullptr;
 
     base::Handle<model::System> system_;
     int processCount_ = 0;

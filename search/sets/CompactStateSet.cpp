@@ -23,13 +23,15 @@ void CompactStateSet::setProperty(const char* key, const void* value) {
 }
 
 AbstractStateSet::Comparison CompactStateSet::compare(StateEntry* entry, GlobalState* state) {
-    if (!discreteEqual(entry, *state)) return NextEntry;
-    switch (zoneRelation(entry, *state)) {
+    return discreteEqual(entry, *state) ? compareZone(entry, state) : OtherPart;
+}
+
+AbstractStateSet::Comparison CompactStateSet::compareZone(StateEntry* entry, GlobalState* state) {
+    switch (zoneCoverage(entry, *state)) {
         case zones::Subset:
-            return stateCost() >= entry->cost ? StateCovered : NextEntry;
-        case zones::Equal:
             if (stateCost() >= entry->cost) return StateCovered;
-            unlink(entry);
+            // A cheaper state replaces an entry of its own zone only.
+            if (zoneRelation(entry, *state) == zones::Equal) unlink(entry);
             return NextEntry;
         case zones::Superset:
             if (entry->cost >= stateCost()) unlink(entry);
@@ -40,9 +42,27 @@ AbstractStateSet::Comparison CompactStateSet::compare(StateEntry* entry, GlobalS
 }
 
 bool CompactStateSet::covers(StateEntry* entry, GlobalState* state) {
-    if (!discreteEqual(entry, *state)) return false;
-    const zones::relation_t relation = zoneRelation(entry, *state);
-    return (relation == zones::Subset || relation == zones::Equal) && stateCost() >= entry->cost;
+    return discreteEqual(entry, *state) && coversZone(entry, state);
+}
+
+bool CompactStateSet::coversZone(StateEntry* entry, GlobalState* state) {
+    return zoneCoverage(entry, *state) == zones::Subset && stateCost() >= entry->cost;
+}
+
+zones::relation_t CompactStateSet::zoneCoverage(StateEntry* entry, const GlobalState& state) {
+    const zones::relation_t relation = zoneRelation(entry, state);
+    return relation == zones::Equal ? zones::Subset : relation;
+}
+
+uint64_t CompactStateSet::stateSummary(const GlobalState& state) {
+    return zones::dbmInclusionSummary(state.zone().bounds(), dimension_);
+}
+
+void CompactStateSet::summariseGroup(EntryGroup& group) {
+    for (uint32_t k = 0; k < group.size(); ++k) {
+        readZone(group.entry(k), scratch());
+        group.setSummary(k, zones::dbmInclusionSummary(scratch(), dimension_));
+    }
 }
 
 void CompactStateSet::copySettingsTo(CompactStateSet& clone) const {

@@ -4,6 +4,7 @@
 
 #include "search/sets/AbstractStateSet.h"
 #include "zones/DataAllocator.h"
+#include "zones/InclusionSummary.h"
 
 namespace search {
 
@@ -12,7 +13,9 @@ namespace search {
 // of the same discrete part (locations and integer values; meta values are
 // neither compared nor hashed) when its zone contains the other's and it
 // costs no more, and it is replaced by one whose zone contains its zone at
-// no greater cost.
+// no greater cost. The entries of a discrete part with many zones form a
+// group (AbstractStateSet) when zones are small enough for their inclusion
+// summaries to tell them apart.
 //
 // keys::REDUCE (a bool, initially true) asks for the most compact zone
 // form. Integer count, meta count and zone dimension are read from the
@@ -35,12 +38,26 @@ protected:
     virtual bool discreteEqual(StateEntry* entry, const model::GlobalState& state) = 0;
     // The relation of the state's zone to the entry's.
     virtual zones::relation_t zoneRelation(StateEntry* entry, const model::GlobalState& state) = 0;
+    // How the state's zone and the entry's cover each other (the answers of
+    // storage::ZoneStorage::coverage); by default from zoneRelation.
+    virtual zones::relation_t zoneCoverage(StateEntry* entry, const model::GlobalState& state);
+    // Writes the entry's zone, dimension x dimension words, into `out`.
+    virtual void readZone(StateEntry* entry, zones::raw_t* out) = 0;
     // A new REDUCE value; the set takes it as it is by default.
     virtual void changeReduce(bool reduce) { reduce_ = reduce; }
     void setReduce(bool reduce) { reduce_ = reduce; }
 
     Comparison compare(StateEntry* entry, model::GlobalState* state) final;
     bool covers(StateEntry* entry, model::GlobalState* state) final;
+    // Where the inclusion summary tells zones apart.
+    bool groupsEntries() const final { return dimension_ <= zones::kSummaryUsefulDimension; }
+    bool sameDiscretePart(StateEntry* entry, const model::GlobalState& state) final {
+        return discreteEqual(entry, state);
+    }
+    Comparison compareZone(StateEntry* entry, model::GlobalState* state) final;
+    bool coversZone(StateEntry* entry, model::GlobalState* state) final;
+    uint64_t stateSummary(const model::GlobalState& state) final;
+    void summariseGroup(EntryGroup& group) final;
 
     // The settings this set shares with its clones.
     void copySettingsTo(CompactStateSet& clone) const;

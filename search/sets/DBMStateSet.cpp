@@ -74,6 +74,12 @@ zones::relation_t DBMStateSet::zoneRelation(StateEntry* entry, const GlobalState
     return state.zone().relationToEncoded(wordsOf(entry) + zoneOffset_, scratch());
 }
 
+zones::relation_t DBMStateSet::zoneCoverage(StateEntry* entry, const GlobalState& state) {
+    return zones::dbmCoverageToMinGraph(state.zone().bounds(), dimension(), wordsOf(entry) + zoneOffset_, scratch());
+}
+
+void DBMStateSet::readZone(StateEntry* entry, zones::raw_t* out) { zones::dbmReadMinGraph(out, wordsOf(entry) + zoneOffset_); }
+
 void DBMStateSet::get(StateKey key, GlobalState* state) {
     StateEntry* entry = liveEntryOf(key);
     const int32_t* block = wordsOf(entry);

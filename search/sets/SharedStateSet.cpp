@@ -84,6 +84,15 @@ zones::relation_t SharedStateSet::zoneRelation(StateEntry* header, const GlobalS
     return state.zone().relationToEncoded(StateSetInternTable::words(sharedEntry(header)->zone), scratch());
 }
 
+zones::relation_t SharedStateSet::zoneCoverage(StateEntry* header, const GlobalState& state) {
+    return zones::dbmCoverageToMinGraph(state.zone().bounds(), dimension(),
+                                        StateSetInternTable::words(sharedEntry(header)->zone), scratch());
+}
+
+void SharedStateSet::readZone(StateEntry* header, zones::raw_t* out) {
+    zones::dbmReadMinGraph(out, StateSetInternTable::words(sharedEntry(header)->zone));
+}
+
 void SharedStateSet::get(StateKey key, GlobalState* state) {
     Entry* entry = sharedEntry(liveEntryOf(key));
     const int32_t* locations = StateSetInternTable::words(entry->locations);

@@ -31,6 +31,8 @@ protected:
     void freeEntry(StateEntry* entry) override;
     bool discreteEqual(StateEntry* entry, const model::GlobalState& state) override;
     zones::relation_t zoneRelation(StateEntry* entry, const model::GlobalState& state) override;
+    zones::relation_t zoneCoverage(StateEntry* entry, const model::GlobalState& state) override;
+    void readZone(StateEntry* entry, zones::raw_t* out) override;
 
 private:
     struct Entry;

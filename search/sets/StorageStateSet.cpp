@@ -12,11 +12,12 @@ using base::Bug;
 
 namespace search {
 
+// The handle of the meta values follows the entry when the model has meta
+// variables; most have none, and their entries a word pair less.
 struct StorageStateSet::Entry {
     StateEntry header;
     storage::handle_t locations;
     storage::handle_t integers;
-    storage::handle_t metas;
     storage::handle_t zone;
 };
 
@@ -33,13 +34,26 @@ uint32_t hashOf(const int32_t* words, int count) {
     return zones::hashWords(reinterpret_cast<const uint32_t*>(words), static_cast<uint32_t>(count), 0);
 }
 
+// The zone storage's key: the whole matrix, dim * dim words, hashed once
+// for every state stored; only the zone storage's table sees the value.
+uint32_t hashOfZone(const zones::raw_t* bounds, int dim) {
+    return zones::hashWordsInLanes(reinterpret_cast<const uint32_t*>(bounds), static_cast<uint32_t>(dim * dim));
+}
+
 }  // namespace
 
 StorageStateSet::StorageStateSet(storage::TableStart start) : CompactStateSet(start) {}
 
 StorageStateSet::~StorageStateSet() = default;
 
-uint32_t StorageStateSet::entryWords() { return sizeof(Entry) / sizeof(int32_t); }
+uint32_t StorageStateSet::entryWords() const {
+    return static_cast<uint32_t>((sizeof(Entry) + (metaCount() > 0 ? sizeof(storage::handle_t) : 0)) / sizeof(int32_t));
+}
+
+storage::handle_t& StorageStateSet::metasOf(Entry* entry) {
+    // The block was allocated with room for it after the entry.
+    return *reinterpret_cast<storage::handle_t*>(entry + 1);
+}
 
 StorageStateSet::Entry* StorageStateSet::storageEntry(StateEntry* entry) {
     // The header is the first member of the standard-layout entry.
@@ -76,8 +90,9 @@ StateEntry* StorageStateSet::createEntry(GlobalState* state) {
         matched ? match_.locations : discrete_->saveSigned(locations, processCount(), locationHash()),
         matched ? match_.integers
                 : discrete_->saveSigned(state->integers(), integerCount(), hashOf(state->integers(), integerCount())),
-        discrete_->saveSigned(state->metas(), metaCount(), hashOf(state->metas(), metaCount())),
-        zones_->save(bounds, dim, hashOf(bounds, dim * dim))};
+        zones_->save(bounds, dim, hashOfZone(bounds, dim))};
+    if (metaCount() > 0)
+        metasOf(entry) = discrete_->saveSigned(state->metas(), metaCount(), hashOf(state->metas(), metaCount()));
     fillStateFields(&entry->header, *state);
     return &entry->header;
 }
@@ -86,7 +101,7 @@ void StorageStateSet::freeEntry(StateEntry* header) {
     Entry* entry = storageEntry(header);
     discrete_->release(entry->locations);
     discrete_->release(entry->integers);
-    discrete_->release(entry->metas);
+    if (metaCount() > 0) discrete_->release(metasOf(entry));
     zones_->release(entry->zone);
     allocator().deallocate(reinterpret_cast<int32_t*>(entry), entryWords());
 }
@@ -105,6 +120,14 @@ zones::relation_t StorageStateSet::zoneRelation(StateEntry* header, const Global
     return zones_->relation(state.zone().bounds(), dimension(), storageEntry(header)->zone);
 }
 
+zones::relation_t StorageStateSet::zoneCoverage(StateEntry* header, const GlobalState& state) {
+    return zones_->coverage(state.zone().bounds(), dimension(), storageEntry(header)->zone);
+}
+
+void StorageStateSet::readZone(StateEntry* header, zones::raw_t* out) {
+    zones_->restore(out, storageEntry(header)->zone);
+}
+
 void StorageStateSet::get(StateKey key, GlobalState* state) {
     Entry* entry = storageEntry(liveEntryOf(key));
     restored_.resize(static_cast<size_t>(processCount()));
@@ -112,7 +135,7 @@ void StorageStateSet::get(StateKey key, GlobalState* state) {
     for (int process = 0; process < processCount(); ++process)
         state->setLocation(process, &system()->locations().at(restored_[static_cast<size_t>(process)]));
     discrete_->restoreSigned(state->integers(), entry->integers);
-    discrete_->restoreSigned(state->metas(), entry->metas);
+    if (metaCount() > 0) discrete_->restoreSigned(state->metas(), metasOf(entry));
     zones_->restore(state->zone().bounds(), entry->zone);
     restoreStateFields(&entry->header, *state);
 }

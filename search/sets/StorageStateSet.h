@@ -10,10 +10,10 @@
 namespace search {
 
 // The state set of the passed and passed/waiting lists: an entry holds
-// storage handles of the location words, the integer values and the meta
-// values (one hash-consing integer-vector storage) and of the zone (one
-// reference-counted zone storage). Both storages take their records from
-// the set's allocator.
+// storage handles of the location words, the integer values and, for a
+// model with meta variables, the meta values (one hash-consing
+// integer-vector storage) and of the zone (one reference-counted zone
+// storage). Both storages take their records from the set's allocator.
 //
 // keys::REDUCE picks the storages `init` makes: compressed vectors with
 // minimal-graph zones on 16-bit cells (true, the default), or plain copies
@@ -40,11 +40,14 @@ protected:
     void freeEntry(StateEntry* entry) override;
     bool discreteEqual(StateEntry* entry, const model::GlobalState& state) override;
     zones::relation_t zoneRelation(StateEntry* entry, const model::GlobalState& state) override;
+    zones::relation_t zoneCoverage(StateEntry* entry, const model::GlobalState& state) override;
+    void readZone(StateEntry* entry, zones::raw_t* out) override;
     void changeReduce(bool reduce) override;
 
 private:
     struct Entry;
-    static uint32_t entryWords();
+    uint32_t entryWords() const;
+    static storage::handle_t& metasOf(Entry* entry);
     static Entry* storageEntry(StateEntry* entry);
 
     // The handles of an entry whose discrete part equals that of the state

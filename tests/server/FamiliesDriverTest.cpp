@@ -1,7 +1,8 @@
-// Runs the families driver once per family at size 2 and the load shape of
-// constants at size 100, as a child process like the server: the verdicts
-// must be the proved ones and every column a run fills must be there. Times
-// and figures are never judged. The driver is built whenever the tests are.
+// Runs the families driver once per family at a small size and the load
+// shape of constants at size 100, as a child process like the server: the
+// verdicts must be the proved ones and every column a run fills must be
+// there. Times and figures are never judged. The driver is built whenever
+// the tests are.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -65,20 +66,36 @@ enum Column {
     kLoad,
 };
 
-TEST(FamiliesDriver, EveryFamilyAtSizeTwoGetsItsProvedVerdicts) {
+// Runs the families of `names` at one size and checks that every row has
+// the proved verdict and fills every column of a search; `rows` is the
+// number of properties checked over the families.
+void expectProvedVerdicts(const std::vector<std::string>& names, const std::string& size, std::size_t rows) {
+    std::string arguments;
+    for (const std::string& name : names) arguments += "--family " + name + " ";
     int status = -1;
-    const auto rows =
-        runDriver("--family mutex --family bus --family traingate --family sweep --family fischer --size 2", status);
-    ASSERT_EQ(rows.size(), 6u);  // the mutual exclusion checks two properties
-    for (const auto& row : rows) {
+    const auto table = runDriver(arguments + "--size " + size, status);
+    ASSERT_EQ(table.size(), rows);
+    for (const auto& row : table) {
         ASSERT_EQ(row.size(), 15u);
-        EXPECT_EQ(row[kSize], "2");
+        EXPECT_EQ(row[kSize], size);
         EXPECT_EQ(row[kVerdict], "T") << row[kFamily] << " " << row[kProperty];
         for (Column filled : {kFamily, kOptions, kProperty, kVisited, kStored, kSeconds, kStatesPerSecond, kPeak,
                               kBytesPerStored, kAllocationsPerVisited, kLines})
             EXPECT_NE(row[filled], "") << row[kFamily] << " column " << filled;
     }
     EXPECT_EQ(status, 0);
+}
+
+TEST(FamiliesDriver, EveryFamilyAtSizeTwoGetsItsProvedVerdicts) {
+    // The mutual exclusion checks two properties.
+    expectProvedVerdicts({"mutex", "bus", "traingate", "sweep", "fischer"}, "2", 6);
+}
+
+// The families of the literature at the smallest size at which every one
+// has a process that does not take part in its property.
+TEST(FamiliesDriver, ClassicFamiliesAtSizeThreeGetTheirProvedVerdicts) {
+    expectProvedVerdicts({"philosophers", "parallel", "corsso", "critical", "fddi", "traingate-classic", "leader"}, "3",
+                         7);
 }
 
 // Both steps are timed: "loaded" is said of a document that newXMLSystem2

@@ -61,7 +61,7 @@ Matrix relatedZone(RandomZones& random, const Matrix& zone) {
     }
 }
 
-TEST_P(ZoneStorageRandomTest, RelationAndHullAgreeWithTheMatrixOperations) {
+TEST_P(ZoneStorageRandomTest, RelationCoverageAndHullAgreeWithTheMatrixOperations) {
     RandomZones random(5 + GetParam().kind);
     std::array<int, 4> seen{};
     for (const int dim : {2, 3, 4, 6, 9, 13, 17, 33}) {
@@ -77,9 +77,11 @@ TEST_P(ZoneStorageRandomTest, RelationAndHullAgreeWithTheMatrixOperations) {
                 ++seen[expected];
                 setExact(true);
                 ASSERT_EQ(storage.relation(probe.data(), dim, handle), expected);
-                setExact(false);
                 const bool inside = expected == zones::Subset || expected == zones::Equal;
+                ASSERT_EQ(storage.coverage(probe.data(), dim, handle), inside ? zones::Subset : expected);
+                setExact(false);
                 ASSERT_EQ(storage.relation(probe.data(), dim, handle), inside ? zones::Subset : zones::Different);
+                ASSERT_EQ(storage.coverage(probe.data(), dim, handle), inside ? zones::Subset : zones::Different);
 
                 Matrix hull = probe;
                 storage.convexHull(hull.data(), dim, handle);

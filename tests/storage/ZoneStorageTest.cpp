@@ -64,6 +64,7 @@ TEST_P(ZoneStorageTest, DimensionOneIsTheNullHandle) {
     EXPECT_EQ(storage.dimension(kNullHandle), 1);
     EXPECT_TRUE(storage.isExact());
     EXPECT_EQ(storage.relation(single.data(), 1, kNullHandle), zones::Equal);
+    EXPECT_EQ(storage.coverage(single.data(), 1, kNullHandle), zones::Subset);
     zones::raw_t hull = zones::kLeZero;
     storage.convexHull(&hull, 1, kNullHandle);
     EXPECT_EQ(hull, zones::kLeZero);
@@ -83,8 +84,8 @@ TEST_P(ZoneStorageTest, ExactFlagIsSetByItsKeyOnly) {
     EXPECT_FALSE(storage.isExact());
 }
 
-// The relation of x1 <= 2 to the stored x1 <= 3 under both flags, and of
-// the stored zone to itself.
+// The relation and the coverage of x1 <= 2 to the stored x1 <= 3 under
+// both flags, and of the stored zone to itself.
 TEST_P(ZoneStorageTest, InclusionTestAnswersSubsetOrDifferent) {
     const Matrix stored = boxZone(3, 3);
     const Matrix inside = boxZone(2, 3);
@@ -94,20 +95,24 @@ TEST_P(ZoneStorageTest, InclusionTestAnswersSubsetOrDifferent) {
         const Matrix& query;
         zones::relation_t exact;
         zones::relation_t inexact;
+        zones::relation_t coverage;  // exact; inexact as the relation
     };
     const Case cases[] = {
-        {inside, zones::Subset, zones::Subset},
-        {stored, zones::Equal, zones::Subset},
-        {outside, zones::Superset, zones::Different},
+        {inside, zones::Subset, zones::Subset, zones::Subset},
+        {stored, zones::Equal, zones::Subset, zones::Subset},
+        {outside, zones::Superset, zones::Different, zones::Superset},
     };
     for (const bool exact : {true, false}) {
         setExact(exact);
-        for (const Case& c : cases)
+        for (const Case& c : cases) {
             EXPECT_EQ(storage.relation(c.query.data(), 3, handle), exact ? c.exact : c.inexact) << "exact " << exact;
+            EXPECT_EQ(storage.coverage(c.query.data(), 3, handle), exact ? c.coverage : c.inexact) << "exact " << exact;
+        }
     }
     const Matrix otherDimension(4);
     setExact(true);
     EXPECT_EQ(storage.relation(otherDimension.data(), 4, handle), zones::Different);
+    EXPECT_EQ(storage.coverage(otherDimension.data(), 4, handle), zones::Different);
 }
 
 // Three zones in one chain, released in every order: whatever is left is

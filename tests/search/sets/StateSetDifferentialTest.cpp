@@ -16,7 +16,8 @@ using namespace model;
 // Every state set on one seeded random sequence of operations: the sets
 // must agree with each other in every answer, and with a naive reference
 // (a plain list of stored states compared with dbmRelation and the cost
-// rules) in what they store and what they contain.
+// rules) in what they store and what they contain. With two clocks and
+// more, the compact sets keep the entries of a discrete part in groups.
 
 namespace {
 
@@ -131,9 +132,13 @@ public:
                 compareStored();
             }
             checkKeys();
+            for (const auto& set : sets_) mostGroups_ = std::max(mostGroups_, set->groupCount());
         }
         compareStored();
     }
+
+    // The most groups of one discrete part's entries any set held.
+    int mostGroups() const { return mostGroups_; }
 
     // Releases every key and purges: what is left is marked; then every
     // entry is removed through the enumeration and nothing may remain.
@@ -336,6 +341,7 @@ private:
     std::mt19937 random_;
     std::vector<std::unique_ptr<search::AbstractStateSet>> sets_;
     std::vector<Handed> handed_;
+    int mostGroups_ = 0;
 };
 
 class StateSetDifferentialTest : public fixtures::ModelTest {};
@@ -350,6 +356,11 @@ TEST_F(StateSetDifferentialTest, EverySetAgreesWithTheReference) {
                 if (costs) GlobalState::setCostFunction(&statesettest::costByMeta);
                 Differential differential(world, statesettest::allSetKinds(false), costs, seed);
                 differential.run(1000);
+                // Two clocks give a discrete part enough zones that none
+                // contains another for its entries to form a group.
+                if (dim >= 3) {
+                    EXPECT_GT(differential.mostGroups(), 0);
+                }
                 differential.finish();
             }
         }

@@ -32,10 +32,8 @@ using statesettest::StateSetWorld;
 
 class StateSetFaultsTest : public fixtures::ModelTest {};
 
-// Equal locations and integer vectors whose state hashes collide (found by a
-// birthday search over pairs of values).
-const Discrete kCollidingLeft{0, 0, 18, 260};
-const Discrete kCollidingRight{0, 0, 19, 261};
+using statesettest::kCollidingLeft;
+using statesettest::kCollidingRight;
 
 // Two locked entries of one discrete part are both replaced by one state:
 // one key is forwarded, the other entry stays out of the set. Removing the

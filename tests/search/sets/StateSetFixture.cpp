@@ -28,11 +28,11 @@ std::vector<SetKind> allSetKinds(bool withHull) {
 
 int costByMeta(const GlobalState* state) { return state->metas()[0]; }
 
-StateSetWorld::StateSetWorld(int clocks) {
+StateSetWorld::StateSetWorld(int clocks, bool withMeta) : withMeta_(withMeta) {
     fixtures::HandBuiltSystem model;
     model.integer("a");
     model.integer("b");
-    model.meta("cost");
+    if (withMeta) model.meta("cost");
     for (int clock = 1; clock <= clocks; ++clock) model.clock("x" + std::to_string(clock));
     model.process("P").locationsNamed(2);
     model.process("Q").locationsNamed(2);
@@ -48,7 +48,8 @@ StateSetWorld::~StateSetWorld() {
 
 GlobalState* StateSetWorld::state(Discrete discrete, const std::vector<zones::constraint_t>& constraints,
                                   int cost) {
-    GlobalState* made = fixtures::makeState(*system_, {discrete.p, discrete.q}, {discrete.a, discrete.b}, {cost});
+    GlobalState* made = fixtures::makeState(*system_, {discrete.p, discrete.q}, {discrete.a, discrete.b},
+                                              withMeta_ ? std::vector<int32_t>{cost} : std::vector<int32_t>{});
     states_.push_back(made);
     if (!fixtures::setZone(*made, constraints)) throw std::logic_error("empty zone in a state-set test");
     return made;

@@ -4,7 +4,8 @@
 //
 // Processes P and Q with two locations each (ControlStateVector indices 0,
 // 1 and 2, 3), integers a and b, the meta variable "cost" (the state's cost
-// when the test installs costByMeta), and `clocks` clocks x1, x2, ...
+// when the test installs costByMeta) unless the world is made without it,
+// and `clocks` clocks x1, x2, ...
 
 #include <functional>
 #include <memory>
@@ -43,10 +44,17 @@ struct Discrete {
     int b;
 };
 
+// Equal locations and integer vectors whose state hashes collide (found by a
+// birthday search over pairs of values).
+inline constexpr Discrete kCollidingLeft{0, 0, 18, 260};
+inline constexpr Discrete kCollidingRight{0, 0, 19, 261};
+
 class StateSetWorld {
 public:
     // Declares the tables and builds the System; the tables must be empty.
-    explicit StateSetWorld(int clocks);
+    // Without `withMeta` the model has no meta variable (and a state's cost
+    // argument is ignored).
+    explicit StateSetWorld(int clocks, bool withMeta = true);
     ~StateSetWorld();
     StateSetWorld(const StateSetWorld&) = delete;
     StateSetWorld& operator=(const StateSetWorld&) = delete;
@@ -70,6 +78,7 @@ public:
 private:
     base::Handle<model::System> system_;
     int dimension_;
+    bool withMeta_;
     std::vector<model::GlobalState*> states_;
 };
 

@@ -1,0 +1,201 @@
+// The families of the literature on timed-automata checkers, each written
+// from the protocol's description, with constants small enough for the
+// whole state space to be searched at the sizes the driver runs.
+
+#include <string>
+
+#include "bench/families/FamilyModels.h"
+#include "bench/families/ModelDocument.h"
+
+namespace families {
+namespace {
+
+std::string number(int n) { return std::to_string(n); }
+
+std::string sizeDeclaration(int n) { return concat("const int N = ", number(n), ";\n"); }
+
+}  // namespace
+
+std::string diningPhilosophers(int n) {
+    // Philosopher i eats with forks i and i + 1 (mod N). Holding the left
+    // fork, it waits at most TIMEOUT for the right one and otherwise puts
+    // the left one back; it eats for exactly EAT.
+    Template philosopher{"Philosopher",
+                         "const int[0,N-1] i",
+                         "clock x;",
+                         {{"Think", ""}, {"HasLeft", "x <= TIMEOUT"}, {"Eat", "x <= EAT"}, {"Drop", "", true}},
+                         {{"Think", "HasLeft", "", "take[i]!", "x = 0"},
+                          {"HasLeft", "Eat", "", "take[(i + 1) % N]!", "x = 0"},
+                          {"HasLeft", "Think", "x >= TIMEOUT", "release[i]!", ""},
+                          {"Eat", "Drop", "x >= EAT", "release[i]!", ""},
+                          {"Drop", "Think", "", "release[(i + 1) % N]!", ""}}};
+    Template fork{"Fork",
+                  "const int[0,N-1] j",
+                  "",
+                  {{"Free", ""}, {"Taken", ""}},
+                  {{"Free", "Taken", "", "take[j]?", ""}, {"Taken", "Free", "", "release[j]?", ""}}};
+    const auto [philosophers, philosopherNames] = instances("P", "Philosopher", n, 0);
+    const auto [forks, forkNames] = instances("F", "Fork", n, 0);
+    return document(concat(sizeDeclaration(n), "const int TIMEOUT = 5; const int EAT = 10;\nchan take[N], release[N];"),
+                    {philosopher, fork}, philosophers + forks,
+                    concat("system ", philosopherNames, ", ", forkNames, ";"));
+}
+
+std::string parallelTasks(int n) {
+    // Task i computes for between 1 and i + 1 time units, then waits for the
+    // lock, which it holds for between 1 and 2.
+    Template task{"Task",
+                  "const int[1,N] i",
+                  "clock x;",
+                  {{"Compute", "x <= i + 1"}, {"Ready", ""}, {"Hold", "x <= 2"}},
+                  {{"Compute", "Ready", "x >= 1", "", ""},
+                   {"Ready", "Hold", "lock == 0", "", "lock = i, x = 0"},
+                   {"Hold", "Compute", "x >= 1", "", "lock = 0, x = 0"}}};
+    const auto [tasks, names] = instances("T", "Task", n);
+    return document(concat(sizeDeclaration(n), "int[0,N] lock;"), {task}, tasks, concat("system ", names, ";"));
+}
+
+std::string corsso(int n) {
+    // Single sign-on: a client broadcasts a request to the authentication
+    // servers and logs in once K of them have granted it within TIMEOUT; a
+    // server busy with another client misses the request. Grants that come
+    // late are dropped. A server answers after between 1 and 2 time units.
+    Template client{"Client",
+                    "const int[1,N] c",
+                    "clock t; int[0,K] have;",
+                    {{"Idle", ""}, {"Waiting", "t <= TIMEOUT"}, {"Session", "t <= SESSION"}},
+                    {{"Idle", "Waiting", "", "request[c]!", "t = 0, have = 0"},
+                     {"Waiting", "Waiting", "have < K - 1", "grant[c]?", "have = have + 1"},
+                     {"Waiting", "Session", "have == K - 1", "grant[c]?", "have = 0, t = 0"},
+                     {"Waiting", "Idle", "t >= TIMEOUT", "", "have = 0"},
+                     {"Session", "Idle", "t >= 1", "", ""},
+                     {"Idle", "Idle", "", "grant[c]?", ""},
+                     {"Session", "Session", "", "grant[c]?", ""}}};
+    Template server{"Server",
+                    "const int[1,S] s",
+                    "clock z; int[0,N] serving;",
+                    {{"Free", ""}, {"Busy", "z <= 2"}},
+                    {{"Free", "Busy", "", "request[e]?", "serving = e, z = 0", "e : int[1,N]"},
+                     {"Busy", "Free", "z >= 1", "grant[serving]!", "serving = 0"}}};
+    const auto [clients, clientNames] = instances("C", "Client", n);
+    const auto [servers, serverNames] = instances("A", "Server", 3);
+    return document(concat(sizeDeclaration(n),
+                           "const int S = 3; const int K = 2; const int TIMEOUT = 4; const int SESSION = 6;\n"
+                           "broadcast chan request[N + 1]; chan grant[N + 1];"),
+                    {client, server}, clients + servers, concat("system ", clientNames, ", ", serverNames, ";"));
+}
+
+std::string criticalRegion(int n) {
+    // An arbiter passes the turn on every PERIOD time units; process i
+    // enters its critical region only in the first time unit of its turn
+    // and leaves it within 2, so that timing alone keeps the regions apart.
+    Template arbiter{"Arbiter",
+                     "",
+                     "",
+                     {{"Run", "z <= PERIOD"}},
+                     {{"Run", "Run", "z >= PERIOD", "", "turn = turn % N + 1, z = 0"}}};
+    Template process{"Process",
+                     "const int[1,N] i",
+                     "clock x;",
+                     {{"Idle", ""}, {"Wait", ""}, {"CS", "x <= 2"}},
+                     {{"Idle", "Wait", "x >= 1", "", "x = 0"},
+                      {"Wait", "CS", "turn == i && z < 1", "", "x = 0"},
+                      {"CS", "Idle", "x >= 1", "", "x = 0"}}};
+    const auto [processes, names] = instances("P", "Process", n);
+    return document(concat(sizeDeclaration(n), "const int PERIOD = 4; int[1,N] turn = 1; clock z;"),
+                    {arbiter, process}, processes, concat("system Arbiter, ", names, ";"));
+}
+
+std::string tokenRingFddi(int n) {
+    // A station that gets the token transmits synchronous traffic for
+    // exactly SA, then asynchronous traffic while its token rotation timer
+    // (the time since the token last came) is below TTRT, and passes the
+    // token on. Two clocks take turns as that timer: the one reset at this
+    // arrival is the next round's; x measures the synchronous part. The
+    // ring hands the token to the stations in order at once.
+    Template station{"Station",
+                     "const int[1,N] i",
+                     "clock x, y, z;",
+                     {{"IdleY", ""},
+                      {"SyncY", "x <= SA"},
+                      {"AsyncY", "y <= TTRT"},
+                      {"IdleZ", ""},
+                      {"SyncZ", "x <= SA"},
+                      {"AsyncZ", "z <= TTRT"}},
+                     {{"IdleY", "SyncY", "", "TT[i]?", "z = 0, x = 0"},
+                      {"SyncY", "IdleZ", "x >= SA && y >= TTRT", "RT[i]!", ""},
+                      {"SyncY", "AsyncY", "x >= SA && y < TTRT", "", ""},
+                      {"AsyncY", "IdleZ", "", "RT[i]!", ""},
+                      {"IdleZ", "SyncZ", "", "TT[i]?", "y = 0, x = 0"},
+                      {"SyncZ", "IdleY", "x >= SA && z >= TTRT", "RT[i]!", ""},
+                      {"SyncZ", "AsyncZ", "x >= SA && z < TTRT", "", ""},
+                      {"AsyncZ", "IdleY", "", "RT[i]!", ""}}};
+    Template ring{"Ring", "", "", {}, {}};
+    for (int i = 1; i <= n; ++i) {
+        const std::string at = concat("At", number(i)), wait = concat("Wait", number(i));
+        ring.locations.push_back({at, "", true});
+        ring.locations.push_back({wait, ""});
+        ring.edges.push_back({at, wait, "", concat("TT[", number(i), "]!"), ""});
+        ring.edges.push_back({wait, concat("At", number(i % n + 1)), "", concat("RT[", number(i), "]?"), ""});
+    }
+    const auto [stations, names] = instances("S", "Station", n);
+    return document(concat(sizeDeclaration(n), "const int SA = 20; const int TTRT = 50 * N;\nchan TT[N + 1], RT[N + 1];"),
+                    {station, ring}, stations, concat("system Ring, ", names, ";"));
+}
+
+std::string classicTrainGate(int n) {
+    // Trains announce themselves; the gate keeps a queue, stops a train
+    // that approaches while the crossing is taken and lets the first one
+    // of the queue go when it is free again.
+    Template train{"Train",
+                   "const id_t id",
+                   "clock x;",
+                   {{"Safe", ""}, {"Appr", "x <= 20"}, {"Stop", ""}, {"Start", "x <= 15"}, {"Cross", "x <= 5"}},
+                   {{"Safe", "Appr", "", "appr[id]!", "x = 0"},
+                    {"Appr", "Stop", "x <= 10", "stop[id]?", ""},
+                    {"Appr", "Cross", "x >= 10", "", "x = 0"},
+                    {"Stop", "Start", "", "go[id]?", "x = 0"},
+                    {"Start", "Cross", "x >= 7", "", "x = 0"},
+                    {"Cross", "Safe", "x >= 3", "leave[id]!", ""}}};
+    Template gate{"Gate",
+                  "",
+                  "id_t list[N + 1];\n"
+                  "int[0,N] len;\n"
+                  "void enqueue(id_t element) { list[len++] = element; }\n"
+                  "void dequeue() { int i = 0; len -= 1; while (i < len) { list[i] = list[i + 1]; i++; } list[i] = 0; }\n"
+                  "id_t front() { return list[0]; }\n"
+                  "id_t tail() { return list[len - 1]; }",
+                  {{"Free", ""}, {"Occ", ""}, {"Stopping", "", true}},
+                  {{"Free", "Occ", "len > 0", "go[front()]!", ""},
+                   {"Free", "Occ", "len == 0", "appr[e]?", "enqueue(e)", "e : id_t"},
+                   {"Occ", "Stopping", "", "appr[e]?", "enqueue(e)", "e : id_t"},
+                   {"Stopping", "Occ", "", "stop[tail()]!", ""},
+                   {"Occ", "Free", "e == front()", "leave[e]?", "dequeue()", "e : id_t"}}};
+    const auto [trains, names] = instances("T", "Train", n, 0);
+    return document(concat(sizeDeclaration(n), "typedef int[0,N-1] id_t;\nchan appr[N], stop[N], leave[N];\nurgent chan go[N];"),
+                    {train, gate}, trains, concat("system ", names, ", Gate;"));
+}
+
+std::string leaderElection(int n) {
+    // Nodes 1..N on a one-way ring each send their number to the next node
+    // and pass on every number above their own that reaches them; the node
+    // whose own number comes back is the leader. A node passes a number on
+    // between 1 and 2 time units after it took it from its mailbox; a
+    // mailbox keeps the largest number put in it, since a smaller one could
+    // never come back to its sender.
+    Template node{"Node",
+                  "const int[1,N] id",
+                  "clock x; int[0,N] pending;\n"
+                  "void post(int[0,N] value) { const int next = id % N + 1; if (value > mailbox[next]) mailbox[next] = value; }",
+                  {{"Start", "x <= 2"}, {"Idle", ""}, {"Forward", "x <= 2"}, {"Leader", ""}},
+                  {{"Start", "Idle", "x >= 1", "", "post(id)"},
+                   {"Idle", "Forward", "mailbox[id] > id", "", "pending = mailbox[id], mailbox[id] = 0, x = 0"},
+                   {"Idle", "Idle", "mailbox[id] > 0 && mailbox[id] < id", "", "mailbox[id] = 0"},
+                   {"Idle", "Leader", "mailbox[id] == id", "", "mailbox[id] = 0"},
+                   {"Forward", "Idle", "x >= 1", "", "post(pending), pending = 0"}}};
+    const auto [nodes, names] = instances("N", "Node", n);
+    return document(concat(sizeDeclaration(n), "int[0,N] mailbox[N + 1];"), {node}, nodes,
+                    concat("system ", names, ";"));
+}
+
+}  // namespace families

@@ -1,0 +1,98 @@
+#pragma once
+
+// The entries of one discrete part of a state set, once there are many of
+// them. They leave the table's chain for two arrays, the entries and the
+// inclusion summaries of their zones (zones/InclusionSummary.h), and the
+// group's header takes their place in the chain as one node. An insertion
+// then reads the summaries one after the other and compares zones only
+// with the entries whose summary allows an inclusion either way, where the
+// chain would lead it from entry to entry through scattered memory and
+// compare every zone.
+//
+// The arrays keep the entries in the order they joined; the set reads them
+// newest first, as a chain orders them. They grow by a quarter and shrink
+// to a quarter above their size when more than half is unused, so that a
+// group costs little more than its two words per entry. A grouped entry
+// carries the flag Grouped and its `node.next` points to the group's
+// header, which carries the flag Group and the hash of the discrete part.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "search/sets/StateEntry.h"
+
+namespace search {
+
+class EntryGroup {
+public:
+    // An empty group of the discrete part of `hash`; its header is flagged
+    // and in no table yet.
+    explicit EntryGroup(uint32_t hash);
+    ~EntryGroup();
+    EntryGroup(const EntryGroup&) = delete;
+    EntryGroup& operator=(const EntryGroup&) = delete;
+
+    StateEntry* header() { return &header_; }
+    // The group whose header this is.
+    static EntryGroup* ofHeader(StateEntry* header) { return reinterpret_cast<EntryGroup*>(header); }
+    // The group of a grouped entry.
+    static EntryGroup* of(const StateEntry* entry) {
+        return ofHeader(reinterpret_cast<StateEntry*>(entry->node.next));
+    }
+
+    uint32_t size() const { return count_; }
+    StateEntry* entry(uint32_t k) const { return entries_[k]; }
+    uint64_t summary(uint32_t k) const { return summaries_[k]; }
+    void setSummary(uint32_t k, uint64_t summary) { summaries_[k] = summary; }
+
+    // Adds the entry as the newest, flags it Grouped and links it to the
+    // group.
+    void append(StateEntry* entry, uint64_t summary);
+    // Takes a grouped entry out, keeping the order of the others, and
+    // clears its flag and link.
+    void erase(StateEntry* entry);
+    // Keeps the entries for which keep(entry) is true, in their order, and
+    // calls drop(entry) for each other one after taking it out.
+    template <class Keep, class Drop>
+    void keepIf(Keep&& keep, Drop&& drop) {
+        uint32_t kept = 0;
+        for (uint32_t k = 0; k < count_; ++k) {
+            StateEntry* entry = entries_[k];
+            if (keep(entry)) {
+                summaries_[kept] = summaries_[k];
+                entries_[kept++] = entry;
+            } else {
+                detach(entry);
+                drop(entry);
+            }
+        }
+        count_ = kept;
+        fit();
+    }
+
+    // Bytes of the group: its header and its arrays.
+    std::size_t bytes() const;
+
+    // The set's groups form a list from `first` on, so that the set can
+    // free them when its entries' memory is already gone.
+    void joinList(EntryGroup*& first);
+    void leaveList(EntryGroup*& first);
+    EntryGroup* nextInList() const { return nextInList_; }
+
+private:
+    static void detach(StateEntry* entry);
+    // Moves the arrays to blocks of `capacity` entries.
+    void reserve(uint32_t capacity);
+    // Shrinks arrays more than half unused.
+    void fit();
+
+    StateEntry header_;
+    uint32_t count_ = 0;
+    uint32_t capacity_ = 0;
+    uint64_t* summaries_ = nullptr;
+    StateEntry** entries_ = nullptr;
+    EntryGroup* previousInList_ = nullptr;
+    EntryGroup* nextInList_ = nullptr;
+};
+
+}  // namespace search

@@ -1,0 +1,119 @@
+// The entries of a discrete part in a group: the sets that group must answer
+// as they did with the entries in a chain, beside a discrete part of the
+// same hash whose entries form a group of their own, in a model with and
+// without meta variables.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "StateSetFixture.h"
+#include "model/fixtures/ModelTest.h"
+#include "search/sets/CompactStateSet.h"
+#include "search/sets/StateSet.h"
+
+using namespace model;
+
+namespace {
+
+using search::AbstractStateSet;
+using search::StateKey;
+using statesettest::le;
+using statesettest::StateSetWorld;
+
+class StateSetGroupsTest : public fixtures::ModelTest {};
+
+// Two discrete parts of one hash.
+constexpr statesettest::Discrete kLeft = statesettest::kCollidingLeft;
+constexpr statesettest::Discrete kRight = statesettest::kCollidingRight;
+
+// More entries per part than make a group, so that some join it later.
+constexpr int kPoints = AbstractStateSet::kGroupSize + 4;
+
+// The zone of the single valuation x1 = k, x2 = kPoints - k: no two of them
+// relate.
+std::vector<zones::constraint_t> point(int k) {
+    return {le(1, 0, k), le(0, 1, -k), le(2, 0, kPoints - k), le(0, 2, k - kPoints)};
+}
+
+TEST_F(StateSetGroupsTest, GroupedEntriesAnswerAsChainedOnesAndLeaveAPartOfTheSameHashAlone) {
+    for (const bool withMeta : {true, false}) {
+        for (const statesettest::SetKind& kind : statesettest::allSetKinds(false)) {
+            if (dynamic_cast<search::CompactStateSet*>(kind.make().get()) == nullptr) continue;
+            SCOPED_TRACE(::testing::Message() << kind.name << (withMeta ? " with" : " without") << " meta");
+            StateSetWorld world(2, withMeta);
+            auto set = world.configured(kind);
+            std::vector<StateKey> leftKeys(kPoints, nullptr);
+            for (int k = 0; k < kPoints; ++k) {
+                ASSERT_EQ(set->insert(world.state(kLeft, point(k)), true, &leftKeys[k], false),
+                          search::InsertStoredLocked);
+                ASSERT_EQ(set->insert(world.state(kRight, point(k)), false, nullptr, k % 2 == 0), search::InsertStored);
+                // A group forms when the kGroupSize-th entry of a part comes.
+                EXPECT_EQ(set->groupCount(), k + 1 < AbstractStateSet::kGroupSize ? 0 : 2) << k;
+            }
+            EXPECT_EQ(set->size(), 2 * kPoints);
+
+            for (int k = 0; k < kPoints; ++k) {
+                SCOPED_TRACE(k);
+                EXPECT_TRUE(set->contains(world.state(kLeft, point(k))));
+                EXPECT_TRUE(set->contains(world.state(kRight, point(k))));
+                EXPECT_FALSE(set->contains(world.state(kLeft, {le(1, 0, k), le(0, 1, -k)})));
+                EXPECT_EQ(set->insert(world.state(kRight, point(k)), false, nullptr, false), search::InsertCovered);
+                GlobalState* got = world.blank();
+                set->get(leftKeys[k], got);
+                EXPECT_TRUE(statesettest::sameState(*got, *world.state(kLeft, point(k))));
+            }
+            EXPECT_EQ(statesettest::enumerateAll(*set).size(), static_cast<size_t>(2 * kPoints));
+
+            // A grouped entry taken out by its key, twice.
+            set->remove(leftKeys[5]);
+            set->remove(leftKeys[5]);
+            EXPECT_FALSE(set->isStored(leftKeys[5]));
+            EXPECT_FALSE(set->contains(world.state(kLeft, point(5))));
+            EXPECT_EQ(set->size(), 2 * kPoints - 1);
+            set->release(leftKeys[5]);
+
+            // A zone holding every point of the left part replaces all its
+            // entries; the first locked one forwards its key to it. The
+            // right part keeps every entry.
+            GlobalState* whole = world.state(kLeft, {le(1, 0, kPoints), le(2, 0, kPoints)});
+            StateKey unused = nullptr;
+            EXPECT_EQ(set->insert(whole, true, &unused, false), search::InsertStored);
+            EXPECT_EQ(unused, nullptr);
+            EXPECT_EQ(set->size(), kPoints + 1);
+            int forwarded = 0;
+            for (int k = 0; k < kPoints; ++k) {
+                if (k == 5) continue;
+                SCOPED_TRACE(k);
+                EXPECT_TRUE(set->contains(world.state(kRight, point(k))));
+                EXPECT_TRUE(set->contains(world.state(kLeft, point(k))));
+                if (set->isForwarded(leftKeys[k])) {
+                    ++forwarded;
+                    EXPECT_TRUE(set->isStored(leftKeys[k]));
+                    GlobalState* got = world.blank();
+                    set->get(leftKeys[k], got);
+                    EXPECT_TRUE(statesettest::sameState(*got, *whole));
+                }
+            }
+            EXPECT_EQ(forwarded, 1);
+            for (int k = 0; k < kPoints; ++k)
+                if (k != 5) set->release(leftKeys[k]);
+            EXPECT_EQ(set->liveEntries(), kPoints + 1);
+
+            // The purge keeps the marked right entries, in their group.
+            set->purge();
+            EXPECT_EQ(set->size(), kPoints / 2);
+            EXPECT_EQ(set->liveEntries(), kPoints / 2);
+            for (int k = 0; k < kPoints; ++k)
+                EXPECT_EQ(set->contains(world.state(kRight, point(k))), k % 2 == 0) << k;
+            EXPECT_FALSE(set->contains(whole));
+            for (StateKey key : statesettest::enumerateAll(*set)) set->remove(key);
+            EXPECT_EQ(set->size(), 0);
+            EXPECT_EQ(set->groupCount(), 0);
+            EXPECT_EQ(set->liveEntries(), 0);
+        }
+    }
+}
+
+}  // namespace

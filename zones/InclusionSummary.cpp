@@ -1,0 +1,33 @@
+#include "zones/InclusionSummary.h"
+
+#include <bit>
+
+namespace zones {
+
+namespace {
+
+// Bit j mod 64 for each entry j of the run from..to - 1 of a row that is at
+// or below `threshold`.
+uint64_t rowBits(const raw_t* row, int from, int to, raw_t threshold) {
+    uint64_t bits = 0;
+    for (int j = from; j < to; ++j) bits |= static_cast<uint64_t>(row[j] <= threshold) << (j & 63);
+    return bits;
+}
+
+}  // namespace
+
+uint64_t dbmInclusionSummary(const raw_t* dbm, int dim) {
+    // Row 0: a lower bound above 0. Then per row: column 0, any upper
+    // bound; the other clocks, x_i - x_j <= 0. Row i's bits land at
+    // (i * dim + j) mod 64: its own bits rotated by i * dim.
+    uint64_t summary = rowBits(dbm, 1, dim, kLtZero);
+    for (int i = 1; i < dim; ++i) {
+        const raw_t* row = dbm + i * dim;
+        const uint64_t bits = static_cast<uint64_t>(row[0] <= kMaxFinite) | rowBits(row, 1, i, kLeZero) |
+                              rowBits(row, i + 1, dim, kLeZero);
+        summary |= std::rotl(bits, (i * dim) & 63);
+    }
+    return summary;
+}
+
+}  // namespace zones
