@@ -115,8 +115,9 @@ public:
     // The value of the expression, computed by appending its code to the
     // program, running it without a state and erasing it again. Only
     // constant, clock-index and static slots can be read that way; anything
-    // else is CannotEvaluateExpression, as is a run-time error of the code.
-    int32_t evaluateConstant(const VORN::expression_t& expression);
+    // else is CannotEvaluateExpression, as is a run-time error of the code
+    // and a run that has not halted after `steps` instructions.
+    int32_t evaluateConstant(const VORN::expression_t& expression, uint64_t steps = UINT64_MAX);
 
     // The value of the expression as evaluateConstant finds it, but none
     // when that fails or has not halted after `steps` instructions. Leaves

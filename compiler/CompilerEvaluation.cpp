@@ -55,13 +55,13 @@ Symbol* Compiler::nodeOf(const VORN::symbolref_t& symbol) const {
     return node;
 }
 
-int32_t Compiler::evaluateConstant(const expression_t& expression) {
+int32_t Compiler::evaluateConstant(const expression_t& expression, uint64_t steps) {
     return undoingOnFailure([&] {
         const int32_t start = program_->label();
         setPosition(expression);
         compileValue(expression);
         emit(Opcode::HALT);
-        const int32_t top = program_->run(nullptr, start);
+        const int32_t top = program_->runWithin(start, steps);
         const int32_t value = program_->stackWord(static_cast<uint32_t>(top));
         program_->erase(start);
         return value;
@@ -71,16 +71,7 @@ int32_t Compiler::evaluateConstant(const expression_t& expression) {
 std::optional<int32_t> Compiler::tryEvaluate(const expression_t& expression, uint64_t steps) {
     const int32_t position = position_;
     try {
-        const int32_t value = undoingOnFailure([&] {
-            const int32_t start = program_->label();
-            setPosition(expression);
-            compileValue(expression);
-            emit(Opcode::HALT);
-            const int32_t top = program_->runWithin(start, steps);
-            const int32_t result = program_->stackWord(static_cast<uint32_t>(top));
-            program_->erase(start);
-            return result;
-        });
+        const int32_t value = evaluateConstant(expression, steps);
         position_ = position;
         return value;
     } catch (const CannotEvaluateExpression&) {
