@@ -144,13 +144,12 @@ intrange_t ExpressionAnalyser::functionRange(Symbol& function) {
 }
 
 intrange_t ExpressionAnalyser::functionMemberRange(const Symbol& member) {
-    const typedesc_t element = elementBase(member.type);
-    const typedesc_t base = element.getBase();
-    if (base == typedesc_t::BOOL) return intrange_t(0, 1);
-    if (base != typedesc_t::INT && base != typedesc_t::SCALAR) throw UndefinedRangeException();
     // A constant parameter or local gets whatever value it is given.
-    if (element.hasPrefix(prefix_t::CONSTANT) || member.type.hasPrefix(prefix_t::CONSTANT)) return ranges::full();
-    return compiler_->evaluateRange(element);
+    const typedesc_t element = elementBase(member.type);
+    const bool integer = element.getBase() == typedesc_t::INT || element.getBase() == typedesc_t::SCALAR;
+    if (integer && (element.hasPrefix(prefix_t::CONSTANT) || member.type.hasPrefix(prefix_t::CONSTANT)))
+        return ranges::full();
+    return getTypeRange(member.type);
 }
 
 }  // namespace compiler

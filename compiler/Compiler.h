@@ -42,7 +42,6 @@
 #include "compiler/VariableTable.h"
 #include "lang/Expression.h"
 #include "lang/IntRange.h"
-#include "lang/Interpreter.h"
 #include "lang/StatementVisitor.h"
 #include "lang/TimedAutomataSystem.h"
 #include "lang/Type.h"
@@ -335,11 +334,6 @@ private:
     // processes cannot fit the limits, counted over all of them before any
     // is laid out (ProcessCounts.cpp).
     void requireRoomForProcesses();
-    // The slots and the runtime edges one process takes at least, its
-    // constants, arguments and template-set indices evaluated by the
-    // interpreter.
-    void countProcess(const Symbol& processNode, VORN::Interpreter& interpreter, uint64_t& slots,
-                      uint64_t& edges) const;
     void compileProcesses();
     void compileProgressMeasures();
     void compileUpdates();

@@ -222,7 +222,7 @@ Symbol* Compiler::compileIndexing(const expression_t& expression) {
     // A process of an array laid out differently lies where its own layout
     // says; its indices are constant, so no code finds it.
     const Symbol* declared = analyser_->resolveNode(expression[0]);
-    if (declared != nullptr && declared->elementsDifferInLayout) {
+    if (declared != nullptr && declared->elementsDifferInLayout()) {
         Symbol* element = analyser_->differingElement(*declared, expression[1]);
         emit(Opcode::PUSH, static_cast<int32_t>(element->getOffset()));
         return element;

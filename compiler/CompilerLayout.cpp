@@ -33,11 +33,9 @@ bool isProcessDeclaration(const Symbol& node) { return elementBase(node.type).ge
 
 bool isIntegerBase(const typedesc_t& base) { return base == typedesc_t::INT || base == typedesc_t::SCALAR; }
 
-[[noreturn]] void refuseSlots() {
-    throw RuntimeError("Too many variable slots (more than %u)", CompilerLimits::kMaxVariableSlots);
-}
-
 }  // namespace
+
+void refuseSlots() { throw RuntimeError("Too many variable slots (more than %u)", CompilerLimits::kMaxVariableSlots); }
 
 void Compiler::layoutGlobals() {
     // By index: laying out a function adds no global, but the vector must

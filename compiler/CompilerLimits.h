@@ -50,4 +50,10 @@ struct CompilerLimits {
     static constexpr uint64_t kMaxCallEvaluationSteps = 100000;
 };
 
+// The refusals of the slot and edge limits, with their messages: a
+// RuntimeError "Too many variable slots (more than N)" or "Too many edges
+// (more than N)".
+[[noreturn]] void refuseSlots();
+[[noreturn]] void refuseEdges();
+
 }  // namespace compiler

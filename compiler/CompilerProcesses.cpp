@@ -195,9 +195,10 @@ void Compiler::compileEdgeRecord(VORN::transition_t& record, int32_t number, Pro
     }
 }
 
+void refuseEdges() { throw RuntimeError("Too many edges (more than %u)", CompilerLimits::kMaxEdges); }
+
 void Compiler::requireEdges(uint64_t more) {
-    if (more > CompilerLimits::kMaxEdges - std::min<uint64_t>(edgeCount_, CompilerLimits::kMaxEdges))
-        throw RuntimeError("Too many edges (more than %u)", CompilerLimits::kMaxEdges);
+    if (more > CompilerLimits::kMaxEdges - std::min<uint64_t>(edgeCount_, CompilerLimits::kMaxEdges)) refuseEdges();
     edgeCount_ += more;
 }
 

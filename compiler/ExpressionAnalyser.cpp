@@ -142,7 +142,7 @@ Symbol* ExpressionAnalyser::resolveNode(const expression_t& expression) {
     case kind_t::ARRAY: {
         Symbol* array = resolveNode(expression[0]);
         if (array == nullptr) return nullptr;
-        return array->elementsDifferInLayout ? differingElement(*array, expression[1]) : array->firstChild();
+        return array->elementsDifferInLayout() ? differingElement(*array, expression[1]) : array->firstChild();
     }
     case kind_t::DOT: {
         Symbol* record = resolveNode(expression[0]);
@@ -349,7 +349,7 @@ void ExpressionAnalyser::collectPossibleIndex(const expression_t& expression, st
         collectPossibleIndex(expression[0], arrays);
         const intrange_t indices = getRange(expression[1]);
         for (const PossibleIndex& array : arrays) {
-            if (array.node->elementsDifferInLayout) {
+            if (array.node->elementsDifferInLayout()) {
                 Symbol* element = differingElement(*array.node, expression[1]);
                 out.insert({element, element->getOffset()});
                 continue;

@@ -92,7 +92,6 @@ void Compiler::describeElementLayouts(Symbol& declaration) {
 
 void Compiler::describeLevel(const Symbol& level, Symbol& target, size_t& next) {
     const Symbol& element = *level.firstChild();
-    target.elementsDifferInLayout = true;
     target.elementLayouts.clear();
     for (int64_t index = level.lower; index <= level.upper; ++index) {
         base::Handle<Symbol> layout = detachedCopy(element);

@@ -19,7 +19,7 @@
 #include "base/Bug.h"
 #include "compiler/Compiler.h"
 #include "compiler/CompilerLimits.h"
-#include "model/RuntimeError.h"
+#include "lang/Interpreter.h"
 
 using namespace model;
 using base::Bug;
@@ -84,6 +84,18 @@ uint64_t combinationsOf(const VORN::transition_t& edge, VORN::Interpreter& inter
     return combinations;
 }
 
+// The slots and the runtime edges one process takes at least, added to
+// `slots` and `edges`; its constants, arguments and template-set indices
+// are the interpreter's.
+void countProcess(const Symbol& processNode, VORN::Interpreter& interpreter, uint64_t& slots, uint64_t& edges) {
+    for (const base::Handle<Symbol>& member : processNode.children())
+        slots = saturatedSum(slots, memberSlots(*member, interpreter));
+    const auto* record = static_cast<const VORN::instantiation_t*>(processNode.data);
+    if (record == nullptr || record->automaton == nullptr) return;
+    for (const VORN::transition_t& edge : record->automaton->edges)
+        edges = saturatedSum(edges, combinationsOf(edge, interpreter));
+}
+
 }  // namespace
 
 void Compiler::requireRoomForProcesses() {
@@ -111,10 +123,8 @@ void Compiler::requireRoomForProcesses() {
             VORN::Interpreter interpreter(model_->getConstantValuation());
             interpreter.addValuation(valuation);
             countProcess(*node, interpreter, slots, edges);
-            if (slots > CompilerLimits::kMaxVariableSlots)
-                throw RuntimeError("Too many variable slots (more than %u)", CompilerLimits::kMaxVariableSlots);
-            if (edges > CompilerLimits::kMaxEdges)
-                throw RuntimeError("Too many edges (more than %u)", CompilerLimits::kMaxEdges);
+            if (slots > CompilerLimits::kMaxVariableSlots) refuseSlots();
+            if (edges > CompilerLimits::kMaxEdges) refuseEdges();
             // The last index fastest, as the processes are compiled.
             size_t k = levels.size();
             while (k > 0 && indices[k - 1] == levels[k - 1]->upper) {
@@ -127,14 +137,5 @@ void Compiler::requireRoomForProcesses() {
     }
 }
 
-void Compiler::countProcess(const Symbol& processNode, VORN::Interpreter& interpreter, uint64_t& slots,
-                            uint64_t& edges) const {
-    for (const base::Handle<Symbol>& member : processNode.children())
-        slots = saturatedSum(slots, memberSlots(*member, interpreter));
-    const auto* record = static_cast<const VORN::instantiation_t*>(processNode.data);
-    if (record == nullptr || record->automaton == nullptr) return;
-    for (const VORN::transition_t& edge : record->automaton->edges)
-        edges = saturatedSum(edges, combinationsOf(edge, interpreter));
-}
 
 }  // namespace compiler

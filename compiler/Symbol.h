@@ -70,11 +70,11 @@ public:
     // The model record behind the symbol (variable declaration, function,
     // process or location record), not owned; null when there is none.
     void* data = nullptr;
-    // Set on every array level of a process array whose processes did not
-    // all lay their members out alike (a member's size depends on the
+    // Whether this is an array level of a process array whose processes did
+    // not all lay their members out alike (a member's size depends on the
     // process's index). Its elements share one element node, whose offsets
     // are those of the last process; elementLayouts describes each.
-    bool elementsDifferInLayout = false;
+    bool elementsDifferInLayout() const { return !elementLayouts.empty(); }
     // For such a level, one node per index from lower to upper describing
     // that element as it was laid out: a copy of the element node's subtree
     // without parent, so that its offset is the element's absolute address
