@@ -77,10 +77,10 @@ constexpr bool boundInRange(raw_t bound) {
 }
 
 // The exact sum of two finite bounds, in 64 bits, where no chain of bounds
-// the library forms can overflow.
-constexpr int64_t wideBoundSum(raw_t a, raw_t b) {
-    return int64_t{a} + int64_t{b} - ((a | b) & 1);
-}
+// the library forms can overflow; either may already be such a wide sum.
+// Strict when either is.
+constexpr int64_t wideBoundSum64(int64_t a, int64_t b) { return a + b - ((a | b) & 1); }
+constexpr int64_t wideBoundSum(raw_t a, raw_t b) { return wideBoundSum64(a, b); }
 
 // True when a finite bound computed in 64 bits can be stored in a word.
 constexpr bool boundFitsWord(int64_t bound) { return bound >= kMinFinite && bound <= kMaxFinite; }

@@ -1,13 +1,6 @@
 #include "zones/CddConstraintGraph.h"
 
 namespace zones::cdd {
-namespace {
-
-// The bound of a path through two finite wide bounds.
-int64_t wideBoundSum64(int64_t a, int64_t b) { return a + b - ((a | b) & 1); }
-
-}  // namespace
-
 void ConstraintGraph::reset(int clocks) {
     clocks_ = static_cast<std::size_t>(clocks);
     bounds_.assign(clocks_ * clocks_, kNoBound);

@@ -28,10 +28,6 @@ bool dbmDisjointByGraph(const raw_t* zone, const raw_t* other, int dim, const ui
     });
 }
 
-// The exact sum of two bounds of which the first may already be a wide sum:
-// strict when either is.
-constexpr int64_t widePathSum(int64_t a, raw_t b) { return a + b - ((a | b) & 1); }
-
 // Splits `zone`, which meets `other`, along the constraints of other's
 // minimal graph (`count` of them in `bits`): each constraint that cuts the
 // remainder gives the piece outside it, and the remainder continues inside
@@ -64,7 +60,7 @@ fednode_t* dbmMinusDbmByGraph(const raw_t* zone, const raw_t* other, int dim, in
         const raw_t toCut = remainder[i * dim + openRow];
         const raw_t fromCut = remainder[openColumn * dim + j];
         if (!boundIsFinite(toCut) || !boundIsFinite(fromCut)) return direct;
-        const int64_t viaCut = widePathSum(wideBoundSum(toCut, remainder[openRow * dim + openColumn]), fromCut);
+        const int64_t viaCut = wideBoundSum64(wideBoundSum(toCut, remainder[openRow * dim + openColumn]), fromCut);
         return boundIsFinite(direct) && direct <= viaCut ? direct : viaCut;
     };
     const auto closeRemainder = [&] {
