@@ -49,11 +49,6 @@ bool CompactStateSet::coversZone(StateEntry* entry, GlobalState* state) {
     return zoneCoverage(entry, *state) == zones::Subset && stateCost() >= entry->cost;
 }
 
-zones::relation_t CompactStateSet::zoneCoverage(StateEntry* entry, const GlobalState& state) {
-    const zones::relation_t relation = zoneRelation(entry, state);
-    return relation == zones::Equal ? zones::Subset : relation;
-}
-
 uint64_t CompactStateSet::stateSummary(const GlobalState& state) {
     return zones::dbmInclusionSummary(state.zone().bounds(), dimension_);
 }

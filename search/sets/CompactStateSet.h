@@ -39,8 +39,8 @@ protected:
     // The relation of the state's zone to the entry's.
     virtual zones::relation_t zoneRelation(StateEntry* entry, const model::GlobalState& state) = 0;
     // How the state's zone and the entry's cover each other (the answers of
-    // storage::ZoneStorage::coverage); by default from zoneRelation.
-    virtual zones::relation_t zoneCoverage(StateEntry* entry, const model::GlobalState& state);
+    // storage::ZoneStorage::coverage).
+    virtual zones::relation_t zoneCoverage(StateEntry* entry, const model::GlobalState& state) = 0;
     // Writes the entry's zone, dimension x dimension words, into `out`.
     virtual void readZone(StateEntry* entry, zones::raw_t* out) = 0;
     // A new REDUCE value; the set takes it as it is by default.
