@@ -12,6 +12,8 @@ using namespace compiler;
 
 namespace server {
 
+void writeErrorReply(FILE* out, const char* message) { std::fprintf(out, "error\n%s\n.\n", message); }
+
 void writeCaughtException(FILE* out, const char* message) {
     std::fputs("error\nCAUGHT EXCEPTION: ", out);
     std::fputs(message, out);
@@ -27,7 +29,7 @@ void answerClientFault(FILE* out) {
         writeCaughtException(out, error.what());
     } catch (const PropertyTooLarge& error) {
         // The property's own fault, answered as its parse errors are.
-        std::fprintf(out, "error\n%s\n.\n", error.what());
+        writeErrorReply(out, error.what());
     } catch (const RuntimeError& error) {
         // A limit of the runtime model: clocks, locations, difference
         // constraints, the size of a deadlock diagram.

@@ -13,6 +13,10 @@
 
 namespace server {
 
+// Writes "error", the message and "." as their own lines; the message goes
+// out whole and is never taken as a format.
+void writeErrorReply(FILE* out, const char* message);
+
 // Writes "error", "CAUGHT EXCEPTION: " and the message, "." as its own
 // lines; the message goes out whole and is never taken as a format.
 void writeCaughtException(FILE* out, const char* message);

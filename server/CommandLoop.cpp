@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "server/ClientFaults.h"
 #include "server/ProtocolError.h"
 #include "server/Server.h"
 
@@ -11,10 +12,6 @@ namespace server {
 namespace {
 
 constexpr const char* kSupportAddress = "the README of the ZELKOR server";
-
-void writeErrorReply(FILE* out, const char* message) {
-    std::fprintf(out, "error\n%s\n.\n", message);
-}
 
 enum class Step { Continue, Quit };
 
