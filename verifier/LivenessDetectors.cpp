@@ -129,25 +129,23 @@ bool DeadlockDetector::isDeadlocked(GlobalState* state) {
         zones_.clear();
         state_ = nullptr;
     });
-    if (transitions_->put(state)) return false;
     if (search::hasEmptyMark(state->zone())) return false;
-    ++diagramTests_;
 
     HeldState delayed(state->copy());
     if (mayDelay()) {
         delayed->delay();
         delayed->applyInvariants();
-        // A guard offers its edge only where it meets the zone, and the
-        // state may stop short of where waiting leads (at a clause of the
-        // formula, or where the formula ends): an edge met only after
-        // waiting is taken from here too, so the edges are those of the
-        // zone waiting reaches. (An edge whose guards test no clock was
-        // offered in the state already.)
-        guarded_.clear();
-        if (transitions_->put(delayed.get())) return false;
     }
-    // Nothing of the state lies within its invariants: all of it is stuck.
-    if (search::hasEmptyMark(delayed->zone())) return true;
+    // A guard offers its edge only where it meets the zone, and the state
+    // may stop short of where waiting leads (at a clause of the formula, or
+    // where the formula ends): an edge met only after waiting is taken from
+    // here too, so the edges are asked of the zone waiting reaches, which
+    // holds the state's own. Nothing of the state lies within its
+    // invariants: only an edge whose guards test no clock leaves it.
+    const bool stuck = search::hasEmptyMark(delayed->zone());
+    if (transitions_->put(stuck ? state : delayed.get())) return false;
+    ++diagramTests_;
+    if (stuck) return true;
     return hasBlockedPart(state, std::move(delayed));
 }
 
