@@ -4,6 +4,7 @@
 
 #include "zones/ClockBits.h"
 #include "zones/Dbm.h"
+#include "zones/DbmCompactClose.h"
 #include "zones/DbmPivot.h"
 
 namespace zones {
@@ -118,9 +119,14 @@ void dbmCloseLU(raw_t* dbm, int dim, const int32_t* lower, const int32_t* upper)
     const auto bounded = [lower, upper](int k) { return lower[k] != kNoConstant || upper[k] != kNoConstant; };
     // An extrapolated zone is never empty, so no negative cycle can make the
     // unchecked steps run away.
-    if (extrapolatedClosureStaysInWord(dim, lower, upper) || detail::closureStaysInWord(dbm, dim))
-        closeThroughAll<false, false>(dbm, dim, bounded);
-    else if (closeThroughAll<false, true>(dbm, dim, bounded) == StepResult::LeftWord)
+    if (extrapolatedClosureStaysInWord(dim, lower, upper) || detail::closureStaysInWord(dbm, dim)) {
+        // The clocks without constants have all-infinite rows and, after
+        // each extrapolation, columns that are infinite or column 0's.
+        uint32_t pivots[kBitTableWords] = {};
+        for (int k = 0; k < dim; ++k)
+            if (bounded(k)) setClockBit(pivots, k);
+        if (!detail::closeCompacted(dbm, dim, pivots)) closeThroughAll<false, false>(dbm, dim, bounded);
+    } else if (closeThroughAll<false, true>(dbm, dim, bounded) == StepResult::LeftWord)
         closeWide(dbm, dim);
 }
 

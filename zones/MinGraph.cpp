@@ -14,6 +14,21 @@ using detail::testEntryBit;
 
 namespace {
 
+// Whether row k has a finite bound off the diagonal: a path can pass
+// through clock k only then. Zones of many clocks leave most rows all
+// infinite (clocks that no guard reads until they are reset), and the
+// minimal graph skips them as middle clocks, where they would cost a pass
+// over a row for every other clock.
+void markPassableRows(const raw_t* dbm, int dim, uint8_t* passable) {
+    for (int k = 0; k < dim; ++k) {
+        const raw_t* row = dbm + k * dim;
+        int finite = 0;
+        for (int j = 0; j < dim; ++j) finite += static_cast<int>(row[j] != kInfinity);
+        // The diagonal, (<= 0), is finite in every row.
+        passable[k] = static_cast<uint8_t>(finite > 1);
+    }
+}
+
 // Clocks i and j lie on a cycle of weight 0: x_i - x_j is fixed.
 inline bool tiedByZeroCycle(const raw_t* dbm, int dim, int i, int j) {
     return boundConstant(dbm[i * dim + j]) + boundConstant(dbm[j * dim + i]) == 0;
@@ -25,7 +40,7 @@ inline bool tiedByZeroCycle(const raw_t* dbm, int dim, int i, int j) {
 // in 64 bits: bounds chained near the ends of the constant range do not add
 // up within a word.
 int addRepresentativeEdges(const raw_t* dbm, int dim, const int* representatives, int count,
-                           uint32_t* bits) {
+                           const uint8_t* passable, uint32_t* bits) {
     int edges = 0;
     for (int a = 0; a < count; ++a) {
         const int r1 = representatives[a];
@@ -38,7 +53,7 @@ int addRepresentativeEdges(const raw_t* dbm, int dim, const int* representatives
             bool implied = false;
             for (int c = 0; c < count && !implied; ++c) {
                 const int k = representatives[c];
-                if (k == r1 || k == r2) continue;
+                if (k == r1 || k == r2 || passable[k] == 0) continue;
                 const raw_t first = row[k];
                 const raw_t second = dbm[k * dim + r2];
                 implied = boundIsFinite(first) && boundIsFinite(second) &&
@@ -53,25 +68,45 @@ int addRepresentativeEdges(const raw_t* dbm, int dim, const int* representatives
     return edges;
 }
 
-// addRepresentativeEdges for a zone without zero cycles, where every clock
-// represents its own class, and whose finite bounds all lie within
-// +-2^30, so that the sum of two fits a word. Row by row, each clock k
-// between i and the others marks at once, in one pass over row k without a
-// branch, every edge i -> j that the path i -> k -> j implies.
-int addEdgesWithoutTies(const raw_t* dbm, int dim, uint32_t* bits) {
+// The rows and columns the edges of a zone without zero cycles are found
+// in: rows[r] is the clock of row r, which starts at matrix + rowAt[r] *
+// stride; columns[c] the clock of column c, with row r's own clock at
+// column ownColumn[r].
+struct EdgeTable {
+    const raw_t* matrix;
+    int stride;
+    int rowCount;
+    int columnCount;
+    const int* rows;
+    const int* rowAt;
+    const int* columns;
+    const int* ownColumn;
+
+    const raw_t* row(int r) const { return matrix + rowAt[r] * stride; }
+};
+
+// addRepresentativeEdges for a zone whose finite bounds all lie within
+// +-2^30, so that the sum of two fits a word. Row by row, each
+// representative k between i and the others marks at once, in one pass
+// over row k without a branch, every edge i -> j that the path i -> k -> j
+// implies. Only the passable rows hold edges and lead through k, so only
+// they are in the table.
+int addTableEdges(const EdgeTable& table, int dim, uint32_t* bits) {
     int edges = 0;
     int32_t implied[kMaxDimension];
-    for (int i = 0; i < dim; ++i) {
-        const raw_t* row = dbm + i * dim;
-        for (int j = 0; j < dim; ++j) implied[j] = 0;
-        for (int k = 0; k < dim; ++k) {
+    const int columns = table.columnCount;
+    for (int r = 0; r < table.rowCount; ++r) {
+        const raw_t* row = table.row(r);
+        for (int j = 0; j < columns; ++j) implied[j] = 0;
+        for (int s = 0; s < table.rowCount; ++s) {
+            const int k = table.ownColumn[s];
             const raw_t first = row[k];
-            if (k == i || !boundIsFinite(first)) continue;
-            const raw_t* rowK = dbm + k * dim;
+            if (s == r || !boundIsFinite(first)) continue;
+            const raw_t* rowK = table.row(s);
             // The path i -> k -> k is the edge i -> k itself.
             const int32_t keep = implied[k];
             const uint32_t a = static_cast<uint32_t>(first);
-            for (int j = 0; j < dim; ++j) {
+            for (int j = 0; j < columns; ++j) {
                 const raw_t second = rowK[j];
                 const raw_t sum = static_cast<raw_t>(a + static_cast<uint32_t>(second) -
                                                      ((a | static_cast<uint32_t>(second)) & 1));
@@ -79,13 +114,78 @@ int addEdgesWithoutTies(const raw_t* dbm, int dim, uint32_t* bits) {
             }
             implied[k] = keep;
         }
-        for (int j = 0; j < dim; ++j) {
-            if (j == i || implied[j] != 0 || !boundIsFinite(row[j])) continue;
-            setEntryBit(bits, i * dim + j);
+        const int own = table.ownColumn[r];
+        for (int j = 0; j < columns; ++j) {
+            if (j == own || implied[j] != 0 || !boundIsFinite(row[j])) continue;
+            setEntryBit(bits, table.rows[r] * dim + table.columns[j]);
             ++edges;
         }
     }
     return edges;
+}
+
+// The compact copy of addEdgesWithoutTies lives on the stack: at most this
+// many bounds.
+constexpr int kCompactEdgeEntries = 8192;
+
+// Whether the column of a clock with an all-infinite row follows column 0
+// in a closed zone: D[k][c] = D[k][0] + D[0][c] wherever D[k][0] is finite.
+// Its only edge is then 0 -> c: every other is implied through clock 0,
+// and no path through another class implies 0 -> c.
+bool columnFollowsColumn0(const raw_t* dbm, int dim, const uint8_t* passable, int c) {
+    const raw_t fromZero = dbm[c];
+    for (int k = 1; k < dim; ++k) {
+        if (passable[k] == 0) continue;
+        const raw_t toZero = dbm[k * dim];
+        const raw_t bound = dbm[k * dim + c];
+        if (toZero == kInfinity ? bound != kInfinity : bound != wideBoundSum(toZero, fromZero)) return false;
+    }
+    return true;
+}
+
+int addWordEdges(const raw_t* dbm, int dim, const int* representatives, int count, const uint8_t* passable,
+                 uint32_t* bits) {
+    int rows[kMaxDimension];
+    int rowCount = 0;
+    for (int a = 0; a < count; ++a)
+        if (passable[representatives[a]] != 0) rows[rowCount++] = representatives[a];
+    // Zones of many clocks mostly leave them out of every path: their
+    // columns follow column 0, and the rest is found on a compact copy.
+    int columns[kMaxDimension];
+    int columnCount = 0;
+    int columnOf[kMaxDimension];
+    int followers[kMaxDimension];
+    int followerCount = 0;
+    for (int a = 0; a < count; ++a) {
+        const int c = representatives[a];
+        if (passable[0] != 0 && passable[c] == 0 && columnFollowsColumn0(dbm, dim, passable, c)) {
+            followers[followerCount++] = c;
+        } else {
+            columnOf[c] = columnCount;
+            columns[columnCount++] = c;
+        }
+    }
+    int ownColumn[kMaxDimension];
+    for (int r = 0; r < rowCount; ++r) ownColumn[r] = columnOf[rows[r]];
+    if (count == dim && (4 * columnCount > 3 * dim || rowCount * columnCount > kCompactEdgeEntries)) {
+        // The passable rows in place, every column.
+        for (int c = 0; c < dim; ++c) columns[c] = c;
+        return addTableEdges({dbm, dim, rowCount, dim, rows, rows, columns, rows}, dim, bits);
+    }
+    if (rowCount * columnCount > kCompactEdgeEntries)
+        return addRepresentativeEdges(dbm, dim, representatives, count, passable, bits);
+    raw_t compact[kCompactEdgeEntries];
+    int rowAt[kMaxDimension];
+    for (int r = 0; r < rowCount; ++r) {
+        const raw_t* row = dbm + rows[r] * dim;
+        raw_t* into = compact + r * columnCount;
+        for (int c = 0; c < columnCount; ++c) into[c] = row[columns[c]];
+        rowAt[r] = r;
+    }
+    int edges =
+        addTableEdges({compact, columnCount, rowCount, columnCount, rows, rowAt, columns, ownColumn}, dim, bits);
+    for (int f = 0; f < followerCount; ++f) setEntryBit(bits, followers[f]);
+    return edges + followerCount;
 }
 
 }  // namespace
@@ -120,9 +220,12 @@ int dbmMinimalGraph(const raw_t* dbm, int dim, uint32_t* bits) {
         nextInClass[last] = -1;
     }
 
-    if (classes == dim && dbmBoundMagnitude(dbm, dim) < (uint32_t{1} << 30))
-        return addEdgesWithoutTies(dbm, dim, bits);
-    int edges = addRepresentativeEdges(dbm, dim, representatives, classes, bits);
+    uint8_t passable[kMaxDimension];
+    markPassableRows(dbm, dim, passable);
+    int edges = dbmBoundMagnitude(dbm, dim) < (uint32_t{1} << 30)
+                    ? addWordEdges(dbm, dim, representatives, classes, passable, bits)
+                    : addRepresentativeEdges(dbm, dim, representatives, classes, passable, bits);
+    if (classes == dim) return edges;
 
     // Each class of several clocks becomes one cycle m0 -> m1 -> ... -> mk -> m0.
     for (int c = 0; c < classes; ++c) {

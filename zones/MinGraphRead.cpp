@@ -6,6 +6,7 @@
 
 #include "base/Version.h"
 #include "zones/ClockBits.h"
+#include "zones/DbmCompactClose.h"
 #include "zones/DbmPivot.h"
 #include "zones/MinGraph.h"
 #include "zones/MinGraphFormat.h"
@@ -52,6 +53,9 @@ void decodeGraph(raw_t* out, const GraphLayout& graph) {
         dbmCloseMarked(out, dim, clocks);
         return;
     }
+    // The clocks no stored bound leaves keep infinite rows, and columns
+    // that are infinite but for their lower bound: they follow column 0.
+    if (closeCompacted(out, dim, clocks)) return;
     const int words = bitTableWords(dim);
     for (int w = 0; w < words; ++w) {
         for (uint32_t pending = clocks[w]; pending != 0; pending &= pending - 1)
