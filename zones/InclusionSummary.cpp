@@ -1,6 +1,8 @@
 #include "zones/InclusionSummary.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace zones {
 
@@ -12,6 +14,19 @@ uint64_t rowBits(const raw_t* row, int from, int to, raw_t threshold) {
     uint64_t bits = 0;
     for (int j = from; j < to; ++j) bits |= static_cast<uint64_t>(row[j] <= threshold) << (j & 63);
     return bits;
+}
+
+// Bounds beyond this magnitude count as this, infinity as its positive
+// side: a monotone clamp, so that sums keep the order of the bounds.
+constexpr int32_t kRowSumClamp = int32_t{1} << 16;
+
+static_assert((kMaxDimension + kRowSumWords - 1) / kRowSumWords * int64_t{kMaxDimension} * kRowSumClamp < INT32_MAX,
+              "a run's sum fits a signed word");
+
+int32_t clampedRowSum(const raw_t* row, int dim) {
+    int32_t sum = 0;
+    for (int j = 0; j < dim; ++j) sum += std::clamp(row[j], -kRowSumClamp, kRowSumClamp);
+    return sum;
 }
 
 }  // namespace
@@ -28,6 +43,23 @@ uint64_t dbmInclusionSummary(const raw_t* dbm, int dim) {
         summary |= std::rotl(bits, (i * dim) & 63);
     }
     return summary;
+}
+
+void dbmRowSumSummary(const raw_t* dbm, int dim, int32_t* sums) {
+    std::memset(sums, 0, kRowSumWords * sizeof(int32_t));
+    for (int i = 0; i < dim; ++i) sums[i * kRowSumWords / dim] += clampedRowSum(dbm + i * dim, dim);
+}
+
+void dbmSummary(const raw_t* dbm, int dim, uint32_t* out) {
+    if (summaryWords(dim) == 2) {
+        const uint64_t bits = dbmInclusionSummary(dbm, dim);
+        out[0] = static_cast<uint32_t>(bits);
+        out[1] = static_cast<uint32_t>(bits >> 32);
+        return;
+    }
+    int32_t sums[kRowSumWords];
+    dbmRowSumSummary(dbm, dim, sums);
+    std::memcpy(out, sums, sizeof(sums));
 }
 
 }  // namespace zones

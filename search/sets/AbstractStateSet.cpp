@@ -6,7 +6,6 @@
 #include "model/ControlState.h"
 #include "search/JobOptionKeys.h"
 #include "search/sets/DiscreteHash.h"
-#include "zones/InclusionSummary.h"
 
 using namespace model;
 
@@ -116,7 +115,7 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
     StateEntry* chained[kGroupSize - 1];
     int sameCount = 0;
     EntryGroup* group = nullptr;
-    uint64_t summary = 0;  // of the state, once a group needs it
+    uint32_t summary[kMaxSummaryWords];  // of the state, once a group needs it
     IntrusiveHashTable::Node* node = table_.chain(hash);
     while (node != nullptr) {
         // The comparison may take the entry out of the table.
@@ -126,7 +125,7 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
             if ((entry->flags & StateEntry::Group) != 0) {
                 EntryGroup& candidate = *EntryGroup::ofHeader(entry);
                 if (sameDiscretePart(candidate.entry(candidate.size() - 1), *state)) {
-                    summary = stateSummary(*state);
+                    stateSummary(*state, summary);
                     const Found found = compareWithGroup(candidate, state, summary);
                     if (found.entry != nullptr) return coveredBy(found, lock, out);
                     group = &candidate;
@@ -155,6 +154,7 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
     } else {
         table_.insert(&entry->node);
     }
+    followChainOrder();
     if (pending_ != nullptr) {
         // The new entry takes over the key of the first locked entry it
         // replaced.
@@ -171,41 +171,50 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
 }
 
 AbstractStateSet::Found AbstractStateSet::compareWithGroup(EntryGroup& group, GlobalState* state,
-                                                            uint64_t summary) {
+                                                            const uint32_t* summary) {
     // A comparison may take the member it compares out of the group, which
     // moves only the members after it, those already compared.
+    const int words = group.summaryWords();
     for (uint32_t k = group.size(); k-- > 0;) {
-        const uint64_t stored = group.summary(k);
-        if (!zones::summaryAllowsInclusion(summary, stored) && !zones::summaryAllowsInclusion(stored, summary))
-            continue;
+        const zones::PossibleInclusions possible = zones::summariesAllow(summary, group.summary(k), words);
+        if (!possible.any()) continue;
         StateEntry* entry = group.entry(k);
-        const Comparison comparison = compareZone(entry, state);
+        const Comparison comparison = compareZone(entry, state, possible.bInA);
         if (comparison == StateCovered || comparison == EntryWidened) return {entry, comparison};
     }
     return {};
 }
 
-void AbstractStateSet::joinGroup(EntryGroup& group, StateEntry* entry, uint64_t summary) {
+void AbstractStateSet::followChainOrder() {
+    if (stored_ <= chainThreshold_ || summaryWords() <= 2) return;
+    chainThreshold_ *= 2;
+    for (EntryGroup* group = firstGroup_; group != nullptr; group = group->nextInList()) group->reverse();
+}
+
+void AbstractStateSet::joinGroup(EntryGroup& group, StateEntry* entry, const uint32_t* summary) {
     groupBytes_ -= group.bytes();
     group.append(entry, summary);
     groupBytes_ += group.bytes();
 }
 
 bool AbstractStateSet::groupCovers(EntryGroup& group, GlobalState* state) {
-    const uint64_t summary = stateSummary(*state);
+    uint32_t summary[kMaxSummaryWords];
+    stateSummary(*state, summary);
+    const int words = group.summaryWords();
     for (uint32_t k = group.size(); k-- > 0;)
-        if (zones::summaryAllowsInclusion(summary, group.summary(k)) && coversZone(group.entry(k), state)) return true;
+        if (zones::summariesAllow(summary, group.summary(k), words).aInB && coversZone(group.entry(k), state))
+            return true;
     return false;
 }
 
 void AbstractStateSet::formGroup(StateEntry* const* chained, int count, StateEntry* newest, uint32_t hash) {
-    auto* group = new EntryGroup(hash);
+    auto* group = new EntryGroup(hash, summaryWords());
     // The chain holds the newest first.
     for (int k = count; k-- > 0;) {
         table_.remove(&chained[k]->node);
-        group->append(chained[k], 0);
+        group->append(chained[k], nullptr);
     }
-    group->append(newest, 0);
+    group->append(newest, nullptr);
     summariseGroup(*group);
     table_.insert(&group->header()->node);
     group->joinList(firstGroup_);
