@@ -123,9 +123,11 @@ void dbmCloseLU(raw_t* dbm, int dim, const int32_t* lower, const int32_t* upper)
         // The clocks without constants have all-infinite rows and, after
         // each extrapolation, columns that are infinite or column 0's.
         uint32_t pivots[kBitTableWords] = {};
-        for (int k = 0; k < dim; ++k)
-            if (bounded(k)) setClockBit(pivots, k);
-        if (!detail::closeCompacted(dbm, dim, pivots)) closeThroughAll<false, false>(dbm, dim, bounded);
+        if (dim >= detail::kCompactFromDimension)
+            for (int k = 0; k < dim; ++k)
+                if (bounded(k)) setClockBit(pivots, k);
+        if (dim < detail::kCompactFromDimension || !detail::closeCompacted(dbm, dim, pivots))
+            closeThroughAll<false, false>(dbm, dim, bounded);
     } else if (closeThroughAll<false, true>(dbm, dim, bounded) == StepResult::LeftWord)
         closeWide(dbm, dim);
 }

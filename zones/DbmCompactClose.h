@@ -19,6 +19,10 @@
 
 namespace zones::detail {
 
+// Below this dimension the scans that find the clocks taking part cost more
+// than they save: the closures and the minimal graph take the full matrix.
+inline constexpr int kCompactFromDimension = 24;
+
 // Closes the matrix through the pivots set in the clock bit table `pivots`,
 // in ascending order, as closeThroughPivot<false, false> does pivot by pivot,
 // with the same result, provided that:

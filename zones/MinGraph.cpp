@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "zones/DbmCompactClose.h"
 #include "zones/MinGraph.h"
 #include "zones/MinGraphFormat.h"
 
@@ -221,10 +222,24 @@ int dbmMinimalGraph(const raw_t* dbm, int dim, uint32_t* bits) {
     }
 
     uint8_t passable[kMaxDimension];
-    markPassableRows(dbm, dim, passable);
-    int edges = dbmBoundMagnitude(dbm, dim) < (uint32_t{1} << 30)
+    int edges;
+    if (dim >= detail::kCompactFromDimension) {
+        markPassableRows(dbm, dim, passable);
+        edges = dbmBoundMagnitude(dbm, dim) < (uint32_t{1} << 30)
                     ? addWordEdges(dbm, dim, representatives, classes, passable, bits)
                     : addRepresentativeEdges(dbm, dim, representatives, classes, passable, bits);
+    } else {
+        // Few clocks: every row in place, representatives the old way when
+        // clocks are tied.
+        std::memset(passable, 1, static_cast<std::size_t>(dim));
+        const bool word = classes == dim && dbmBoundMagnitude(dbm, dim) < (uint32_t{1} << 30);
+        if (word) {
+            int clocks[kMaxDimension];
+            for (int c = 0; c < dim; ++c) clocks[c] = c;
+            return addTableEdges({dbm, dim, dim, dim, clocks, clocks, clocks, clocks}, dim, bits);
+        }
+        edges = addRepresentativeEdges(dbm, dim, representatives, classes, passable, bits);
+    }
     if (classes == dim) return edges;
 
     // Each class of several clocks becomes one cycle m0 -> m1 -> ... -> mk -> m0.

@@ -55,7 +55,7 @@ void decodeGraph(raw_t* out, const GraphLayout& graph) {
     }
     // The clocks no stored bound leaves keep infinite rows, and columns
     // that are infinite but for their lower bound: they follow column 0.
-    if (closeCompacted(out, dim, clocks)) return;
+    if (dim >= kCompactFromDimension && closeCompacted(out, dim, clocks)) return;
     const int words = bitTableWords(dim);
     for (int w = 0; w < words; ++w) {
         for (uint32_t pending = clocks[w]; pending != 0; pending &= pending - 1)
