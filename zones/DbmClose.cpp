@@ -113,6 +113,16 @@ bool extrapolatedClosureStaysInWord(int dim, const int32_t* lower, const int32_t
     return detail::closureOfMagnitudeStaysInWord(dim, 2 * int64_t{magnitude} + 3);
 }
 
+// closeCompacted through the clocks with constants. The clocks without
+// have all-infinite rows and, after each extrapolation, columns that are
+// infinite or column 0's. Out of line: zones of few clocks never come here.
+[[gnu::noinline]] bool closeCompactedLU(raw_t* dbm, int dim, const int32_t* lower, const int32_t* upper) {
+    uint32_t pivots[kBitTableWords] = {};
+    for (int k = 0; k < dim; ++k)
+        if (lower[k] != kNoConstant || upper[k] != kNoConstant) setClockBit(pivots, k);
+    return detail::closeCompacted(dbm, dim, pivots);
+}
+
 }  // namespace
 
 void dbmCloseLU(raw_t* dbm, int dim, const int32_t* lower, const int32_t* upper) {
@@ -120,13 +130,7 @@ void dbmCloseLU(raw_t* dbm, int dim, const int32_t* lower, const int32_t* upper)
     // An extrapolated zone is never empty, so no negative cycle can make the
     // unchecked steps run away.
     if (extrapolatedClosureStaysInWord(dim, lower, upper) || detail::closureStaysInWord(dbm, dim)) {
-        // The clocks without constants have all-infinite rows and, after
-        // each extrapolation, columns that are infinite or column 0's.
-        uint32_t pivots[kBitTableWords] = {};
-        if (dim >= detail::kCompactFromDimension)
-            for (int k = 0; k < dim; ++k)
-                if (bounded(k)) setClockBit(pivots, k);
-        if (dim < detail::kCompactFromDimension || !detail::closeCompacted(dbm, dim, pivots))
+        if (dim < detail::kCompactFromDimension || !closeCompactedLU(dbm, dim, lower, upper))
             closeThroughAll<false, false>(dbm, dim, bounded);
     } else if (closeThroughAll<false, true>(dbm, dim, bounded) == StepResult::LeftWord)
         closeWide(dbm, dim);

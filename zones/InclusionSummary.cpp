@@ -50,16 +50,4 @@ void dbmRowSumSummary(const raw_t* dbm, int dim, int32_t* sums) {
     for (int i = 0; i < dim; ++i) sums[i * kRowSumWords / dim] += clampedRowSum(dbm + i * dim, dim);
 }
 
-void dbmSummary(const raw_t* dbm, int dim, uint32_t* out) {
-    if (summaryWords(dim) == 2) {
-        const uint64_t bits = dbmInclusionSummary(dbm, dim);
-        out[0] = static_cast<uint32_t>(bits);
-        out[1] = static_cast<uint32_t>(bits >> 32);
-        return;
-    }
-    int32_t sums[kRowSumWords];
-    dbmRowSumSummary(dbm, dim, sums);
-    std::memcpy(out, sums, sizeof(sums));
-}
-
 }  // namespace zones

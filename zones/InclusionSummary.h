@@ -25,6 +25,7 @@
 // process are declared together and share a run.
 
 #include <cstdint>
+#include <cstring>
 
 #include "zones/Dbm.h"
 
@@ -53,8 +54,16 @@ void dbmRowSumSummary(const raw_t* dbm, int dim, int32_t* sums);
 constexpr int summaryWords(int dim) { return dim <= kSummaryUsefulDimension ? 2 : kRowSumWords; }
 
 // Writes the summary of a closed, non-empty matrix: summaryWords(dim)
-// words.
-void dbmSummary(const raw_t* dbm, int dim, uint32_t* out);
+// words. Inline, since state sets take one per insertion.
+inline void dbmSummary(const raw_t* dbm, int dim, uint32_t* out) {
+    if (summaryWords(dim) == 2) {
+        const uint64_t bits = dbmInclusionSummary(dbm, dim);
+        std::memcpy(out, &bits, sizeof bits);
+    } else {
+        // Signed and unsigned words may stand for each other.
+        dbmRowSumSummary(dbm, dim, reinterpret_cast<int32_t*>(out));
+    }
+}
 
 // Which inclusions between zones A and B their summaries (of summaryWords
 // words each, of one dimension) leave possible.
@@ -64,22 +73,45 @@ struct PossibleInclusions {
     bool any() const { return aInB || bInA; }
 };
 
-inline PossibleInclusions summariesAllow(const uint32_t* a, const uint32_t* b, int words) {
-    if (words == 2) {
-        const uint64_t bitsA = a[0] | uint64_t{a[1]} << 32;
-        const uint64_t bitsB = b[0] | uint64_t{b[1]} << 32;
-        return {summaryAllowsInclusion(bitsA, bitsB), summaryAllowsInclusion(bitsB, bitsA)};
+// The two kinds for callers that scan many summaries of one kind: kWords
+// words each; allow is summariesAllow, and mayRelate its any(), which
+// stops at the first direction that is possible.
+struct BitSummaries {
+    static constexpr int kWords = 2;
+    static uint64_t bits(const uint32_t* summary) {
+        uint64_t bits;
+        std::memcpy(&bits, summary, sizeof bits);
+        return bits;
     }
+    static bool mayRelate(const uint32_t* a, const uint32_t* b) {
+        // The bits of either that the other lacks are those of a ^ b.
+        const uint64_t differ = bits(a) ^ bits(b);
+        return (differ & bits(b)) == 0 || (differ & bits(a)) == 0;
+    }
+    static PossibleInclusions allow(const uint32_t* a, const uint32_t* b) {
+        return {summaryAllowsInclusion(bits(a), bits(b)), summaryAllowsInclusion(bits(b), bits(a))};
+    }
+};
+
+struct RowSums {
+    static constexpr int kWords = kRowSumWords;
     // Both directions in one pass without a branch.
-    int above = 0;
-    int below = 0;
-    for (int k = 0; k < kRowSumWords; ++k) {
-        const auto sumA = static_cast<int32_t>(a[k]);
-        const auto sumB = static_cast<int32_t>(b[k]);
-        above |= sumA > sumB;
-        below |= sumA < sumB;
+    static PossibleInclusions allow(const uint32_t* a, const uint32_t* b) {
+        int above = 0;
+        int below = 0;
+        for (int k = 0; k < kRowSumWords; ++k) {
+            const auto sumA = static_cast<int32_t>(a[k]);
+            const auto sumB = static_cast<int32_t>(b[k]);
+            above |= sumA > sumB;
+            below |= sumA < sumB;
+        }
+        return {above == 0, below == 0};
     }
-    return {above == 0, below == 0};
+    static bool mayRelate(const uint32_t* a, const uint32_t* b) { return allow(a, b).any(); }
+};
+
+inline PossibleInclusions summariesAllow(const uint32_t* a, const uint32_t* b, int words) {
+    return words == BitSummaries::kWords ? BitSummaries::allow(a, b) : RowSums::allow(a, b);
 }
 
 }  // namespace zones

@@ -39,7 +39,8 @@ inline bool tiedByZeroCycle(const raw_t* dbm, int dim, int i, int j) {
 // through a third one implies. A tie drops the edge: with every zero cycle
 // folded into a class, tied edges can all go at once. The path sum is formed
 // in 64 bits: bounds chained near the ends of the constant range do not add
-// up within a word.
+// up within a word. Only the passable rows lead through a third clock (null:
+// every row).
 int addRepresentativeEdges(const raw_t* dbm, int dim, const int* representatives, int count,
                            const uint8_t* passable, uint32_t* bits) {
     int edges = 0;
@@ -54,7 +55,7 @@ int addRepresentativeEdges(const raw_t* dbm, int dim, const int* representatives
             bool implied = false;
             for (int c = 0; c < count && !implied; ++c) {
                 const int k = representatives[c];
-                if (k == r1 || k == r2 || passable[k] == 0) continue;
+                if (k == r1 || k == r2 || (passable != nullptr && passable[k] == 0)) continue;
                 const raw_t first = row[k];
                 const raw_t second = dbm[k * dim + r2];
                 implied = boundIsFinite(first) && boundIsFinite(second) &&
@@ -76,14 +77,33 @@ int addRepresentativeEdges(const raw_t* dbm, int dim, const int* representatives
 struct EdgeTable {
     const raw_t* matrix;
     int stride;
-    int rowCount;
-    int columnCount;
-    const int* rows;
+    int rows;
+    int columns;
+    const int* rowClocks;
     const int* rowAt;
-    const int* columns;
-    const int* ownColumn;
+    const int* columnClocks;
+    const int* ownColumns;
 
+    int rowCount() const { return rows; }
+    int columnCount() const { return columns; }
     const raw_t* row(int r) const { return matrix + rowAt[r] * stride; }
+    int ownColumn(int r) const { return ownColumns[r]; }
+    int rowClock(int r) const { return rowClocks[r]; }
+    int columnClock(int c) const { return columnClocks[c]; }
+};
+
+// The table of a whole matrix, every row and column in place: what zones
+// of few clocks take, without the indirections.
+struct WholeMatrix {
+    const raw_t* matrix;
+    int dim;
+
+    int rowCount() const { return dim; }
+    int columnCount() const { return dim; }
+    const raw_t* row(int r) const { return matrix + r * dim; }
+    int ownColumn(int r) const { return r; }
+    int rowClock(int r) const { return r; }
+    int columnClock(int c) const { return c; }
 };
 
 // addRepresentativeEdges for a zone whose finite bounds all lie within
@@ -91,16 +111,18 @@ struct EdgeTable {
 // representative k between i and the others marks at once, in one pass
 // over row k without a branch, every edge i -> j that the path i -> k -> j
 // implies. Only the passable rows hold edges and lead through k, so only
-// they are in the table.
-int addTableEdges(const EdgeTable& table, int dim, uint32_t* bits) {
+// they are in the table (an EdgeTable or a WholeMatrix).
+template <typename Table>
+int addTableEdges(const Table& table, int dim, uint32_t* bits) {
     int edges = 0;
     int32_t implied[kMaxDimension];
-    const int columns = table.columnCount;
-    for (int r = 0; r < table.rowCount; ++r) {
+    const int rows = table.rowCount();
+    const int columns = table.columnCount();
+    for (int r = 0; r < rows; ++r) {
         const raw_t* row = table.row(r);
         for (int j = 0; j < columns; ++j) implied[j] = 0;
-        for (int s = 0; s < table.rowCount; ++s) {
-            const int k = table.ownColumn[s];
+        for (int s = 0; s < rows; ++s) {
+            const int k = table.ownColumn(s);
             const raw_t first = row[k];
             if (s == r || !boundIsFinite(first)) continue;
             const raw_t* rowK = table.row(s);
@@ -115,17 +137,18 @@ int addTableEdges(const EdgeTable& table, int dim, uint32_t* bits) {
             }
             implied[k] = keep;
         }
-        const int own = table.ownColumn[r];
+        const int own = table.ownColumn(r);
+        const int from = table.rowClock(r) * dim;
         for (int j = 0; j < columns; ++j) {
             if (j == own || implied[j] != 0 || !boundIsFinite(row[j])) continue;
-            setEntryBit(bits, table.rows[r] * dim + table.columns[j]);
+            setEntryBit(bits, from + table.columnClock(j));
             ++edges;
         }
     }
     return edges;
 }
 
-// The compact copy of addEdgesWithoutTies lives on the stack: at most this
+// The compact copy of addWordEdges lives on the stack: at most this
 // many bounds.
 constexpr int kCompactEdgeEntries = 8192;
 
@@ -171,7 +194,7 @@ int addWordEdges(const raw_t* dbm, int dim, const int* representatives, int coun
     if (count == dim && (4 * columnCount > 3 * dim || rowCount * columnCount > kCompactEdgeEntries)) {
         // The passable rows in place, every column.
         for (int c = 0; c < dim; ++c) columns[c] = c;
-        return addTableEdges({dbm, dim, rowCount, dim, rows, rows, columns, rows}, dim, bits);
+        return addTableEdges(EdgeTable{dbm, dim, rowCount, dim, rows, rows, columns, rows}, dim, bits);
     }
     if (rowCount * columnCount > kCompactEdgeEntries)
         return addRepresentativeEdges(dbm, dim, representatives, count, passable, bits);
@@ -184,7 +207,7 @@ int addWordEdges(const raw_t* dbm, int dim, const int* representatives, int coun
         rowAt[r] = r;
     }
     int edges =
-        addTableEdges({compact, columnCount, rowCount, columnCount, rows, rowAt, columns, ownColumn}, dim, bits);
+        addTableEdges(EdgeTable{compact, columnCount, rowCount, columnCount, rows, rowAt, columns, ownColumn}, dim, bits);
     for (int f = 0; f < followerCount; ++f) setEntryBit(bits, followers[f]);
     return edges + followerCount;
 }
@@ -221,9 +244,9 @@ int dbmMinimalGraph(const raw_t* dbm, int dim, uint32_t* bits) {
         nextInClass[last] = -1;
     }
 
-    uint8_t passable[kMaxDimension];
     int edges;
     if (dim >= detail::kCompactFromDimension) {
+        uint8_t passable[kMaxDimension];
         markPassableRows(dbm, dim, passable);
         edges = dbmBoundMagnitude(dbm, dim) < (uint32_t{1} << 30)
                     ? addWordEdges(dbm, dim, representatives, classes, passable, bits)
@@ -231,14 +254,9 @@ int dbmMinimalGraph(const raw_t* dbm, int dim, uint32_t* bits) {
     } else {
         // Few clocks: every row in place, representatives the old way when
         // clocks are tied.
-        std::memset(passable, 1, static_cast<std::size_t>(dim));
-        const bool word = classes == dim && dbmBoundMagnitude(dbm, dim) < (uint32_t{1} << 30);
-        if (word) {
-            int clocks[kMaxDimension];
-            for (int c = 0; c < dim; ++c) clocks[c] = c;
-            return addTableEdges({dbm, dim, dim, dim, clocks, clocks, clocks, clocks}, dim, bits);
-        }
-        edges = addRepresentativeEdges(dbm, dim, representatives, classes, passable, bits);
+        if (classes == dim && dbmBoundMagnitude(dbm, dim) < (uint32_t{1} << 30))
+            return addTableEdges(WholeMatrix{dbm, dim}, dim, bits);
+        edges = addRepresentativeEdges(dbm, dim, representatives, classes, nullptr, bits);
     }
     if (classes == dim) return edges;
 

@@ -1,5 +1,6 @@
 #include "search/sets/AbstractStateSet.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "base/Bug.h"
@@ -170,19 +171,31 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
     return InsertStoredLocked;
 }
 
-AbstractStateSet::Found AbstractStateSet::compareWithGroup(EntryGroup& group, GlobalState* state,
-                                                            const uint32_t* summary) {
+template <typename Summaries>
+AbstractStateSet::Found AbstractStateSet::compareWithMembers(EntryGroup& group, GlobalState* state,
+                                                             const uint32_t* summary) {
+    constexpr int words = Summaries::kWords;
+    uint32_t own[words];
+    std::copy(summary, summary + words, own);
     // A comparison may take the member it compares out of the group, which
     // moves only the members after it, those already compared.
-    const int words = group.summaryWords();
     for (uint32_t k = group.size(); k-- > 0;) {
-        const zones::PossibleInclusions possible = zones::summariesAllow(summary, group.summary(k), words);
-        if (!possible.any()) continue;
+        const uint32_t* stored = group.summaries() + static_cast<std::size_t>(k) * words;
+        if (!Summaries::mayRelate(own, stored)) continue;
         StateEntry* entry = group.entry(k);
-        const Comparison comparison = compareZone(entry, state, possible.bInA);
+        const Comparison comparison = compareZone(entry, state, Summaries::allow(own, stored).bInA);
         if (comparison == StateCovered || comparison == EntryWidened) return {entry, comparison};
     }
     return {};
+}
+
+AbstractStateSet::Found AbstractStateSet::compareWithGroup(EntryGroup& group, GlobalState* state,
+                                                            const uint32_t* summary) {
+    // One loop per kind of summary: most groups hold zones of few clocks,
+    // whose test is a pair of word operations.
+    if (group.summaryWords() == zones::BitSummaries::kWords)
+        return compareWithMembers<zones::BitSummaries>(group, state, summary);
+    return compareWithMembers<zones::RowSums>(group, state, summary);
 }
 
 void AbstractStateSet::followChainOrder() {

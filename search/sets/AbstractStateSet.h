@@ -199,6 +199,10 @@ private:
     // The insertion's comparison with the members of a group of the state's
     // discrete part, newest first.
     Found compareWithGroup(EntryGroup& group, model::GlobalState* state, const uint32_t* summary);
+    // compareWithGroup for one kind of summaries (zones::BitSummaries or
+    // zones::RowSums).
+    template <typename Summaries>
+    Found compareWithMembers(EntryGroup& group, model::GlobalState* state, const uint32_t* summary);
     bool groupCovers(EntryGroup& group, model::GlobalState* state);
     // The end of an insertion that found an entry covering the state.
     int coveredBy(const Found& found, bool lock, StateKey* out);

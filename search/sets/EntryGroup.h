@@ -48,6 +48,8 @@ public:
     const uint32_t* summary(uint32_t k) const { return summaries_ + k * words_; }
     uint32_t* summary(uint32_t k) { return summaries_ + k * words_; }
     int summaryWords() const { return static_cast<int>(words_); }
+    // Every member's summary, member k's at k * summaryWords().
+    const uint32_t* summaries() const { return summaries_; }
 
     // Adds the entry as the newest, flags it Grouped and links it to the
     // group; its summary is copied (null leaves it to be written).
