@@ -4,7 +4,6 @@
 
 #include "zones/ClockBits.h"
 #include "zones/Dbm.h"
-#include "zones/DbmCompactClose.h"
 #include "zones/DbmPivot.h"
 
 namespace zones {
@@ -113,26 +112,15 @@ bool extrapolatedClosureStaysInWord(int dim, const int32_t* lower, const int32_t
     return detail::closureOfMagnitudeStaysInWord(dim, 2 * int64_t{magnitude} + 3);
 }
 
-// closeCompacted through the clocks with constants. The clocks without
-// have all-infinite rows and, after each extrapolation, columns that are
-// infinite or column 0's. Out of line: zones of few clocks never come here.
-[[gnu::noinline]] bool closeCompactedLU(raw_t* dbm, int dim, const int32_t* lower, const int32_t* upper) {
-    uint32_t pivots[kBitTableWords] = {};
-    for (int k = 0; k < dim; ++k)
-        if (lower[k] != kNoConstant || upper[k] != kNoConstant) setClockBit(pivots, k);
-    return detail::closeCompacted(dbm, dim, pivots);
-}
-
 }  // namespace
 
 void dbmCloseLU(raw_t* dbm, int dim, const int32_t* lower, const int32_t* upper) {
     const auto bounded = [lower, upper](int k) { return lower[k] != kNoConstant || upper[k] != kNoConstant; };
     // An extrapolated zone is never empty, so no negative cycle can make the
     // unchecked steps run away.
-    if (extrapolatedClosureStaysInWord(dim, lower, upper) || detail::closureStaysInWord(dbm, dim)) {
-        if (dim < detail::kCompactFromDimension || !closeCompactedLU(dbm, dim, lower, upper))
-            closeThroughAll<false, false>(dbm, dim, bounded);
-    } else if (closeThroughAll<false, true>(dbm, dim, bounded) == StepResult::LeftWord)
+    if (extrapolatedClosureStaysInWord(dim, lower, upper) || detail::closureStaysInWord(dbm, dim))
+        closeThroughAll<false, false>(dbm, dim, bounded);
+    else if (closeThroughAll<false, true>(dbm, dim, bounded) == StepResult::LeftWord)
         closeWide(dbm, dim);
 }
 

@@ -3,13 +3,13 @@
 
 #include <cstring>
 
-#include "zones/DbmCompactClose.h"
 #include "zones/MinGraph.h"
 #include "zones/MinGraphFormat.h"
 
 namespace zones {
 
 using detail::clearEntryBit;
+using detail::kCompactFromDimension;
 using detail::setEntryBit;
 using detail::testEntryBit;
 
@@ -245,7 +245,7 @@ int dbmMinimalGraph(const raw_t* dbm, int dim, uint32_t* bits) {
     }
 
     int edges;
-    if (dim >= detail::kCompactFromDimension) {
+    if (dim >= kCompactFromDimension) {
         uint8_t passable[kMaxDimension];
         markPassableRows(dbm, dim, passable);
         edges = dbmBoundMagnitude(dbm, dim) < (uint32_t{1} << 30)

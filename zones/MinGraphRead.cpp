@@ -6,7 +6,6 @@
 
 #include "base/Version.h"
 #include "zones/ClockBits.h"
-#include "zones/DbmCompactClose.h"
 #include "zones/DbmPivot.h"
 #include "zones/MinGraph.h"
 #include "zones/MinGraphFormat.h"
@@ -37,6 +36,7 @@ namespace {
 // of the closure to leave the word, no step needs to test its sums either.
 void decodeGraph(raw_t* out, const GraphLayout& graph) {
     const int dim = graph.dim;
+    if (dim >= kCompactFromDimension && decodeGraphCompacted(out, graph)) return;
     dbmInit(out, dim);
     uint32_t clocks[kBitTableWords] = {};
     uint32_t magnitude = 0;
@@ -53,9 +53,6 @@ void decodeGraph(raw_t* out, const GraphLayout& graph) {
         dbmCloseMarked(out, dim, clocks);
         return;
     }
-    // The clocks no stored bound leaves keep infinite rows, and columns
-    // that are infinite but for their lower bound: they follow column 0.
-    if (dim >= kCompactFromDimension && closeCompacted(out, dim, clocks)) return;
     const int words = bitTableWords(dim);
     for (int w = 0; w < words; ++w) {
         for (uint32_t pending = clocks[w]; pending != 0; pending &= pending - 1)
