@@ -19,20 +19,74 @@ namespace {
 // through clock k only then. Zones of many clocks leave most rows all
 // infinite (clocks that no guard reads until they are reset), and the
 // minimal graph skips them as middle clocks, where they would cost a pass
-// over a row for every other clock.
-void markPassableRows(const raw_t* dbm, int dim, uint8_t* passable) {
+// over a row for every other clock. Lists the passable clocks, ascending,
+// and returns their number.
+int markPassableRows(const raw_t* dbm, int dim, uint8_t* passable, int* passableRows) {
+    int count = 0;
     for (int k = 0; k < dim; ++k) {
         const raw_t* row = dbm + k * dim;
         int finite = 0;
         for (int j = 0; j < dim; ++j) finite += static_cast<int>(row[j] != kInfinity);
         // The diagonal, (<= 0), is finite in every row.
         passable[k] = static_cast<uint8_t>(finite > 1);
+        if (finite > 1) passableRows[count++] = k;
     }
+    return count;
+}
+
+// The word OR of the magnitudes of `count` bounds, infinity left out.
+uint32_t boundsMagnitude(const raw_t* bounds, int count) {
+    uint32_t mask = 0;
+    for (int k = 0; k < count; ++k) {
+        const raw_t bound = bounds[k];
+        const uint32_t magnitude = static_cast<uint32_t>(bound ^ (bound >> 31));  // ~bound when negative
+        mask |= bound == kInfinity ? 0 : magnitude;
+    }
+    return mask;
+}
+
+// The word OR of the magnitudes of the finite bounds of the listed rows,
+// as dbmBoundMagnitude takes it of every row.
+uint32_t rowsMagnitude(const raw_t* dbm, int dim, const int* rows, int count) {
+    uint32_t mask = 0;
+    for (int r = 0; r < count; ++r) mask |= boundsMagnitude(dbm + rows[r] * dim, dim);
+    return mask;
 }
 
 // Clocks i and j lie on a cycle of weight 0: x_i - x_j is fixed.
 inline bool tiedByZeroCycle(const raw_t* dbm, int dim, int i, int j) {
     return boundConstant(dbm[i * dim + j]) + boundConstant(dbm[j * dim + i]) == 0;
+}
+
+// Classes of clocks tied by zero cycles: the first clock of each class
+// represents it, and nextInClass chains the members in ascending order.
+// Only the clocks of `candidates` (ascending), or every clock, are tried: a
+// clock whose row is infinite ties with none and is a class of its own.
+// Returns the number of classes.
+template <bool everyClock>
+int tieClasses(const raw_t* dbm, int dim, const int* candidates, int candidateCount, int* representatives,
+               int* nextInClass) {
+    uint8_t joined[kMaxDimension];
+    std::memset(joined, 0, static_cast<std::size_t>(dim));
+    int classes = 0;
+    int next = 0;  // the first candidate after clock i
+    for (int i = 0; i < dim; ++i) {
+        const bool candidate = everyClock || (next < candidateCount && candidates[next] == i);
+        next += candidate ? 1 : 0;
+        if (joined[i] != 0) continue;
+        representatives[classes++] = i;
+        int last = i;
+        const int end = everyClock ? dim : candidateCount;
+        for (int n = candidate ? next : end; n < end; ++n) {
+            const int j = everyClock ? n : candidates[n];
+            if (joined[j] != 0 || !tiedByZeroCycle(dbm, dim, i, j)) continue;
+            joined[j] = 1;
+            nextInClass[last] = j;
+            last = j;
+        }
+        nextInClass[last] = -1;
+    }
+    return classes;
 }
 
 // Adds the edges between the first clocks of the classes that no path
@@ -156,10 +210,11 @@ constexpr int kCompactEdgeEntries = 8192;
 // in a closed zone: D[k][c] = D[k][0] + D[0][c] wherever D[k][0] is finite.
 // Its only edge is then 0 -> c: every other is implied through clock 0,
 // and no path through another class implies 0 -> c.
-bool columnFollowsColumn0(const raw_t* dbm, int dim, const uint8_t* passable, int c) {
+bool columnFollowsColumn0(const raw_t* dbm, int dim, const int* passableRows, int passableCount, int c) {
     const raw_t fromZero = dbm[c];
-    for (int k = 1; k < dim; ++k) {
-        if (passable[k] == 0) continue;
+    for (int r = 0; r < passableCount; ++r) {
+        const int k = passableRows[r];
+        if (k == 0) continue;
         const raw_t toZero = dbm[k * dim];
         const raw_t bound = dbm[k * dim + c];
         if (toZero == kInfinity ? bound != kInfinity : bound != wideBoundSum(toZero, fromZero)) return false;
@@ -167,8 +222,9 @@ bool columnFollowsColumn0(const raw_t* dbm, int dim, const uint8_t* passable, in
     return true;
 }
 
+// `passableRows` lists the passable clocks, ascending.
 int addWordEdges(const raw_t* dbm, int dim, const int* representatives, int count, const uint8_t* passable,
-                 uint32_t* bits) {
+                 const int* passableRows, int passableCount, uint32_t* bits) {
     int rows[kMaxDimension];
     int rowCount = 0;
     for (int a = 0; a < count; ++a)
@@ -182,7 +238,7 @@ int addWordEdges(const raw_t* dbm, int dim, const int* representatives, int coun
     int followerCount = 0;
     for (int a = 0; a < count; ++a) {
         const int c = representatives[a];
-        if (passable[0] != 0 && passable[c] == 0 && columnFollowsColumn0(dbm, dim, passable, c)) {
+        if (passable[0] != 0 && passable[c] == 0 && columnFollowsColumn0(dbm, dim, passableRows, passableCount, c)) {
             followers[followerCount++] = c;
         } else {
             columnOf[c] = columnCount;
@@ -224,34 +280,22 @@ int dbmMinimalGraph(const raw_t* dbm, int dim, uint32_t* bits) {
         return 2;
     }
 
-    // Classes of clocks tied by zero cycles: the first clock of each class
-    // represents it, and nextInClass chains the members in ascending order.
     int representatives[kMaxDimension];
     int nextInClass[kMaxDimension];
-    uint8_t joined[kMaxDimension];
-    std::memset(joined, 0, static_cast<std::size_t>(dim));
-    int classes = 0;
-    for (int i = 0; i < dim; ++i) {
-        if (joined[i] != 0) continue;
-        representatives[classes++] = i;
-        int last = i;
-        for (int j = i + 1; j < dim; ++j) {
-            if (joined[j] != 0 || !tiedByZeroCycle(dbm, dim, i, j)) continue;
-            joined[j] = 1;
-            nextInClass[last] = j;
-            last = j;
-        }
-        nextInClass[last] = -1;
-    }
-
+    int classes;
     int edges;
     if (dim >= kCompactFromDimension) {
+        // Zones of many clocks mostly leave them out of every path: their
+        // rows are infinite, so they tie with no clock and bound nothing.
         uint8_t passable[kMaxDimension];
-        markPassableRows(dbm, dim, passable);
-        edges = dbmBoundMagnitude(dbm, dim) < (uint32_t{1} << 30)
-                    ? addWordEdges(dbm, dim, representatives, classes, passable, bits)
+        int passableRows[kMaxDimension];
+        const int passableCount = markPassableRows(dbm, dim, passable, passableRows);
+        classes = tieClasses<false>(dbm, dim, passableRows, passableCount, representatives, nextInClass);
+        edges = rowsMagnitude(dbm, dim, passableRows, passableCount) < (uint32_t{1} << 30)
+                    ? addWordEdges(dbm, dim, representatives, classes, passable, passableRows, passableCount, bits)
                     : addRepresentativeEdges(dbm, dim, representatives, classes, passable, bits);
     } else {
+        classes = tieClasses<true>(dbm, dim, nullptr, dim, representatives, nextInClass);
         // Few clocks: every row in place, representatives the old way when
         // clocks are tied.
         if (classes == dim && dbmBoundMagnitude(dbm, dim) < (uint32_t{1} << 30))
@@ -275,16 +319,7 @@ int dbmMinimalGraph(const raw_t* dbm, int dim, uint32_t* bits) {
     return edges;
 }
 
-uint32_t dbmBoundMagnitude(const raw_t* dbm, int dim) {
-    uint32_t mask = 0;
-    const int entries = dim * dim;
-    for (int k = 0; k < entries; ++k) {
-        const raw_t bound = dbm[k];
-        const uint32_t magnitude = static_cast<uint32_t>(bound ^ (bound >> 31));  // ~bound when negative
-        mask |= bound == kInfinity ? 0 : magnitude;
-    }
-    return mask;
-}
+uint32_t dbmBoundMagnitude(const raw_t* dbm, int dim) { return boundsMagnitude(dbm, dim * dim); }
 
 int mingraphDropTrivialLower(const raw_t* dbm, int dim, uint32_t* bits, int count) {
     for (int i = 1; i < dim; ++i) {
