@@ -65,14 +65,28 @@ bool decodeGraphCompacted(raw_t* out, const GraphLayout& graph) {
     });
 
     // An encoding holds a non-empty zone and the sums stay in the word: no
-    // step needs a test.
+    // step needs a test. The stored bounds are few, so that the pivot rows
+    // hold few finite bounds until late in the closure: those are stepped
+    // through one by one, the others in a pass over the whole row.
     for (int k = 0; k < count; ++k) {
         const raw_t* pivotRow = compact + k * count;
+        int finite[kMaxDimension];
+        int finiteCount = 0;
+        for (int c = 0; c < count; ++c) {
+            finite[finiteCount] = c;
+            finiteCount += static_cast<int>(c != k && boundIsFinite(pivotRow[c]));
+        }
+        if (finiteCount == 0) continue;
+        const bool sparse = 2 * finiteCount < count;
         for (int r = 0; r < count; ++r) {
             if (r == k) continue;
             raw_t* row = compact + r * count;
             const raw_t viaPivot = row[k];
-            if (boundIsFinite(viaPivot)) tightenRowThrough(row, pivotRow, viaPivot, count);
+            if (!boundIsFinite(viaPivot)) continue;
+            if (sparse)
+                tightenRowAt(row, pivotRow, viaPivot, finite, finiteCount);
+            else
+                tightenRowThrough(row, pivotRow, viaPivot, count);
         }
     }
 
