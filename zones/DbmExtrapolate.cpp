@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "zones/ClockBits.h"
 #include "zones/Dbm.h"
 
@@ -15,6 +17,13 @@ inline raw_t lowerBoundBeyond(int32_t constant) {
 // above `constant` for sure.
 inline bool certainlyAbove(raw_t bound, int32_t constant) {
     return boundConstant(bound) < -constant;
+}
+
+// The finite bounds of a row, the diagonal's included.
+inline int finiteBounds(const raw_t* row, int dim) {
+    int finite = 0;
+    for (int j = 0; j < dim; ++j) finite += static_cast<int>(row[j] != kInfinity);
+    return finite;
 }
 
 }  // namespace
@@ -93,7 +102,7 @@ void dbmExtrapolateLowerUpperPlus(raw_t* dbm, int dim, const int32_t* lower,
     // each row is then widened in one pass without a branch. Those columns
     // become zero columns; a clock certainly above its lower constant is
     // freed: its row becomes all infinite, which no closure path can pass
-    // through.
+    // through, and so is the row of a clock without a lower constant.
     int32_t aboveUpper[kMaxDimension];
     for (int j = 0; j < dim; ++j) aboveUpper[j] = certainlyAbove(dbm[j], upper[j]);
     uint32_t rows[kBitTableWords] = {};
@@ -103,7 +112,15 @@ void dbmExtrapolateLowerUpperPlus(raw_t* dbm, int dim, const int32_t* lower,
     for (int i = 1; i < dim; ++i) {
         raw_t* row = dbm + i * dim;
         const raw_t diagonal = row[i];
-        const int32_t aboveLower = certainlyAbove(dbm[i], lower[i]);
+        if (certainlyAbove(dbm[i], lower[i])) {
+            std::fill(row, row + dim, kInfinity);
+            row[i] = diagonal;
+            setClockBit(freeRows, i);
+            continue;
+        }
+        // Rows infinite but on the diagonal have nothing to widen: most rows
+        // of zones of many clocks.
+        if (finiteBounds(row, dim) == 1) continue;
         const int32_t lowerI = lower[i];
         // Finite bounds widened by the row's lower constant outside the zero
         // columns, and in the zero columns.
@@ -112,21 +129,17 @@ void dbmExtrapolateLowerUpperPlus(raw_t* dbm, int dim, const int32_t* lower,
         for (int j = 0; j < dim; ++j) {
             const raw_t bound = row[j];
             const int32_t finite = static_cast<int32_t>(bound <= kMaxFinite);
-            const int32_t byLower = aboveLower | static_cast<int32_t>(boundConstant(bound) > lowerI);
+            const int32_t byLower = static_cast<int32_t>(boundConstant(bound) > lowerI);
             widenedInRow += byLower & (aboveUpper[j] ^ 1) & finite;
             widenedInZeroColumns += aboveUpper[j] & finite;
             row[j] = (byLower | aboveUpper[j]) != 0 ? kInfinity : bound;
         }
         row[i] = diagonal;
         // The diagonal, (<= 0), counts as widened where its column would be.
-        widenedInRow -= (aboveLower | static_cast<int32_t>(boundConstant(diagonal) > lowerI)) & (aboveUpper[i] ^ 1);
+        widenedInRow -= static_cast<int32_t>(boundConstant(diagonal) > lowerI) & (aboveUpper[i] ^ 1);
         widenedInZeroColumns -= aboveUpper[i];
-        if (aboveLower != 0) {
-            setClockBit(freeRows, i);
-        } else {
-            if (widenedInRow > 0) setClockBit(rows, i);
-            zeroColumnsLoosened |= widenedInZeroColumns;
-        }
+        if (widenedInRow > 0) setClockBit(rows, i);
+        zeroColumnsLoosened |= widenedInZeroColumns;
     }
     bool changed = zeroColumnsLoosened != 0;
     for (int j = 1; j < dim; ++j) {
