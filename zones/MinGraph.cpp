@@ -206,20 +206,32 @@ int addTableEdges(const Table& table, int dim, uint32_t* bits) {
 // many bounds.
 constexpr int kCompactEdgeEntries = 8192;
 
-// Whether the column of a clock with an all-infinite row follows column 0
-// in a closed zone: D[k][c] = D[k][0] + D[0][c] wherever D[k][0] is finite.
-// Its only edge is then 0 -> c: every other is implied through clock 0,
-// and no path through another class implies 0 -> c.
-bool columnFollowsColumn0(const raw_t* dbm, int dim, const int* passableRows, int passableCount, int c) {
-    const raw_t fromZero = dbm[c];
+// Marks in `follows` the columns that follow column 0 in a closed zone
+// whose bounds lie within +-2^30: D[k][c] = D[k][0] + D[0][c] in every
+// passable row k but 0 where D[k][0] is finite, infinity where it is not.
+// A clock with an all-infinite row and such a column has the edge 0 -> c
+// only: every other is implied through clock 0, and no path through
+// another class implies 0 -> c. Row by row, so that each pass runs along
+// a row without a branch.
+void markColumnsFollowingColumn0(const raw_t* dbm, int dim, const int* passableRows, int passableCount,
+                                 int32_t* follows) {
+    for (int c = 0; c < dim; ++c) follows[c] = 1;
     for (int r = 0; r < passableCount; ++r) {
         const int k = passableRows[r];
         if (k == 0) continue;
-        const raw_t toZero = dbm[k * dim];
-        const raw_t bound = dbm[k * dim + c];
-        if (toZero == kInfinity ? bound != kInfinity : bound != wideBoundSum(toZero, fromZero)) return false;
+        const raw_t* row = dbm + k * dim;
+        const raw_t toZero = row[0];
+        if (toZero == kInfinity) {
+            for (int c = 0; c < dim; ++c) follows[c] &= static_cast<int32_t>(row[c] == kInfinity);
+            continue;
+        }
+        const uint32_t a = static_cast<uint32_t>(toZero);
+        for (int c = 0; c < dim; ++c) {
+            const uint32_t b = static_cast<uint32_t>(dbm[c]);
+            const raw_t throughZero = static_cast<raw_t>(a + b - ((a | b) & 1));
+            follows[c] &= static_cast<int32_t>(row[c] == throughZero);
+        }
     }
-    return true;
 }
 
 // `passableRows` lists the passable clocks, ascending.
@@ -236,9 +248,11 @@ int addWordEdges(const raw_t* dbm, int dim, const int* representatives, int coun
     int columnOf[kMaxDimension];
     int followers[kMaxDimension];
     int followerCount = 0;
+    int32_t follows[kMaxDimension];
+    markColumnsFollowingColumn0(dbm, dim, passableRows, passableCount, follows);
     for (int a = 0; a < count; ++a) {
         const int c = representatives[a];
-        if (passable[0] != 0 && passable[c] == 0 && columnFollowsColumn0(dbm, dim, passableRows, passableCount, c)) {
+        if (passable[0] != 0 && passable[c] == 0 && follows[c] != 0) {
             followers[followerCount++] = c;
         } else {
             columnOf[c] = columnCount;
