@@ -28,6 +28,10 @@ namespace zones {
 
 namespace {
 
+// From this dimension on the zero columns are written in a pass along each
+// row with a mask; below, one by one.
+constexpr int kMaskedFromDimension = 24;
+
 // The clocks whose bit is set in `bits` and clear in `unless` (null: in
 // `bits`), ascending.
 int listClocks(const uint32_t* bits, const uint32_t* unless, int dim, int* clocks) {
@@ -84,18 +88,49 @@ void dbmCloseLoosened(raw_t* dbm, int dim, const uint32_t* rows, const uint32_t*
             }
         }
     }
-    int zeros[kMaxDimension];
-    const int zeroCount = listClocks(zeroColumns, nullptr, dim, zeros);
     // Column 0 is closed: the zero columns follow it in every row with an
     // upper bound, and stay infinite in the others.
-    for (int i = 1; i < dim && zeroCount > 0; ++i) {
+    int zeros[kMaxDimension];
+    const int zeroCount = listClocks(zeroColumns, nullptr, dim, zeros);
+    if (zeroCount == 0) return;
+    if (dim < kMaskedFromDimension) {
+        for (int i = 1; i < dim; ++i) {
+            raw_t* row = dbm + i * dim;
+            const raw_t toZero = row[0];
+            if (!boundIsFinite(toZero)) continue;
+            for (int z = 0; z < zeroCount; ++z) {
+                const int c = zeros[z];
+                if (c != i) row[c] = boundSum(toZero, dbm[c]);
+            }
+        }
+        return;
+    }
+    // Where the upper bound and the lower bounds of the zero columns all lie
+    // within +-2^29 the sums fit the word, and a row takes one pass without
+    // a branch.
+    int32_t zeroMask[kMaxDimension] = {};
+    uint32_t zeroMagnitude = 0;
+    for (int z = 0; z < zeroCount; ++z) {
+        const raw_t lowerBound = dbm[zeros[z]];
+        zeroMask[zeros[z]] = -1;
+        zeroMagnitude |= static_cast<uint32_t>(lowerBound ^ (lowerBound >> 31));
+    }
+    for (int i = 1; i < dim; ++i) {
         raw_t* row = dbm + i * dim;
         const raw_t toZero = row[0];
         if (!boundIsFinite(toZero)) continue;
-        for (int z = 0; z < zeroCount; ++z) {
-            const int c = zeros[z];
-            if (c != i) row[c] = boundSum(toZero, dbm[c]);
+        const raw_t diagonal = row[i];
+        if (((static_cast<uint32_t>(toZero ^ (toZero >> 31)) | zeroMagnitude) >> 29) == 0) {
+            const uint32_t a = static_cast<uint32_t>(toZero);
+            for (int j = 0; j < dim; ++j) {
+                const uint32_t b = static_cast<uint32_t>(dbm[j]);
+                const raw_t sum = static_cast<raw_t>(a + b - ((a | b) & 1));
+                row[j] = (sum & zeroMask[j]) | (row[j] & ~zeroMask[j]);
+            }
+        } else {
+            for (int z = 0; z < zeroCount; ++z) row[zeros[z]] = boundSum(toZero, dbm[zeros[z]]);
         }
+        row[i] = diagonal;
     }
 }
 

@@ -380,20 +380,52 @@ Loosening randomLoosening(CaseRandom& random, const std::vector<raw_t>& closed, 
     return loose;
 }
 
+void expectLoosenedClosureExact(const Shape& shape, const RefZone& zone, CaseRandom& random) {
+    const int dim = shape.clocks + 1;
+    const std::vector<raw_t> closed = zone.toRaw();
+    for (int round = 0; round < 4; ++round) {
+        const Loosening loose = randomLoosening(random, closed, dim, atEdge(shape) ? kEdgeRange : 2 * shape.range);
+        const RefZone expected = RefZone::fromRaw(loose.matrix.data(), dim);
+        EXPECT_TRUE(isExact(outcomeOf(loose.matrix, answeringTrue([&](raw_t* d) {
+                                          dbmCloseLoosened(d, dim, loose.rows, loose.zeroColumns, loose.freeRows);
+                                      })),
+                            expected))
+            << "round " << round;
+    }
+}
+
+// A zone of many clocks of which the first few are bounded from above and
+// bound each other, as the clocks of the busy processes of a large model
+// are; the others are free.
+RefZone boundCorner(CaseRandom& random, int dim, int range) {
+    const int corner = random.between(3, 8);
+    for (;;) {
+        RefZone zone(dim);
+        for (int k = 1; k <= corner; ++k) zone.add(k, 0, RefBound::lessEqual(random.between(0, range)));
+        bool alive = zone.close();
+        for (int step = 0; step < 3 * corner && alive; ++step) {
+            const RandomConstraint c = randomConstraint(random, corner + 1, range);
+            zone.add(c.i, c.j, c.bound);
+            alive = zone.close();
+        }
+        if (alive && zone.fitsWord()) return zone;
+    }
+}
+
 TEST(DbmRandom, LoosenedClosureAgreesWithTheFullClosure) {
     forEachCase(44, [](const Shape& shape, CaseRandom& random) {
-        const int dim = shape.clocks + 1;
-        const std::vector<raw_t> closed = randomZone(random, dim, shape.range).toRaw();
-        for (int round = 0; round < 4; ++round) {
-            const Loosening loose = randomLoosening(random, closed, dim, atEdge(shape) ? kEdgeRange : 2 * shape.range);
-            const RefZone expected = RefZone::fromRaw(loose.matrix.data(), dim);
-            EXPECT_TRUE(isExact(outcomeOf(loose.matrix, answeringTrue([&](raw_t* d) {
-                                              dbmCloseLoosened(d, dim, loose.rows, loose.zeroColumns, loose.freeRows);
-                                          })),
-                                expected))
-                << "round " << round;
-        }
+        expectLoosenedClosureExact(shape, randomZone(random, shape.clocks + 1, shape.range), random);
     });
+    // Zones of many clocks take other loops: with a few busy clocks, and at
+    // the ends of the range too.
+    for (uint32_t seed = 0; seed < 40; ++seed) {
+        const Shape shape{24 + static_cast<int>(seed % 20), seed % 4 == 0 ? kEdgeRange : 8, 1};
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << shape.clocks << " clocks");
+        CaseRandom random(4400 + seed);
+        const int dim = shape.clocks + 1;
+        const RefZone zone = seed % 2 == 0 ? randomZone(random, dim, shape.range) : boundCorner(random, dim, shape.range);
+        expectLoosenedClosureExact(shape, zone, random);
+    }
 }
 
 // Extrapolation constants: small values, 0 and both markers.
