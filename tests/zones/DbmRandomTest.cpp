@@ -399,17 +399,17 @@ void expectLoosenedClosureExact(const Shape& shape, const RefZone& zone, CaseRan
 // are; the others are free.
 RefZone boundCorner(CaseRandom& random, int dim, int range) {
     const int corner = random.between(3, 8);
-    for (;;) {
-        RefZone zone(dim);
-        for (int k = 1; k <= corner; ++k) zone.add(k, 0, RefBound::lessEqual(random.between(0, range)));
-        bool alive = zone.close();
-        for (int step = 0; step < 3 * corner && alive; ++step) {
-            const RandomConstraint c = randomConstraint(random, corner + 1, range);
-            zone.add(c.i, c.j, c.bound);
-            alive = zone.close();
-        }
-        if (alive && zone.fitsWord()) return zone;
+    RefZone zone(dim);
+    for (int k = 1; k <= corner; ++k) zone.add(k, 0, RefBound::lessEqual(random.between(0, range)));
+    zone.close();
+    // Constraints that would empty the zone are left out.
+    for (int step = 0; step < 3 * corner; ++step) {
+        const RandomConstraint c = randomConstraint(random, corner + 1, range);
+        RefZone trial = zone;
+        trial.add(c.i, c.j, c.bound);
+        if (trial.close()) zone = trial;
     }
+    return zone;
 }
 
 TEST(DbmRandom, LoosenedClosureAgreesWithTheFullClosure) {
