@@ -8,6 +8,7 @@
 
 namespace zones {
 
+using detail::boundsMagnitude;
 using detail::clearEntryBit;
 using detail::kCompactFromDimension;
 using detail::setEntryBit;
@@ -32,17 +33,6 @@ int markPassableRows(const raw_t* dbm, int dim, uint8_t* passable, int* passable
         if (finite > 1) passableRows[count++] = k;
     }
     return count;
-}
-
-// The word OR of the magnitudes of `count` bounds, infinity left out.
-uint32_t boundsMagnitude(const raw_t* bounds, int count) {
-    uint32_t mask = 0;
-    for (int k = 0; k < count; ++k) {
-        const raw_t bound = bounds[k];
-        const uint32_t magnitude = static_cast<uint32_t>(bound ^ (bound >> 31));  // ~bound when negative
-        mask |= bound == kInfinity ? 0 : magnitude;
-    }
-    return mask;
 }
 
 // The word OR of the magnitudes of the finite bounds of the listed rows,

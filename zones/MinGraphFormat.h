@@ -196,6 +196,18 @@ struct GraphLayout {
     }
 };
 
+// The word OR of the magnitudes of `count` bounds, infinity left out, as
+// dbmBoundMagnitude takes it of a whole matrix.
+inline uint32_t boundsMagnitude(const raw_t* bounds, int count) {
+    uint32_t mask = 0;
+    for (int k = 0; k < count; ++k) {
+        const raw_t bound = bounds[k];
+        const uint32_t magnitude = static_cast<uint32_t>(bound ^ (bound >> 31));  // ~bound when negative
+        mask |= bound == kInfinity ? 0 : magnitude;
+    }
+    return mask;
+}
+
 // From this dimension on, the decoder and the minimal graph work on the
 // clocks that take part (those with finite bounds in their rows, or that
 // stored bounds leave or enter); below, the scans that find them cost more
