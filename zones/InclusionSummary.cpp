@@ -22,6 +22,7 @@ constexpr int32_t kRowSumClamp = int32_t{1} << 16;
 
 static_assert((kMaxDimension + kRowSumWords - 1) / kRowSumWords * int64_t{kMaxDimension} * kRowSumClamp < INT32_MAX,
               "a run's sum fits a signed word");
+static_assert(kFineRowSumWords > kRowSumWords, "fine runs are shorter");
 
 int32_t clampedRowSum(const raw_t* row, int dim) {
     int32_t sum = 0;
@@ -45,9 +46,9 @@ uint64_t dbmInclusionSummary(const raw_t* dbm, int dim) {
     return summary;
 }
 
-void dbmRowSumSummary(const raw_t* dbm, int dim, int32_t* sums) {
-    std::memset(sums, 0, kRowSumWords * sizeof(int32_t));
-    for (int i = 0; i < dim; ++i) sums[i * kRowSumWords / dim] += clampedRowSum(dbm + i * dim, dim);
+void dbmRowSumSummary(const raw_t* dbm, int dim, int runs, int32_t* sums) {
+    std::memset(sums, 0, static_cast<std::size_t>(runs) * sizeof(int32_t));
+    for (int i = 0; i < dim; ++i) sums[i * runs / dim] += clampedRowSum(dbm + i * dim, dim);
 }
 
 }  // namespace zones

@@ -111,6 +111,7 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
     pending_ = nullptr;
     const uint32_t hash = prepare(*state);
     const bool grouping = groupsEntries();
+    const int groupAt = grouping ? groupSize() : 0;
     // The entries of the state's discrete part in the chain, when they are
     // to form a group with the new one.
     StateEntry* chained[kGroupSize - 1];
@@ -135,7 +136,7 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
                 const Comparison comparison = compare(entry, state);
                 if (comparison == StateCovered || comparison == EntryWidened)
                     return coveredBy({entry, comparison}, lock, out);
-                if (comparison == NextEntry && grouping && sameCount < kGroupSize - 1 &&
+                if (comparison == NextEntry && grouping && sameCount < groupAt - 1 &&
                     (entry->flags & StateEntry::InTable) != 0)
                     chained[sameCount++] = entry;
             }
@@ -150,7 +151,7 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
     entry->flags = StateEntry::InTable | (markFlag_ ? StateEntry::Marked : 0);
     if (group != nullptr) {
         joinGroup(*group, entry, summary);
-    } else if (grouping && sameCount == kGroupSize - 1) {
+    } else if (grouping && sameCount == groupAt - 1) {
         formGroup(chained, sameCount, entry, hash);
     } else {
         table_.insert(&entry->node);
@@ -193,9 +194,14 @@ AbstractStateSet::Found AbstractStateSet::compareWithGroup(EntryGroup& group, Gl
                                                             const uint32_t* summary) {
     // One loop per kind of summary: most groups hold zones of few clocks,
     // whose test is a pair of word operations.
-    if (group.summaryWords() == zones::BitSummaries::kWords)
-        return compareWithMembers<zones::BitSummaries>(group, state, summary);
-    return compareWithMembers<zones::RowSums>(group, state, summary);
+    switch (group.summaryWords()) {
+        case zones::BitSummaries::kWords:
+            return compareWithMembers<zones::BitSummaries>(group, state, summary);
+        case zones::kRowSumWords:
+            return compareWithMembers<zones::RowSums<zones::kRowSumWords>>(group, state, summary);
+        default:
+            return compareWithMembers<zones::RowSums<zones::kFineRowSumWords>>(group, state, summary);
+    }
 }
 
 void AbstractStateSet::followChainOrder() {

@@ -30,7 +30,7 @@ namespace search {
 //
 // A set that answers `groupsEntries` keeps the entries of a discrete part
 // in a group (search/sets/EntryGroup.h) once an insertion would put the
-// kGroupSize-th of them in the chain: the insertion then asks
+// `groupSize`-th of them in the chain: the insertion then asks
 // `sameDiscretePart` once for the group and `compareZone` only for the
 // members whose inclusion summary (zones/InclusionSummary.h, of
 // `summaryWords` words) allows a relation either way, newest first.
@@ -90,8 +90,11 @@ public:
     // The entries of a discrete part that make a group (the chain holds
     // fewer).
     static constexpr int kGroupSize = 16;
+    // The entries that make a group of zones of many clocks, where a set
+    // asks for it (groupSize).
+    static constexpr int kWideGroupSize = 4;
     // The most words of a member's inclusion summary.
-    static constexpr int kMaxSummaryWords = zones::kRowSumWords;
+    static constexpr int kMaxSummaryWords = zones::kFineRowSumWords;
 
 protected:
     // What compare answers.
@@ -129,6 +132,8 @@ protected:
     // answers OtherPart from `compare` where that applies, and the calls
     // below. Their defaults are those of a set that does not.
     virtual bool groupsEntries() const { return false; }
+    // The entries of a discrete part that make a group, at most kGroupSize.
+    virtual int groupSize() const { return kGroupSize; }
     // The entry holds the state's discrete part.
     virtual bool sameDiscretePart(StateEntry* entry, const model::GlobalState& state) { return false; }
     // compare and covers for an entry of the state's discrete part; without
@@ -200,7 +205,7 @@ private:
     // discrete part, newest first.
     Found compareWithGroup(EntryGroup& group, model::GlobalState* state, const uint32_t* summary);
     // compareWithGroup for one kind of summaries (zones::BitSummaries or
-    // zones::RowSums).
+    // zones::RowSums of either size).
     template <typename Summaries>
     Found compareWithMembers(EntryGroup& group, model::GlobalState* state, const uint32_t* summary);
     bool groupCovers(EntryGroup& group, model::GlobalState* state);

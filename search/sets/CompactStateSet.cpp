@@ -55,13 +55,13 @@ bool CompactStateSet::coversZone(StateEntry* entry, GlobalState* state) {
 }
 
 void CompactStateSet::stateSummary(const GlobalState& state, uint32_t* out) {
-    zones::dbmSummary(state.zone().bounds(), dimension_, out);
+    zones::dbmSummary(state.zone().bounds(), dimension_, summaryWords(), out);
 }
 
 void CompactStateSet::summariseGroup(EntryGroup& group) {
     for (uint32_t k = 0; k < group.size(); ++k) {
         readZone(group.entry(k), scratch());
-        zones::dbmSummary(scratch(), dimension_, group.summary(k));
+        zones::dbmSummary(scratch(), dimension_, summaryWords(), group.summary(k));
     }
 }
 

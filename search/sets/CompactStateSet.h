@@ -15,7 +15,9 @@ namespace search {
 // costs no more, and it is replaced by one whose zone contains its zone at
 // no greater cost. The entries of a discrete part with many zones form a
 // group (AbstractStateSet), with the inclusion summary that suits the
-// zones' dimension.
+// zones' dimension and form: zones of many clocks group from
+// kWideGroupSize entries on, and sets of whole matrices keep finer
+// summaries of them.
 //
 // keys::REDUCE (a bool, initially true) asks for the most compact zone
 // form. Integer count, meta count and zone dimension are read from the
@@ -53,7 +55,14 @@ protected:
     Comparison compare(StateEntry* entry, model::GlobalState* state) final;
     bool covers(StateEntry* entry, model::GlobalState* state) final;
     bool groupsEntries() const final { return true; }
-    int summaryWords() const final { return zones::summaryWords(dimension_); }
+    // Sets of whole matrices read a stored matrix in full for every pair
+    // the summaries let through: they keep the fine row sums.
+    int summaryWords() const final { return zones::summaryWords(dimension_, !reduce()); }
+    // Zones of many clocks are few per discrete part but dear to compare:
+    // their entries group early, so that the summaries rule out most pairs.
+    int groupSize() const final {
+        return summaryWords() > zones::BitSummaries::kWords ? kWideGroupSize : kGroupSize;
+    }
     bool sameDiscretePart(StateEntry* entry, const model::GlobalState& state) final {
         return discreteEqual(entry, state);
     }
