@@ -198,15 +198,23 @@ private:
                 int j = 1 + static_cast<int>(random_() % clocks);
                 if (i != j) constraints.push_back(statesettest::le(i, j, static_cast<int>(random_() % 4) - 1));
             }
-            GlobalState* state = world_.state({discrete.p, discrete.q, discrete.a, discrete.b});
-            if (fixtures::setZone(*state, constraints)) {
-                state->metas()[0] = static_cast<int>(random_() % 3);
-                state->setTraceIndex(static_cast<int>(random_() % 1000));
-                state->setStoreFlag(static_cast<int>(random_() % 2));
-                return state;
-            }
-            world_.drop(state);
+            if (GlobalState* state = stateOf(discrete, constraints)) return state;
         }
+    }
+
+    // A state of the discrete part with the zone of the constraints and
+    // random meta value, trace index and store flag; null when the zone is
+    // empty.
+    GlobalState* stateOf(const Discrete& discrete, const std::vector<zones::constraint_t>& constraints) {
+        GlobalState* state = world_.state({discrete.p, discrete.q, discrete.a, discrete.b});
+        if (!fixtures::setZone(*state, constraints)) {
+            world_.drop(state);
+            return nullptr;
+        }
+        state->metas()[0] = static_cast<int>(random_() % 3);
+        state->setTraceIndex(static_cast<int>(random_() % 1000));
+        state->setStoreFlag(static_cast<int>(random_() % 2));
+        return state;
     }
 
     // Many clocks in one box but for two of them, each somewhere in a small
@@ -229,14 +237,7 @@ private:
                 constraints.push_back(statesettest::le(clock, 0, high));
             }
             if (random_() % 4 == 0) constraints.push_back(statesettest::le(first, first % clocks + 1, 0));
-            GlobalState* state = world_.state({discrete.p, discrete.q, discrete.a, discrete.b});
-            if (fixtures::setZone(*state, constraints)) {
-                state->metas()[0] = static_cast<int>(random_() % 3);
-                state->setTraceIndex(static_cast<int>(random_() % 1000));
-                state->setStoreFlag(static_cast<int>(random_() % 2));
-                return state;
-            }
-            world_.drop(state);
+            if (GlobalState* state = stateOf(discrete, constraints)) return state;
         }
     }
 
