@@ -183,7 +183,8 @@ Compiler::Formula Compiler::compileConstraintFormula(const expression_t& compari
     // refused here, where the model text is at hand, rather than at every
     // evaluation.
     if (!range.isEmpty() && (range.upper < -zones::kMaxConstant || range.lower > zones::kMaxConstant))
-        throwClockBoundOutOfRange(range.lower, range.upper, position);
+        throwClockBoundOutOfRange(range.lower, range.upper, position,
+                                  static_cast<uint32_t>(comparison.getPosition().end));
 
     // GEQ, GT and the second halves of EQ and NEQ are the negations of LT
     // and LEQ over the same terms: the mirrored constraint with the bound
