@@ -234,6 +234,12 @@ TEST_F(LivenessFiltersTest, ClausesAreBuiltOnlyForFormulasThatAreNotConvex) {
 }
 
 TEST_F(LivenessFiltersTest, DetectorsRecogniseTheEndsOfFiniteRuns) {
+    // A (x <= 4) -> B (x < 2), without guard or update.
+    const auto intoBelowTwo = [](fixtures::ProcessSpec& p) {
+        p.location("A").invariant(clockConstraints({xAtMost(4)}));
+        p.location("B").invariant(clockConstraints({xBelow(2)}));
+        p.edge(0, 1);
+    };
     struct Row {
         const char* name;
         std::function<void(fixtures::ProcessSpec&)> shape;
@@ -269,6 +275,34 @@ TEST_F(LivenessFiltersTest, DetectorsRecogniseTheEndsOfFiniteRuns) {
              p.edge(0, 0).guard(fixtures::compareInteger(i, fixtures::Compare::Equal, 0));
          },
          xBetween(0, 3), clock({}), {}, 0},
+        // An edge without clock guard is taken only where its successor
+        // exists: x = 5 breaks C's invariant x < 4 from every valuation.
+        {"edge whose update breaks the target's invariant",
+         [](fixtures::ProcessSpec& p) {
+             p.location("A").invariant(clockConstraints({xAtMost(4)}));
+             p.location("C").invariant(clockConstraints({xBelow(4)}));
+             p.edge(0, 1).update(fixtures::resetClock(1, 5)).resetting({1});
+         },
+         xBetween(0, 4), clock({}), {{7, 7}}, 1},
+        // B's invariant x < 2 takes the edge away from A's valuations with
+        // x >= 2, which wait into x = 4 and stop there.
+        {"edge into an invariant part of the state breaks",
+         intoBelowTwo,
+         xBetween(0, 4), clock({}), {{7, 7}}, 1},
+        // The same edge from valuations below 2 only: its pre-image holds
+        // the whole state, which settles the test before any zone is cut.
+        {"edge into an invariant the state keeps",
+         intoBelowTwo,
+         {xAtLeast(0), xBelow(2)}, clock({}), {}, 0},
+        // No valuation lies within A's invariant: none is a state of a run,
+        // and every one counts as deadlocked, whatever edges leave A.
+        {"state outside its invariant",
+         [](fixtures::ProcessSpec& p) {
+             p.location("A").invariant(clockConstraints({xAtMost(3)}));
+             p.location("B");
+             p.edge(0, 1);
+         },
+         xBetween(5, 6), clock({}), {{7, 7}}, 0},
         {"no edge, no invariant", [](fixtures::ProcessSpec& p) { p.location("A"); }, {xAtLeast(0)}, clock({}),
          {{7, 7}, {7, 7}}, 1},
         // Waiting leaves x < 1; the parts of x >= 1 where the formula fails
