@@ -210,6 +210,26 @@ TEST_F(LivenessFiltersTest, EachClauseIsEnteredOnceForTheZonesItCovers) {
     EXPECT_EQ(delivered(formula, state(0, xBetween(0, 0))), expected(zones));
 }
 
+// Clauses whose part of the state's future lies within another's add
+// nothing: a run of identical clauses leaves one, and of the twelve clauses
+// j % 3 <= x <= 100 + j (each with j % 3 = 0 holds all before it) the three
+// last, 0 <= x <= 109, 1 <= x <= 110 and 2 <= x <= 111. Time crosses from
+// the first into the second and on into the third, which come out first.
+// Taking every clause instead delivers one state per clause entered, and
+// tries every clause from each: its work grows with the square of the
+// clauses or faster.
+TEST_F(LivenessFiltersTest, ClausesWithinAnotherAreLeftOut) {
+    build([](fixtures::ProcessSpec& p) { p.location("A"); });
+    TCTLExpressionHandle identical = clock(xBetween(0, 100));
+    for (int k = 1; k < 8; ++k) identical = either(identical, clock(xBetween(0, 100)));
+    EXPECT_EQ(delivered(identical, state(0, xBetween(0, 0))), expected({xBetween(0, 100)}));
+
+    TCTLExpressionHandle nested = clock(xBetween(0, 100));
+    for (int j = 1; j < 12; ++j) nested = either(nested, clock(xBetween(j % 3, 100 + j)));
+    EXPECT_EQ(delivered(nested, state(0, xBetween(0, 0))),
+              expected({xBetween(2, 111), xBetween(1, 110), xBetween(0, 109)}));
+}
+
 // The restricted filter splits only formulas it is used for, and refuses a
 // split past the clause limit as the property's error.
 TEST_F(LivenessFiltersTest, ClausesAreBuiltOnlyForFormulasThatAreNotConvex) {
