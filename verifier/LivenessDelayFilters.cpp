@@ -160,7 +160,6 @@ bool RestrictedDelayFilter::put(search::TransitionItem* item) {
     try {
         chooseClauses(state.get());
         for (int i : covering_.clauses()) {
-            if (excluded_[static_cast<size_t>(i)] != 0) continue;
             const TCTLExpression::Clause& clause = clauses_[static_cast<size_t>(i)];
             HeldState part(state->copy());
             if (!constrainToClause(part.get(), clause)) continue;
