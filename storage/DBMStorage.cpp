@@ -49,6 +49,11 @@ relation_t DBMStorage::coverage(const raw_t* dbm, int dim, handle_t handle) {
     return zones::dbmCoverageToMinGraph(dbm, dim, dataOf(handle), scratchFor(dim));
 }
 
+bool DBMStorage::liesIn(const raw_t* dbm, int dim, handle_t handle) {
+    if (handle == kNullHandle) return true;
+    return zones::dbmRelationToMinGraph(dbm, dim, dataOf(handle), nullptr) == zones::Subset;
+}
+
 void DBMStorage::convexHull(raw_t* dbm, int dim, handle_t handle) {
     if (handle == kNullHandle) return;
     zones::dbmConvexHullMinGraph(dbm, dim, dataOf(handle), scratchFor(dim));

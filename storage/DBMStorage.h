@@ -25,6 +25,7 @@ public:
     handle_t save(const zones::raw_t* dbm, int dim, uint32_t hash) override;
     zones::relation_t relation(const zones::raw_t* dbm, int dim, handle_t handle) override;
     zones::relation_t coverage(const zones::raw_t* dbm, int dim, handle_t handle) override;
+    bool liesIn(const zones::raw_t* dbm, int dim, handle_t handle) override;
     void convexHull(zones::raw_t* dbm, int dim, handle_t handle) override;
     int dimension(handle_t handle) const override;
 

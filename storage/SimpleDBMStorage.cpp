@@ -51,10 +51,17 @@ relation_t SimpleDBMStorage::relation(const raw_t* dbm, int dim, handle_t handle
     const int32_t* stored = dataOf(handle);
     if (stored[0] != dim) return zones::Different;
     if (isExact()) return zones::dbmRelation(dbm, stored, dim);
+    return liesIn(dbm, dim, handle) ? zones::Subset : zones::Different;
+}
+
+bool SimpleDBMStorage::liesIn(const raw_t* dbm, int dim, handle_t handle) {
+    if (handle == kNullHandle) return true;
+    const int32_t* stored = dataOf(handle);
+    if (stored[0] != dim) return false;
     const std::size_t last = entries(dim) - 1;
     for (std::size_t k = 1; k < last; ++k)
-        if (dbm[k] > stored[k]) return zones::Different;
-    return zones::Subset;
+        if (dbm[k] > stored[k]) return false;
+    return true;
 }
 
 relation_t SimpleDBMStorage::coverage(const raw_t* dbm, int dim, handle_t handle) {

@@ -80,6 +80,12 @@ public:
     // dimension is Different.
     virtual zones::relation_t coverage(const zones::raw_t* dbm, int dim, handle_t handle) = 0;
 
+    // Whether the matrix lies in the stored zone (equal zones included):
+    // coverage's Subset, for a caller that knows the stored zone does not
+    // lie in the matrix, at no cost for that direction. Handle 0 gives true;
+    // a matrix of another dimension false.
+    virtual bool liesIn(const zones::raw_t* dbm, int dim, handle_t handle) = 0;
+
     // Whether `relation` answers exactly (true unless set otherwise).
     virtual bool isExact() const = 0;
 

@@ -86,6 +86,19 @@ void dbmCloseAfterChange(raw_t* dbm, int dim, int i, int j);
 // runs through them. May overflow.
 void dbmCloseLU(raw_t* dbm, int dim, const int32_t* lower, const int32_t* upper);
 
+// The closure after an extrapolation loosened some bounds of a closed
+// matrix (clock bit tables, of bitTableWords(dim) words each):
+// - `rows`: the rows with a loosened bound, outside the zero columns;
+// - `zeroColumns`: columns made infinite below row 0 but on the diagonal,
+//   whose row-0 bound may have loosened (never column 0);
+// - `freeRows`: rows all infinite off the diagonal.
+// Every bound outside these rows and columns must be as it was in the
+// closed matrix. Closes only what the loosened bounds need: the rows of
+// `rows`, through every clock that is in neither other table, and the zero
+// columns, from column 0. May overflow.
+void dbmCloseLoosened(raw_t* dbm, int dim, const uint32_t* rows, const uint32_t* zeroColumns,
+                      const uint32_t* freeRows);
+
 // --- Constraining -----------------------------------------------------------
 
 // Adds x_i - x_j bounded by `bound` to a closed matrix and restores closure.

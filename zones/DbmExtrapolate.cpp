@@ -1,3 +1,6 @@
+#include <algorithm>
+
+#include "zones/ClockBits.h"
 #include "zones/Dbm.h"
 
 namespace zones {
@@ -14,6 +17,13 @@ inline raw_t lowerBoundBeyond(int32_t constant) {
 // above `constant` for sure.
 inline bool certainlyAbove(raw_t bound, int32_t constant) {
     return boundConstant(bound) < -constant;
+}
+
+// The finite bounds of a row, the diagonal's included.
+inline int finiteBounds(const raw_t* row, int dim) {
+    int finite = 0;
+    for (int j = 0; j < dim; ++j) finite += static_cast<int>(row[j] != kInfinity);
+    return finite;
 }
 
 }  // namespace
@@ -50,6 +60,10 @@ void dbmExtrapolateMax(raw_t* dbm, int dim, const int32_t* max) {
 
 void dbmExtrapolateMaxPlus(raw_t* dbm, int dim, const int32_t* max) {
     if (dim < 2) return;
+    // A freed clock's row becomes a free row and its column a zero column;
+    // the rows of other clocks loosen where a bound passes their constant.
+    uint32_t rows[kBitTableWords] = {};
+    uint32_t freed[kBitTableWords] = {};
     bool changed = false;
     for (int i = 1; i < dim; ++i) {
         raw_t* row = dbm + i * dim;
@@ -63,17 +77,21 @@ void dbmExtrapolateMaxPlus(raw_t* dbm, int dim, const int32_t* max) {
                 changed |= boundIsFinite(toI);
                 toI = kInfinity;
             }
+            setClockBit(freed, i);
         } else {
+            bool widened = false;
             for (int j = 0; j < dim; ++j) {
                 if (j == i) continue;
                 if (boundIsFinite(row[j]) && boundConstant(row[j]) > max[i]) {
                     row[j] = kInfinity;
-                    changed = true;
+                    widened = true;
                 }
             }
+            if (widened) setClockBit(rows, i);
+            changed |= widened;
         }
     }
-    if (changed) dbmCloseLU(dbm, dim, max, max);
+    if (changed) dbmCloseLoosened(dbm, dim, rows, freed, freed);
 }
 
 void dbmExtrapolateLowerUpperPlus(raw_t* dbm, int dim, const int32_t* lower,
@@ -81,32 +99,57 @@ void dbmExtrapolateLowerUpperPlus(raw_t* dbm, int dim, const int32_t* lower,
     if (dim < 2) return;
     // Row 0 stays as it is until the last loop, so which columns belong to
     // clocks certainly above their upper constants is known beforehand, and
-    // each row is then widened in one pass without a branch.
+    // each row is then widened in one pass without a branch. Those columns
+    // become zero columns; a clock certainly above its lower constant is
+    // freed: its row becomes all infinite, which no closure path can pass
+    // through, and so is the row of a clock without a lower constant.
     int32_t aboveUpper[kMaxDimension];
     for (int j = 0; j < dim; ++j) aboveUpper[j] = certainlyAbove(dbm[j], upper[j]);
-    int changed = 0;
+    uint32_t rows[kBitTableWords] = {};
+    uint32_t zeroColumns[kBitTableWords] = {};
+    uint32_t freeRows[kBitTableWords] = {};
+    int zeroColumnsLoosened = 0;
     for (int i = 1; i < dim; ++i) {
         raw_t* row = dbm + i * dim;
         const raw_t diagonal = row[i];
-        // A clock certainly above its lower constant is freed: its row
-        // becomes all infinite, which no closure path can pass through.
-        const int32_t aboveLower = certainlyAbove(dbm[i], lower[i]);
+        if (certainlyAbove(dbm[i], lower[i])) {
+            std::fill(row, row + dim, kInfinity);
+            row[i] = diagonal;
+            setClockBit(freeRows, i);
+            continue;
+        }
+        // Rows infinite but on the diagonal have nothing to widen: most rows
+        // of zones of many clocks.
+        if (finiteBounds(row, dim) == 1) continue;
         const int32_t lowerI = lower[i];
-        int widened = 0;
+        // Finite bounds widened by the row's lower constant outside the zero
+        // columns, and in the zero columns.
+        int widenedInRow = 0;
+        int widenedInZeroColumns = 0;
         for (int j = 0; j < dim; ++j) {
             const raw_t bound = row[j];
-            const int32_t widen = aboveLower | static_cast<int32_t>(boundConstant(bound) > lowerI) | aboveUpper[j];
-            widened += widen & static_cast<int32_t>(bound <= kMaxFinite);
-            row[j] = widen != 0 ? kInfinity : bound;
+            const int32_t finite = static_cast<int32_t>(bound <= kMaxFinite);
+            const int32_t byLower = static_cast<int32_t>(boundConstant(bound) > lowerI);
+            widenedInRow += byLower & (aboveUpper[j] ^ 1) & finite;
+            widenedInZeroColumns += aboveUpper[j] & finite;
+            row[j] = (byLower | aboveUpper[j]) != 0 ? kInfinity : bound;
         }
         row[i] = diagonal;
-        // The diagonal, (<= 0), counts as widened when its column would be.
-        widened -= aboveLower | static_cast<int32_t>(boundConstant(diagonal) > lowerI) | aboveUpper[i];
-        changed |= aboveLower == 0 && widened > 0;
+        // The diagonal, (<= 0), counts as widened where its column would be.
+        widenedInRow -= static_cast<int32_t>(boundConstant(diagonal) > lowerI) & (aboveUpper[i] ^ 1);
+        widenedInZeroColumns -= aboveUpper[i];
+        if (widenedInRow > 0) setClockBit(rows, i);
+        zeroColumnsLoosened |= widenedInZeroColumns;
     }
-    for (int j = 1; j < dim; ++j)
-        if (aboveUpper[j] != 0) dbm[j] = lowerBoundBeyond(upper[j]);
-    if (changed != 0) dbmCloseLU(dbm, dim, lower, upper);
+    bool changed = zeroColumnsLoosened != 0;
+    for (int j = 1; j < dim; ++j) {
+        if (aboveUpper[j] == 0) continue;
+        dbm[j] = lowerBoundBeyond(upper[j]);
+        setClockBit(zeroColumns, j);
+    }
+    const int words = bitTableWords(dim);
+    for (int w = 0; w < words; ++w) changed |= rows[w] != 0;
+    if (changed) dbmCloseLoosened(dbm, dim, rows, zeroColumns, freeRows);
 }
 
 }  // namespace zones

@@ -93,6 +93,20 @@ inline void tightenRowThrough(raw_t* __restrict row, const raw_t* __restrict piv
     }
 }
 
+// tightenRowThrough over the listed columns only: for a pivot row with few
+// finite bounds, whose other columns could not tighten anything. Same
+// requirements.
+inline void tightenRowAt(raw_t* __restrict row, const raw_t* __restrict pivotRow, raw_t viaPivot,
+                         const int* columns, int count) {
+    const uint32_t a = static_cast<uint32_t>(viaPivot);
+    for (int n = 0; n < count; ++n) {
+        const int j = columns[n];
+        const uint32_t b = static_cast<uint32_t>(pivotRow[j]);
+        const raw_t sum = static_cast<raw_t>(a + b - ((a | b) & 1));
+        if (sum < row[j]) row[j] = sum;
+    }
+}
+
 enum class StepResult {
     Done,
     Empty,     // a diagonal went below (<= 0): the zone is marked empty

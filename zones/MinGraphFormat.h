@@ -196,4 +196,28 @@ struct GraphLayout {
     }
 };
 
+// The word OR of the magnitudes of `count` bounds, infinity left out, as
+// dbmBoundMagnitude takes it of a whole matrix.
+inline uint32_t boundsMagnitude(const raw_t* bounds, int count) {
+    uint32_t mask = 0;
+    for (int k = 0; k < count; ++k) {
+        const raw_t bound = bounds[k];
+        const uint32_t magnitude = static_cast<uint32_t>(bound ^ (bound >> 31));  // ~bound when negative
+        mask |= bound == kInfinity ? 0 : magnitude;
+    }
+    return mask;
+}
+
+// From this dimension on, the decoder and the minimal graph work on the
+// clocks that take part (those with finite bounds in their rows, or that
+// stored bounds leave or enter); below, the scans that find them cost more
+// than they save, and both take the full matrix.
+inline constexpr int kCompactFromDimension = 24;
+
+// Decodes the zone of a minimal-graph layout into `out` (dim x dim words)
+// on a compact matrix of the clocks that its stored bounds between clocks
+// leave or enter. Returns false, with `out` untouched, when too many clocks
+// take part for that to pay, or the closure's sums might leave the word.
+bool decodeGraphCompacted(raw_t* out, const GraphLayout& graph);
+
 }  // namespace zones::detail

@@ -36,6 +36,7 @@ namespace {
 // of the closure to leave the word, no step needs to test its sums either.
 void decodeGraph(raw_t* out, const GraphLayout& graph) {
     const int dim = graph.dim;
+    if (dim >= kCompactFromDimension && decodeGraphCompacted(out, graph)) return;
     dbmInit(out, dim);
     uint32_t clocks[kBitTableWords] = {};
     uint32_t magnitude = 0;

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "zones/ClockBits.h"
 #include "zones/MinGraph.h"
 #include "zones/MinGraphFormat.h"
 
@@ -70,12 +71,29 @@ int32_t* writeSmall(const raw_t* dbm, int dim, const allocator_t& allocator, uin
                            offset);
 }
 
+// dbmBoundMagnitude of a closed zone, read from row 0 and the rows that its
+// graph leaves when the zone has many clocks: every other row is infinite
+// but for its diagonal, (<= 0), since a finite bound in a row is that of a
+// path of the graph.
+uint32_t graphMagnitude(const raw_t* dbm, int dim, const uint32_t* bits) {
+    if (dim < kCompactFromDimension) return dbmBoundMagnitude(dbm, dim);
+    uint32_t rowsLeft[kBitTableWords] = {};
+    forEachEntryBit(bits, bitMatrixWords(dim), [&](int position) {
+        setClockBit(rowsLeft, position / dim);
+        return true;
+    });
+    uint32_t magnitude = boundsMagnitude(dbm, dim);
+    for (int i = 1; i < dim; ++i)
+        magnitude |= testClockBit(rowsLeft, i) ? boundsMagnitude(dbm + i * dim, dim) : boundsMagnitude(dbm + i * dim + i, 1);
+    return magnitude;
+}
+
 // The graph of `count` >= 1 constraints of a zone of dimension >= 3, in the
 // copy, bitmap or index layout, whichever is smallest; ties go to the copy
 // layout first and to the bitmap layout second.
 int32_t* writeGraph(const raw_t* dbm, int dim, const uint32_t* bits, int count, bool tryCells16,
                     const allocator_t& allocator, uint32_t offset) {
-    const bool cells16 = tryCells16 && dbmBoundMagnitude(dbm, dim) <= kMaxMagnitude16;
+    const bool cells16 = tryCells16 && graphMagnitude(dbm, dim, bits) <= kMaxMagnitude16;
     const uint32_t n = static_cast<uint32_t>(count);
     const bool countWord = count > kMaxHeaderCount;
     const int widthCode = indexWidthCode(dim);

@@ -1,12 +1,12 @@
 #include "search/sets/AbstractStateSet.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "base/Bug.h"
 #include "model/ControlState.h"
 #include "search/JobOptionKeys.h"
 #include "search/sets/DiscreteHash.h"
-#include "zones/InclusionSummary.h"
 
 using namespace model;
 
@@ -111,12 +111,13 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
     pending_ = nullptr;
     const uint32_t hash = prepare(*state);
     const bool grouping = groupsEntries();
+    const int groupAt = grouping ? groupSize() : 0;
     // The entries of the state's discrete part in the chain, when they are
     // to form a group with the new one.
     StateEntry* chained[kGroupSize - 1];
     int sameCount = 0;
     EntryGroup* group = nullptr;
-    uint64_t summary = 0;  // of the state, once a group needs it
+    uint32_t summary[kMaxSummaryWords];  // of the state, once a group needs it
     IntrusiveHashTable::Node* node = table_.chain(hash);
     while (node != nullptr) {
         // The comparison may take the entry out of the table.
@@ -126,7 +127,7 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
             if ((entry->flags & StateEntry::Group) != 0) {
                 EntryGroup& candidate = *EntryGroup::ofHeader(entry);
                 if (sameDiscretePart(candidate.entry(candidate.size() - 1), *state)) {
-                    summary = stateSummary(*state);
+                    stateSummary(*state, summary);
                     const Found found = compareWithGroup(candidate, state, summary);
                     if (found.entry != nullptr) return coveredBy(found, lock, out);
                     group = &candidate;
@@ -135,7 +136,7 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
                 const Comparison comparison = compare(entry, state);
                 if (comparison == StateCovered || comparison == EntryWidened)
                     return coveredBy({entry, comparison}, lock, out);
-                if (comparison == NextEntry && grouping && sameCount < kGroupSize - 1 &&
+                if (comparison == NextEntry && grouping && sameCount < groupAt - 1 &&
                     (entry->flags & StateEntry::InTable) != 0)
                     chained[sameCount++] = entry;
             }
@@ -150,11 +151,12 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
     entry->flags = StateEntry::InTable | (markFlag_ ? StateEntry::Marked : 0);
     if (group != nullptr) {
         joinGroup(*group, entry, summary);
-    } else if (grouping && sameCount == kGroupSize - 1) {
+    } else if (grouping && sameCount == groupAt - 1) {
         formGroup(chained, sameCount, entry, hash);
     } else {
         table_.insert(&entry->node);
     }
+    followChainOrder();
     if (pending_ != nullptr) {
         // The new entry takes over the key of the first locked entry it
         // replaced.
@@ -170,42 +172,68 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
     return InsertStoredLocked;
 }
 
-AbstractStateSet::Found AbstractStateSet::compareWithGroup(EntryGroup& group, GlobalState* state,
-                                                            uint64_t summary) {
+template <typename Summaries>
+AbstractStateSet::Found AbstractStateSet::compareWithMembers(EntryGroup& group, GlobalState* state,
+                                                             const uint32_t* summary) {
+    constexpr int words = Summaries::kWords;
+    uint32_t own[words];
+    std::copy(summary, summary + words, own);
     // A comparison may take the member it compares out of the group, which
     // moves only the members after it, those already compared.
     for (uint32_t k = group.size(); k-- > 0;) {
-        const uint64_t stored = group.summary(k);
-        if (!zones::summaryAllowsInclusion(summary, stored) && !zones::summaryAllowsInclusion(stored, summary))
-            continue;
+        const uint32_t* stored = group.summaries() + static_cast<std::size_t>(k) * words;
+        if (!Summaries::mayRelate(own, stored)) continue;
         StateEntry* entry = group.entry(k);
-        const Comparison comparison = compareZone(entry, state);
+        const Comparison comparison = compareZone(entry, state, Summaries::allow(own, stored).bInA);
         if (comparison == StateCovered || comparison == EntryWidened) return {entry, comparison};
     }
     return {};
 }
 
-void AbstractStateSet::joinGroup(EntryGroup& group, StateEntry* entry, uint64_t summary) {
+AbstractStateSet::Found AbstractStateSet::compareWithGroup(EntryGroup& group, GlobalState* state,
+                                                            const uint32_t* summary) {
+    // One loop per kind of summary: most groups hold zones of few clocks,
+    // whose test is a pair of word operations.
+    switch (group.summaryWords()) {
+        case zones::BitSummaries::kWords:
+            return compareWithMembers<zones::BitSummaries>(group, state, summary);
+        case zones::kRowSumWords:
+            return compareWithMembers<zones::RowSums<zones::kRowSumWords>>(group, state, summary);
+        default:
+            return compareWithMembers<zones::RowSums<zones::kFineRowSumWords>>(group, state, summary);
+    }
+}
+
+void AbstractStateSet::followChainOrder() {
+    if (stored_ <= chainThreshold_ || summaryWords() <= 2) return;
+    chainThreshold_ *= 2;
+    for (EntryGroup* group = firstGroup_; group != nullptr; group = group->nextInList()) group->reverse();
+}
+
+void AbstractStateSet::joinGroup(EntryGroup& group, StateEntry* entry, const uint32_t* summary) {
     groupBytes_ -= group.bytes();
     group.append(entry, summary);
     groupBytes_ += group.bytes();
 }
 
 bool AbstractStateSet::groupCovers(EntryGroup& group, GlobalState* state) {
-    const uint64_t summary = stateSummary(*state);
+    uint32_t summary[kMaxSummaryWords];
+    stateSummary(*state, summary);
+    const int words = group.summaryWords();
     for (uint32_t k = group.size(); k-- > 0;)
-        if (zones::summaryAllowsInclusion(summary, group.summary(k)) && coversZone(group.entry(k), state)) return true;
+        if (zones::summariesAllow(summary, group.summary(k), words).aInB && coversZone(group.entry(k), state))
+            return true;
     return false;
 }
 
 void AbstractStateSet::formGroup(StateEntry* const* chained, int count, StateEntry* newest, uint32_t hash) {
-    auto* group = new EntryGroup(hash);
+    auto* group = new EntryGroup(hash, summaryWords());
     // The chain holds the newest first.
     for (int k = count; k-- > 0;) {
         table_.remove(&chained[k]->node);
-        group->append(chained[k], 0);
+        group->append(chained[k], nullptr);
     }
-    group->append(newest, 0);
+    group->append(newest, nullptr);
     summariseGroup(*group);
     table_.insert(&group->header()->node);
     group->joinList(firstGroup_);

@@ -12,6 +12,7 @@
 #include "search/sets/StateEntry.h"
 #include "search/sets/StateSet.h"
 #include "storage/TableStart.h"
+#include "zones/InclusionSummary.h"
 
 namespace search {
 
@@ -29,10 +30,10 @@ namespace search {
 //
 // A set that answers `groupsEntries` keeps the entries of a discrete part
 // in a group (search/sets/EntryGroup.h) once an insertion would put the
-// kGroupSize-th of them in the chain: the insertion then asks
+// `groupSize`-th of them in the chain: the insertion then asks
 // `sameDiscretePart` once for the group and `compareZone` only for the
-// members whose inclusion summary allows a relation either way, newest
-// first.
+// members whose inclusion summary (zones/InclusionSummary.h, of
+// `summaryWords` words) allows a relation either way, newest first.
 //
 // Subclasses keep the state's parts in their entries and answer `compare`
 // and `covers`; they allocate entries from memory of their own, which they
@@ -89,6 +90,11 @@ public:
     // The entries of a discrete part that make a group (the chain holds
     // fewer).
     static constexpr int kGroupSize = 16;
+    // The entries that make a group of zones of many clocks, where a set
+    // asks for it (groupSize).
+    static constexpr int kWideGroupSize = 4;
+    // The most words of a member's inclusion summary.
+    static constexpr int kMaxSummaryWords = zones::kFineRowSumWords;
 
 protected:
     // What compare answers.
@@ -105,7 +111,8 @@ protected:
         OtherPart = 3,
     };
 
-    explicit AbstractStateSet(storage::TableStart start) : table_(tableBitsFor(start)), start_(start) {}
+    explicit AbstractStateSet(storage::TableStart start)
+        : table_(tableBitsFor(start)), start_(start), chainThreshold_(2 * table_.bucketCount()) {}
 
     // How this set's tables, and those of what it owns, start.
     storage::TableStart tableStart() const { return start_; }
@@ -125,13 +132,21 @@ protected:
     // answers OtherPart from `compare` where that applies, and the calls
     // below. Their defaults are those of a set that does not.
     virtual bool groupsEntries() const { return false; }
+    // The entries of a discrete part that make a group, at most kGroupSize.
+    virtual int groupSize() const { return kGroupSize; }
     // The entry holds the state's discrete part.
     virtual bool sameDiscretePart(StateEntry* entry, const model::GlobalState& state) { return false; }
-    // compare and covers for an entry of the state's discrete part.
-    virtual Comparison compareZone(StateEntry* entry, model::GlobalState* state) { return compare(entry, state); }
+    // compare and covers for an entry of the state's discrete part; without
+    // `entryMayLieInside` the inclusion summaries have ruled out that the
+    // entry's zone lies in the state's.
+    virtual Comparison compareZone(StateEntry* entry, model::GlobalState* state, bool entryMayLieInside) {
+        return compare(entry, state);
+    }
     virtual bool coversZone(StateEntry* entry, model::GlobalState* state) { return covers(entry, state); }
-    // The inclusion summary of the state's zone.
-    virtual uint64_t stateSummary(const model::GlobalState& state) { return 0; }
+    // The words of an inclusion summary (at most kMaxSummaryWords), and
+    // that of the state's zone.
+    virtual int summaryWords() const { return 0; }
+    virtual void stateSummary(const model::GlobalState& state, uint32_t* out) {}
     // Writes the inclusion summaries of every member of a group.
     virtual void summariseGroup(EntryGroup& group) {}
 
@@ -188,7 +203,11 @@ private:
     };
     // The insertion's comparison with the members of a group of the state's
     // discrete part, newest first.
-    Found compareWithGroup(EntryGroup& group, model::GlobalState* state, uint64_t summary);
+    Found compareWithGroup(EntryGroup& group, model::GlobalState* state, const uint32_t* summary);
+    // compareWithGroup for one kind of summaries (zones::BitSummaries or
+    // zones::RowSums of either size).
+    template <typename Summaries>
+    Found compareWithMembers(EntryGroup& group, model::GlobalState* state, const uint32_t* summary);
     bool groupCovers(EntryGroup& group, model::GlobalState* state);
     // The end of an insertion that found an entry covering the state.
     int coveredBy(const Found& found, bool lock, StateKey* out);
@@ -196,11 +215,19 @@ private:
     // order) from the chain into a new group, with `newest` after them.
     void formGroup(StateEntry* const* chained, int count, StateEntry* newest, uint32_t hash);
     // Adds the new entry of the state to its group.
-    void joinGroup(EntryGroup& group, StateEntry* entry, uint64_t summary);
+    void joinGroup(EntryGroup& group, StateEntry* entry, const uint32_t* summary);
     // Takes an entry out of its group, or out of the table.
     void takeOut(StateEntry* entry);
     // Frees a group left empty by taking out entries.
     void dropIfEmpty(EntryGroup& group);
+    // Groups of summaries wider than the bit summary hold the entries of
+    // zones that used to stay in the table's chain, newest first until the
+    // table grew, which turns every chain around. The search order of the
+    // waiting states follows which replaced entry an insertion meets first,
+    // so those groups keep the chain's order: they turn around whenever a
+    // table holding every entry would have grown (above two entries per
+    // bucket, doubling).
+    void followChainOrder();
 
     model::IntrusiveHashTable table_;
     storage::TableStart start_;
@@ -209,6 +236,7 @@ private:
     int live_ = 0;
     int stored_ = 0;  // entries in the set, in the table or in groups
     int groups_ = 0;
+    int chainThreshold_;
     std::size_t groupBytes_ = 0;
     EntryGroup* firstGroup_ = nullptr;
 

@@ -23,10 +23,15 @@ void CompactStateSet::setProperty(const char* key, const void* value) {
 }
 
 AbstractStateSet::Comparison CompactStateSet::compare(StateEntry* entry, GlobalState* state) {
-    return discreteEqual(entry, *state) ? compareZone(entry, state) : OtherPart;
+    return discreteEqual(entry, *state) ? compareZone(entry, state, true) : OtherPart;
 }
 
-AbstractStateSet::Comparison CompactStateSet::compareZone(StateEntry* entry, GlobalState* state) {
+AbstractStateSet::Comparison CompactStateSet::compareZone(StateEntry* entry, GlobalState* state,
+                                                           bool entryMayLieInside) {
+    // Without the superset direction neither equal zones nor a replaced
+    // entry can come out.
+    if (!entryMayLieInside)
+        return zoneLiesIn(entry, *state) && stateCost() >= entry->cost ? StateCovered : NextEntry;
     switch (zoneCoverage(entry, *state)) {
         case zones::Subset:
             if (stateCost() >= entry->cost) return StateCovered;
@@ -49,14 +54,14 @@ bool CompactStateSet::coversZone(StateEntry* entry, GlobalState* state) {
     return zoneCoverage(entry, *state) == zones::Subset && stateCost() >= entry->cost;
 }
 
-uint64_t CompactStateSet::stateSummary(const GlobalState& state) {
-    return zones::dbmInclusionSummary(state.zone().bounds(), dimension_);
+void CompactStateSet::stateSummary(const GlobalState& state, uint32_t* out) {
+    zones::dbmSummary(state.zone().bounds(), dimension_, summaryWords(), out);
 }
 
 void CompactStateSet::summariseGroup(EntryGroup& group) {
     for (uint32_t k = 0; k < group.size(); ++k) {
         readZone(group.entry(k), scratch());
-        group.setSummary(k, zones::dbmInclusionSummary(scratch(), dimension_));
+        zones::dbmSummary(scratch(), dimension_, summaryWords(), group.summary(k));
     }
 }
 

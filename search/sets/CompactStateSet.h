@@ -14,8 +14,10 @@ namespace search {
 // neither compared nor hashed) when its zone contains the other's and it
 // costs no more, and it is replaced by one whose zone contains its zone at
 // no greater cost. The entries of a discrete part with many zones form a
-// group (AbstractStateSet) when zones are small enough for their inclusion
-// summaries to tell them apart.
+// group (AbstractStateSet), with the inclusion summary that suits the
+// zones' dimension and form: zones of many clocks group from
+// kWideGroupSize entries on, and sets of whole matrices keep finer
+// summaries of them.
 //
 // keys::REDUCE (a bool, initially true) asks for the most compact zone
 // form. Integer count, meta count and zone dimension are read from the
@@ -41,6 +43,9 @@ protected:
     // How the state's zone and the entry's cover each other (the answers of
     // storage::ZoneStorage::coverage).
     virtual zones::relation_t zoneCoverage(StateEntry* entry, const model::GlobalState& state) = 0;
+    // Whether the state's zone lies in the entry's (zoneCoverage's Subset),
+    // asked when the entry's zone cannot lie in the state's.
+    virtual bool zoneLiesIn(StateEntry* entry, const model::GlobalState& state) = 0;
     // Writes the entry's zone, dimension x dimension words, into `out`.
     virtual void readZone(StateEntry* entry, zones::raw_t* out) = 0;
     // A new REDUCE value; the set takes it as it is by default.
@@ -49,14 +54,21 @@ protected:
 
     Comparison compare(StateEntry* entry, model::GlobalState* state) final;
     bool covers(StateEntry* entry, model::GlobalState* state) final;
-    // Where the inclusion summary tells zones apart.
-    bool groupsEntries() const final { return dimension_ <= zones::kSummaryUsefulDimension; }
+    bool groupsEntries() const final { return true; }
+    // Sets of whole matrices read a stored matrix in full for every pair
+    // the summaries let through: they keep the fine row sums.
+    int summaryWords() const final { return zones::summaryWords(dimension_, !reduce()); }
+    // Zones of many clocks are few per discrete part but dear to compare:
+    // their entries group early, so that the summaries rule out most pairs.
+    int groupSize() const final {
+        return summaryWords() > zones::BitSummaries::kWords ? kWideGroupSize : kGroupSize;
+    }
     bool sameDiscretePart(StateEntry* entry, const model::GlobalState& state) final {
         return discreteEqual(entry, state);
     }
-    Comparison compareZone(StateEntry* entry, model::GlobalState* state) final;
+    Comparison compareZone(StateEntry* entry, model::GlobalState* state, bool entryMayLieInside) final;
     bool coversZone(StateEntry* entry, model::GlobalState* state) final;
-    uint64_t stateSummary(const model::GlobalState& state) final;
+    void stateSummary(const model::GlobalState& state, uint32_t* out) final;
     void summariseGroup(EntryGroup& group) final;
 
     // The settings this set shares with its clones.

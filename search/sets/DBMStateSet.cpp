@@ -78,6 +78,11 @@ zones::relation_t DBMStateSet::zoneCoverage(StateEntry* entry, const GlobalState
     return zones::dbmCoverageToMinGraph(state.zone().bounds(), dimension(), wordsOf(entry) + zoneOffset_, scratch());
 }
 
+bool DBMStateSet::zoneLiesIn(StateEntry* entry, const GlobalState& state) {
+    return zones::dbmRelationToMinGraph(state.zone().bounds(), dimension(), wordsOf(entry) + zoneOffset_, nullptr) ==
+           zones::Subset;
+}
+
 void DBMStateSet::readZone(StateEntry* entry, zones::raw_t* out) { zones::dbmReadMinGraph(out, wordsOf(entry) + zoneOffset_); }
 
 void DBMStateSet::get(StateKey key, GlobalState* state) {

@@ -30,6 +30,7 @@ protected:
     bool discreteEqual(StateEntry* entry, const model::GlobalState& state) override;
     zones::relation_t zoneRelation(StateEntry* entry, const model::GlobalState& state) override;
     zones::relation_t zoneCoverage(StateEntry* entry, const model::GlobalState& state) override;
+    bool zoneLiesIn(StateEntry* entry, const model::GlobalState& state) override;
     void readZone(StateEntry* entry, zones::raw_t* out) override;
 
 private:

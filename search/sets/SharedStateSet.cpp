@@ -89,6 +89,11 @@ zones::relation_t SharedStateSet::zoneCoverage(StateEntry* header, const GlobalS
                                         StateSetInternTable::words(sharedEntry(header)->zone), scratch());
 }
 
+bool SharedStateSet::zoneLiesIn(StateEntry* header, const GlobalState& state) {
+    return zones::dbmRelationToMinGraph(state.zone().bounds(), dimension(),
+                                        StateSetInternTable::words(sharedEntry(header)->zone), nullptr) == zones::Subset;
+}
+
 void SharedStateSet::readZone(StateEntry* header, zones::raw_t* out) {
     zones::dbmReadMinGraph(out, StateSetInternTable::words(sharedEntry(header)->zone));
 }

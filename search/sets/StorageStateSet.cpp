@@ -124,6 +124,10 @@ zones::relation_t StorageStateSet::zoneCoverage(StateEntry* header, const Global
     return zones_->coverage(state.zone().bounds(), dimension(), storageEntry(header)->zone);
 }
 
+bool StorageStateSet::zoneLiesIn(StateEntry* header, const GlobalState& state) {
+    return zones_->liesIn(state.zone().bounds(), dimension(), storageEntry(header)->zone);
+}
+
 void StorageStateSet::readZone(StateEntry* header, zones::raw_t* out) {
     zones_->restore(out, storageEntry(header)->zone);
 }

@@ -327,6 +327,107 @@ TEST(DbmRandom, HullRelaxAndComparisonsAgreeWithBothReferences) {
     });
 }
 
+// What an extrapolation may do to a closed matrix, at random: free rows
+// (all infinite), zero columns (infinite below row 0, their lower bound
+// raised towards (<= 0)) and other rows with a few bounds raised or made
+// infinite. The tables name them as dbmCloseLoosened asks.
+struct Loosening {
+    std::vector<raw_t> matrix;
+    uint32_t rows[kBitTableWords] = {};
+    uint32_t zeroColumns[kBitTableWords] = {};
+    uint32_t freeRows[kBitTableWords] = {};
+};
+
+// `bound` raised by up to `range`, or made infinite; a lower bound of row 0
+// stays at or below (<= 0).
+raw_t raised(CaseRandom& random, raw_t bound, int range, bool rowZero) {
+    if (!rowZero && random.chance(30)) return kInfinity;
+    const int64_t higher = int64_t{bound} + 2 * int64_t{random.between(0, range)};
+    if (rowZero) return static_cast<raw_t>(std::min<int64_t>(higher, kLeZero));
+    return higher > kMaxFinite ? kInfinity : static_cast<raw_t>(higher);
+}
+
+Loosening randomLoosening(CaseRandom& random, const std::vector<raw_t>& closed, int dim, int range) {
+    Loosening loose;
+    loose.matrix = closed;
+    raw_t* d = loose.matrix.data();
+    const int freePercent = random.between(0, 40);
+    const int zeroPercent = random.between(0, 60);
+    const int rowPercent = random.between(0, 40);
+    for (int k = 1; k < dim; ++k) {
+        if (random.chance(zeroPercent)) {
+            setClockBit(loose.zeroColumns, k);
+            for (int i = 1; i < dim; ++i)
+                if (i != k) d[i * dim + k] = kInfinity;
+            d[k] = raised(random, d[k], range, true);
+        }
+        if (random.chance(freePercent)) {
+            setClockBit(loose.freeRows, k);
+            for (int j = 0; j < dim; ++j)
+                if (j != k) d[k * dim + j] = kInfinity;
+        }
+    }
+    for (int i = 0; i < dim; ++i) {
+        if (testClockBit(loose.freeRows, i) || !random.chance(rowPercent)) continue;
+        const int count = random.between(1, 3);
+        for (int n = 0; n < count; ++n) {
+            const int j = random.below(dim);
+            if (j == i || (j > 0 && testClockBit(loose.zeroColumns, j))) continue;
+            d[i * dim + j] = raised(random, d[i * dim + j], range, i == 0);
+            setClockBit(loose.rows, i);
+        }
+    }
+    return loose;
+}
+
+void expectLoosenedClosureExact(const Shape& shape, const RefZone& zone, CaseRandom& random) {
+    const int dim = shape.clocks + 1;
+    const std::vector<raw_t> closed = zone.toRaw();
+    for (int round = 0; round < 4; ++round) {
+        const Loosening loose = randomLoosening(random, closed, dim, atEdge(shape) ? kEdgeRange : 2 * shape.range);
+        const RefZone expected = RefZone::fromRaw(loose.matrix.data(), dim);
+        EXPECT_TRUE(isExact(outcomeOf(loose.matrix, answeringTrue([&](raw_t* d) {
+                                          dbmCloseLoosened(d, dim, loose.rows, loose.zeroColumns, loose.freeRows);
+                                      })),
+                            expected))
+            << "round " << round;
+    }
+}
+
+// A zone of many clocks of which the first few are bounded from above and
+// bound each other, as the clocks of the busy processes of a large model
+// are; the others are free.
+RefZone boundCorner(CaseRandom& random, int dim, int range) {
+    const int corner = random.between(3, 8);
+    RefZone zone(dim);
+    for (int k = 1; k <= corner; ++k) zone.add(k, 0, RefBound::lessEqual(random.between(0, range)));
+    zone.close();
+    // Constraints that would empty the zone are left out.
+    for (int step = 0; step < 3 * corner; ++step) {
+        const RandomConstraint c = randomConstraint(random, corner + 1, range);
+        RefZone trial = zone;
+        trial.add(c.i, c.j, c.bound);
+        if (trial.close()) zone = trial;
+    }
+    return zone;
+}
+
+TEST(DbmRandom, LoosenedClosureAgreesWithTheFullClosure) {
+    forEachCase(44, [](const Shape& shape, CaseRandom& random) {
+        expectLoosenedClosureExact(shape, randomZone(random, shape.clocks + 1, shape.range), random);
+    });
+    // Zones of many clocks take other loops: with a few busy clocks, and at
+    // the ends of the range too.
+    for (uint32_t seed = 0; seed < 40; ++seed) {
+        const Shape shape{24 + static_cast<int>(seed % 20), seed % 4 == 0 ? kEdgeRange : 8, 1};
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << shape.clocks << " clocks");
+        CaseRandom random(4400 + seed);
+        const int dim = shape.clocks + 1;
+        const RefZone zone = seed % 2 == 0 ? randomZone(random, dim, shape.range) : boundCorner(random, dim, shape.range);
+        expectLoosenedClosureExact(shape, zone, random);
+    }
+}
+
 // Extrapolation constants: small values, 0 and both markers.
 std::vector<int32_t> randomConstants(CaseRandom& random, int dim, int range) {
     std::vector<int32_t> constants(dim, 0);

@@ -96,6 +96,47 @@ TEST(MinGraphCoverage, AgreesWithTheMatrixRelationAndTheSummaryNeverRulesOutAnIn
     }
 }
 
+// The summary a set keeps, by dimension: the bit summary up to 16, row sums
+// above, coarse or fine. None may rule out an inclusion in either
+// direction; the row sums must rule out some pairs, or groups of wide zones
+// would compare in full.
+TEST(MinGraphCoverage, TheSummaryOfEveryDimensionNeverRulesOutAnInclusion) {
+    RandomZones random(7);
+    for (bool fine : {false, true}) {
+        for (int dim : {2, 9, 16, 17, 24, 40}) {
+            const int words = summaryWords(dim, fine);
+            std::array<int, 4> seen = {};
+            int ruledOut = 0;
+            for (int round = 0; round < 20; ++round) {
+                const std::vector<Matrix> zones = family(random, dim);
+                for (const Matrix& a : zones) {
+                    for (const Matrix& b : zones) {
+                        const relation_t exact = dbmRelation(a.data(), b.data(), dim);
+                        ++seen[exact];
+                        uint32_t summaryA[kFineRowSumWords];
+                        uint32_t summaryB[kFineRowSumWords];
+                        dbmSummary(a.data(), dim, words, summaryA);
+                        dbmSummary(b.data(), dim, words, summaryB);
+                        const PossibleInclusions possible = summariesAllow(summaryA, summaryB, words);
+                        SCOPED_TRACE(::testing::Message() << "dim " << dim << " words " << words << " round " << round
+                                                          << " relation " << exact);
+                        if (exact == Subset || exact == Equal) {
+                            EXPECT_TRUE(possible.aInB);
+                        }
+                        if (exact == Superset || exact == Equal) {
+                            EXPECT_TRUE(possible.bInA);
+                        }
+                        ruledOut += !possible.any();
+                    }
+                }
+            }
+            for (relation_t relation : {Different, Superset, Subset, Equal})
+                EXPECT_GT(seen[relation], 0) << "dim " << dim << " relation " << relation;
+            EXPECT_GT(ruledOut, 0) << "dim " << dim << " words " << words;
+        }
+    }
+}
+
 TEST(MinGraphCoverage, OtherDimensionsAndTheTrivialZonesAreSettledByTheHeader) {
     const Matrix one(1);
     const Matrix free2(2);

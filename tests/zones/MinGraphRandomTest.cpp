@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "EncodingFixture.h"
@@ -153,6 +154,56 @@ TEST(MinGraphRandom, RelationAndHullAgreeWithTheDecodedZone) {
                         Matrix expected = a;
                         dbmConvexHull(expected.data(), decoded.data(), dim);
                         EXPECT_TRUE(sameZone(hull, expected)) << std::hex << e->header();
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A zone of dim clocks of which only a few take part, as in models with
+// many clocks: a random zone over a handful of them, placed on random
+// clocks, and lower bounds on a few others, closed (and sometimes delayed).
+// The clocks left out have infinite rows and columns that follow column 0.
+Matrix fewClocksTakingPart(RandomZones& random, int dim) {
+    const int taking = random.uniform(1, dim / 3);
+    const Matrix small = random.anyZone(taking + 1);
+    std::vector<int> clockOf(dim);
+    for (int c = 0; c < dim; ++c) clockOf[c] = c;
+    std::shuffle(clockOf.begin() + 1, clockOf.end(), random.engine());
+    Matrix d(dim);
+    for (int i = 0; i <= taking; ++i)
+        for (int j = 0; j <= taking; ++j) d(clockOf[i], clockOf[j]) = small(i, j);
+    for (int c = taking + 1; c < dim; ++c)
+        if (random.chance(30)) d(0, clockOf[c]) = random.chance(50) ? strictBound(-random.uniform(0, 9)) : kLeZero;
+    try {
+        if (!dbmClose(d.data(), dim)) return Matrix(dim);
+    } catch (const BoundOverflow&) {
+        return Matrix(dim);
+    }
+    if (random.chance(30)) dbmUp(d.data(), dim);
+    return d;
+}
+
+// The decoder closes such zones on the clocks that take part only: every
+// round trip, relation and coverage must still be the full matrix's.
+TEST(MinGraphRandom, ZonesOfManyClocksOfWhichFewTakePartDecodeExactly) {
+    RandomZones random(17);
+    for (int dim : {24, 40, 61, 103, 200}) {
+        for (int z = 0; z < 6; ++z) {
+            const std::vector<Matrix> zones = neighbours(random, fewClocksTakingPart(random, dim));
+            for (const Matrix& b : zones) {
+                for (bool tryCells16 : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << "dim " << dim << " zone " << z << " try16 " << tryCells16);
+                    for (const auto& e : {encode(b, true, tryCells16), encodeWithGraph(b, tryCells16)}) {
+                        ASSERT_TRUE(decode(e->encoded(), dim) == b) << std::hex << e->header();
+                        for (const Matrix& a : zones) {
+                            const relation_t exact = dbmRelation(a.data(), b.data(), dim);
+                            Matrix scratch(dim);
+                            EXPECT_EQ(dbmRelationToMinGraph(a.data(), dim, e->encoded(), scratch.data()), exact);
+                            EXPECT_EQ(dbmCoverageToMinGraph(a.data(), dim, e->encoded(), scratch.data()),
+                                      exact == Equal ? Subset : exact);
+                        }
                     }
                 }
             }

@@ -17,7 +17,10 @@ using namespace model;
 // must agree with each other in every answer, and with a naive reference
 // (a plain list of stored states compared with dbmRelation and the cost
 // rules) in what they store and what they contain. With two clocks and
-// more, the compact sets keep the entries of a discrete part in groups.
+// more, the compact sets keep the entries of a discrete part in groups;
+// with seventeen, groups of the row-sum summary, which must rule out no
+// stored zone that the plain list relates to the new one in either
+// direction.
 
 namespace {
 
@@ -59,6 +62,8 @@ public:
 
     // True when stored.
     bool insert(const Stored& state) {
+        for (const Stored& entry : entries_)
+            if (sameDiscrete(entry, state)) ++seen_[relationOf(state, entry)];
         if (contains(state)) return false;
         std::erase_if(entries_, [&](const Stored& entry) {
             if (!sameDiscrete(entry, state)) return false;
@@ -91,6 +96,9 @@ public:
     }
 
     int cost(const Stored& state) const { return costs_ ? std::get<5>(state) : 0; }
+    // How often an insertion met a stored zone of its discrete part in each
+    // relation.
+    int seen(zones::relation_t relation) const { return seen_[relation]; }
     zones::relation_t relationOf(const Stored& left, const Stored& right) const {
         return zones::dbmRelation(std::get<4>(left).data(), std::get<4>(right).data(), dim_);
     }
@@ -99,6 +107,7 @@ private:
     int dim_;
     bool costs_;
     std::vector<Stored> entries_;
+    int seen_[4] = {};
 };
 
 // A key handed out by every set for one inserted state.
@@ -139,6 +148,7 @@ public:
 
     // The most groups of one discrete part's entries any set held.
     int mostGroups() const { return mostGroups_; }
+    const Reference& reference() const { return reference_; }
 
     // Releases every key and purges: what is left is marked; then every
     // entry is removed through the enumeration and nothing may remain.
@@ -167,6 +177,7 @@ private:
     GlobalState* randomState() {
         const Discrete& discrete = kDiscreteParts[random_() % 3];
         const int clocks = world_.dimension() - 1;
+        if (clocks > 4) return wideState(discrete, clocks);
         for (;;) {
             // A box with small corners, sometimes open above, sometimes cut
             // by a difference: zones that often contain one another, and
@@ -187,14 +198,46 @@ private:
                 int j = 1 + static_cast<int>(random_() % clocks);
                 if (i != j) constraints.push_back(statesettest::le(i, j, static_cast<int>(random_() % 4) - 1));
             }
-            GlobalState* state = world_.state({discrete.p, discrete.q, discrete.a, discrete.b});
-            if (fixtures::setZone(*state, constraints)) {
-                state->metas()[0] = static_cast<int>(random_() % 3);
-                state->setTraceIndex(static_cast<int>(random_() % 1000));
-                state->setStoreFlag(static_cast<int>(random_() % 2));
-                return state;
-            }
+            if (GlobalState* state = stateOf(discrete, constraints)) return state;
+        }
+    }
+
+    // A state of the discrete part with the zone of the constraints and
+    // random meta value, trace index and store flag; null when the zone is
+    // empty.
+    GlobalState* stateOf(const Discrete& discrete, const std::vector<zones::constraint_t>& constraints) {
+        GlobalState* state = world_.state({discrete.p, discrete.q, discrete.a, discrete.b});
+        if (!fixtures::setZone(*state, constraints)) {
             world_.drop(state);
+            return nullptr;
+        }
+        state->metas()[0] = static_cast<int>(random_() % 3);
+        state->setTraceIndex(static_cast<int>(random_() % 1000));
+        state->setStoreFlag(static_cast<int>(random_() % 2));
+        return state;
+    }
+
+    // Many clocks in one box but for two of them, each somewhere in a small
+    // range of its own and sometimes tied to a neighbour: zones that meet
+    // each other in every relation, and whose differences lie in a few
+    // rows, as those of a model with many clocks do.
+    GlobalState* wideState(const Discrete& discrete, int clocks) {
+        for (;;) {
+            std::vector<zones::constraint_t> constraints;
+            const int first = 1 + static_cast<int>(random_() % clocks);
+            const int second = 1 + static_cast<int>(random_() % clocks);
+            for (int clock = 1; clock <= clocks; ++clock) {
+                int low = 2;
+                int high = 6;
+                if (clock == first || clock == second) {
+                    low = static_cast<int>(random_() % 3);
+                    high = 4 + static_cast<int>(random_() % 4);
+                }
+                constraints.push_back(statesettest::le(0, clock, -low));
+                constraints.push_back(statesettest::le(clock, 0, high));
+            }
+            if (random_() % 4 == 0) constraints.push_back(statesettest::le(first, first % clocks + 1, 0));
+            if (GlobalState* state = stateOf(discrete, constraints)) return state;
         }
     }
 
@@ -363,6 +406,23 @@ TEST_F(StateSetDifferentialTest, EverySetAgreesWithTheReference) {
                 }
                 differential.finish();
             }
+        }
+    }
+}
+
+TEST_F(StateSetDifferentialTest, GroupsOfManyClocksRuleOutNoZoneThePlainListRelates) {
+    const int dim = 18;
+    for (bool costs : {false, true}) {
+        for (unsigned seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(testing::Message() << (costs ? "with costs" : "without costs") << " seed " << seed);
+            StateSetWorld world(dim - 1);
+            if (costs) GlobalState::setCostFunction(&statesettest::costByMeta);
+            Differential differential(world, statesettest::allSetKinds(false), costs, seed);
+            differential.run(1500);
+            EXPECT_GT(differential.mostGroups(), 0);
+            for (zones::relation_t relation : {zones::Different, zones::Superset, zones::Subset, zones::Equal})
+                EXPECT_GT(differential.reference().seen(relation), 0) << "relation " << relation;
+            differential.finish();
         }
     }
 }

@@ -116,4 +116,40 @@ TEST_F(StateSetGroupsTest, GroupedEntriesAnswerAsChainedOnesAndLeaveAPartOfTheSa
     }
 }
 
+// Zones of many clocks group from a few entries of a discrete part; they
+// used to stay in the table's chain, whose order decides which replaced
+// locked entry forwards its key to the new one, and so where the search
+// meets it: newest first, until the table doubles and every chain turns
+// around. The groups of such zones must keep that order. A clone's table
+// starts with 16 buckets and doubles above 32 entries.
+TEST_F(StateSetGroupsTest, WideGroupsForwardTheKeyThatTheTableChainWouldHave) {
+    constexpr int kClocks = 17;
+    constexpr int kWidePoints = 6;
+    constexpr int kPastFirstDoubling = 40;
+    for (const statesettest::SetKind& kind : statesettest::allSetKinds(false)) {
+        for (const bool doubled : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << kind.name << (doubled ? " after" : " before") << " a doubling");
+            StateSetWorld world(kClocks);
+            std::unique_ptr<search::StateSet<StateKey>> cloned = world.configured(kind)->clone();
+            std::unique_ptr<AbstractStateSet> set(dynamic_cast<AbstractStateSet*>(cloned.release()));
+            ASSERT_NE(set, nullptr);
+            set->init();
+            std::vector<StateKey> keys(kWidePoints, nullptr);
+            for (int k = 0; k < kWidePoints; ++k)
+                ASSERT_EQ(set->insert(world.state(kLeft, point(k)), true, &keys[k], false), search::InsertStoredLocked);
+            EXPECT_EQ(set->groupCount(), 1);
+            // States of other discrete parts, one each, until the table would
+            // have doubled.
+            for (int part = 0; doubled && set->size() < kPastFirstDoubling; ++part)
+                ASSERT_EQ(set->insert(world.state({part % 2, 1, part + 10, part}, {le(1, 0, 3)}), false, nullptr, false),
+                          search::InsertStored);
+            GlobalState* whole = world.state(kLeft, {le(1, 0, kPoints), le(2, 0, kPoints)});
+            ASSERT_EQ(set->insert(whole, false, nullptr, false), search::InsertStored);
+            const int first = doubled ? 0 : kWidePoints - 1;
+            for (int k = 0; k < kWidePoints; ++k) EXPECT_EQ(set->isForwarded(keys[k]), k == first) << k;
+            for (StateKey key : keys) set->release(key);
+        }
+    }
+}
+
 }  // namespace
