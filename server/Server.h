@@ -74,10 +74,11 @@ public:
     void replaceCurrentState(model::HeldState state);
     // After running out of memory: lets go of everything the server keeps
     // only to be quicker later (the checker's kept search, see
-    // ModelChecker::releaseSearch) and hands the heap's free pages back to
-    // the system, so that the next command has the memory a fresh server
-    // with this model would have. The model, its checker and the current
-    // state stay.
+    // ModelChecker::releaseSearch, and the interned edge arrays, which
+    // nothing uses once that search is gone) and hands the heap's free pages
+    // back to the system, so that the next command has the memory a fresh
+    // server with this model would have. The model, its checker and the
+    // current state stay.
     void releaseSpareMemory() noexcept;
     // Lets go of the current state, then of the model checker, and with it
     // of the process-wide state of its model (verifier::ProcessState). The
