@@ -74,6 +74,11 @@ void Server::releaseSpareMemory() noexcept {
 #endif
 }
 
+void Server::releaseUnusedSearch() noexcept {
+    // The checker was built with these options: changing one drops it.
+    if (currentChecker_ && options.reuse == 0) currentChecker_->releaseSearch();
+}
+
 void Server::dropModelChecker() {
     // The current state belongs to the pool of the checker's System: it goes
     // back there before the System goes.

@@ -80,6 +80,11 @@ public:
     // server with this model would have. The model, its checker and the
     // current state stay.
     void releaseSpareMemory() noexcept;
+    // Between commands: lets go of the search the checker kept after a
+    // check when no later check may continue it (the client did not ask
+    // for reuse), so that the next command has the memory it would have in
+    // a fresh server. Nothing when there is no checker.
+    void releaseUnusedSearch() noexcept;
     // Lets go of the current state, then of the model checker, and with it
     // of the process-wide state of its model (verifier::ProcessState). The
     // current model record stays.

@@ -240,9 +240,10 @@ const std::string kCountingChain =
     "<label kind=\"assignment\">n++</label></transition></template><system>system C;</system></nta>\n";
 
 TEST(CommandMemory, RunningOutOfMemoryLetsGoOfTheSearchKeptForLater) {
-    // The checker keeps the search after the check, to continue it later.
-    Streams streams(block("newXMLSystem2", kCountingChain) + block("modelCheck", "A[] n >= 0") +
-                    "failing\nmeasure\n" + block("modelCheck", "E<> n == 3"));
+    // With reuse the checker keeps the search after the check, to continue
+    // it later.
+    Streams streams(block("setOptions", "reuse 1") + block("newXMLSystem2", kCountingChain) +
+                    block("modelCheck", "A[] n >= 0") + "failing\nmeasure\n" + block("modelCheck", "E<> n == 3"));
     server::Server server(streams.channel());
     EXPECT_EQ(server::runCommandLoop(server, measuringLookup), 0);
     const std::string output = streams.output();
@@ -268,6 +269,26 @@ std::string runMeasuredSession(const std::string& input, const CommandLimit& lim
     server::Server server(streams.channel());
     EXPECT_EQ(server::runCommandLoop(server, measuringLimitingLookup), 0);
     return streams.output();
+}
+
+TEST(CommandMemory, ASearchNoCheckCanContinueGoesWithItsCommand) {
+    // What the chain's search takes beyond the model; and what a search
+    // done may leave: the interned copy of the chain's step.
+    constexpr long long kSearchBytes = 1 << 20;
+    constexpr long long kSlack = 1024;
+    for (const int reuse : {0, 1}) {
+        SCOPED_TRACE("reuse " + std::to_string(reuse));
+        const std::string input = block("setOptions", "reuse " + std::to_string(reuse)) +
+                                  block("newXMLSystem2", kCountingChain) + "measure\n" +
+                                  block("modelCheck", "A[] n >= 0") + "measure\n";
+        const std::string output = runMeasuredSession(input, {});
+        EXPECT_EQ(output.substr(output.size() - 11), "ok\nT\n-1 0 \n");
+        ASSERT_EQ(measurements.size(), 2u);
+        if (reuse == 0)
+            EXPECT_LT(measurements[1] - measurements[0], kSlack) << "bytes kept after the check";
+        else
+            EXPECT_GT(measurements[1] - measurements[0], kSearchBytes) << "bytes kept after the check";
+    }
 }
 
 TEST(CommandMemory, TransitionsThatRanOutLeaveNothingOfThemBehind) {
