@@ -118,10 +118,17 @@ private:
     const Edge* const* entries_ = nullptr;
 };
 
-// The canonical permanent copy of an edge array: equal arrays give the same
-// pointer, so interned arrays compare by pointer. The copies live until the
-// process ends; their entries are valid while the System owning the edges
-// lives.
+// The canonical copy of an edge array: equal arrays give the same pointer,
+// so interned arrays compare by pointer. The copies live until
+// releaseInternedEdgeArrays; their entries are valid while the System owning
+// the edges lives.
 ConstEdgeArray internEdgeArray(ConstEdgeArray edges);
+
+// Frees every interned array and the table's room for them. Only for when
+// none is used any more: the model whose edges they hold has gone, with
+// every search, trace and path of it. A model whose searches met millions of
+// transitions would otherwise leave that memory behind for good, and each
+// new model (even the same one compiled again) would add its own.
+void releaseInternedEdgeArrays() noexcept;
 
 }  // namespace model

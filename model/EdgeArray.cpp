@@ -39,12 +39,17 @@ const Edge** entriesOf(IntrusiveHashTable::Node* node) {
     return reinterpret_cast<const Edge**>(reinterpret_cast<char*>(node) + kEntriesOffset);
 }
 
-// Interned arrays live until the process ends. The table is never destroyed,
-// so that it and every node stay reachable (and no late user finds it gone).
-IntrusiveHashTable& internTable() {
-    static IntrusiveHashTable* table = new IntrusiveHashTable(12);
-    return *table;
+constexpr int kInitialBucketBits = 12;
+
+// Interned arrays live until the model they belong to goes (see
+// releaseInternedEdgeArrays). The table itself is never destroyed, so that it
+// stays reachable and no late user at process exit finds it gone.
+IntrusiveHashTable*& internTableSlot() {
+    static IntrusiveHashTable* table = new IntrusiveHashTable(kInitialBucketBits);
+    return table;
 }
+
+IntrusiveHashTable& internTable() { return *internTableSlot(); }
 
 // Hashes the bytes of the entries as 32-bit words. They are copied into words
 // first: reading pointers through a word pointer would break aliasing rules.
@@ -78,6 +83,28 @@ ConstEdgeArray internEdgeArray(ConstEdgeArray edges) {
     ConstEdgeArray::copyTo(entriesOf(node), edges);
     table.insert(node);
     return entriesOf(node);
+}
+
+void releaseInternedEdgeArrays() noexcept {
+    IntrusiveHashTable*& table = internTableSlot();
+    for (int bucket = 0; bucket < table->bucketCount(); ++bucket) {
+        IntrusiveHashTable::Node* node = table->takeBucket(bucket);
+        while (node != nullptr) {
+            IntrusiveHashTable::Node* next = node->next;
+            ::operator delete(static_cast<void*>(node));
+            node = next;
+        }
+    }
+    // The buckets of a model with many transitions would stay too: a table
+    // of the first size takes their place.
+    IntrusiveHashTable* fresh = nullptr;
+    try {
+        fresh = new IntrusiveHashTable(kInitialBucketBits);
+    } catch (const std::bad_alloc&) {
+        return;  // the emptied table serves as well, only larger
+    }
+    delete table;
+    table = fresh;
 }
 
 }  // namespace model

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "model/Edge.h"
 #include "model/RuntimeError.h"
 #include "model/StatePoolAudit.h"
 
@@ -125,6 +126,9 @@ void clearGlobalTables() {
     setStateCostFunction(nullptr);
 }
 
-void resetProcessState() { clearGlobalTables(); }
+void resetProcessState() {
+    clearGlobalTables();
+    releaseInternedEdgeArrays();
+}
 
 }  // namespace model

@@ -138,11 +138,10 @@ void setStateCostFunction(CostFunction function);
 void clearGlobalTables();
 
 // Returns the runtime model's process-wide values that belong to a model to
-// their state at process start: the tables as clearGlobalTables leaves them.
-// The error stream and the state pool audit are the process's, chosen by
-// whoever runs the models, and stay; so do interned edge arrays, which live
-// until the process ends and are found by their contents. No System may be
-// alive.
+// their state at process start: the tables as clearGlobalTables leaves them,
+// and no interned edge array (releaseInternedEdgeArrays). The error stream
+// and the state pool audit are the process's, chosen by whoever runs the
+// models, and stay. No System may be alive, nor anything of its searches.
 void resetProcessState();
 
 }  // namespace model

@@ -52,6 +52,9 @@ int runCommandLoop(Server& server, CommandLookup lookup) {
             return 1;
         }
         std::fflush(out);
+        // Once the reply is out: freeing a large search takes a while, and
+        // the client need not wait for it.
+        server.releaseUnusedSearch();
     }
     std::fflush(out);
     server.dropModelChecker();

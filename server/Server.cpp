@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "model/Edge.h"
 #include "model/RuntimeError.h"
 #include "server/ClientFaults.h"
 #include "server/ProtocolError.h"
@@ -62,11 +63,20 @@ void Server::replaceCurrentState(model::HeldState state) {
 
 void Server::releaseSpareMemory() noexcept {
     if (currentChecker_) currentChecker_->releaseSearch();
+    // With the kept search gone nothing uses an interned edge array: the
+    // server keeps no trace or path between commands. A command that met a
+    // million transitions before it ran out would leave one array for each.
+    model::releaseInternedEdgeArrays();
 #ifdef __GLIBC__
     // Free memory stays in the heap otherwise, counted against the process
     // though no one uses it.
     malloc_trim(0);
 #endif
+}
+
+void Server::releaseUnusedSearch() noexcept {
+    // The checker was built with these options: changing one drops it.
+    if (currentChecker_ && options.reuse == 0) currentChecker_->releaseSearch();
 }
 
 void Server::dropModelChecker() {

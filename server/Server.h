@@ -74,11 +74,17 @@ public:
     void replaceCurrentState(model::HeldState state);
     // After running out of memory: lets go of everything the server keeps
     // only to be quicker later (the checker's kept search, see
-    // ModelChecker::releaseSearch) and hands the heap's free pages back to
-    // the system, so that the next command has the memory a fresh server
-    // with this model would have. The model, its checker and the current
-    // state stay.
+    // ModelChecker::releaseSearch, and the interned edge arrays, which
+    // nothing uses once that search is gone) and hands the heap's free pages
+    // back to the system, so that the next command has the memory a fresh
+    // server with this model would have. The model, its checker and the
+    // current state stay.
     void releaseSpareMemory() noexcept;
+    // Between commands: lets go of the search the checker kept after a
+    // check when no later check may continue it (the client did not ask
+    // for reuse), so that the next command has the memory it would have in
+    // a fresh server. Nothing when there is no checker.
+    void releaseUnusedSearch() noexcept;
     // Lets go of the current state, then of the model checker, and with it
     // of the process-wide state of its model (verifier::ProcessState). The
     // current model record stays.

@@ -6,7 +6,8 @@ namespace verifier {
 // Some values are process-wide by design, each behind its folder's own reset
 // function:
 // - the runtime model's tables of clocks, channels and variables, the hidden
-//   clock and the cost function of states (model/GlobalTables.h);
+//   clock, the cost function of states (model/GlobalTables.h) and the
+//   interned edge arrays (model/Edge.h);
 // - the clock difference diagram package (zones/Cdd.h);
 // - the source of the last edge, which the language keeps from one parse to
 //   the next (lang/parser/EdgeSource.h);
@@ -18,8 +19,7 @@ namespace verifier {
 // What a client chose survives a reset, as it survives a model change: the
 // search options, among them the reduction mode (search/ReductionMode.h),
 // and the random generator's sequence (search/Random48.h). So do the
-// environment switches read at start-up and the runtime model's interned
-// edge arrays, which are found by their contents.
+// environment switches read at start-up.
 class ProcessState {
 public:
     // Returns the process to its start as far as models go, so that the next

@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tests/server/WholeFile.h"
 
 namespace server_test {
 
@@ -83,14 +84,6 @@ inline CorpusRow parseCorpusRow(const std::string& text, int line) {
     row.proof = rest.substr(separator + 4);
     if (row.property.empty() || row.proof.empty()) throw bad("property or proof missing");
     return row;
-}
-
-inline std::string readWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // The model NAME.xml of `folder` with the rows of NAME.q.

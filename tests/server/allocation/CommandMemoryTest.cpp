@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "server/CommandLoop.h"
 #include "server/CommandTable.h"
@@ -140,7 +141,7 @@ TEST(CommandMemory, ACommandThatRunsOutAtItsEndIsAnsweredOutOfMemoryAlone) {
         SCOPED_TRACE(c.label);
         const std::string input = c.before + c.command + c.after;
         // Counted on the second run: the first fills what the process keeps
-        // across models (interned edges, shared constants).
+        // across models (shared constants).
         runSession(input, {c.limited, -1, -1});
         const std::string whole = runSession(input, {c.limited, -1, -1});
         ASSERT_EQ(commandRefusals, 0);
@@ -174,7 +175,7 @@ TEST(CommandMemory, ATransitionReplyThatCannotGrowIsNeverSentInPart) {
     const std::string transitions = "getTransitions\n0\n.\n.\n.\n";
     const std::string initial = "getInitialState\n";
     const std::string loaded = runSession(load, {});
-    // The second time: the first interns the transitions' edges for good.
+    // The second time: the first interns the transitions' edges, which stay while the model does.
     const std::string once = runSession(load + transitions, {});
     const std::string initialReply = runSession(load + initial, {}).substr(loaded.size());
     ASSERT_GT(once.size(), loaded.size() + 200000) << "the reply is large";
@@ -231,21 +232,79 @@ const server::CommandEntry* measuringLookup(const char* text, size_t length) {
     return server::lookupCommand(text, length);
 }
 
+// C counts n up in A, 100,000 steps: a search of as many states.
+const std::string kCountingChain =
+    "<nta><declaration>int[0,100000] n;</declaration><template><name>C</name>"
+    "<location id=\"a\"><name>A</name></location><init ref=\"a\"/>"
+    "<transition><source ref=\"a\"/><target ref=\"a\"/><label kind=\"guard\">n &lt; 100000</label>"
+    "<label kind=\"assignment\">n++</label></transition></template><system>system C;</system></nta>\n";
+
 TEST(CommandMemory, RunningOutOfMemoryLetsGoOfTheSearchKeptForLater) {
-    // A search of 100,000 states, which the checker keeps after the check
-    // to continue it later.
-    const std::string chain =
-        "<nta><declaration>int[0,100000] n;</declaration><template><name>C</name>"
-        "<location id=\"a\"><name>A</name></location><init ref=\"a\"/>"
-        "<transition><source ref=\"a\"/><target ref=\"a\"/><label kind=\"guard\">n &lt; 100000</label>"
-        "<label kind=\"assignment\">n++</label></transition></template><system>system C;</system></nta>\n";
-    Streams streams(block("newXMLSystem2", chain) + block("modelCheck", "A[] n >= 0") + "failing\nmeasure\n" +
-                    block("modelCheck", "E<> n == 3"));
+    // With reuse the checker keeps the search after the check, to continue
+    // it later.
+    Streams streams(block("setOptions", "reuse 1") + block("newXMLSystem2", kCountingChain) +
+                    block("modelCheck", "A[] n >= 0") + "failing\nmeasure\n" + block("modelCheck", "E<> n == 3"));
     server::Server server(streams.channel());
     EXPECT_EQ(server::runCommandLoop(server, measuringLookup), 0);
     const std::string output = streams.output();
     EXPECT_EQ(output.substr(output.size() - kOutOfMemory.size() - 11), kOutOfMemory + "ok\nT\n-1 0 \n");
     EXPECT_GT(bytesAtFailure - bytesAfterFailure, 1 << 20) << "the search's lists are gone";
+}
+
+// Bytes in use at each "measure" command of a session run by
+// runMeasuredSession, whose other commands are those of runSession.
+std::vector<long long> measurements;
+
+const server::CommandEntry* measuringLimitingLookup(const char* text, size_t length) {
+    static const server::CommandEntry measure{"measure", 0,
+                                              [](server::Server&) { measurements.push_back(bytesInUse()); }};
+    if (std::string(text, length) == "measure") return &measure;
+    return limitingLookup(text, length);
+}
+
+std::string runMeasuredSession(const std::string& input, const CommandLimit& limit) {
+    measurements.clear();
+    limitInForce = limit;
+    Streams streams(input);
+    server::Server server(streams.channel());
+    EXPECT_EQ(server::runCommandLoop(server, measuringLimitingLookup), 0);
+    return streams.output();
+}
+
+TEST(CommandMemory, ASearchNoCheckCanContinueGoesWithItsCommand) {
+    // What the chain's search takes beyond the model; and what a search
+    // done may leave: the interned copy of the chain's step.
+    constexpr long long kSearchBytes = 1 << 20;
+    constexpr long long kSlack = 1024;
+    for (const int reuse : {0, 1}) {
+        SCOPED_TRACE("reuse " + std::to_string(reuse));
+        const std::string input = block("setOptions", "reuse " + std::to_string(reuse)) +
+                                  block("newXMLSystem2", kCountingChain) + "measure\n" +
+                                  block("modelCheck", "A[] n >= 0") + "measure\n";
+        const std::string output = runMeasuredSession(input, {});
+        EXPECT_EQ(output.substr(output.size() - 11), "ok\nT\n-1 0 \n");
+        ASSERT_EQ(measurements.size(), 2u);
+        if (reuse == 0)
+            EXPECT_LT(measurements[1] - measurements[0], kSlack) << "bytes kept after the check";
+        else
+            EXPECT_GT(measurements[1] - measurements[0], kSearchBytes) << "bytes kept after the check";
+    }
+}
+
+TEST(CommandMemory, TransitionsThatRanOutLeaveNothingOfThemBehind) {
+    // The start state compiles the model anew, and with it the process
+    // starts afresh: nothing of the first transitions is left.
+    const std::string load = block("newXMLSystem2", kManyTransitions);
+    const std::string transitions = "getTransitions\n0\n.\n.\n.\n";
+    const std::string restart = "startState\n0\n.\n.\n.\n";
+    const std::string output = runMeasuredSession(load + transitions + restart + "measure\n" + transitions +
+                                                      "measure\n",
+                                                  {"getTransitions", -1, 512 << 10, 1});
+    ASSERT_GT(commandRefusals, 0);
+    EXPECT_EQ(output.substr(output.size() - kOutOfMemory.size()), kOutOfMemory);
+    ASSERT_EQ(measurements.size(), 2u);
+    // Each of the 10,000 transitions met had a copy of its edges of its own.
+    EXPECT_LT(measurements[1] - measurements[0], 1024) << "bytes kept by transitions that ran out of memory";
 }
 
 // The limit that "limit" sets for all later commands, until "unlimit":
