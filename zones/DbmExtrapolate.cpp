@@ -26,6 +26,20 @@ inline int finiteBounds(const raw_t* row, int dim) {
     return finite;
 }
 
+// dbmExtrapolateLowerUpperPlus of a zone of one clock. Its two bounds only
+// loosen, and a non-empty matrix of one clock is closed whatever its bounds,
+// so neither the tables of loosened rows nor a closure are needed: a family
+// of one clock extrapolates in every step and pays for neither.
+inline void extrapolateLowerUpperOneClock(raw_t* dbm, const int32_t* lower, const int32_t* upper) {
+    const raw_t lowerOfClock = dbm[1];
+    raw_t& upperOfClock = dbm[2];
+    if (certainlyAbove(lowerOfClock, lower[1]) || boundConstant(upperOfClock) > lower[1] ||
+        certainlyAbove(dbm[0], upper[0])) {
+        upperOfClock = kInfinity;
+    }
+    if (certainlyAbove(lowerOfClock, upper[1])) dbm[1] = lowerBoundBeyond(upper[1]);
+}
+
 }  // namespace
 
 void dbmExtrapolateMax(raw_t* dbm, int dim, const int32_t* max) {
@@ -97,6 +111,10 @@ void dbmExtrapolateMaxPlus(raw_t* dbm, int dim, const int32_t* max) {
 void dbmExtrapolateLowerUpperPlus(raw_t* dbm, int dim, const int32_t* lower,
                                   const int32_t* upper) {
     if (dim < 2) return;
+    if (dim == 2) {
+        extrapolateLowerUpperOneClock(dbm, lower, upper);
+        return;
+    }
     // Row 0 stays as it is until the last loop, so which columns belong to
     // clocks certainly above their upper constants is known beforehand, and
     // each row is then widened in one pass without a branch. Those columns
