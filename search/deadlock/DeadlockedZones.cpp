@@ -29,6 +29,10 @@ constexpr int kMergeAfter = 8;
 // merged: merging costs the square of the zones.
 constexpr int kMergeAtMost = 4;
 
+// The share of the budgets the difference is first tried on, by diagram and
+// then by zones, before either is tried on the whole.
+constexpr int kFirstShare = 64;
+
 // The most zones the end points of one ceiling are kept in: past it, the
 // hull of what is left is taken as it is.
 constexpr int kMaxEndZones = 64;
@@ -91,7 +95,7 @@ void DeadlockedZones::start(const raw_t* reach, int dim, bool mayDelay) {
         words_ = static_cast<std::size_t>(dim) * static_cast<std::size_t>(dim);
         reach_.assign(words_, 0);
         work_.assign(words_ * kMatrices, 0);
-        for (fed_t* federation : {&preImages_, &enabled_, &candidates_, &ends_, &rest_, &parts_})
+        for (fed_t* federation : {&preImages_, &enabled_, &candidates_, &ends_, &rest_, &parts_, &spare_})
             federation->dim = dim;
     }
     mayDelay_ = mayDelay;
@@ -105,7 +109,8 @@ void DeadlockedZones::addPreImage(const raw_t* zone) {
 }
 
 void DeadlockedZones::clear() {
-    for (fed_t* federation : {&preImages_, &enabled_, &candidates_, &ends_, &rest_, &parts_}) release(*federation);
+    for (fed_t* federation : {&preImages_, &enabled_, &candidates_, &ends_, &rest_, &parts_, &spare_})
+        release(*federation);
     preImagesEnd_ = &preImages_.head;
     enabledEnd_ = &enabled_.head;
 }
@@ -147,9 +152,11 @@ bool DeadlockedZones::spend(int zones) {
     return steps_ >= 0;
 }
 
-void DeadlockedZones::mergeParts() {
+bool DeadlockedZones::merged() {
     const int count = mergeZones(parts_, pool_, steps_);
-    if (count < 0 || count > limits_.zones) throw model::RuntimeError(kDeadlockTooLarge);
+    if (count >= 0 && count <= limits_.zones) return true;
+    release(parts_);
+    return false;
 }
 
 template <class Turn>
@@ -255,12 +262,43 @@ bool DeadlockedZones::findCandidates(const raw_t* asked) {
     return true;
 }
 
-void DeadlockedZones::remainderOf(const fednode_t* candidate) {
+bool DeadlockedZones::remainderOf(const fednode_t* candidate) {
     release(rest_);
     push(rest_, newNode(zones::fedMatrix(candidate)));
-    if (!subtract(rest_, enabled_.head, nullptr, asItIs, limits_.zones) ||
-        !subtract(rest_, candidates_.head, candidate, asItIs, limits_.zones))
-        throw model::RuntimeError(kDeadlockTooLarge);
+    return subtract(rest_, enabled_.head, nullptr, asItIs, limits_.zones) &&
+           subtract(rest_, candidates_.head, candidate, asItIs, limits_.zones);
+}
+
+bool DeadlockedZones::partsByDiagram(const raw_t* asked, int share) {
+    steps_ = limits_.zoneSteps / share;
+    cutsOfAsked(asked);
+    const bool small = diagramDifference(asked, rest_.head, ends_.head, dim_, limits_.diagramSteps / share,
+                                         limits_.zones, parts_, pool_);
+    release(rest_);
+    release(ends_);
+    return small && merged();
+}
+
+bool DeadlockedZones::partsByZones(const raw_t* asked, int share) {
+    steps_ = limits_.zoneSteps / share;
+    for (const fednode_t* candidate = candidates_.head; candidate != nullptr; candidate = candidate->next) {
+        if (!remainderOf(candidate)) {
+            release(parts_);
+            return false;
+        }
+        moveAll(rest_, parts_);
+    }
+    addOutside(asked);
+    return merged();
+}
+
+void DeadlockedZones::addOutside(const raw_t* asked) {
+    int ok = 1;
+    fednode_t* outside =
+        exactZoneOperation([&] { return zones::dbmMinusDbm(asked, reach_.data(), dim_, &ok, &pool_); });
+    if (ok == 0) throw std::bad_alloc();
+    fed_t outsideParts{outside, dim_};
+    moveAll(outsideParts, parts_);
 }
 
 void DeadlockedZones::cutsOfAsked(const raw_t* asked) {
@@ -358,41 +396,41 @@ bool DeadlockedZones::anyLive(const raw_t* asked) {
 }
 
 const fednode_t* DeadlockedZones::deadlockedZones(const raw_t* asked) {
-    const int dim = dim_;
     release(parts_);
-    const bool meets = findCandidates(asked);
-    // Without a candidate nothing within reach is deadlocked.
-    if (meets && candidates_.head == nullptr && within(asked, reach_.data(), dim)) return nullptr;
+    release(spare_);
+    // Without a candidate nothing within reach is deadlocked, and without
+    // anything within reach all is.
+    if (!findCandidates(asked)) {
+        addOutside(asked);
+        return parts_.head;
+    }
+    if (candidates_.head == nullptr && within(asked, reach_.data(), dim_)) return nullptr;
     // The diagram's pieces are the fewest where it stays small; it also
     // cuts what lies outside the invariants along the same levels as the
     // rest, so that pieces on both sides of the invariant come out whole.
-    cutsOfAsked(asked);
-    const bool small = diagramDifference(asked, rest_.head, ends_.head, dim, limits_.diagramSteps, limits_.zones,
-                                         parts_, pool_);
-    release(rest_);
-    release(ends_);
-    if (small) {
-        mergeParts();
+    // Where it grows, the difference of zones may not: so each is tried on
+    // a small share of its budget first, and a difference of zones that
+    // comes out whole there is taken at once, since no diagram can do
+    // better.
+    if (partsByDiagram(asked, kFirstShare)) return parts_.head;
+    if (partsByZones(asked, kFirstShare)) {
+        if (parts_.head == nullptr || parts_.head->next == nullptr) return parts_.head;
+        std::swap(parts_.head, spare_.head);
+    }
+    if (partsByDiagram(asked, 1)) {
+        release(spare_);
         return parts_.head;
     }
-    if (meets) {
-        for (const fednode_t* candidate = candidates_.head; candidate != nullptr; candidate = candidate->next) {
-            remainderOf(candidate);
-            moveAll(rest_, parts_);
-        }
+    if (spare_.head != nullptr) {
+        std::swap(parts_.head, spare_.head);
+        return parts_.head;
     }
-    // Outside the invariants nothing can be taken.
-    int ok = 1;
-    fednode_t* outside =
-        exactZoneOperation([&] { return zones::dbmMinusDbm(asked, reach_.data(), dim, &ok, &pool_); });
-    if (ok == 0) throw std::bad_alloc();
-    fed_t outsideParts{outside, dim};
-    moveAll(outsideParts, parts_);
-    mergeParts();
-    return parts_.head;
+    if (partsByZones(asked, 1)) return parts_.head;
+    throw model::RuntimeError(kDeadlockTooLarge);
 }
 
 void DeadlockedZones::complementParts(const raw_t* asked) {
+    steps_ = limits_.zoneSteps;
     release(rest_);
     if (!diagramDifference(asked, parts_.head, nullptr, dim_, limits_.diagramSteps, limits_.zones, rest_, pool_)) {
         push(rest_, newNode(asked));
@@ -400,7 +438,7 @@ void DeadlockedZones::complementParts(const raw_t* asked) {
     }
     release(parts_);
     std::swap(parts_.head, rest_.head);
-    mergeParts();
+    if (!merged()) throw model::RuntimeError(kDeadlockTooLarge);
 }
 
 const fednode_t* DeadlockedZones::liveZones(const raw_t* asked) {

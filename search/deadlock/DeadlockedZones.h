@@ -22,13 +22,17 @@
 // end point lies in a pre-image, as in most states of most models, there is
 // no candidate, and that is the answer at once.
 //
-// Otherwise the difference is computed, in one of two ways. First through a
-// clock difference diagram of the zone minus the time predecessors (see
+// Otherwise the difference is computed, in one of two ways. Through a clock
+// difference diagram of the zone minus the time predecessors (see
 // DifferenceDiagram.h), on a budget of kMaxDiagramSteps steps: where it
-// stays small, its pieces are the fewest. Where it does not, as a difference
-// of zones, candidate by candidate, each cut further by the candidates
-// before it so that the pieces stay disjoint. Either way, pieces whose union
-// is a zone are merged (ZoneMerging.h).
+// stays small, its pieces are the fewest. Or as a difference of zones,
+// candidate by candidate, each cut further by the candidates before it so
+// that the pieces stay disjoint: where the diagram grows exponentially with
+// the clocks, the candidates may hold the answer tightly. Each way is first
+// tried on a small share of its budget, so that neither pays in full for
+// the other's blow-up; the diagram is preferred unless the difference of
+// zones comes out as one zone. Either way, pieces whose union is a zone are
+// merged (ZoneMerging.h).
 //
 // The zone work of one question is bounded by kMaxZoneSteps steps (about one
 // bound read or written each) and its result by kMaxDeadlockedZones zones; a
@@ -148,9 +152,18 @@ private:
     void pushPending(zones::fednode_t* pieces, const zones::fednode_t* cut);
     // rest_ := the zone of `candidate` (a node of candidates_) minus what the
     // pre-images enable, then minus the candidates before it, so that the
-    // remainders of all candidates are pairwise disjoint. Throws
-    // RuntimeError kDeadlockTooLarge past the limits.
-    void remainderOf(const zones::fednode_t* candidate);
+    // remainders of all candidates are pairwise disjoint. False past the
+    // limits.
+    bool remainderOf(const zones::fednode_t* candidate);
+    // parts_ (empty) := the deadlocked part of `asked`, merged, through the
+    // diagram, on 1/share of the limits of steps; false, with parts_ empty,
+    // past them or past the limit of zones.
+    bool partsByDiagram(const raw_t* asked, int share);
+    // Likewise as the remainders of the candidates and what lies outside
+    // reach.
+    bool partsByZones(const raw_t* asked, int share);
+    // Adds to parts_ the zones of `asked` outside reach.
+    void addOutside(const raw_t* asked);
     // parts := parts minus, for each zone of the chain from `subtracted` up
     // to `stop` (null: its end), the zone turn(zone, scratch matrix, dim)
     // answers (null: nothing), merged as it grows. False, with parts holding
@@ -173,8 +186,8 @@ private:
     // Takes the steps of reading or making `zones` zones; false when none
     // are left.
     bool spend(int zones);
-    // Merges parts_; throws RuntimeError kDeadlockTooLarge past the limits.
-    void mergeParts();
+    // Merges parts_; false, with parts_ empty, past the limits.
+    bool merged();
     // parts_ := `asked` minus parts_ (zones within asked), merged: through
     // the diagram while it stays small, else as a difference of zones.
     // Throws RuntimeError kDeadlockTooLarge past the limits.
@@ -205,6 +218,9 @@ private:
     zones::fed_t ends_{nullptr, 0};
     zones::fed_t rest_{nullptr, 0};
     zones::fed_t parts_{nullptr, 0};
+    // The parts a difference of zones found on a small budget, kept while
+    // the diagram is tried on the whole.
+    zones::fed_t spare_{nullptr, 0};
     // The pieces survives has yet to cut: chains of pieces, each with the
     // enabled zone that cuts them next (null: none is left).
     struct Pending {
