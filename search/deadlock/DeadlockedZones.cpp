@@ -405,27 +405,31 @@ const fednode_t* DeadlockedZones::deadlockedZones(const raw_t* asked) {
         return parts_.head;
     }
     if (candidates_.head == nullptr && within(asked, reach_.data(), dim_)) return nullptr;
-    // The diagram's pieces are the fewest where it stays small; it also
-    // cuts what lies outside the invariants along the same levels as the
-    // rest, so that pieces on both sides of the invariant come out whole.
-    // Where it grows, the difference of zones may not: so each is tried on
-    // a small share of its budget first, and a difference of zones that
-    // comes out whole there is taken at once, since no diagram can do
-    // better.
-    if (partsByDiagram(asked, kFirstShare)) return parts_.head;
-    if (partsByZones(asked, kFirstShare)) {
-        if (parts_.head == nullptr || parts_.head->next == nullptr) return parts_.head;
+    // The diagram's pieces are mostly the fewest where it stays small; it
+    // also cuts what lies outside the invariants along the same levels as
+    // the rest, so that pieces on both sides of the invariant come out
+    // whole. Where it grows, the difference of zones may not. So each is
+    // tried on a small share of its budget first, and the answer with fewer
+    // zones is kept. The diagram gets its whole budget where it did not
+    // answer on the small one and nothing answered in one zone (which
+    // nothing can better); the difference of zones only where nothing
+    // answered at all.
+    bool kept = false;  // spare_ holds an answer
+    const auto keepFewer = [&] {
+        if (!kept || zoneCount(parts_) < zoneCount(spare_)) std::swap(parts_.head, spare_.head);
+        release(parts_);
+        kept = true;
+    };
+    const auto whole = [&] { return kept && (spare_.head == nullptr || spare_.head->next == nullptr); };
+    const bool smallDiagram = partsByDiagram(asked, kFirstShare);
+    if (smallDiagram) keepFewer();
+    if (!whole() && partsByZones(asked, kFirstShare)) keepFewer();
+    if (!whole() && !smallDiagram && partsByDiagram(asked, 1)) keepFewer();
+    if (!kept && partsByZones(asked, 1)) keepFewer();
+    if (kept) {
         std::swap(parts_.head, spare_.head);
-    }
-    if (partsByDiagram(asked, 1)) {
-        release(spare_);
         return parts_.head;
     }
-    if (spare_.head != nullptr) {
-        std::swap(parts_.head, spare_.head);
-        return parts_.head;
-    }
-    if (partsByZones(asked, 1)) return parts_.head;
     throw model::RuntimeError(kDeadlockTooLarge);
 }
 

@@ -30,9 +30,8 @@
 // that the pieces stay disjoint: where the diagram grows exponentially with
 // the clocks, the candidates may hold the answer tightly. Each way is first
 // tried on a small share of its budget, so that neither pays in full for
-// the other's blow-up; the diagram is preferred unless the difference of
-// zones comes out as one zone. Either way, pieces whose union is a zone are
-// merged (ZoneMerging.h).
+// the other's blow-up, and the answer with fewer zones is taken. Either
+// way, pieces whose union is a zone are merged (ZoneMerging.h).
 //
 // The zone work of one question is bounded by kMaxZoneSteps steps (about one
 // bound read or written each) and its result by kMaxDeadlockedZones zones; a
@@ -218,8 +217,8 @@ private:
     zones::fed_t ends_{nullptr, 0};
     zones::fed_t rest_{nullptr, 0};
     zones::fed_t parts_{nullptr, 0};
-    // The parts a difference of zones found on a small budget, kept while
-    // the diagram is tried on the whole.
+    // The answer with the fewest zones found so far, while another way is
+    // tried.
     zones::fed_t spare_{nullptr, 0};
     // The pieces survives has yet to cut: chains of pieces, each with the
     // enabled zone that cuts them next (null: none is left).
