@@ -87,9 +87,9 @@ public:
     // conjunction of them one ClockExpr, in the written order), discrete
     // parts tests, `deadlock` the deadlock atom of the System being built;
     // a quantifier over no value holds for forall and not for exists.
-    // RuntimeError "State formula too large (more than 10000 parts)" when
-    // the formula as built (negations applied) would pass the part limit;
-    // names resolve from the current node.
+    // model::FormulaTooLarge "State formula too large (more than 10000
+    // parts)" when the formula would pass the part limit; names resolve from
+    // the current node.
     model::TCTLExpressionHandle compileTCTLExpression(const VORN::expression_t& expression);
 
     // ---- run-time expressions ----
@@ -389,8 +389,8 @@ private:
     // Processes, edges and state formulas (CompilerProcesses.cpp,
     // CompilerFormulas.cpp, ClockAssignments.cpp).
 
-    // A state formula with the number of its parts: clock constraints and
-    // the and, or and test nodes.
+    // A state formula with the number of its parts: clock constraints,
+    // tests and deadlock atoms.
     struct Formula {
         model::TCTLExpressionHandle expression;
         uint64_t parts = 0;
@@ -400,8 +400,7 @@ private:
     Formula compileQuantifiedFormula(const VORN::expression_t& expression);
     // conjoin of the two, counted: one ClockExpr when both are.
     Formula conjoined(const Formula& left, const Formula& right);
-    // RuntimeError "State formula too large" past the limit; else the
-    // formula.
+    // model::FormulaTooLarge past the limit; else the formula.
     static Formula counted(model::TCTLExpressionHandle expression, uint64_t parts);
     // The clock numbers the clock expression may designate.
     std::set<int32_t> possibleClocks(const VORN::expression_t& clock);

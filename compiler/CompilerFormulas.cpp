@@ -5,10 +5,9 @@
 // `deadlock` the deadlock atom of the System being built.
 //
 // Every formula counts its parts as it is built, so that no formula passes
-// the limit of compiler/CompilerLimits.h: the operations on formulas recurse
-// once per level, and a quantifier unrolls one formula per value.
+// the limit of model/FormulaSize.h: the operations on formulas recurse once
+// per level, and a quantifier unrolls one formula per value.
 
-#include <vector>
 
 #include "base/Bug.h"
 #include "compiler/Compiler.h"
@@ -17,7 +16,7 @@
 #include "compiler/ExpressionAnalyser.h"
 #include "compiler/ExpressionRewriting.h"
 #include "model/ClockExpr.h"
-#include "model/RuntimeError.h"
+#include "model/FormulaSize.h"
 #include "model/TCTLConnectives.h"
 #include "model/TCTLExpressionAdaptor.h"
 #include "search/deadlock/DeadlockExpr.h"
@@ -32,43 +31,12 @@ using VORN::typedesc_t;
 
 namespace compiler {
 
-namespace {
-
-// The parts of a formula built elsewhere (a negation): its constraints and
-// its and, or and test nodes. Walked with a stack of its own: a formula may
-// be as deep as the limit.
-uint64_t partsOf(TCTLExpression* formula) {
-    uint64_t parts = 0;
-    std::vector<TCTLExpression*> pending{formula};
-    while (!pending.empty()) {
-        TCTLExpression* next = pending.back();
-        pending.pop_back();
-        if (auto* clocks = dynamic_cast<ClockExpr*>(next)) {
-            parts += clocks->constraints().size();
-        } else if (auto* binary = dynamic_cast<BinaryTCTLExpression*>(next)) {
-            ++parts;
-            pending.push_back(binary->left().get());
-            pending.push_back(binary->right().get());
-        } else {
-            ++parts;
-        }
-    }
-    return parts;
-}
-
-bool isClockExpr(const TCTLExpressionHandle& formula) { return dynamic_cast<ClockExpr*>(formula.get()) != nullptr; }
-
-}  // namespace
-
 TCTLExpressionHandle Compiler::constantFormula(bool holds) {
     return new TCTLExpressionAdaptor(getConstant(holds ? 1 : 0));
 }
 
 Compiler::Formula Compiler::counted(TCTLExpressionHandle expression, uint64_t parts) {
-    if (parts > CompilerLimits::kMaxFormulaParts) {
-        throw RuntimeError("State formula too large (more than %llu parts)",
-                           static_cast<unsigned long long>(CompilerLimits::kMaxFormulaParts));
-    }
+    if (parts > CompilerLimits::kMaxFormulaParts) throw FormulaTooLarge();
     return Formula{std::move(expression), parts};
 }
 
@@ -98,12 +66,12 @@ Compiler::Formula Compiler::compileFormula(const expression_t& expression) {
     case kind_t::OR: {
         const Formula left = compileFormula(expression[0]);
         const Formula right = compileFormula(expression[1]);
-        return counted(new OrExpr(left.expression, right.expression), 1 + left.parts + right.parts);
+        return counted(new OrExpr(left.expression, right.expression), left.parts + right.parts);
     }
     case kind_t::NOT: {
-        TCTLExpressionHandle negation = compileFormula(expression[0]).expression->negate();
-        const uint64_t parts = partsOf(negation.get());
-        return counted(std::move(negation), parts);
+        // A negation has the parts of what it negates.
+        const Formula negated = compileFormula(expression[0]);
+        return counted(negated.expression->negate(), negated.parts);
     }
     case kind_t::FORALL:
     case kind_t::EXISTS: return compileQuantifiedFormula(expression);
@@ -115,11 +83,7 @@ Compiler::Formula Compiler::compileFormula(const expression_t& expression) {
 }
 
 Compiler::Formula Compiler::conjoined(const Formula& left, const Formula& right) {
-    // conjoin merges two ClockExprs into the left one, whose parts are then
-    // just the constraints of both.
-    const bool merged = isClockExpr(left.expression) && isClockExpr(right.expression);
-    const uint64_t parts = left.parts + right.parts + (merged ? 0 : 1);
-    return counted(conjoin(left.expression, right.expression), parts);
+    return counted(conjoin(left.expression, right.expression), left.parts + right.parts);
 }
 
 Compiler::Formula Compiler::compileQuantifiedFormula(const expression_t& expression) {
@@ -138,7 +102,7 @@ Compiler::Formula Compiler::compileQuantifiedFormula(const expression_t& express
     for (int64_t value = int64_t{lower} + 1; value <= upper; ++value) {
         const Formula instance = compileFormula(substituteIdentifier(expression[1], variable, static_cast<int32_t>(value)));
         if (exists)
-            result = counted(new OrExpr(result.expression, instance.expression), 1 + result.parts + instance.parts);
+            result = counted(new OrExpr(result.expression, instance.expression), result.parts + instance.parts);
         else
             result = conjoined(result, instance);
     }
@@ -183,7 +147,8 @@ Compiler::Formula Compiler::compileConstraintFormula(const expression_t& compari
     // refused here, where the model text is at hand, rather than at every
     // evaluation.
     if (!range.isEmpty() && (range.upper < -zones::kMaxConstant || range.lower > zones::kMaxConstant))
-        throwClockBoundOutOfRange(range.lower, range.upper, position);
+        throwClockBoundOutOfRange(range.lower, range.upper, position,
+                                  static_cast<uint32_t>(comparison.getPosition().end));
 
     // GEQ, GT and the second halves of EQ and NEQ are the negations of LT
     // and LEQ over the same terms: the mirrored constraint with the bound
@@ -199,7 +164,7 @@ Compiler::Formula Compiler::compileConstraintFormula(const expression_t& compari
         return counted(conjoin(new ClockExpr(nonStrict), new ClockExpr(strict.negation())), 2);
     }
     default:  // NEQ
-        return counted(new OrExpr(new ClockExpr(strict), new ClockExpr(nonStrict.negation())), 3);
+        return counted(new OrExpr(new ClockExpr(strict), new ClockExpr(nonStrict.negation())), 2);
     }
 }
 

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "model/FormulaSize.h"
+
 namespace compiler {
 
 struct CompilerLimits {
@@ -37,11 +39,10 @@ struct CompilerLimits {
     static constexpr uint32_t kMaxEdges = uint32_t{1} << 20;  // 1,048,576
 
     // Parts of one state formula (an invariant, a clock guard, a property):
-    // clock constraints and the and, or and test nodes of the formula as
-    // built, negations applied. The operations on formulas recurse once per
-    // level, and a formula is at most as deep as it has parts, also after
-    // the negation a check may apply to it. Checked as the formula grows.
-    static constexpr uint64_t kMaxFormulaParts = 10000;
+    // its clock constraints, tests and deadlock atoms, counted alike for a
+    // formula and its negation (model/FormulaSize.h). Checked as the
+    // formula grows; past it, model::FormulaTooLarge.
+    static constexpr uint64_t kMaxFormulaParts = model::kMaxFormulaParts;
 
     // Instructions a call with constant arguments may run when it is
     // evaluated for the range of its value. Not a refusal: a call that runs

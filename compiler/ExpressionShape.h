@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "lang/Expression.h"
+#include "lang/ExpressionKinds.h"
 #include "lang/Type.h"
 
 namespace compiler {
@@ -14,6 +15,6 @@ namespace compiler {
 inline VORN::typedesc_t baseOf(const VORN::expression_t& expression) { return expression.getType().getBase(); }
 
 // LT, LEQ, EQ, NEQ, GEQ or GT.
-inline bool isComparison(int32_t kind) { return kind >= VORN::kind_t::LT && kind <= VORN::kind_t::GT; }
+inline bool isComparison(int32_t kind) { return VORN::isComparisonKind(kind); }
 
 }  // namespace compiler

@@ -13,6 +13,9 @@ inline bool isOperatorKind(int32_t kind) {
     return (kind >= kind_t::PLUS && kind <= kind_t::MAX) || (kind >= kind_t::LT && kind <= kind_t::GT);
 }
 
+// The comparisons LT, LEQ, EQ, NEQ, GEQ and GT.
+inline bool isComparisonKind(int32_t kind) { return kind >= kind_t::LT && kind <= kind_t::GT; }
+
 // ASSIGN and the compound assignments.
 inline bool isAssignmentKind(int32_t kind) { return kind >= kind_t::ASSIGN && kind <= kind_t::ASSRSHIFT; }
 

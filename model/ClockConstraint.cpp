@@ -1,9 +1,9 @@
 #include "model/ClockConstraint.h"
 
-#include <string>
 #include <utility>
 
 #include "model/RuntimeError.h"
+#include "zones/BoundLimitMessage.h"
 
 namespace model {
 
@@ -17,13 +17,8 @@ void throwClockBoundOutOfRange(uint32_t position) {
     throw CannotEvaluateExpression("Clock bound out of range", position);
 }
 
-void throwClockBoundOutOfRange(int32_t lower, int32_t upper, uint32_t position) {
-    std::string message = "Clock bound out of range: " + std::to_string(lower);
-    if (upper != lower) message += " to " + std::to_string(upper);
-    const bool above = lower > zones::kMaxConstant;
-    message += above ? " is above the limit " : " is below the limit ";
-    message += std::to_string(above ? zones::kMaxConstant : -zones::kMaxConstant);
-    throw CannotEvaluateExpression(message.c_str(), position);
+void throwClockBoundOutOfRange(int32_t lower, int32_t upper, uint32_t position, uint32_t end) {
+    throw CannotEvaluateExpression(zones::boundBeyondLimitMessage(lower, upper).c_str(), position, end);
 }
 
 ClockConstraint::ClockConstraint(ExpressionHandle i, ExpressionHandle j, ExpressionHandle bound,

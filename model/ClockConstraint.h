@@ -63,10 +63,11 @@ struct ClockConstraint {
 [[noreturn]] [[gnu::cold]] void throwClockBoundOutOfRange(uint32_t position);
 
 // The same for a bound whose every value, `lower` to `upper`, lies beyond
-// one end of the zone library's range, known before any evaluation: the
-// message names the bound's value (or values) and the limit it passes, as
-// in "Clock bound out of range: 2147483647 is above the limit 536870911".
-[[noreturn]] void throwClockBoundOutOfRange(int32_t lower, int32_t upper, uint32_t position);
+// one end of the zone library's range, known before any evaluation, at the
+// comparison from `position` to `end`: the message names the bound's value
+// (or values) and the limit it passes, as in "Clock bound out of range:
+// 2147483647 is above the limit 536870911".
+[[noreturn]] void throwClockBoundOutOfRange(int32_t lower, int32_t upper, uint32_t position, uint32_t end);
 
 // Inline: it runs for every guard and invariant of a search.
 inline zones::constraint_t ClockConstraint::evaluate(PublicState* state,

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/RuntimeError.h"
+#include "model/FormulaSize.h"
 #include "model/TCTLExpression.h"
 
 namespace model {
@@ -22,15 +22,16 @@ public:
     PropertyTooLarge();
 };
 
-// The most clauses the form of a formula may have. A formula holds at most
-// 10,000 parts, so one written as a disjunction has at most 5,000 disjuncts:
-// every such formula passes, a quantifier's instances included, and so do
-// conjunctions of up to thirteen two-way disjunctions. The form keeps one
-// handle per atom of each clause: for thirteen disjunctions some 8192 x 13
-// handles, about 1 MB with the clauses' own vectors. A clause has at most as
-// many atoms as the formula, about 5,000 within the part limit, so no form
-// takes more than about 330 MB, and that only for a formula made to.
-inline constexpr uint64_t kMaxDisjunctiveClauses = 8192;
+// The most clauses the form of a formula may have: as many as a formula may
+// have parts, so that every formula written as a disjunction passes, a
+// quantifier's instances included, and so does the negation of every one
+// written as a conjunction; conjunctions of up to thirteen two-way
+// disjunctions pass too. The form keeps one handle per atom of each clause,
+// and a clause has at most as many atoms as the formula: a form near the
+// limit in both (some 8,000 clauses of some 10,000 atoms, which only a
+// formula made to has) takes about 750 MB, and a search that cannot have
+// them answers that memory ran out.
+inline constexpr uint64_t kMaxDisjunctiveClauses = kMaxFormulaParts;
 
 // The number of clauses toDNF makes of the formula, or `cap` + 1 for any
 // number above `cap`. Visits each node of the formula once, without
@@ -39,7 +40,7 @@ uint64_t countDisjunctiveClauses(TCTLExpression& formula, uint64_t cap = kMaxDis
 
 // Appends the formula's disjunctive normal form (toDNF) to `clauses` once its
 // clauses are counted. A form of more than kMaxDisjunctiveClauses clauses
-// throws PropertyTooLarge "Property too large: more than 8192 clauses in
+// throws PropertyTooLarge "Property too large: more than 10000 clauses in
 // disjunctive form" and appends nothing.
 void appendDisjunctiveForm(TCTLExpression& formula, std::vector<TCTLExpression::Clause>& clauses);
 

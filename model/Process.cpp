@@ -75,34 +75,44 @@ void Process::classifyChannels(Edge* edge) {
 }
 
 void Process::markLoopEntries() {
-    // Depth-first walk from the initial location; the target of an edge back
-    // to a location on the current path is a loop entry. The path is kept on
-    // an explicit stack: a process may have tens of thousands of locations in
-    // a row.
-    if (initial_ == nullptr) return;
-    enum Mark : char { kUnseen, kOnPath, kDone };
-    std::vector<Mark> marks(locations_.size(), kUnseen);
+    // Depth-first walks; the target of an edge back to a location on the
+    // current path is a loop entry. The first walk starts at the initial
+    // location; then one starts at every location no walk has reached yet,
+    // so that a cycle no run from the initial location enters has a loop
+    // entry too: a client may start a search on it, and a cycle without one
+    // would never be stored and never end. Locations the first walk reached
+    // are never walked again, so their flags are those of the first walk
+    // alone. The path is kept on an explicit stack: a process may have tens
+    // of thousands of locations in a row.
+    std::vector<WalkMark> marks(locations_.size(), WalkMark::kUnseen);
+    if (initial_ != nullptr) markLoopEntriesFrom(initial_->localIndex(), marks);
+    for (size_t local = 0; local < locations_.size(); ++local)
+        if (locations_[local] != nullptr && marks[local] == WalkMark::kUnseen)
+            markLoopEntriesFrom(static_cast<int>(local), marks);
+}
+
+void Process::markLoopEntriesFrom(int root, std::vector<WalkMark>& marks) {
     struct Frame {
         int location;
         size_t nextEdge;
     };
     std::vector<Frame> path;
-    marks[static_cast<size_t>(initial_->localIndex())] = kOnPath;
-    path.push_back({initial_->localIndex(), 0});
+    marks[static_cast<size_t>(root)] = WalkMark::kOnPath;
+    path.push_back({root, 0});
     while (!path.empty()) {
         Frame& frame = path.back();
         const auto& leaving = outgoing_[static_cast<size_t>(frame.location)];
         if (frame.nextEdge == leaving.size()) {
-            marks[static_cast<size_t>(frame.location)] = kDone;
+            marks[static_cast<size_t>(frame.location)] = WalkMark::kDone;
             path.pop_back();
             continue;
         }
         ControlState* target = leaving[frame.nextEdge++]->target();
         int t = target->localIndex();
-        if (marks[static_cast<size_t>(t)] == kUnseen) {
-            marks[static_cast<size_t>(t)] = kOnPath;
+        if (marks[static_cast<size_t>(t)] == WalkMark::kUnseen) {
+            marks[static_cast<size_t>(t)] = WalkMark::kOnPath;
             path.push_back({t, 0});
-        } else if (marks[static_cast<size_t>(t)] == kOnPath) {
+        } else if (marks[static_cast<size_t>(t)] == WalkMark::kOnPath) {
             target->setLoopEntry(true);
         }
     }

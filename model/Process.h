@@ -59,7 +59,13 @@ public:
 
 private:
     void classifyChannels(Edge* edge);
+    // Sets the loop-entry flag so that every cycle of the location graph
+    // holds at least one flagged location, reachable from the initial
+    // location or not.
     void markLoopEntries();
+    enum class WalkMark : char { kUnseen, kOnPath, kDone };
+    // One depth-first walk from root over the locations still unseen.
+    void markLoopEntriesFrom(int root, std::vector<WalkMark>& marks);
 
     ControlState* initial_ = nullptr;
     std::vector<ControlState*> locations_;

@@ -14,7 +14,10 @@ RuntimeError::RuntimeError(const char* format, ...) {
 ClockBoundsTooLarge::ClockBoundsTooLarge() : RuntimeError("%s", zones::kBoundOverflowMessage) {}
 
 CannotEvaluateExpression::CannotEvaluateExpression(const char* message, uint32_t position)
-    : message_(message), position_(position) {}
+    : CannotEvaluateExpression(message, position, position + 1) {}
+
+CannotEvaluateExpression::CannotEvaluateExpression(const char* message, uint32_t position, uint32_t end)
+    : message_(message), position_(position), end_(end) {}
 
 namespace {
 std::ostream* registeredErrorStream = nullptr;

@@ -46,15 +46,21 @@ decltype(auto) exactZoneOperation(Operation&& operation) {
 // name the line and column.
 class CannotEvaluateExpression : public std::exception {
 public:
+    // Only where the expression starts is known: it ends one character on.
     CannotEvaluateExpression(const char* message, uint32_t position);
+    // The whole span of the expression, start to end.
+    CannotEvaluateExpression(const char* message, uint32_t position, uint32_t end);
     const char* what() const noexcept override { return message_.c_str(); }
 
     // The start position in the model text of the failing expression.
     uint32_t getExpression() const { return position_; }
+    // Where it ends (exclusive).
+    uint32_t getEnd() const { return end_; }
 
 private:
     std::string message_;
     uint32_t position_;
+    uint32_t end_;
 };
 
 // The server hands its error stream over before it loads a model; the runtime

@@ -30,6 +30,12 @@ void answerClientFault(FILE* out) {
     } catch (const PropertyTooLarge& error) {
         // The property's own fault, answered as its parse errors are.
         writeErrorReply(out, error.what());
+    } catch (const ClockBoundsTooLarge& error) {
+        // Clock values past what a zone holds, met where the simulator runs
+        // the model on a state (a client's state near the top of the range,
+        // or a clock the model never resets): an answer about that state,
+        // as a check's verdict M is, and no fault of the server's.
+        writeErrorReply(out, error.what());
     } catch (const RuntimeError& error) {
         // A limit of the runtime model: clocks, locations, difference
         // constraints, the size of a deadlock diagram.

@@ -1,5 +1,7 @@
 #include "verifier/EnteredZones.h"
 
+#include "verifier/ZoneCopy.h"
+
 namespace verifier {
 
 EnteredZones::~EnteredZones() {
@@ -23,13 +25,7 @@ bool EnteredZones::enter(std::size_t index, const zones::region& zone) {
     }
     if (clause.used == 0) entered_.push_back(index);
     if (clause.used == clause.zones.size()) clause.zones.push_back(nullptr);
-    zones::region*& copy = clause.zones[clause.used];
-    if (copy != nullptr && copy->dimension() != zone.dimension()) {
-        zones::region::destroy(copy);
-        copy = nullptr;
-    }
-    if (copy == nullptr) copy = zones::region::create(zone.dimension(), false);
-    *copy = zone;
+    copyInto(clause.zones[clause.used], zone);
     ++clause.used;
     return true;
 }

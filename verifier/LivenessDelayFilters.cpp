@@ -104,7 +104,7 @@ void RestrictedDelayFilter::passOn(HeldState& state, ConstEdgeArray edges) {
 }
 
 void RestrictedDelayFilter::exploreClauses(ConstEdgeArray edges, GlobalState* root, int clause) {
-    const int count = static_cast<int>(clauses_.size());
+    const std::vector<int>& kept = covering_.clauses();
     frames_.clear();
     frames_.push_back(Frame{HeldState(root), clause, 0});
     excluded_[static_cast<size_t>(clause)] = 1;
@@ -112,11 +112,12 @@ void RestrictedDelayFilter::exploreClauses(ConstEdgeArray edges, GlobalState* ro
         while (!frames_.empty()) {
             Frame& top = frames_.back();
             bool deeper = false;
-            for (int next = top.next; next < count && !deeper; ++next) {
+            for (size_t at = top.next; at < kept.size() && !deeper; ++at) {
+                const int next = kept[at];
                 if (excluded_[static_cast<size_t>(next)] != 0) continue;
                 HeldState reached(delayInto(top.state.get(), top.clause, next));
                 if (!reached || !entered_.enter(static_cast<size_t>(next), reached->zone())) continue;
-                top.next = next + 1;
+                top.next = at + 1;
                 excluded_[static_cast<size_t>(next)] = 1;
                 frames_.push_back(Frame{std::move(reached), next, 0});
                 deeper = true;
@@ -136,16 +137,30 @@ void RestrictedDelayFilter::exploreClauses(ConstEdgeArray edges, GlobalState* ro
     }
 }
 
+void RestrictedDelayFilter::chooseClauses(GlobalState* state) {
+    covering_.restart();
+    excluded_.assign(clauses_.size(), 1);
+    HeldState future(state->copy());
+    if (search::timeMayPass(*future)) future->delay();
+    if (!future->applyInvariants()) return;
+    HeldState part(future->copyDiscrete());
+    for (size_t i = 0; i < clauses_.size(); ++i) {
+        const TCTLExpression::Clause& clause = clauses_[i];
+        if (!discretePartHolds(state, clause)) continue;
+        part->zone() = future->zone();
+        if (constrainToClause(part.get(), clause)) covering_.offer(static_cast<int>(i), part->zone());
+    }
+    for (int i : covering_.clauses()) excluded_[static_cast<size_t>(i)] = 0;
+}
+
 bool RestrictedDelayFilter::put(search::TransitionItem* item) {
     HeldState state(item->first);
     const ConstEdgeArray edges = item->second;
-    const size_t count = clauses_.size();
-    entered_.restart(count);
-    for (size_t i = 0; i < count; ++i) excluded_[i] = discretePartHolds(state.get(), clauses_[i]) ? 0 : 1;
+    entered_.restart(clauses_.size());
     try {
-        for (size_t i = 0; i < count; ++i) {
-            if (excluded_[i] != 0) continue;
-            const TCTLExpression::Clause& clause = clauses_[i];
+        chooseClauses(state.get());
+        for (int i : covering_.clauses()) {
+            const TCTLExpression::Clause& clause = clauses_[static_cast<size_t>(i)];
             HeldState part(state->copy());
             if (!constrainToClause(part.get(), clause)) continue;
             if (!search::timeMayPass(*part)) {
@@ -154,11 +169,11 @@ bool RestrictedDelayFilter::put(search::TransitionItem* item) {
             }
             part->delay();
             if (!part->applyInvariants() || !constrainToClause(part.get(), clause)) continue;
-            if (!entered_.enter(i, part->zone())) continue;
-            exploreClauses(edges, part.handOver(), static_cast<int>(i));
+            if (!entered_.enter(static_cast<size_t>(i), part->zone())) continue;
+            exploreClauses(edges, part.handOver(), i);
         }
     } catch (...) {
-        excluded_.assign(count, 0);
+        excluded_.assign(clauses_.size(), 0);
         throw;
     }
     return true;

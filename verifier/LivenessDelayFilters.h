@@ -19,6 +19,7 @@
 #include "model/TCTLExpression.h"
 #include "pipeline/Connectable.h"
 #include "search/TransitionItem.h"
+#include "verifier/CoveringClauses.h"
 #include "verifier/EnteredZones.h"
 #include "zones/Region.h"
 
@@ -37,15 +38,17 @@ private:
 };
 
 // For a φ that is not convex, split into the clauses of its disjunctive
-// normal form (taken by index). For every clause whose discrete atoms hold on
-// the state, the part of the state inside the clause is delayed inside the
-// clause and passed on; before it, every state reachable from it by letting
-// time pass across the border into another clause (and on from there, never
-// into a clause twice on one chain) is passed on, the ones reached deeper
-// first. A delayed part that lies within a zone already entered in its clause
-// for the same state is left out, with all it would lead to: each clause is
-// explored once for the parts it covers, rather than once per chain of
-// clauses leading to it. Always true.
+// normal form (taken by index). Of the clauses whose discrete atoms hold on
+// the state, those whose part of the state's future lies within another's
+// are left out (CoveringClauses). For every other clause, the part of the
+// state inside the clause is delayed inside the clause and passed on;
+// before it, every state reachable from it by letting time pass across the
+// border into another clause (and on from there, never into a clause twice
+// on one chain) is passed on, the ones reached deeper first. A delayed part
+// that lies within a zone already entered in its clause for the same state
+// is left out, with all it would lead to: each clause is explored once for
+// the parts it covers, rather than once per chain of clauses leading to
+// it. Always true.
 //
 // Keys: keys::SYSTEM (kept counted), keys::EXPRESSION (the clauses are
 // rebuilt from the formula; a convex one, which the convex filter handles,
@@ -63,11 +66,12 @@ public:
 
 private:
     // One state on a chain of clauses: the state (owned until it is passed
-    // on), the clause it was delayed in and the next clause to try from it.
+    // on), the clause it was delayed in and the position, among the kept
+    // clauses, of the next clause to try from it.
     struct Frame {
         model::HeldState state;
         int clause;
-        int next;
+        size_t next;
     };
 
     bool discretePartHolds(model::GlobalState* state, const model::TCTLExpression::Clause& clause);
@@ -85,12 +89,16 @@ private:
     // chains are followed with an explicit stack, since the number of
     // clauses is the client's.
     void exploreClauses(model::ConstEdgeArray edges, model::GlobalState* root, int clause);
+    // Keeps the clauses that cover the state's future (covering_) and
+    // excludes every other.
+    void chooseClauses(model::GlobalState* state);
     void passOn(model::HeldState& state, model::ConstEdgeArray edges);
 
     base::Handle<model::System> system_;
     std::vector<model::TCTLExpression::Clause> clauses_;
-    // Per clause: left out of the clause being tried now.
+    // Per clause: left out for this state, or on the chain being tried now.
     std::vector<char> excluded_;
+    CoveringClauses covering_;
     std::vector<Frame> frames_;
     // The zones entered per clause for the state being put.
     EnteredZones entered_;

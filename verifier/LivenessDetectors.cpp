@@ -1,7 +1,5 @@
 #include "verifier/LivenessDetectors.h"
 
-#include <list>
-
 #include "base/ScopeExit.h"
 #include "model/HeldState.h"
 #include "pipeline/Adapters.h"
@@ -20,22 +18,33 @@ namespace {
 
 IndexPair sameIndexTwice(const GlobalState& state) { return {state.traceIndex(), state.traceIndex()}; }
 
-// Whether no edge of the transition has a clock in its guard.
-bool testsNoClock(ConstEdgeArray edges) {
+// Whether the transition's successor exists from every valuation of the
+// state that lies within its invariants, wherever its discrete guards hold,
+// so that no zone needs computing to know it: no edge tests or sets a clock,
+// no edge enters a location whose invariant restricts, and every other
+// invariant holds as before (no edge writes a variable, or no process the
+// transition leaves where it is has an invariant that restricts). A
+// transition that tests only variables may still lead nowhere from some
+// valuations: into an invariant they break, or through a clock set beyond
+// one.
+bool takenFromEveryValuation(const System& system, const GlobalState& state, ConstEdgeArray edges) {
+    bool writesVariables = false;
     for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge) {
         const TCTLExpressionHandle& guard = (*edge)->clockGuard();
         if (guard && !guard->isDiscrete()) return false;
+        if (!(*edge)->resetClocks().empty() || (*edge)->target()->invariantRestricts()) return false;
+        if (!(*edge)->writtenVariables().empty()) writesVariables = true;
+    }
+    if (!writesVariables) return true;
+    for (int process : system.processesWithInvariants()) {
+        if (!state.location(process)->invariantRestricts()) continue;
+        bool moves = false;
+        for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
+            moves = moves || (*edge)->source()->processNumber() == process;
+        if (!moves) return false;
     }
     return true;
 }
-
-// The states of a list go back to their pool when the list goes.
-struct ReleasedStates {
-    std::list<GlobalState*> states;
-    ~ReleasedStates() {
-        for (GlobalState* state : states) state->release();
-    }
-};
 
 }  // namespace
 
@@ -80,7 +89,7 @@ void DeadlockDetector::setProperty(const char* key, const void* value) {
 void DeadlockDetector::finish() {
     members.finish();
     zones_.clear();
-    guarded_.clear();
+    offered_.clear();
 }
 
 bool DeadlockDetector::put(search::TransitionItem* item) {
@@ -98,14 +107,13 @@ bool DeadlockDetector::mayDelay() {
 }
 
 bool DeadlockDetector::onTransition(search::TransitionItem* item) {
-    if (item->second.isEmpty()) return free_;
-    if (free_) return true;
-    if (testsNoClock(item->second)) {
-        free_ = true;
+    if (item->second.isEmpty() || settled_) return true;
+    if (takenFromEveryValuation(*system_, *item->first, item->second)) {
+        settled_ = true;
         return true;
     }
-    guarded_.push_back(internEdgeArray(item->second));
-    return false;
+    offered_.push_back(internEdgeArray(item->second));
+    return true;
 }
 
 bool DeadlockDetector::onSuccessor(search::TransitionItem* item) {
@@ -115,6 +123,9 @@ bool DeadlockDetector::onSuccessor(search::TransitionItem* item) {
     system_->preImage(state_, item->second, zone);
     // An empty pre-image takes nothing away; its matrix is no zone.
     if (search::hasEmptyMark(zone)) return true;
+    // Taken at once from every valuation of the state: none is blocked.
+    const zones::relation_t relation = state_->zone().relation(zone);
+    if (relation == zones::Subset || relation == zones::Equal) settled_ = true;
     zones_.addPreImage(zone.bounds());
     return true;
 }
@@ -122,8 +133,8 @@ bool DeadlockDetector::onSuccessor(search::TransitionItem* item) {
 bool DeadlockDetector::isDeadlocked(GlobalState* state) {
     state_ = state;
     mayDelay_ = -1;
-    guarded_.clear();
-    free_ = false;
+    offered_.clear();
+    settled_ = false;
     // Nothing of one test is left for the next, whichever way it ends.
     auto reset = base::ScopeExit([this] {
         zones_.clear();
@@ -132,38 +143,40 @@ bool DeadlockDetector::isDeadlocked(GlobalState* state) {
     if (search::hasEmptyMark(state->zone())) return false;
 
     HeldState delayed(state->copy());
-    if (mayDelay()) {
-        delayed->delay();
-        delayed->applyInvariants();
-    }
+    if (mayDelay()) delayed->delay();
+    // No valuation of the state lies within its invariants: none is one a
+    // run can be in, and every one counts as deadlocked, as the deadlock
+    // predicate counts it.
+    if (!delayed->applyInvariants() || search::hasEmptyMark(delayed->zone())) return true;
     // A guard offers its edge only where it meets the zone, and the state
     // may stop short of where waiting leads (at a clause of the formula, or
     // where the formula ends): an edge met only after waiting is taken from
     // here too, so the edges are asked of the zone waiting reaches, which
-    // holds the state's own. Nothing of the state lies within its
-    // invariants: only an edge whose guards test no clock leaves it.
-    const bool stuck = search::hasEmptyMark(delayed->zone());
-    if (transitions_->put(stuck ? state : delayed.get())) return false;
-    ++diagramTests_;
-    if (stuck) return true;
+    // holds the state's own.
+    transitions_->put(delayed.get());
+    if (settled_) return false;
     return hasBlockedPart(state, std::move(delayed));
 }
 
 bool DeadlockDetector::hasBlockedPart(GlobalState* state, HeldState delayed) {
     const zones::region& reach = delayed->zone();
     zones_.start(reach.bounds(), reach.dimension(), mayDelay());
-    for (ConstEdgeArray edges : guarded_) {
+    // Each transition is possible only where its successor exists: the
+    // guards hold, the updates are done and the target's invariants hold.
+    for (ConstEdgeArray edges : offered_) {
         search::TransitionItem item{delayed->copy(), edges};
         successors_->put(&item);
+        if (settled_) return false;
     }
+    ++diagramTests_;
     if (!zones_.anyDeadlocked(state->zone().bounds())) return false;
 
     // Waiting into a part where φ fails leaves φ: such parts count as
     // what waiting may reach.
-    ReleasedStates outside;
-    outside.states.push_back(delayed.handOver());
-    outside_->filter(outside.states);
-    for (GlobalState* part : outside.states)
+    HeldStates outside;
+    outside.push(delayed.handOver());
+    outside_->filter(outside.list());
+    for (GlobalState* part : outside.list())
         if (!search::hasEmptyMark(part->zone())) zones_.addPreImage(part->zone().bounds());
     return zones_.anyDeadlocked(state->zone().bounds());
 }

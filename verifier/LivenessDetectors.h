@@ -42,15 +42,20 @@ private:
 
 // Reports a state with a part from which no transition can be taken, neither
 // at once nor after any wait the invariants allow, and from which waiting
-// never leaves φ. The state may be cut short of where waiting leads (by a
-// clause of φ): the transitions are those enabled in the zone it waits
-// into, not only in its own. An enabled transition whose guards test no
-// clock settles the test at once (no zone work); the others are followed
-// through a successor filter of the detector's own from the state delayed
-// within its invariants, and the pre-images of their successors, and the
-// parts of the delayed state where φ fails, are what waiting may reach: the
-// state has a blocked part when some valuation reaches none of them
-// (search::DeadlockedZones).
+// never leaves φ. Whether a valuation can take a transition is a matter of
+// that valuation alone: the transition must have a successor from it (or
+// from a valuation it waits into), its guards holding, its updates done and
+// the target's invariants holding. A state with no valuation within its
+// invariants is reported.
+//
+// The state may be cut short of where waiting leads (by a clause of φ): the
+// transitions are those enabled in the zone it waits into, not only in its
+// own. A transition known to be taken from every valuation without any
+// zone work (see takenFromEveryValuation) settles the test at once, and so
+// does one whose pre-image holds the whole state; the others' pre-images,
+// and the parts of the delayed state where φ fails, are what waiting may
+// reach: the state has a blocked part when some valuation reaches none of
+// them (search::DeadlockedZones).
 //
 // Keys: every key goes to the transition and successor filters; then
 // keys::SYSTEM (kept counted, for pre-images) and keys::EXPRESSION (its
@@ -69,7 +74,8 @@ public:
     // Whether the state (not changed, not kept) has a blocked part.
     bool isDeadlocked(model::GlobalState* state);
 
-    // For tests: how many tests went beyond the transitions to the zones.
+    // For tests: how many tests went beyond the transitions' pre-images to
+    // the deadlocked zones.
     long diagramTests() const { return diagramTests_; }
 
 private:
@@ -86,8 +92,10 @@ private:
     search::TransitionFilter* transitions_ = nullptr;
     search::DeadlockedZones zones_;
     model::GlobalState* state_ = nullptr;
-    std::vector<model::ConstEdgeArray> guarded_;
-    bool free_ = false;
+    // The transitions of the state under test whose successors are needed.
+    std::vector<model::ConstEdgeArray> offered_;
+    // A transition leaves no valuation of the state blocked.
+    bool settled_ = false;
     // Whether time may pass in the state under test: -1 not asked yet.
     int mayDelay_ = -1;
     long diagramTests_ = 0;

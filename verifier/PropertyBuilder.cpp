@@ -4,6 +4,7 @@
 #include "compiler/Compiler.h"
 #include "lang/TypeException.h"
 #include "lang/parser/Parser.h"
+#include "model/FormulaSize.h"
 #include "model/TCTLConnectives.h"
 #include "verifier/AbstractJob.h"
 #include "verifier/TextFaults.h"
@@ -112,6 +113,11 @@ void PropertyBuilder::property(int kind) {
         } else {
             formula = compiler_->compileTCTLExpression(node[0]);
         }
+    } catch (const model::FormulaTooLarge& tooLarge) {
+        // So is a formula too large, which a model of any size could meet:
+        // it is answered as the property's mistake, not as a model's limit.
+        system_->recordError(static_cast<int32_t>(span_.start), static_cast<int32_t>(span_.end), tooLarge.what());
+        return;
     } catch (...) {
         // A fault of the property's text is one of its mistakes: the
         // property gets no entry, and the request is answered with it.

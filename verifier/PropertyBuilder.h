@@ -48,8 +48,9 @@ public:
     // the parser's answer (0, or -1 after an error). Mistakes of the text are
     // recorded in the model record (see requestErrors), faults of the text
     // the compiler meets among them (see recordTextFault: a clock bound out
-    // of range, a failing compile-time evaluation). Throws what the compiler
-    // throws for an operand too large to compile (RuntimeError) and
+    // of range, a failing compile-time evaluation), and so is an operand too
+    // large (model::FormulaTooLarge), at the property. Throws what the
+    // compiler throws for any other limit it meets (RuntimeError) and
     // TypeException "Model text too large".
     int parse(const std::string& text);
 

@@ -9,10 +9,10 @@ void recordTextFault(VORN::TimedAutomataSystem& model) {
     try {
         throw;
     } catch (const model::CannotEvaluateExpression& failure) {
-        // The code only knows where the failing expression starts: the
-        // error spans its first character.
-        const auto start = static_cast<int32_t>(failure.getExpression());
-        model.recordError(start, start + 1, failure.what());
+        // Compiled code only knows where the failing expression starts: the
+        // error then spans its first character.
+        model.recordError(static_cast<int32_t>(failure.getExpression()), static_cast<int32_t>(failure.getEnd()),
+                          failure.what());
     } catch (const compiler::UndefinedRangeException& failure) {
         if (!failure.located()) throw;
         model.recordError(failure.span().start, failure.span().end, kNoRangeMessage);

@@ -225,6 +225,19 @@ public:
     // clock, a record, void or a scalar.
     void checkStatementExpression(const expression_t& expression);
 
+    // ---- clock bounds ----
+
+    // Reports every clock comparison of a typed formula (a guard, an
+    // invariant) whose bound the zone library cannot take: a bound that is
+    // constant and lies beyond -536870911..536870911 is an error at its
+    // comparison, worded as the compiler words it ("Clock bound out of
+    // range: 2000000000 is above the limit 536870911"), with the bound as
+    // the compiler forms it (clocks on the left, numbers on the right: for
+    // 2000000000 > x it is -2000000000). A bound that is not constant (a
+    // variable, a parameter, a select or quantifier variable, a call) is
+    // left to the compiler, which knows its range.
+    void checkClockBounds(const expression_t& formula);
+
     // ---- locations ----
 
     // Distributes an invariant into its clock and value part and its rate
@@ -294,6 +307,7 @@ private:
     void visitOptional(Statement* statement);
     void visitNested(BlockStatement& block);
     void checkMeasurePart(const expression_t& part, const char* notAValue);
+    void checkClockBoundsIn(Interpreter& interpreter, const expression_t& formula);
 
     // Names that have no value when the model is compiled: bounds must not
     // depend on them.

@@ -22,6 +22,8 @@ void TypeChecker::onEdge(transition_t& edge) {
             reportError(guard, "Expression of type " + guard.getType().toString() + " cannot be used as a guard");
         } else if (!isEffectFree(guard)) {
             reportError(guard, "Guard must be side effect free");
+        } else {
+            checkClockBounds(guard);
         }
     }
 

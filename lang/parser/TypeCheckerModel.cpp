@@ -20,6 +20,7 @@ void TypeChecker::onLocation(location_t& location) {
     splitCostRate(split, invariant);
     location.invariant = split.invariant;
     if (!split.rates.empty()) location.costRate = split.rates.front().second;
+    checkClockBounds(location.invariant);
 }
 
 void TypeChecker::splitCostRate(RateSplit& split, const expression_t& e) {

@@ -48,6 +48,12 @@ const std::string kWithChannels = kGlobals + "chan go, stop;";
 const std::string kDividingByItsParameter =
     "process P(const int d) { int arr[4 / d]; state A; init A; } Q = P(0); system Q;";
 
+// A process whose layout fails (one slot for d, one for A), then a second
+// template R, laid out after it: the slots and edges of R are counted before
+// any process is laid out, but never added.
+const std::string kDividingFirst = "process P(const int d) { int arr[4 / d]; state A; init A; } ";
+const std::string kThenR = " Q = P(0); system Q, R;";
+
 // The layout of the common declarations, compiled into tables that are
 // expected to be empty already: nothing here clears them first.
 std::string layoutAfterFailure() {
@@ -117,6 +123,19 @@ TEST(CompileFailure, ModelsThatCannotBeCompiledLeaveCleanTables) {
          tooManyEdges},
         {"selects that grow with the index", "",
          "process P(const int[0,1999] +id) { state A; init A; trans A -> A { select k : int[0,id]; }; } system P;",
+         tooManyEdges},
+        // Exactly at a limit the early count lets the model through: here to
+        // the layout of Q, which fails on its own fault before R's slots or
+        // edges are added. One more is refused at once.
+        {"exactly the slot limit", "", kDividingFirst + "process R() { int buf[4194300]; state A; init A; }" + kThenR,
+         "CannotEvaluateExpression: Division by zero"},
+        {"one slot beyond the limit", "", kDividingFirst + "process R() { int buf[4194301]; state A; init A; }" + kThenR,
+         tooManySlots},
+        {"exactly the edge limit", "",
+         kDividingFirst + "process R() { state A; init A; trans A -> A { select k : int[0,1048575]; }; }" + kThenR,
+         "CannotEvaluateExpression: Division by zero"},
+        {"one edge beyond the limit", "",
+         kDividingFirst + "process R() { state A; init A; trans A -> A { select k : int[0,1048576]; }; }" + kThenR,
          tooManyEdges},
         {"an array whose size overflows 32 bits", "int m2[65536][65536];", kOneProcess, tooManySlots},
         {"an initial value longer than the evaluation stack", initialValuesBeyondTheStack(), kOneProcess,

@@ -151,19 +151,24 @@ TEST_F(Formulas, TheDeadlockAtom) {
               "or(deadlock, clock[(0,1,-(2),<,{},{1},[-2,-2])])");
 }
 
+// A formula's parts are its constraints, tests and deadlock atoms, so that a
+// formula and its negation count alike: 10,000 constraints pass, written as
+// a conjunction or as a disjunction, negated or not, and 10,001 do not.
 TEST_F(Formulas, NoFormulaPassesTheLimitOfParts) {
     const std::string tooLarge = "RuntimeError: State formula too large (more than 10000 parts)";
     const std::string rows[][2] = {
-        // 10,000 constraints: one ClockExpr, within the limit.
         {"forall (i : int[0,9999]) x <= i", "nothing"},
         {"forall (i : int[0,10000]) x <= i", tooLarge},
-        // 10,001 constraints and 10,000 disjunctions.
+        {"exists (i : int[0,9999]) x > i", "nothing"},
         {"exists (i : int[0,10000]) x > i", tooLarge},
-        {"exists (i : int[0,4999]) x > i", "nothing"},
-        // Negated, 5,000 constraints become 5,000 constraints and 4,999
-        // disjunctions; 5,001 pass the limit.
-        {"!(forall (i : int[0,4999]) x <= i)", "nothing"},
-        {"!(forall (i : int[0,5000]) x <= i)", tooLarge},
+        {"!(forall (i : int[0,9999]) x <= i)", "nothing"},
+        {"!(forall (i : int[0,10000]) x <= i)", tooLarge},
+        {"(exists (i : int[0,9998]) x > i) || n > 0", "nothing"},
+        {"!((exists (i : int[0,9998]) x > i) || n > 0)", "nothing"},
+        {"!((exists (i : int[0,9999]) x > i) || n > 0)", tooLarge},
+        // x != i is two constraints.
+        {"exists (i : int[0,4999]) x != i", "nothing"},
+        {"exists (i : int[0,5000]) x != i", tooLarge},
         {"exists (i : int[0,2147483646]) x > i", tooLarge},
     };
     for (const auto& row : rows) {

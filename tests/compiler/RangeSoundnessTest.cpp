@@ -186,6 +186,7 @@ TEST(RangeSoundness, CallsGiveTheValuesTheirFunctionsReturn) {
         "int readG() { return g + 1; }\n"
         "int viaRef(int[0,8] &r) { return r * 3; }\n"
         "int withConst(const int c) { return c; }\n"
+        "int withRangedConst(const int[0,3] c) { return c; }\n"
         "int divide(int[0,4] d) { return 12 / d; }\n"
         "int slow() { int[0,6] s = 0; for (k : int[0,99999]) s = (s + k) % 7; return s; }\n"
         "int clamp(int[-4,4] a) { return a < 0 ? 0 : a; }\n");
@@ -211,6 +212,9 @@ TEST(RangeSoundness, CallsGiveTheValuesTheirFunctionsReturn) {
         {"viaRef(v2)", {0, 24}, {"v2"}},
         {"withConst(v1)", whole, {"v1"}},
         {"withConst(5)", {5, 5}, {}},
+        // Nothing holds a constant to its type's range: it has the value
+        // it is given, 8 too.
+        {"withRangedConst(v2)", whole, {"v2"}},
         // Fails when run: the values of its returns, where it does not.
         {"divide(v2)", {3, 12}, {"v2"}},
         {"divide(0)", {3, 12}, {}},

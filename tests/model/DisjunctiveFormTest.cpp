@@ -68,22 +68,36 @@ TEST(DisjunctiveForm, CountStopsPastTheCap) {
     EXPECT_EQ(countDisjunctiveClauses(*deep, 20000), 10000u);
 }
 
+// x <= 0 or x <= 1 or ...: `atoms` clauses, leaning left as a quantifier's
+// instances do.
+TCTLExpressionHandle disjunction(int atoms) {
+    TCTLExpressionHandle formula = atom(0);
+    for (int k = 1; k < atoms; ++k) formula = new OrExpr(formula, atom(k));
+    return formula;
+}
+
 TEST(DisjunctiveForm, FormPastTheLimitIsRefusedBeforeItIsBuilt) {
-    static_assert(kMaxDisjunctiveClauses == 8192);
+    // As many clauses as a formula may have parts: every disjunction within
+    // the part limit is split, and so is every negated conjunction.
+    static_assert(kMaxDisjunctiveClauses == kMaxFormulaParts);
     std::vector<TCTLExpression::Clause> clauses{{atom(0)}};
+    appendDisjunctiveForm(*disjunction(10000), clauses);
+    EXPECT_EQ(clauses.size(), 1u + 10000u) << "a form at the limit is built, after what was there";
+    clauses.resize(1);
     appendDisjunctiveForm(*conjoinedPairs(13), clauses);
-    EXPECT_EQ(clauses.size(), 1u + 8192u) << "a form at the limit is built, after what was there";
+    EXPECT_EQ(clauses.size(), 1u + 8192u);
 
     clauses.resize(1);
     try {
         // 2^24 clauses: the form would take gigabytes.
         appendDisjunctiveForm(*conjoinedPairs(24), clauses);
-        ADD_FAILURE() << "no RuntimeError";
-    } catch (const RuntimeError& error) {
-        EXPECT_STREQ(error.what(), "Property too large: more than 8192 clauses in disjunctive form");
+        ADD_FAILURE() << "no PropertyTooLarge";
+    } catch (const PropertyTooLarge& error) {
+        EXPECT_STREQ(error.what(), "Property too large: more than 10000 clauses in disjunctive form");
     }
     EXPECT_EQ(clauses.size(), 1u) << "nothing is appended";
-    EXPECT_THROW(appendDisjunctiveForm(*conjoinedPairs(14), clauses), RuntimeError);
+    EXPECT_THROW(appendDisjunctiveForm(*conjoinedPairs(14), clauses), PropertyTooLarge);
+    EXPECT_THROW(appendDisjunctiveForm(*disjunction(10001), clauses), PropertyTooLarge);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
 #include <vector>
 
 #include "model/Expression.h"
@@ -23,21 +24,37 @@ protected:
     }
 };
 
-TEST_F(Prepare, LoopEntriesAreTheTargetsOfBackEdges) {
-    auto& pingPong = model.process("PingPong").locationsNamed(2);
-    pingPong.edge(0, 1);
-    pingPong.edge(1, 0);
-    auto& selfLoop = model.process("SelfLoop").locationsNamed(2);
-    selfLoop.edge(0, 1);
-    selfLoop.edge(1, 1);
-    auto& unreachable = model.process("Unreachable").locationsNamed(4);
-    unreachable.edge(0, 1);
-    unreachable.edge(2, 3);  // never walked: 2 is not reachable
-    unreachable.edge(3, 2);
+// Every cycle holds a loop entry, whether the initial location reaches it
+// or not (a client may start a search anywhere), and the flags of what the
+// initial location reaches are those of a walk from it alone.
+TEST_F(Prepare, EveryCycleHasALoopEntry) {
+    struct Case {
+        const char* name;
+        int locations;
+        int initial;
+        std::vector<std::pair<int, int>> edges;
+        std::vector<bool> loopEntries;
+    };
+    const std::vector<Case> cases = {
+        {"PingPong", 2, 0, {{0, 1}, {1, 0}}, {true, false}},
+        {"SelfLoop", 2, 0, {{0, 1}, {1, 1}}, {false, true}},
+        {"UnreachableCycle", 4, 0, {{0, 1}, {2, 3}, {3, 2}}, {false, false, true, false}},
+        {"UnreachableSelfLoop", 3, 0, {{1, 2}, {2, 2}}, {false, false, true}},
+        // A walk from 0 would flag 2; the walk from the initial location 1
+        // comes first and flags 1, and 0 then only meets finished locations.
+        {"UnreachableLeadsIntoReachedCycle", 3, 1, {{1, 2}, {2, 1}, {0, 2}}, {false, true, false}},
+        {"TwoUnreachableCycles", 5, 0, {{1, 2}, {2, 1}, {3, 4}, {4, 3}}, {false, true, false, true, false}},
+        {"NoCycle", 3, 2, {{0, 1}, {2, 1}}, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        auto& process = model.process(c.name).locationsNamed(c.locations);
+        process.initial = c.initial;
+        for (auto [from, to] : c.edges) process.edge(from, to);
+    }
     base::Handle<System> system = model.buildPrepared();
-    EXPECT_EQ(loopEntries(system->process(0)), (std::vector<bool>{true, false}));
-    EXPECT_EQ(loopEntries(system->process(1)), (std::vector<bool>{false, true}));
-    EXPECT_EQ(loopEntries(system->process(2)), (std::vector<bool>{false, false, false, false}));
+    for (size_t index = 0; index < cases.size(); ++index)
+        EXPECT_EQ(loopEntries(system->process(static_cast<int>(index))), cases[index].loopEntries)
+            << cases[index].name;
 }
 
 TEST_F(Prepare, ATransitionAvoidsLoopEntriesWhenNoEdgeLeavesOne) {

@@ -38,31 +38,37 @@ Answered runAnswering(const std::function<void()>& work) {
     return {finished, streams.output()};
 }
 
+// Limits of the model, its options and its text are named with the prefix
+// "CAUGHT EXCEPTION: "; clock values past what a zone holds, which a
+// client's state can bring, are an answer about that state, without it.
 TEST(ClientFaults, EachClassTheClientCanCauseIsAnsweredWithItsWholeMessage) {
     const std::string longMessage = "Array index out of range " + std::string(300, 'x');
+    const std::string caught = "CAUGHT EXCEPTION: ";
     const struct {
         const char* name;
         std::function<void()> work;
-        std::string message;
+        std::string reply;
     } cases[] = {
         {"SystemException",
          [] { throw verifier::SystemException("%s", "Cannot find slowest or fastest trace for models with difference constraints."); },
-         "Cannot find slowest or fastest trace for models with difference constraints."},
+         caught + "Cannot find slowest or fastest trace for models with difference constraints."},
         {"RuntimeError", [] { throw RuntimeError("Cannot handle systems with more than %d clocks", 254); },
-         "Cannot handle systems with more than 254 clocks"},
+         caught + "Cannot handle systems with more than 254 clocks"},
+        {"ClockBoundsTooLarge", [] { throw ClockBoundsTooLarge(); }, "Clock bounds too large for the zone library"},
         {"CannotEvaluateExpression", [] { throw CannotEvaluateExpression("Division by zero %s%n", 12); },
-         "Division by zero %s%n"},
+         caught + "Division by zero %s%n"},
         {"CannotEvaluateExpression beyond 255 characters", [&] { throw CannotEvaluateExpression(longMessage.c_str(), 0); },
-         longMessage},
-        {"TypeException", [] { throw VORN::TypeException("%s", "Model text too large"); }, "Model text too large"},
-        {"XmlStructureError", [] { throw VORN::XmlStructureError("Unknown tag in XML file"); }, "Unknown tag in XML file"},
-        {"UndefinedRangeException", [] { throw UndefinedRangeException(); }, "UndefinedRangeException"},
+         caught + longMessage},
+        {"TypeException", [] { throw VORN::TypeException("%s", "Model text too large"); }, caught + "Model text too large"},
+        {"XmlStructureError", [] { throw VORN::XmlStructureError("Unknown tag in XML file"); },
+         caught + "Unknown tag in XML file"},
+        {"UndefinedRangeException", [] { throw UndefinedRangeException(); }, caught + "UndefinedRangeException"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Answered run = runAnswering(c.work);
         EXPECT_FALSE(run.finished);
-        EXPECT_EQ(run.output, "error\nCAUGHT EXCEPTION: " + c.message + "\n.\n");
+        EXPECT_EQ(run.output, "error\n" + c.reply + "\n.\n");
     }
 }
 

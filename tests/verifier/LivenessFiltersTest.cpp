@@ -210,6 +210,26 @@ TEST_F(LivenessFiltersTest, EachClauseIsEnteredOnceForTheZonesItCovers) {
     EXPECT_EQ(delivered(formula, state(0, xBetween(0, 0))), expected(zones));
 }
 
+// Clauses whose part of the state's future lies within another's add
+// nothing: a run of identical clauses leaves one, and of the twelve clauses
+// j % 3 <= x <= 100 + j (each with j % 3 = 0 holds all before it) the three
+// last, 0 <= x <= 109, 1 <= x <= 110 and 2 <= x <= 111. Time crosses from
+// the first into the second and on into the third, which come out first.
+// Taking every clause instead delivers one state per clause entered, and
+// tries every clause from each: its work grows with the square of the
+// clauses or faster.
+TEST_F(LivenessFiltersTest, ClausesWithinAnotherAreLeftOut) {
+    build([](fixtures::ProcessSpec& p) { p.location("A"); });
+    TCTLExpressionHandle identical = clock(xBetween(0, 100));
+    for (int k = 1; k < 8; ++k) identical = either(identical, clock(xBetween(0, 100)));
+    EXPECT_EQ(delivered(identical, state(0, xBetween(0, 0))), expected({xBetween(0, 100)}));
+
+    TCTLExpressionHandle nested = clock(xBetween(0, 100));
+    for (int j = 1; j < 12; ++j) nested = either(nested, clock(xBetween(j % 3, 100 + j)));
+    EXPECT_EQ(delivered(nested, state(0, xBetween(0, 0))),
+              expected({xBetween(2, 111), xBetween(1, 110), xBetween(0, 109)}));
+}
+
 // The restricted filter splits only formulas it is used for, and refuses a
 // split past the clause limit as the property's error.
 TEST_F(LivenessFiltersTest, ClausesAreBuiltOnlyForFormulasThatAreNotConvex) {
@@ -234,6 +254,12 @@ TEST_F(LivenessFiltersTest, ClausesAreBuiltOnlyForFormulasThatAreNotConvex) {
 }
 
 TEST_F(LivenessFiltersTest, DetectorsRecogniseTheEndsOfFiniteRuns) {
+    // A (x <= 4) -> B (x < 2), without guard or update.
+    const auto intoBelowTwo = [](fixtures::ProcessSpec& p) {
+        p.location("A").invariant(clockConstraints({xAtMost(4)}));
+        p.location("B").invariant(clockConstraints({xBelow(2)}));
+        p.edge(0, 1);
+    };
     struct Row {
         const char* name;
         std::function<void(fixtures::ProcessSpec&)> shape;
@@ -269,6 +295,34 @@ TEST_F(LivenessFiltersTest, DetectorsRecogniseTheEndsOfFiniteRuns) {
              p.edge(0, 0).guard(fixtures::compareInteger(i, fixtures::Compare::Equal, 0));
          },
          xBetween(0, 3), clock({}), {}, 0},
+        // An edge without clock guard is taken only where its successor
+        // exists: x = 5 breaks C's invariant x < 4 from every valuation.
+        {"edge whose update breaks the target's invariant",
+         [](fixtures::ProcessSpec& p) {
+             p.location("A").invariant(clockConstraints({xAtMost(4)}));
+             p.location("C").invariant(clockConstraints({xBelow(4)}));
+             p.edge(0, 1).update(fixtures::resetClock(1, 5)).resetting({1});
+         },
+         xBetween(0, 4), clock({}), {{7, 7}}, 1},
+        // B's invariant x < 2 takes the edge away from A's valuations with
+        // x >= 2, which wait into x = 4 and stop there.
+        {"edge into an invariant part of the state breaks",
+         intoBelowTwo,
+         xBetween(0, 4), clock({}), {{7, 7}}, 1},
+        // The same edge from valuations below 2 only: its pre-image holds
+        // the whole state, which settles the test before any zone is cut.
+        {"edge into an invariant the state keeps",
+         intoBelowTwo,
+         {xAtLeast(0), xBelow(2)}, clock({}), {}, 0},
+        // No valuation lies within A's invariant: none is a state of a run,
+        // and every one counts as deadlocked, whatever edges leave A.
+        {"state outside its invariant",
+         [](fixtures::ProcessSpec& p) {
+             p.location("A").invariant(clockConstraints({xAtMost(3)}));
+             p.location("B");
+             p.edge(0, 1);
+         },
+         xBetween(5, 6), clock({}), {{7, 7}}, 0},
         {"no edge, no invariant", [](fixtures::ProcessSpec& p) { p.location("A"); }, {xAtLeast(0)}, clock({}),
          {{7, 7}, {7, 7}}, 1},
         // Waiting leaves x < 1; the parts of x >= 1 where the formula fails

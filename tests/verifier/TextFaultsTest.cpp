@@ -34,6 +34,8 @@ std::string recorded(const std::function<void()>& action) {
 TEST(TextFaults, AreRecordedAtTheirPlaceAndNothingElseIs) {
     EXPECT_EQ(recorded([] { throw model::CannotEvaluateExpression("Division by zero", 40); }),
               "40 41 Division by zero");
+    EXPECT_EQ(recorded([] { throw model::CannotEvaluateExpression("Clock bound out of range", 40, 52); }),
+              "40 52 Clock bound out of range");
     EXPECT_EQ(recorded([] { throw compiler::UndefinedRangeException(VORN::position_t{12, 19}); }),
               std::string("12 19 ") + verifier::kNoRangeMessage);
     EXPECT_EQ(recorded([] { throw compiler::UndefinedRangeException(); }), "passed on");

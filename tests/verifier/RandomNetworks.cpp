@@ -1,0 +1,342 @@
+#include "RandomNetworks.h"
+
+#include <utility>
+
+namespace liveref {
+
+namespace {
+
+int pick(std::mt19937& random, int lowest, int highest) {
+    return std::uniform_int_distribution<int>(lowest, highest)(random);
+}
+bool chance(std::mt19937& random, int percent) { return pick(random, 0, 99) < percent; }
+
+const char* symbol(Compare compare) {
+    switch (compare) {
+        case Compare::Less: return "<";
+        case Compare::AtMost: return "<=";
+        case Compare::Equal: return "==";
+        case Compare::AtLeast: return ">=";
+        case Compare::Greater: return ">";
+        case Compare::Different: return "!=";
+    }
+    return "?";
+}
+
+const char* clockName(int clock) { return clock == 0 ? "x" : "y"; }
+
+std::string text(const ClockAtom& atom) {
+    return std::string(clockName(atom.clock)) + " " + symbol(atom.compare) + " " + std::to_string(atom.constant);
+}
+std::string text(const IntegerAtom& atom) {
+    return std::string("n ") + symbol(atom.compare) + " " + std::to_string(atom.constant);
+}
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* separator) {
+    std::string out;
+    for (const std::string& part : parts) out += (out.empty() ? "" : separator) + part;
+    return out;
+}
+
+std::string label(const char* kind, const std::string& text) {
+    return text.empty() ? "" : std::string("<label kind=\"") + kind + "\">" + escaped(text) + "</label>";
+}
+
+std::string guardText(const Edge& edge) {
+    std::vector<std::string> atoms;
+    for (const ClockAtom& atom : edge.clockGuard) atoms.push_back(text(atom));
+    for (const IntegerAtom& atom : edge.integerGuard) atoms.push_back(text(atom));
+    return joined(atoms, " && ");
+}
+
+std::string updateText(const Edge& edge) {
+    std::vector<std::string> assignments;
+    for (const Assignment& a : edge.update) {
+        if (a.kind == Assignment::ResetClock)
+            assignments.push_back(std::string(clockName(a.clock)) + " = " + std::to_string(a.value));
+        else if (a.kind == Assignment::SetInteger)
+            assignments.push_back("n = " + std::to_string(a.value));
+        else
+            assignments.push_back("n = (n + 1) % " + std::to_string(kIntegerTop + 1));
+    }
+    return joined(assignments, ", ");
+}
+
+ClockAtom randomClockAtom(int clocks, std::mt19937& random) {
+    static const Compare kClockCompares[] = {Compare::Less, Compare::AtMost, Compare::Equal, Compare::AtLeast,
+                                             Compare::Greater};
+    return ClockAtom{pick(random, 0, clocks - 1), kClockCompares[pick(random, 0, 4)], pick(random, 0, kLargestConstant)};
+}
+
+IntegerAtom randomIntegerAtom(std::mt19937& random) {
+    return IntegerAtom{static_cast<Compare>(pick(random, 0, 5)), pick(random, 0, kIntegerTop)};
+}
+
+Location randomLocation(int clocks, std::mt19937& random) {
+    Location location;
+    const int kind = pick(random, 0, 99);
+    location.committed = kind < 12;
+    location.urgent = kind >= 12 && kind < 24;
+    if (chance(random, 50)) {
+        // Upper bounds of at least 1, which the initial valuation meets.
+        const int first = pick(random, 0, clocks - 1);
+        location.invariant.push_back(
+            ClockAtom{first, chance(random, 50) ? Compare::AtMost : Compare::Less, pick(random, 1, kLargestConstant)});
+        if (clocks == 2 && chance(random, 25))
+            location.invariant.push_back(ClockAtom{1 - first, Compare::AtMost, pick(random, 1, kLargestConstant)});
+    }
+    return location;
+}
+
+Edge randomEdge(const Network& network, int locations, std::mt19937& random) {
+    Edge edge;
+    edge.source = pick(random, 0, locations - 1);
+    edge.target = pick(random, 0, locations - 1);
+    if (chance(random, 50)) {
+        const int atoms = pick(random, 1, 2);
+        for (int k = 0; k < atoms; ++k) edge.clockGuard.push_back(randomClockAtom(network.clocks, random));
+    }
+    if (chance(random, 30)) edge.integerGuard.push_back(randomIntegerAtom(random));
+    if (!network.channels.empty() && chance(random, 45)) {
+        edge.channel = pick(random, 0, static_cast<int>(network.channels.size()) - 1);
+        edge.sends = chance(random, 50);
+        // The language takes no clock guard on an urgent synchronisation
+        // nor on a broadcast receiver.
+        const ChannelKind kind = network.channels[static_cast<size_t>(edge.channel)].kind;
+        if (kind == ChannelKind::UrgentBinary || (kind == ChannelKind::Broadcast && !edge.sends))
+            edge.clockGuard.clear();
+    }
+    if (chance(random, 40)) {
+        const int value = chance(random, 70) ? 0 : pick(random, 1, 4);
+        edge.update.push_back(Assignment{Assignment::ResetClock, pick(random, 0, network.clocks - 1), value});
+    }
+    if (chance(random, 30)) {
+        if (chance(random, 50))
+            edge.update.push_back(Assignment{Assignment::SetInteger, 0, pick(random, 0, kIntegerTop)});
+        else
+            edge.update.push_back(Assignment{Assignment::StepInteger, 0, 0});
+    }
+    return edge;
+}
+
+Formula atomFormula(const Network& network, std::mt19937& random) {
+    Formula formula;
+    const int kind = pick(random, 0, 9);
+    if (kind == 0) {
+        formula.kind = Formula::True;
+    } else if (kind <= 3) {
+        formula.kind = Formula::InLocation;
+        formula.process = pick(random, 0, static_cast<int>(network.processes.size()) - 1);
+        const Process& process = network.processes[static_cast<size_t>(formula.process)];
+        formula.location = pick(random, 0, static_cast<int>(process.locations.size()) - 1);
+    } else if (kind <= 5) {
+        formula.kind = Formula::Integer;
+        formula.integer = randomIntegerAtom(random);
+    } else {
+        formula.kind = Formula::Clock;
+        formula.clock = randomClockAtom(network.clocks, random);
+    }
+    return formula;
+}
+
+Formula formulaOf(const Network& network, int depth, std::mt19937& random) {
+    if (depth == 0 || chance(random, 35)) return atomFormula(network, random);
+    Formula formula;
+    const int kind = pick(random, 0, 9);
+    formula.kind = kind == 0 ? Formula::Not : kind <= 5 ? Formula::And : Formula::Or;
+    formula.operands.push_back(formulaOf(network, depth - 1, random));
+    if (formula.kind != Formula::Not) formula.operands.push_back(formulaOf(network, depth - 1, random));
+    return formula;
+}
+
+Formula unary(Formula::Kind kind, Formula operand) {
+    Formula formula;
+    formula.kind = kind;
+    formula.operands.push_back(std::move(operand));
+    return formula;
+}
+Formula binary(Formula::Kind kind, Formula left, Formula right) {
+    Formula formula;
+    formula.kind = kind;
+    formula.operands.push_back(std::move(left));
+    formula.operands.push_back(std::move(right));
+    return formula;
+}
+Formula clockFormula(int clock, Compare compare, int constant) {
+    Formula formula;
+    formula.kind = Formula::Clock;
+    formula.clock = ClockAtom{clock, compare, constant};
+    return formula;
+}
+
+Compare opposite(Compare compare) {
+    switch (compare) {
+        case Compare::Less: return Compare::AtLeast;
+        case Compare::AtMost: return Compare::Greater;
+        case Compare::Equal: return Compare::Different;
+        case Compare::AtLeast: return Compare::Less;
+        case Compare::Greater: return Compare::AtMost;
+        case Compare::Different: return Compare::Equal;
+    }
+    return compare;
+}
+
+// The negation of the formula with every Not pushed down to the atoms
+// (where a comparison turns round, and a location test keeps its Not).
+Formula negated(const Formula& formula) {
+    switch (formula.kind) {
+        case Formula::True:
+        case Formula::InLocation: return unary(Formula::Not, formula);
+        case Formula::Integer: {
+            Formula result = formula;
+            result.integer.compare = opposite(formula.integer.compare);
+            return result;
+        }
+        case Formula::Clock: {
+            const ClockAtom& atom = formula.clock;
+            // x != c is no clock constraint: it is two.
+            if (atom.compare == Compare::Equal)
+                return binary(Formula::Or, clockFormula(atom.clock, Compare::Less, atom.constant),
+                              clockFormula(atom.clock, Compare::Greater, atom.constant));
+            return clockFormula(atom.clock, opposite(atom.compare), atom.constant);
+        }
+        case Formula::Not: return formula.operands[0];
+        case Formula::And:
+            return binary(Formula::Or, negated(formula.operands[0]), negated(formula.operands[1]));
+        case Formula::Or:
+            return binary(Formula::And, negated(formula.operands[0]), negated(formula.operands[1]));
+    }
+    return formula;
+}
+
+// The clock atom as the union of two pieces that overlap or meet.
+Formula split(const ClockAtom& atom, std::mt19937& random) {
+    const int c = atom.constant;
+    const int x = atom.clock;
+    switch (atom.compare) {
+        case Compare::Less:
+        case Compare::AtMost: {
+            const int k = pick(random, 0, c);
+            const int from = pick(random, 0, k);
+            return binary(Formula::Or, clockFormula(x, Compare::Less, k),
+                          binary(Formula::And, clockFormula(x, Compare::AtLeast, from), clockFormula(x, atom.compare, c)));
+        }
+        case Compare::AtLeast:
+        case Compare::Greater: {
+            const int k = pick(random, c, kLargestConstant);
+            const int from = pick(random, c, k);
+            const Compare above = atom.compare;
+            return binary(Formula::Or, binary(Formula::And, clockFormula(x, above, c), clockFormula(x, Compare::AtMost, k)),
+                          clockFormula(x, from == c ? above : Compare::AtLeast, from));
+        }
+        case Compare::Equal:
+        case Compare::Different:
+            return binary(Formula::And, clockFormula(x, Compare::AtLeast, c), clockFormula(x, Compare::AtMost, c));
+    }
+    return clockFormula(x, atom.compare, c);
+}
+
+Formula splitClockAtoms(const Formula& formula, std::mt19937& random) {
+    if (formula.kind == Formula::Clock) return chance(random, 70) ? split(formula.clock, random) : formula;
+    Formula result = formula;
+    for (Formula& operand : result.operands) operand = splitClockAtoms(operand, random);
+    return result;
+}
+
+}  // namespace
+
+std::string Network::document() const {
+    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>";
+    out += clocks == 2 ? "clock x, y;\n" : "clock x;\n";
+    out += "int[0," + std::to_string(kIntegerTop) + "] n;\n";
+    for (const Channel& channel : channels) {
+        out += channel.kind == ChannelKind::Broadcast      ? "broadcast chan "
+               : channel.kind == ChannelKind::UrgentBinary ? "urgent chan "
+                                                           : "chan ";
+        out += channel.name + ";\n";
+    }
+    out += "</declaration>\n";
+    std::vector<std::string> names;
+    for (size_t p = 0; p < processes.size(); ++p) {
+        const Process& process = processes[p];
+        const std::string name = "P" + std::to_string(p);
+        names.push_back(name);
+        auto id = [&](int location) { return "p" + std::to_string(p) + "l" + std::to_string(location); };
+        out += "<template><name>" + name + "</name>\n";
+        for (size_t l = 0; l < process.locations.size(); ++l) {
+            const Location& location = process.locations[l];
+            std::vector<std::string> atoms;
+            for (const ClockAtom& atom : location.invariant) atoms.push_back(text(atom));
+            out += "<location id=\"" + id(static_cast<int>(l)) + "\"><name>L" + std::to_string(l) + "</name>" +
+                   label("invariant", joined(atoms, " && ")) + (location.committed ? "<committed/>" : "") +
+                   (location.urgent ? "<urgent/>" : "") + "</location>\n";
+        }
+        out += "<init ref=\"" + id(0) + "\"/>\n";
+        for (const Edge& edge : process.edges) {
+            std::string sync;
+            if (edge.channel >= 0)
+                sync = channels[static_cast<size_t>(edge.channel)].name + (edge.sends ? "!" : "?");
+            out += "<transition><source ref=\"" + id(edge.source) + "\"/><target ref=\"" + id(edge.target) + "\"/>" +
+                   label("guard", guardText(edge)) + label("synchronisation", sync) +
+                   label("assignment", updateText(edge)) + "</transition>\n";
+        }
+        out += "</template>\n";
+    }
+    out += "<system>system " + joined(names, ", ") + ";</system>\n</nta>\n";
+    return out;
+}
+
+std::string Formula::text() const {
+    switch (kind) {
+        case True: return "true";
+        case InLocation: return "P" + std::to_string(process) + ".L" + std::to_string(location);
+        case Integer: return liveref::text(integer);
+        case Clock: return liveref::text(clock);
+        case Not: return "(not " + operands[0].text() + ")";
+        case And: return "(" + operands[0].text() + " && " + operands[1].text() + ")";
+        case Or: return "(" + operands[0].text() + " || " + operands[1].text() + ")";
+    }
+    return "?";
+}
+
+Network randomNetwork(std::mt19937& random) {
+    Network network;
+    network.clocks = chance(random, 50) ? 2 : 1;
+    if (chance(random, 60)) network.channels.push_back(Channel{ChannelKind::Binary, "a"});
+    if (chance(random, 40)) network.channels.push_back(Channel{ChannelKind::Broadcast, "b"});
+    if (chance(random, 30)) network.channels.push_back(Channel{ChannelKind::UrgentBinary, "u"});
+    const int shape = pick(random, 0, 9);
+    const int processes = shape < 3 ? 1 : shape < 8 ? 2 : 3;
+    for (int p = 0; p < processes; ++p) {
+        Process process;
+        const int locations = pick(random, 2, 4);
+        for (int l = 0; l < locations; ++l) process.locations.push_back(randomLocation(network.clocks, random));
+        const int edges = pick(random, 1, 5);
+        for (int e = 0; e < edges; ++e) process.edges.push_back(randomEdge(network, locations, random));
+        network.processes.push_back(std::move(process));
+    }
+    return network;
+}
+
+Formula randomFormula(const Network& network, std::mt19937& random) { return formulaOf(network, 3, random); }
+
+std::vector<Formula> writings(const Formula& formula, std::mt19937& random) {
+    return {formula, unary(Formula::Not, negated(formula)), splitClockAtoms(formula, random)};
+}
+
+}  // namespace liveref

@@ -1,0 +1,109 @@
+#pragma once
+
+// Small random networks of timed automata and random state formulas over
+// them, as plain records: the test writes them as a model document and a
+// property text for the checker, and reads them directly in its own
+// reference (RegionReference.h), so that the two meet only in what the
+// documents say.
+//
+// Networks have one or two clocks (x, y), one bounded integer n in [0, 2],
+// up to three processes of two to four locations (committed, urgent or
+// neither, with upper-bound invariants), edges with clock and integer
+// guards, binary, broadcast and urgent channels, clock resets to constants
+// and integer updates. Every constant is at most kLargestConstant, and no
+// constraint compares two clocks.
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace liveref {
+
+inline constexpr int kLargestConstant = 6;
+// n ranges over 0 .. kIntegerTop.
+inline constexpr int kIntegerTop = 2;
+
+enum class Compare { Less, AtMost, Equal, AtLeast, Greater, Different };
+
+// Clock `clock` (0 x, 1 y) compared with a constant.
+struct ClockAtom {
+    int clock = 0;
+    Compare compare = Compare::Less;
+    int constant = 0;
+};
+
+// n compared with a constant.
+struct IntegerAtom {
+    Compare compare = Compare::Equal;
+    int constant = 0;
+};
+
+enum class ChannelKind { Binary, Broadcast, UrgentBinary };
+
+struct Channel {
+    ChannelKind kind;
+    std::string name;
+};
+
+// One assignment of an update, done in the order written: a clock set to
+// a constant, n set to a constant, or n stepped round its range.
+struct Assignment {
+    enum Kind { ResetClock, SetInteger, StepInteger } kind = ResetClock;
+    int clock = 0;
+    int value = 0;
+};
+
+struct Edge {
+    int source = 0;
+    int target = 0;
+    std::vector<ClockAtom> clockGuard;
+    std::vector<IntegerAtom> integerGuard;
+    int channel = -1;  // index into Network::channels, -1 for none
+    bool sends = false;
+    std::vector<Assignment> update;
+};
+
+struct Location {
+    std::vector<ClockAtom> invariant;  // upper bounds only
+    bool committed = false;
+    bool urgent = false;
+};
+
+// Process i is named Pi, its locations L0, L1, ...; L0 is the initial one.
+struct Process {
+    std::vector<Location> locations;
+    std::vector<Edge> edges;
+};
+
+struct Network {
+    int clocks = 1;
+    std::vector<Channel> channels;
+    std::vector<Process> processes;
+
+    // The model document.
+    std::string document() const;
+};
+
+// A state formula; And and Or have two operands, Not one.
+struct Formula {
+    enum Kind { True, InLocation, Integer, Clock, Not, And, Or } kind = True;
+    int process = 0;
+    int location = 0;
+    IntegerAtom integer;
+    ClockAtom clock;
+    std::vector<Formula> operands;
+
+    // The property-language text.
+    std::string text() const;
+};
+
+Network randomNetwork(std::mt19937& random);
+// A formula of a few atoms over the network's locations, n and clocks.
+Formula randomFormula(const Network& network, std::mt19937& random);
+// The formula followed by other writings of the same states: its negation
+// pushed inwards and negated again, and its clock atoms split at a constant
+// into overlapping or adjacent pieces (which makes a convex formula one of
+// several clauses).
+std::vector<Formula> writings(const Formula& formula, std::mt19937& random);
+
+}  // namespace liveref
