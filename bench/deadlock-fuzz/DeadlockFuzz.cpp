@@ -5,6 +5,7 @@
 //   zelkor_deadlock_fuzz [--server PATH] [--seed N] [--models N] [--states N]
 //                        [--clocks LOW HIGH] [--cap SECONDS] [--csv FILE]
 //                        [--points N] [--dump DIR] [--slow SECONDS]
+//                        [--only M] [--first M] [--last M]
 //
 // Each model is one template of two locations, L0 and L1, with invariants on
 // most clocks and nine edges whose guards bound clocks and clock
@@ -403,6 +404,10 @@ struct Settings {
     std::string dump;
     double slowSeconds = 1;
     int only = -1;  // the one model asked about (-1: all)
+    // The models asked about run from first to last (-1: to the end), so
+    // that a slow server can be asked in shards that together make a run.
+    int first = 0;
+    int last = -1;
 };
 
 double percentile(std::vector<double> values, double p) {
@@ -436,6 +441,8 @@ Settings parseArguments(int argc, char** argv) {
         else if (arg == "--dump") s.dump = value();
         else if (arg == "--slow") s.slowSeconds = std::stod(value());
         else if (arg == "--only") s.only = std::stoi(value());
+        else if (arg == "--first") s.first = std::stoi(value());
+        else if (arg == "--last") s.last = std::stoi(value());
         else {
             std::cerr << "unknown argument " << arg << "\n";
             std::exit(2);
@@ -466,7 +473,9 @@ int main(int argc, char** argv) {
 
     for (int m = 0; m < settings.models; ++m) {
         const Model model = generator.model(generator.uniform(settings.lowClocks, settings.highClocks));
-        if (settings.only >= 0 && m != settings.only) {
+        const bool asked = (settings.only < 0 || m == settings.only) && m >= settings.first &&
+                           (settings.last < 0 || m <= settings.last);
+        if (!asked) {
             // Its states are drawn all the same, so that the next model is
             // the one of a full run.
             for (int n = 0; n < settings.states; ++n) {
