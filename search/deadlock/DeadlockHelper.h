@@ -32,7 +32,7 @@ namespace search {
 // Set up once (keys::SYSTEM, init), then asked any number of times. Every
 // question passes on the exceptions of the pipeline (CannotEvaluateExpression
 // from a guard or an update), ClockBoundsTooLarge, std::bad_alloc, and
-// RuntimeError kDeadlockTooLarge for a computation past its limit, with
+// DeadlockTooLarge for a computation past its limit, with
 // every state the computation made back in its pool and no zone kept.
 class DeadlockHelper : public base::Object {
 public:

@@ -377,7 +377,7 @@ bool DeadlockedZones::survives(const raw_t* zone) {
         if (pieces == nullptr) continue;
         const int count = zoneCount(fed_t{pieces, dim_});
         pushPending(pieces, cut->next);
-        if (!spend(1 + count)) throw model::RuntimeError(kDeadlockTooLarge);
+        if (!spend(1 + count)) throw DeadlockTooLarge();
     }
     return false;
 }
@@ -430,7 +430,7 @@ const fednode_t* DeadlockedZones::deadlockedZones(const raw_t* asked) {
         std::swap(parts_.head, spare_.head);
         return parts_.head;
     }
-    throw model::RuntimeError(kDeadlockTooLarge);
+    throw DeadlockTooLarge();
 }
 
 void DeadlockedZones::complementParts(const raw_t* asked) {
@@ -438,11 +438,11 @@ void DeadlockedZones::complementParts(const raw_t* asked) {
     release(rest_);
     if (!diagramDifference(asked, parts_.head, nullptr, dim_, limits_.diagramSteps, limits_.zones, rest_, pool_)) {
         push(rest_, newNode(asked));
-        if (!subtract(rest_, parts_.head, nullptr, asItIs, limits_.zones)) throw model::RuntimeError(kDeadlockTooLarge);
+        if (!subtract(rest_, parts_.head, nullptr, asItIs, limits_.zones)) throw DeadlockTooLarge();
     }
     release(parts_);
     std::swap(parts_.head, rest_.head);
-    if (!merged()) throw model::RuntimeError(kDeadlockTooLarge);
+    if (!merged()) throw DeadlockTooLarge();
 }
 
 const fednode_t* DeadlockedZones::liveZones(const raw_t* asked) {

@@ -35,7 +35,7 @@
 //
 // The zone work of one question is bounded by kMaxZoneSteps steps (about one
 // bound read or written each) and its result by kMaxDeadlockedZones zones; a
-// question that would need more throws RuntimeError kDeadlockTooLarge. So
+// question that would need more throws DeadlockTooLarge. So
 // every question is answered, one way or the other, after a bounded amount
 // of work.
 //
@@ -47,6 +47,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "search/deadlock/DeadlockTooLarge.h"
 #include "zones/Bound.h"
 #include "zones/Federation.h"
 
@@ -63,10 +64,6 @@ inline constexpr int64_t kMaxZoneSteps = 300000000;
 // The most steps the diagram of one difference may take before the
 // difference of zones is used instead.
 inline constexpr int64_t kMaxDiagramSteps = 2000000;
-
-// The error of a question that would need more than the limits above allow.
-inline constexpr const char* kDeadlockTooLarge =
-    "Deadlocked part too large: more than 1000 zones or 300000000 steps";
 
 // The limits of one question (see above); tests lower them.
 struct DeadlockLimits {
@@ -98,15 +95,15 @@ public:
     // non-empty, the dimension of start), which may lie outside `reach`:
     // those outside the invariants are deadlocked.
 
-    // Whether some valuation of `asked` is deadlocked. Throws RuntimeError
-    // kDeadlockTooLarge past the limits.
+    // Whether some valuation of `asked` is deadlocked. Throws DeadlockTooLarge
+    // past the limits.
     bool anyDeadlocked(const zones::raw_t* asked);
     // Whether some valuation of `asked` is not deadlocked.
     bool anyLive(const zones::raw_t* asked);
     // The deadlocked valuations of `asked`, as a chain of pairwise disjoint
     // zones no two of which make a zone together (null: none), valid until
-    // the next question, start or clear. Throws RuntimeError
-    // kDeadlockTooLarge past the limits.
+    // the next question, start or clear. Throws DeadlockTooLarge
+    // past the limits.
     const zones::fednode_t* deadlockedZones(const zones::raw_t* asked);
     // The valuations of `asked` that are not deadlocked, likewise.
     const zones::fednode_t* liveZones(const zones::raw_t* asked);
@@ -143,7 +140,7 @@ private:
     void addCandidate(const raw_t* inReach);
     // Whether some valuation of `zone` lies in none of the enabled zones:
     // found depth first, so that the first such piece answers, however many
-    // pieces the whole difference has. Throws RuntimeError kDeadlockTooLarge
+    // pieces the whole difference has. Throws DeadlockTooLarge
     // past the steps.
     bool survives(const raw_t* zone);
     // Adds the chain `pieces` (not empty) to pending_ with the enabled zone
@@ -189,7 +186,7 @@ private:
     bool merged();
     // parts_ := `asked` minus parts_ (zones within asked), merged: through
     // the diagram while it stays small, else as a difference of zones.
-    // Throws RuntimeError kDeadlockTooLarge past the limits.
+    // Throws DeadlockTooLarge past the limits.
     void complementParts(const raw_t* asked);
     // A node holding a copy of `dbm`; throws std::bad_alloc.
     zones::fednode_t* newNode(const raw_t* dbm);

@@ -150,7 +150,7 @@ TEST(ServerState, AFailedSearchIsAnsweredAndTheNextOneStartsAfresh) {
     ASSERT_EQ(session.run(server::newXMLSystem2), server_test::kManyDeadlockedZonesLoaded);
     ASSERT_EQ(session.run(server::setOptions), "ok\n.\n");
     EXPECT_EQ(session.run(server::modelCheck),
-              std::string("error\nCAUGHT EXCEPTION: ") + search::kDeadlockTooLarge + "\n.\n");
+              std::string("error\n") + search::kDeadlockTooLarge + "\n.\n");
     EXPECT_EQ(session.run(server::modelCheck), kFound);
     ASSERT_TRUE(session.server().hasModelChecker());
     EXPECT_FALSE(session.server().currentChecker()->continuedSearch());

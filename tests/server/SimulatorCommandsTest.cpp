@@ -170,7 +170,7 @@ TEST_F(SimulatorCommandsTest, FailureAfterComposedTransitionsIsAnsweredAlone) {
     const std::string output = session(load(kManyDeadlockedZones) + "watch\noutstanding\ngetTransitions\n" +
                                        kManyDeadlockedZonesState + "outstanding\n");
     EXPECT_EQ(output,
-              "ok\n.\n" + kManyDeadlockedZonesLoaded + "error\nCAUGHT EXCEPTION: " + search::kDeadlockTooLarge + "\n.\n");
+              "ok\n.\n" + kManyDeadlockedZonesLoaded + "error\n" + search::kDeadlockTooLarge + "\n.\n");
     ASSERT_EQ(outstandingCounts.size(), 2u);
     EXPECT_EQ(outstandingCounts[1], outstandingCounts[0]);
 }
