@@ -176,7 +176,7 @@ bool DeadlockedZones::subtract(fed_t& parts, const fednode_t* subtracted, const 
         count = zoneCount(parts);
         if (!spend(before + count)) return false;
         if (count <= std::max(kMergeAfter, 2 * merged)) continue;
-        if (count > kMergeAtMost * most) return false;
+        if (count > int64_t{kMergeAtMost} * most) return false;
         merged = count = mergeZones(parts, pool_, steps_);
         if (merged < 0 || merged > most) return false;
     }

@@ -405,7 +405,9 @@ TEST_F(DeadlockedZonesTest, MoreZonesThanTheLimitIsAnError) {
 
 // A difference that needs more steps than the limit allows is an error,
 // however few zones it needs; the same question within the limit is
-// answered.
+// answered. So is whether there is a deadlocked valuation at all: a search
+// that ran out of steps before it found one knows nothing, and answering
+// "none" would be a wrong verdict of `E<> deadlock`.
 TEST_F(DeadlockedZonesTest, MoreStepsThanTheLimitIsAnError) {
     const int dim = 2;
     Case c;
@@ -418,9 +420,13 @@ TEST_F(DeadlockedZonesTest, MoreStepsThanTheLimitIsAnError) {
             dim, {{1, 0, zones::nonStrictBound(3 * k + 1)}, {0, 1, zones::nonStrictBound(-(3 * k + 1))}}));
     search::DeadlockedZones few{search::DeadlockLimits{search::kMaxDeadlockedZones, 40, 0}};
     start(few, c);
-    EXPECT_THROW(few.deadlockedZones(c.asked.data()), model::RuntimeError);
+    EXPECT_THROW(few.deadlockedZones(c.asked.data()), search::DeadlockTooLarge);
+    start(few, c);
+    EXPECT_THROW(few.anyDeadlocked(c.asked.data()), search::DeadlockTooLarge);
     start(byZones, c);
     EXPECT_EQ(copies(byZones.deadlockedZones(c.asked.data()), dim).size(), 11u);
+    start(byZones, c);
+    EXPECT_TRUE(byZones.anyDeadlocked(c.asked.data()));
 }
 
 }  // namespace
