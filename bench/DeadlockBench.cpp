@@ -1,6 +1,6 @@
 // Searches of properties with `deadlock` ("A[] not deadlock" above all)
 // compute the deadlocked part of every state they meet:
-// - BM_DeadlockedPart: one deadlockedPart for a location with 1, 4 and 16
+// - BM_DeadlockedPart: one deadlocked part (its zones) for a location with 1, 4 and 16
 //   enabled edges, at zone dimensions 3 and 8. Every edge loops with an
 //   upper-bound guard on one clock, so each leaves a different part of the
 //   delayed zone deadlocked.
@@ -41,6 +41,13 @@
 using namespace model;
 
 namespace {
+
+// The number of zones of the deadlocked part of the state.
+int deadlockedZoneCount(search::DeadlockHelper& helper, GlobalState* state) {
+    int count = 0;
+    helper.deadlockedZones(state, [&count](const zones::raw_t*) { ++count; });
+    return count;
+}
 
 // x_clock <= bound as a clock guard.
 TCTLExpressionHandle upperBound(int clock, int32_t bound) {
@@ -85,7 +92,7 @@ void BM_DeadlockedPart(benchmark::State& run) {
         helper->init();
         GlobalState* state = system->initialState();
         state->delay();
-        for (auto _ : run) benchmark::DoNotOptimize(helper->deadlockedPart(state).get());
+        for (auto _ : run) benchmark::DoNotOptimize(deadlockedZoneCount(*helper, state));
         run.SetItemsProcessed(run.iterations());
         state->release();
     }
@@ -175,7 +182,7 @@ void BM_DeadlockedPartByClocks(benchmark::State& run) {
     helper->init();
     GlobalState* state = system->initialState();
     ladderZone(state->zone().bounds(), state->zone().dimension());
-    for (auto _ : run) benchmark::DoNotOptimize(helper->deadlockedPart(state).get());
+    for (auto _ : run) benchmark::DoNotOptimize(deadlockedZoneCount(*helper, state));
     state->release();
     helper.reset();
 }

@@ -5,6 +5,7 @@
 #include "lang/xml/XmlStructureError.h"
 #include "model/DisjunctiveForm.h"
 #include "model/RuntimeError.h"
+#include "search/deadlock/DeadlockTooLarge.h"
 #include "verifier/SystemException.h"
 
 using namespace model;
@@ -36,9 +37,13 @@ void answerClientFault(FILE* out) {
         // or a clock the model never resets): an answer about that state,
         // as a check's verdict M is, and no fault of the server's.
         writeErrorReply(out, error.what());
+    } catch (const search::DeadlockTooLarge& error) {
+        // A state whose deadlocked part is past its limits: an answer about
+        // that state, as the one above.
+        writeErrorReply(out, error.what());
     } catch (const RuntimeError& error) {
         // A limit of the runtime model: clocks, locations, difference
-        // constraints, the size of a deadlock diagram.
+        // constraints.
         writeCaughtException(out, error.what());
     } catch (const CannotEvaluateExpression& error) {
         // The model's or the property's code failed where it is evaluated

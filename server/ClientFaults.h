@@ -24,8 +24,8 @@ void writeCaughtException(FILE* out, const char* message);
 // To be called in a catch (...) block: answers the exception in flight with
 // writeCaughtException when the client caused it (a property too large for
 // the searches as the property's own error, and clock values past what a
-// zone holds as an answer about the state: "error", the message, "."), and
-// rethrows any other.
+// zone holds or a deadlocked part past its limits as an answer about the
+// state: "error", the message, "."), and rethrows any other.
 void answerClientFault(FILE* out);
 
 // Runs `work`; true when it finished. A failure the client caused is

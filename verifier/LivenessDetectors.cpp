@@ -3,7 +3,7 @@
 #include "base/ScopeExit.h"
 #include "model/HeldState.h"
 #include "pipeline/Adapters.h"
-#include "search/deadlock/DeadlockDiagrams.h"
+#include "search/deadlock/DeadlockStates.h"
 #include "search/deadlock/DeadlockedZones.h"
 #include "search/DelayFilter.h"
 #include "search/JobOptionKeys.h"

@@ -191,6 +191,18 @@ ddref_t ddFromZone(const raw_t* dbm, int dim);
 // (entry (0,0) is kEmptyMark) and answers `diagram` unchanged.
 ddref_t ddExtractZone(ddref_t diagram, raw_t* dbm, int dim);
 
+// --- Work budget --------------------------------------------------------------
+
+// Bounds the work of the walks (ddApply, ddReduce, and ddExtractZone through
+// them): each pair of children apply visits, and each node reduce opens,
+// spends one step. Once the budget is spent, every walk answers null without a
+// report (the caller set the budget, so it knows why) until a new budget is
+// set. A negative budget, the one ddInit sets, is no limit.
+void ddSetStepBudget(int64_t steps);
+
+// The steps left; negative when there is no limit.
+int64_t ddStepBudget();
+
 // --- Handles ------------------------------------------------------------------
 
 // One counted reference. The null handle counts nothing; a handle released

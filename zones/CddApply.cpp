@@ -152,6 +152,7 @@ ddref_t apply(ddref_t a, ddref_t b, uint32_t op) {
     ddref_t value = ddNull;
     uint32_t slot = 0;
     if (answerAtOnce(a, b, op, value, slot)) return value;
+    if (!spendStep()) return ddNull;
     frames.clear();
     openFrame(a, b, slot);
     value = ddNull;
@@ -163,6 +164,11 @@ ddref_t apply(ddref_t a, ddref_t b, uint32_t op) {
             frames.pop_back();
             if (frames.empty()) return step.result;
             value = step.result;
+            continue;
+        }
+        // A call the budget does not allow fails, and its frame with it.
+        if (!spendStep()) {
+            value = ddNull;
             continue;
         }
         if (answerAtOnce(step.x, step.y, op, value, slot)) continue;

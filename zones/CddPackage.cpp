@@ -69,6 +69,7 @@ int ddInit(int intervals, int cacheEntries, int scratchEntries) {
     package.rehashTicks = 0;
     package.collectHook = ddPrintCollectStats;
     package.rehashHook = ddPrintRehashStats;
+    package.stepsLeft = -1;
     package.running = true;
     return 0;
 }
@@ -111,6 +112,10 @@ int ddClockCount() { return cdd::thePackage.clocks; }
 int ddDifferenceLevel(int i, int j) {
     return cdd::thePackage.pairLevels[static_cast<std::size_t>(i * (i - 1) / 2 + j)];
 }
+
+void ddSetStepBudget(int64_t steps) { cdd::thePackage.stepsLeft = steps < 0 ? -1 : steps; }
+
+int64_t ddStepBudget() { return cdd::thePackage.stepsLeft; }
 
 void ddSetCollectHook(CollectHook hook) { cdd::thePackage.collectHook = hook; }
 

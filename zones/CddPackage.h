@@ -68,6 +68,10 @@ struct Package {
     clock_t (*tickSource)() = nullptr;
     bool collectOnAllocate = false;
     uint32_t widthLimit = 0;
+
+    // The steps the walks may still take (ddSetStepBudget); negative: no
+    // limit.
+    int64_t stepsLeft = -1;
 };
 
 extern Package thePackage;
@@ -77,6 +81,16 @@ extern Package thePackage;
 clock_t readTicks();
 std::FILE* diagnosticsStream();
 uint32_t widthLimit();
+
+// Spends one step of the walks' budget: false, spending nothing, when it is
+// spent.
+inline bool spendStep() {
+    int64_t& left = thePackage.stepsLeft;
+    if (left < 0) return true;
+    if (left == 0) return false;
+    --left;
+    return true;
+}
 
 // --- Work stack ---
 

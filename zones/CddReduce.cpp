@@ -161,6 +161,7 @@ void openFrame(ddref_t diagram) {
 }
 
 ddref_t reduce(ddref_t diagram) {
+    if (!spendStep()) return ddNull;
     graph.reset(thePackage.clocks);
     frames.clear();
     openFrame(diagram);
@@ -173,8 +174,9 @@ ddref_t reduce(ddref_t diagram) {
             value = next.result;
             continue;
         }
-        openFrame(next.x);
         value = ddNull;
+        // A call the budget does not allow fails, and its frame with it.
+        if (spendStep()) openFrame(next.x);
     }
 }
 

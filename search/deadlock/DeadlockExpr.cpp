@@ -1,11 +1,10 @@
 #include "search/deadlock/DeadlockExpr.h"
 
 #include <ostream>
-#include <utility>
 
 #include "base/Bug.h"
 #include "model/PublicState.h"
-#include "search/deadlock/DeadlockDiagrams.h"
+#include "search/deadlock/DeadlockStates.h"
 #include "search/JobOptionKeys.h"
 
 using namespace model;
@@ -36,8 +35,12 @@ base::Handle<TCTLExpression> CDDDeadlockExpr::negate() {
 bool CDDDeadlockExpr::evaluate(PublicState* state) { return helper_->hasDeadlockedPart(symbolicState(state)); }
 
 void CDDDeadlockExpr::filter(std::list<GlobalState*>& states) {
+    DeadlockHelper* helper = helper_.get();
+    const PartsOf deadlocked = [helper](GlobalState* s, const DeadlockHelper::ZoneVisitor& take) {
+        helper->deadlockedZones(s, take);
+    };
     for (auto position = states.begin(); position != states.end();)
-        position = search::replaceByParts(states, position, helper_->deadlockedPart(*position));
+        position = replaceByParts(states, position, deadlocked);
 }
 
 void NotDeadlockExpr::print(std::ostream& out) const { out << "not deadlock"; }
@@ -49,13 +52,12 @@ base::Handle<TCTLExpression> NotDeadlockExpr::negate() {
 bool NotDeadlockExpr::evaluate(PublicState* state) { return helper_->hasLivePart(symbolicState(state)); }
 
 void NotDeadlockExpr::filter(std::list<GlobalState*>& states) {
-    for (auto position = states.begin(); position != states.end();) {
-        zones::CDDHandle deadlocked = helper_->deadlockedPart(*position);
-        zones::CDDHandle zone = search::zoneDiagram((*position)->zone());
-        zones::CDDHandle live(search::checkedDiagram(zones::ddApply(zone, zones::ddNegate(deadlocked), 0)));
-        live.reset(search::checkedDiagram(zones::ddReduce(live)));
-        position = search::replaceByParts(states, position, std::move(live));
-    }
+    DeadlockHelper* helper = helper_.get();
+    const PartsOf live = [helper](GlobalState* s, const DeadlockHelper::ZoneVisitor& take) {
+        helper->liveZones(s, take);
+    };
+    for (auto position = states.begin(); position != states.end();)
+        position = replaceByParts(states, position, live);
 }
 
 }  // namespace search

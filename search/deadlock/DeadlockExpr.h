@@ -2,8 +2,7 @@
 
 // The `deadlock` atom of the property language and its negation. Both rest
 // on one shared DeadlockHelper; negation gives the other atom on the same
-// helper. They are evaluated on symbolic states (GlobalState) only, and must
-// be gone before the diagram package is shut down.
+// helper. They are evaluated on symbolic states (GlobalState) only.
 
 #include <iosfwd>
 #include <list>
@@ -19,8 +18,7 @@ namespace search {
 // at once or after a delay.
 class CDDDeadlockExpr : public model::AbstractTCTLExpression {
 public:
-    // A new helper for `system`, configured and initialised; the diagram
-    // package must be running.
+    // A new helper for `system`, configured and initialised.
     explicit CDDDeadlockExpr(const base::Handle<model::System>& system);
     explicit CDDDeadlockExpr(DeadlockHelper* helper) : helper_(helper) {}
 

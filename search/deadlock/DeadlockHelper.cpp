@@ -3,7 +3,7 @@
 #include "base/ScopeExit.h"
 #include "model/HeldState.h"
 #include "pipeline/Adapters.h"
-#include "search/deadlock/DeadlockDiagrams.h"
+#include "search/deadlock/DeadlockStates.h"
 #include "search/DelayFilter.h"
 #include "search/JobOptionKeys.h"
 #include "search/LazyCopyFilter.h"
@@ -67,10 +67,22 @@ bool DeadlockHelper::hasLivePart(GlobalState* s) {
     return ask(s, [&](bool reaches) { return reaches && zones_.anyLive(s->zone().bounds()); });
 }
 
-zones::CDDHandle DeadlockHelper::deadlockedPart(GlobalState* s) {
-    if (hasEmptyMark(s->zone())) return zones::CDDHandle(zones::ddFalse);
-    return ask(s, [&](bool reaches) {
-        return reaches ? zones_.deadlockedDiagram(s->zone().bounds()) : zoneDiagram(s->zone());
+void DeadlockHelper::deadlockedZones(GlobalState* s, const ZoneVisitor& take) {
+    if (hasEmptyMark(s->zone())) return;
+    ask(s, [&](bool reaches) {
+        if (!reaches) return take(s->zone().bounds());
+        for (const zones::fednode_t* part = zones_.deadlockedZones(s->zone().bounds()); part != nullptr;
+             part = part->next)
+            take(zones::fedMatrix(part));
+    });
+}
+
+void DeadlockHelper::liveZones(GlobalState* s, const ZoneVisitor& take) {
+    if (hasEmptyMark(s->zone())) return;
+    ask(s, [&](bool reaches) {
+        if (!reaches) return;
+        for (const zones::fednode_t* part = zones_.liveZones(s->zone().bounds()); part != nullptr; part = part->next)
+            take(zones::fedMatrix(part));
     });
 }
 

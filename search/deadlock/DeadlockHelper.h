@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "base/Object.h"
 #include "model/GlobalState.h"
 #include "model/RegionRecorder.h"
@@ -8,7 +10,7 @@
 #include "pipeline/ConnectableCollection.h"
 #include "search/TransitionItem.h"
 #include "search/deadlock/DeadlockedZones.h"
-#include "zones/Cdd.h"
+#include "zones/Bound.h"
 
 namespace search {
 
@@ -27,14 +29,16 @@ namespace search {
 // of the source that lead to them; DeadlockedZones finds from those what no
 // transition can leave.
 //
-// Set up once (keys::SYSTEM, init), then asked any number of times. The
-// diagram package must be running for deadlockedPart. Every question passes
-// on the exceptions of the pipeline (CannotEvaluateExpression from a guard
-// or an update), ClockBoundsTooLarge, std::bad_alloc, and, for a diagram,
-// RuntimeError for one too large, with every state the computation made
-// back in its pool and no zone kept.
+// Set up once (keys::SYSTEM, init), then asked any number of times. Every
+// question passes on the exceptions of the pipeline (CannotEvaluateExpression
+// from a guard or an update), ClockBoundsTooLarge, std::bad_alloc, and
+// DeadlockTooLarge for a computation past its limit, with
+// every state the computation made back in its pool and no zone kept.
 class DeadlockHelper : public base::Object {
 public:
+    // Is given one closed zone, valid during the call.
+    using ZoneVisitor = std::function<void(const zones::raw_t* zone)>;
+
     DeadlockHelper();
     ~DeadlockHelper() override;
     DeadlockHelper(const DeadlockHelper&) = delete;
@@ -51,9 +55,13 @@ public:
     // Whether some valuation of s is not deadlocked; s is not changed. A
     // zone carrying the empty mark has none.
     bool hasLivePart(model::GlobalState* s);
-    // The reduced diagram of the deadlocked part of s; s is not changed. A
-    // zone carrying the empty mark has none (ddFalse).
-    zones::CDDHandle deadlockedPart(model::GlobalState* s);
+    // Calls take(zone) for each zone of the deadlocked part of s (see
+    // DeadlockedZones::deadlockedZones): pairwise disjoint zones of the
+    // dimension of s, no two of which make a zone together; s is not
+    // changed. A zone carrying the empty mark has none.
+    void deadlockedZones(model::GlobalState* s, const ZoneVisitor& take);
+    // Likewise for the part of s that is not deadlocked.
+    void liveZones(model::GlobalState* s, const ZoneVisitor& take);
 
 private:
     // Runs the pipeline from what s reaches and gives the pre-images of its

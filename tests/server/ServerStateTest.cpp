@@ -8,15 +8,16 @@
 
 #include "model/StatePoolAudit.h"
 #include "model/System.h"
+#include "search/deadlock/DeadlockedZones.h"
 #include "server/CommandLoop.h"
 #include "server/Commands.h"
 #include "server/ModelReply.h"
 #include "server/ProtocolError.h"
 #include "server/Server.h"
 #include "tests/model/fixtures/PoolAccounting.h"
+#include "tests/server/ManyDeadlockedZones.h"
 #include "tests/server/MemoryStreams.h"
 #include "verifier/ModelChecker.h"
-#include "zones/CddTesting.h"
 
 namespace {
 
@@ -138,29 +139,18 @@ TEST(ServerState, ARequestLeavesTheModelRecordAsLoaded) {
     }
 }
 
-// A deadlock diagram too large for the package is an error reply; the
-// search it ended is never continued, and it holds no state of the pools.
-// With A -> B guarded x <= 2, A's part 2 < x <= 5 is deadlocked and the rest
-// is not; the two deadlock atoms of one clause cut the state into parts,
-// through a diagram whose node for x needs three intervals.
+// A deadlocked part too large to answer is an error reply; the search it
+// ended is never continued, and it holds no state of the pools. In C the
+// two deadlock atoms of one clause cut the state into its deadlocked parts,
+// of which there are too many.
 TEST(ServerState, AFailedSearchIsAnsweredAndTheNextOneStartsAfresh) {
     fixtures::PoolAccounting pools;
-    std::string model = kModel;
-    model.replace(model.find("x &gt;= 2"), 9, "x &lt;= 2");
-    Session session(block(model) + "reuse 1\n.\n" + block("E<> deadlock && not deadlock") + block("E<> P.B"));
-    ASSERT_EQ(session.run(server::newXMLSystem2), kModelReply);
+    Session session(block(server_test::kManyDeadlockedZones) + "reuse 1\n.\n" +
+                    block("E<> deadlock && not deadlock") + block("E<> P.B"));
+    ASSERT_EQ(session.run(server::newXMLSystem2), server_test::kManyDeadlockedZonesLoaded);
     ASSERT_EQ(session.run(server::setOptions), "ok\n.\n");
-    // The package reports the refused node on its diagnostics stream.
-    FILE* diagnostics = std::tmpfile();
-    ASSERT_NE(diagnostics, nullptr);
-    zones::cddtest::setDiagnostics(diagnostics);
-    zones::cddtest::setWidthLimit(2);
-    const std::string refused = session.run(server::modelCheck);
-    zones::cddtest::setWidthLimit(0);
-    zones::cddtest::setDiagnostics(nullptr);
-    std::fclose(diagnostics);
-    EXPECT_EQ(refused,
-              "error\nCAUGHT EXCEPTION: Deadlock check needs a clock difference diagram that is too large\n.\n");
+    EXPECT_EQ(session.run(server::modelCheck),
+              std::string("error\n") + search::kDeadlockTooLarge + "\n.\n");
     EXPECT_EQ(session.run(server::modelCheck), kFound);
     ASSERT_TRUE(session.server().hasModelChecker());
     EXPECT_FALSE(session.server().currentChecker()->continuedSearch());

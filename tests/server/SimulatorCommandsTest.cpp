@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "ManyDeadlockedZones.h"
 #include "MemoryStreams.h"
 #include "model/fixtures/PoolAccounting.h"
 #include "model/GlobalTables.h"
 #include "model/StatePoolAudit.h"
+#include "search/deadlock/DeadlockedZones.h"
 #include "search/Random48.h"
 #include "search/trace/TraceStore.h"
 #include "server/CommandLoop.h"
@@ -22,7 +24,6 @@
 #include "server/ModelCheck.h"
 #include "server/ProtocolError.h"
 #include "server/Server.h"
-#include "zones/CddTesting.h"
 
 using namespace model;
 
@@ -87,23 +88,17 @@ std::string load(const std::string& model) { return "newXMLSystem2\n" + model + 
 const char* const kInitial = "0\n.\n0\n1\n0\n.\n1\n0\n10\n.\n.\n0\n.\n";
 
 // Two commands of the tests. Loading a model returns the process to its
-// start, which also removes the pool audit and the diagram package's test
-// settings; "watch" builds the checker anew under the test's audit and width
-// limit of deadlock diagrams, so that its current state is counted.
+// start, which also removes the pool audit; "watch" builds the checker anew
+// under the test's audit, so that its current state is counted.
 // "outstanding" notes how many states the pools have handed out and not got
-// back. Neither answers anything. The diagram package reports a diagram too
-// wide on a stream of the test's.
+// back. Neither answers anything.
 fixtures::PoolAccounting* watchedPools = nullptr;
-uint32_t diagramWidthLimit = 0;
-std::FILE* diagramDiagnostics = nullptr;
 std::vector<int> outstandingCounts;
 
 void watch(server::Server& server) {
     server.dropModelChecker();
     model::setStatePoolAudit(watchedPools);
     server.ensureModelChecker();
-    zones::cddtest::setWidthLimit(diagramWidthLimit);
-    zones::cddtest::setDiagnostics(diagramDiagnostics);
 }
 
 void noteOutstanding(server::Server&) { outstandingCounts.push_back(watchedPools->outstanding()); }
@@ -119,18 +114,9 @@ class SimulatorCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         watchedPools = &pools;
-        diagramWidthLimit = 0;
         outstandingCounts.clear();
-        diagramDiagnostics = std::tmpfile();
-        ASSERT_NE(diagramDiagnostics, nullptr);
     }
-    void TearDown() override {
-        watchedPools = nullptr;
-        zones::cddtest::setWidthLimit(0);
-        zones::cddtest::setDiagnostics(nullptr);
-        std::fclose(diagramDiagnostics);
-        diagramDiagnostics = nullptr;
-    }
+    void TearDown() override { watchedPools = nullptr; }
 
     // The whole output of a command loop over `input`, greeting included.
     std::string session(const std::string& input) {
@@ -178,18 +164,13 @@ TEST_F(SimulatorCommandsTest, FailingCommandsGiveEveryStateBack) {
     }
 }
 
-// The deadlock step fails after a transition was composed: the failure is
-// answered alone, with no "ok" and no tag before it. In A with x <= 10 the
-// part x > 5 lies outside the invariant and is deadlocked; its diagram needs
-// three intervals.
+// The deadlock step fails after the transitions were composed: the failure
+// is answered alone, with no "ok" and no tag before it.
 TEST_F(SimulatorCommandsTest, FailureAfterComposedTransitionsIsAnsweredAlone) {
-    diagramWidthLimit = 2;
-    const std::string beyondInvariant = "0\n.\n0\n1\n0\n.\n1\n0\n20\n.\n.\n0\n.\n";
-    const std::string output =
-        session(load(kM1) + "watch\noutstanding\ngetTransitions\n" + beyondInvariant + "outstanding\n");
-    const std::string loaded = "ok\n.\nok\n.\n1\ni .\nt(0) x .\nP\nP\n.\n.\n";
+    const std::string output = session(load(kManyDeadlockedZones) + "watch\noutstanding\ngetTransitions\n" +
+                                       kManyDeadlockedZonesState + "outstanding\n");
     EXPECT_EQ(output,
-              loaded + "error\nCAUGHT EXCEPTION: Deadlock check needs a clock difference diagram that is too large\n.\n");
+              "ok\n.\n" + kManyDeadlockedZonesLoaded + "error\n" + search::kDeadlockTooLarge + "\n.\n");
     ASSERT_EQ(outstandingCounts.size(), 2u);
     EXPECT_EQ(outstandingCounts[1], outstandingCounts[0]);
 }

@@ -41,6 +41,15 @@ void SimulatorTest::build(Model which) {
             .clockGuard(clockConstraints({atMost(0, y, -zones::kMaxConstant)}))
             .update(fixtures::resetClock(y, 0))
             .resetting({y});
+    } else if (which == Model::ManyLines) {
+        x = model.clock("x");
+        y = model.clock("y");
+        auto& p = model.process("P");
+        p.location("A").committedLocation();
+        for (int clock : {x, y})
+            for (int k = 0; k <= 32; ++k)
+                p.edge(0, 0).clockGuard(
+                    clockConstraints({atMost(clock, 0, 3 * k + 1), atMost(0, clock, -(3 * k + 1))}));
     } else {
         x = model.clock("x");
         i = model.integer("i");

@@ -23,6 +23,10 @@ enum class Model {
     // clocks x, y; P: L (y <= K) -> L on y >= K doing y = 0,
     // with K the largest constant the zone library takes: x runs on.
     ResetLoop,
+    // clocks x, y; P: A, committed, -> A on x == 3k + 1 or on y == 3k + 1
+    // for each k up to 32: the deadlocked part of 0 <= x, y <= 99 is 34 * 34
+    // zones, too many.
+    ManyLines,
 };
 
 class SimulatorTest : public fixtures::ModelTest {

@@ -10,9 +10,9 @@
 #include "MemoryStreams.h"
 #include "SimulatorFixture.h"
 #include "model/RuntimeError.h"
+#include "search/deadlock/DeadlockedZones.h"
 #include "server/StateInput.h"
 #include "server/TransitionReply.h"
-#include "zones/CddTesting.h"
 
 using namespace model;
 
@@ -89,29 +89,21 @@ TEST_F(TransitionReplyTest, ZoneBeyondTheRangePassesOnWithEveryStateBack) {
     }
 }
 
-// Any other failure, here a deadlock diagram wider than the package allows
-// after the transition was written, passes on with every state back: the
-// caller discards what was written and answers the failure alone. In A with
-// x <= 10 the part x > 5 lies outside the invariant and is deadlocked; its
-// diagram needs three intervals.
+// Any other failure, here a deadlocked part with more zones than a reply
+// may carry, found after the transitions were written, passes on with
+// every state back: the caller discards what was written and answers the
+// failure alone.
 TEST_F(TransitionReplyTest, OtherFailuresPassOnWithEveryStateBack) {
-    build(Model::Basic);
-    std::FILE* diagnostics = std::tmpfile();
-    ASSERT_NE(diagnostics, nullptr);
-    zones::cddtest::setDiagnostics(diagnostics);
-    zones::cddtest::setWidthLimit(2);
+    build(Model::ManyLines);
     try {
-        transitions("0\n.\n0\n1\n0\n.\n1\n0\n20\n.\n.\n0\n.\n");
+        transitions("0\n.\n1\n0\n198\n.\n2\n0\n198\n.\n.\n.\n");
         ADD_FAILURE() << "no exception";
     } catch (const RuntimeError& error) {
-        EXPECT_STREQ(error.what(), "Deadlock check needs a clock difference diagram that is too large");
+        EXPECT_STREQ(error.what(), search::kDeadlockTooLarge);
     }
     if (fixtures::PoolAccounting::kActive) {
         EXPECT_EQ(pools.outstanding(), 0);
     }
-    zones::cddtest::setWidthLimit(0);
-    zones::cddtest::setDiagnostics(nullptr);
-    std::fclose(diagnostics);
 }
 
 }  // namespace

@@ -35,6 +35,23 @@ std::string evaluationFailureDocument() {
            "</template>\n<system>system P;</system>\n</nta>\n";
 }
 
+std::string manyDeadlockedZonesDocument() {
+    std::string edges;
+    for (const char* clock : {"x", "y"})
+        edges += std::string("<transition><source ref=\"c\"/><target ref=\"b\"/>") +
+                 "<label kind=\"select\">k : int[0,49]</label><label kind=\"guard\">" + clock +
+                 " == 3 * k + 1</label></transition>\n";
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>clock x, y;\nint i;</declaration>\n"
+           "<template>\n<name>P</name>\n"
+           "<location id=\"a\"><name>A</name><label kind=\"invariant\">x &lt;= 150</label></location>\n"
+           "<location id=\"d\"><name>D</name><label kind=\"invariant\">x &lt;= 150</label></location>\n"
+           "<location id=\"c\"><name>C</name><committed/></location>\n"
+           "<location id=\"b\"><name>B</name></location>\n<init ref=\"a\"/>\n"
+           "<transition><source ref=\"a\"/><target ref=\"d\"/><label kind=\"assignment\">y = 0</label></transition>\n"
+           "<transition><source ref=\"d\"/><target ref=\"c\"/></transition>\n" +
+           edges + "</template>\n<system>system P;</system>\n</nta>\n";
+}
+
 std::unique_ptr<VORN::TimedAutomataSystem> loadModel(const std::string& document) {
     auto record = std::make_unique<VORN::TimedAutomataSystem>();
     if (VORN::loadXmlBuffer(document.c_str(), *record, true) != 0 || record->errorsPresent()) {

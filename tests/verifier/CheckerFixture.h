@@ -39,6 +39,13 @@ struct SmallDocument {
 // (x <= 1) -> B doing i = 1 / j, A -> C.
 std::string evaluationFailureDocument();
 
+// A model whose deadlocked part is too large to be cut into states: clocks
+// x, y; P: A (x <= 150) -> D (x <= 150) resetting y, D -> C (committed) -> B
+// on x == 3k + 1 or on y == 3k + 1 for each k up to 49. In C time cannot
+// pass, so its deadlocked part is 0 <= y <= x <= 150 without 50 lines
+// across each clock: 1326 zones, more than a deadlocked part may have.
+std::string manyDeadlockedZonesDocument();
+
 // Loads the document into a new record; std::runtime_error when it does not
 // load or has errors.
 std::unique_ptr<VORN::TimedAutomataSystem> loadModel(const std::string& document);

@@ -15,10 +15,10 @@
 #include "model/RuntimeError.h"
 #include "model/fixtures/PoolAccounting.h"
 #include "search/FilterNames.h"
+#include "search/deadlock/DeadlockedZones.h"
 #include "search/normalisation/LocalNormalisationFilter.h"
 #include "search/normalisation/NormalisationFilter.h"
 #include "verifier/Switches.h"
-#include "zones/CddTesting.h"
 
 using verifier::Options;
 using verifiertest::builtInOptions;
@@ -284,25 +284,23 @@ TEST(ModelCheckerSearch, ProgressMeasureThatCannotBeEvaluatedIsMaybe) {
     EXPECT_EQ(model.check("E<> P.B"), "M");
 }
 
-// A's part 2 < x <= 5 is deadlocked, the rest is not; the two deadlock
-// atoms of one clause cut the state into parts, through a diagram whose
-// node for x needs three intervals.
-TEST(ModelCheckerSearch, DiagramTooLargeEndsTheCheckAndTheNextSearchIsFresh) {
+// In the committed location C the two deadlock atoms of one clause cut the
+// state into its deadlocked parts, of which there are too many
+// (verifiertest::manyDeadlockedZonesDocument): the check ends in the error, and the next
+// search starts afresh. Whether C has a deadlocked part alone is answered.
+TEST(ModelCheckerSearch, DeadlockedPartTooLargeEndsTheCheckAndTheNextSearchIsFresh) {
     fixtures::PoolAccounting pools;
     {
-        SmallDocument document;
-        document.guard = "x &lt;= 2";
-        CheckedModel model(document.text(), reusing());
-        zones::cddtest::setWidthLimit(2);
+        CheckedModel model(verifiertest::manyDeadlockedZonesDocument(), reusing());
         try {
             model.check("E<> deadlock && not deadlock");
             ADD_FAILURE() << "no error";
         } catch (const model::RuntimeError& error) {
-            EXPECT_STREQ(error.what(), "Deadlock check needs a clock difference diagram that is too large");
+            EXPECT_STREQ(error.what(), search::kDeadlockTooLarge);
         }
-        zones::cddtest::setWidthLimit(0);
         EXPECT_EQ(model.check("E<> P.B"), "T");
         EXPECT_FALSE(model.checker->continuedSearch());
+        EXPECT_EQ(model.check("E<> P.C && deadlock"), "T");
         // The stored initial state is all the checker holds of its pool.
         if (fixtures::PoolAccounting::kActive) pools.expectOutstanding(1);
     }

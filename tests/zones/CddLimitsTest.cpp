@@ -140,6 +140,38 @@ TEST_F(CddWideNodes, ANodeBeyondTheLimitAnswersNullAndGivesEveryCountBack) {
     EXPECT_EQ(diagnostics(), "CDD Error: -21\n");
 }
 
+// A budget of steps stops the walks: past it apply and reduce answer null,
+// with no report and every count given back, until a new budget is set;
+// within it, or with no limit, they answer as without one.
+TEST_F(CddWideNodes, WalksPastTheirStepBudgetAnswerNullAndGiveEveryCountBack) {
+    start(3);
+    ddSetCollectHook(nullptr);
+    EXPECT_EQ(ddStepBudget(), -1);
+    CDDHandle expected(subtractDiagonals());
+    ASSERT_NE(expected.get(), ddNull);
+    cddtest::collectAll();
+    CensusTotals before = censusTotals();
+    ddSetStepBudget(50);
+    EXPECT_EQ(subtractDiagonals(), ddNull);
+    EXPECT_EQ(ddStepBudget(), 0);
+    EXPECT_EQ(ddReduce(expected), ddNull);
+    EXPECT_EQ(diagnostics(), "");
+    expectConsistentCounters();
+    cddtest::collectAll();
+    CensusTotals after = censusTotals();
+    EXPECT_EQ(after.unsaturated, before.unsaturated);
+    EXPECT_EQ(after.countSum, before.countSum);
+
+    ddSetStepBudget(1000000);
+    CDDHandle again(subtractDiagonals());
+    EXPECT_EQ(again.get(), expected.get());
+    EXPECT_GT(ddStepBudget(), 0);
+    EXPECT_LT(ddStepBudget(), 1000000);
+    ddSetStepBudget(-5);
+    EXPECT_EQ(ddStepBudget(), -1);
+    EXPECT_EQ(ddReduce(expected), ddReduce(again));
+}
+
 }  // namespace
 }  // namespace zones::test
 

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "model/fixtures/ModelTest.h"
-#include "search/deadlock/DeadlockDiagrams.h"
 #include "search/deadlock/DeadlockHelper.h"
 #include "search/JobOptionKeys.h"
 #include "zones/Cdd.h"
@@ -203,15 +202,10 @@ protected:
         helper->init();
     }
 
-    // The zones the diagram is cut into.
-    static std::vector<std::vector<raw_t>> parts(zones::CDDHandle diagram) {
+    // The zones of the deadlocked part of s.
+    std::vector<std::vector<raw_t>> deadlockedZones(GlobalState* s) {
         std::vector<std::vector<raw_t>> all;
-        while (diagram.get() != zones::ddFalse) {
-            std::vector<raw_t> zone(kDim * kDim);
-            diagram.reset(zones::ddExtractZone(diagram, zone.data(), kDim));
-            diagram.reset(zones::ddReduce(diagram));
-            all.push_back(zone);
-        }
+        helper->deadlockedZones(s, [&](const raw_t* zone) { all.emplace_back(zone, zone + kDim * kDim); });
         return all;
     }
 
@@ -232,7 +226,7 @@ TEST_F(DeadlockBruteForceTest, DeadlockedPartsAreTheValuationsThatNoDelayLeadsTo
             continue;
         }
         std::vector<raw_t> zone(state->zone().bounds(), state->zone().bounds() + kDim * kDim);
-        const std::vector<std::vector<raw_t>> deadlocked = parts(helper->deadlockedPart(state));
+        const std::vector<std::vector<raw_t>> deadlocked = deadlockedZones(state);
         bool anyDeadlocked = false;
         bool anyLive = false;
         // Every region the zones can tell apart has a valuation here: clocks

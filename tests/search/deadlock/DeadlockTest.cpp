@@ -13,6 +13,7 @@
 #include "model/RuntimeError.h"
 #include "model/fixtures/ModelTest.h"
 #include "search/deadlock/DeadlockExpr.h"
+#include "search/deadlock/DeadlockedZones.h"
 #include "zones/Cdd.h"
 #include "zones/CddTesting.h"
 
@@ -265,7 +266,7 @@ TEST_F(DeadlockTest, GuardThatCannotBeEvaluatedLeavesNothingBehind) {
             .guard(fixtures::throwWhen(v, 1, "bad guard", 5, fixtures::constant(1)));
     });
     GlobalState* failing = state({}, 1);
-    EXPECT_THROW(atom->helper()->deadlockedPart(failing), CannotEvaluateExpression);
+    EXPECT_THROW(atom->helper()->deadlockedZones(failing, [](const zones::raw_t*) {}), CannotEvaluateExpression);
     if (fixtures::PoolAccounting::kActive) {
         EXPECT_EQ(pools.outstanding(), 1);
     }
@@ -274,18 +275,37 @@ TEST_F(DeadlockTest, GuardThatCannotBeEvaluatedLeavesNothingBehind) {
     EXPECT_EQ(filtered(*atom, state({})), sorted({between(1, 3, -1)}));
 }
 
-TEST_F(DeadlockTest, DiagramTooLargeIsAnErrorThatLeavesNothingBehind) {
+// A diagram the package refuses (its node for x needs three intervals) is
+// given up: the parts come from the difference of zones, as many and the
+// same.
+TEST_F(DeadlockTest, DiagramTooWideFallsBackToZones) {
     build([](fixtures::ProcessSpec& p) {
-        p.location("l0");
-        p.edge(0, 0).clockGuard(clockConstraints({below(1, 0, 3)}));
+        p.location("l0").committedLocation();
+        p.edge(0, 0).clockGuard(clockConstraints(between(1, 2, 3)));
     });
+    const Zones wide = filtered(*atom, state(between(1, 0, 10)));
     zones::cddtest::setWidthLimit(2);
-    GlobalState* s = state(between(1, 0, 10));
+    EXPECT_EQ(filtered(*atom, state(between(1, 0, 10))), wide);
+    EXPECT_EQ(wide, sorted({{below(1, 0, 2)}, {below(0, 1, -3), atMost(1, 0, 10)}}));
+    EXPECT_EQ(countedNodes(), 0);
+}
+
+// Where time may not pass, 0 <= x, y <= 99 without the lines x = 3k + 1 and
+// y = 3k + 1 for k up to 32 is 34 * 34 zones, past the limit: an error, with
+// the state still in the filter's list and nothing else kept.
+TEST_F(DeadlockTest, PartTooLargeIsAnErrorThatLeavesNothingBehind) {
+    build([this](fixtures::ProcessSpec& p) {
+        const int y = model.clock("y");
+        p.location("l0").committedLocation();
+        for (int clock : {x, y})
+            for (int k = 0; k <= 32; ++k) p.edge(0, 0).clockGuard(clockConstraints(between(clock, 3 * k + 1, 3 * k + 1)));
+    });
+    GlobalState* s = state({atMost(1, 0, 99), atMost(2, 0, 99)});
     try {
-        atom->helper()->deadlockedPart(s);
+        atom->helper()->deadlockedZones(s, [](const zones::raw_t*) {});
         ADD_FAILURE() << "no error";
     } catch (const RuntimeError& error) {
-        EXPECT_STREQ(error.what(), "Deadlock check needs a clock difference diagram that is too large");
+        EXPECT_STREQ(error.what(), search::kDeadlockTooLarge);
     }
     if (fixtures::PoolAccounting::kActive) {
         EXPECT_EQ(pools.outstanding(), 1);

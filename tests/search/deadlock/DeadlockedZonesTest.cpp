@@ -2,8 +2,10 @@
 // asked about is deadlocked when it lies in the time predecessors of no
 // pre-image (in no pre-image, where time may not pass); pre-images lie
 // within the invariants, so nothing outside them is enabled. The definition
-// is computed with diagrams, one subtraction after another, as the
-// deadlock check did before it followed the delay.
+// is computed with diagrams, one subtraction after another and nothing
+// else, as the deadlock check did before it followed the delay; the zones
+// answered are compared with it as sets, through their diagrams, on both
+// ways of computing them (through a diagram and as a difference of zones).
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/RuntimeError.h"
 #include "search/deadlock/DeadlockedZones.h"
 #include "zones/Cdd.h"
 #include "zones/Dbm.h"
@@ -158,24 +161,45 @@ protected:
         return zones::ddReduce(difference) == zones::ddFalse;
     }
 
-    void start(const Case& c) {
+    static void start(search::DeadlockedZones& zones, const Case& c) {
         zones.start(c.reach.data(), c.dim, c.mayDelay);
         for (const Matrix& p : c.preImages) zones.addPreImage(p.data());
     }
 
-    // The zones a reduced diagram is cut into, in the order of extraction.
-    static std::vector<Matrix> extracted(zones::CDDHandle diagram, int dim) {
-        std::vector<Matrix> parts;
-        while (diagram.get() != zones::ddFalse) {
-            Matrix part(static_cast<size_t>(dim * dim));
-            diagram.reset(zones::ddExtractZone(diagram, part.data(), dim));
-            diagram.reset(zones::ddReduce(diagram));
-            parts.push_back(part);
+    static std::vector<Matrix> copies(const zones::fednode_t* chain, int dim) {
+        std::vector<Matrix> all;
+        for (const zones::fednode_t* node = chain; node != nullptr; node = node->next)
+            all.emplace_back(zones::fedMatrix(node), zones::fedMatrix(node) + dim * dim);
+        return all;
+    }
+
+    // The union of the zones, which must be pairwise disjoint and, with
+    // `checkPairs`, no two of which may make a zone together.
+    static zones::CDDHandle unionOfParts(const std::vector<Matrix>& parts, int dim, bool checkPairs = true) {
+        zones::CDDHandle all(zones::ddFalse);
+        for (size_t a = 0; a < parts.size(); ++a) {
+            zones::CDDHandle one = diagram(parts[a], dim);
+            zones::CDDHandle overlap(zones::ddReduce(zones::ddApply(all, one, 0)));
+            EXPECT_EQ(overlap.get(), zones::ddFalse) << "part " << a << " overlaps an earlier one";
+            all.reset(unite(all, one));
+            for (size_t b = 0; b < a && checkPairs; ++b) {
+                Matrix hull = parts[a];
+                zones::dbmConvexHull(hull.data(), parts[b].data(), dim);
+                zones::CDDHandle pair(unite(one, diagram(parts[b], dim)));
+                zones::CDDHandle outside(zones::ddReduce(zones::ddApply(diagram(hull, dim), zones::ddNegate(pair), 0)));
+                EXPECT_NE(outside.get(), zones::ddFalse) << "parts " << b << " and " << a << " make a zone together";
+            }
         }
-        return parts;
+        return all;
+    }
+
+    static zones::ddref_t unite(zones::ddref_t a, zones::ddref_t b) {
+        return zones::ddNegate(zones::ddApply(zones::ddNegate(a), zones::ddNegate(b), 0));
     }
 
     search::DeadlockedZones zones;
+    // The same with no room for a diagram: the difference of zones.
+    search::DeadlockedZones byZones{search::DeadlockLimits{search::kMaxDeadlockedZones, search::kMaxZoneSteps, 0}};
 };
 
 TEST_F(DeadlockedZonesTest, AgreesWithTheDefinitionOnRandomCases) {
@@ -188,13 +212,19 @@ TEST_F(DeadlockedZonesTest, AgreesWithTheDefinitionOnRandomCases) {
         const zones::CDDHandle expected = byDefinition(c);
         zones::CDDHandle asked = diagram(c.asked, c.dim);
         zones::CDDHandle expectedLive(zones::ddReduce(zones::ddApply(asked, zones::ddNegate(expected), 0)));
-        start(c);
-        const zones::CDDHandle found = zones.deadlockedDiagram(c.asked.data());
-        ASSERT_TRUE(sameSet(found, expected));
-        start(c);
-        ASSERT_EQ(zones.anyDeadlocked(c.asked.data()), expected.get() != zones::ddFalse);
-        start(c);
-        ASSERT_EQ(zones.anyLive(c.asked.data()), expectedLive.get() != zones::ddFalse);
+        for (search::DeadlockedZones* way : {&zones, &byZones}) {
+            SCOPED_TRACE(way == &zones ? "diagram first" : "zones only");
+            start(*way, c);
+            const zones::CDDHandle found = unionOfParts(copies(way->deadlockedZones(c.asked.data()), c.dim), c.dim);
+            ASSERT_TRUE(sameSet(found, expected));
+            start(*way, c);
+            const zones::CDDHandle foundLive = unionOfParts(copies(way->liveZones(c.asked.data()), c.dim), c.dim);
+            ASSERT_TRUE(sameSet(foundLive, expectedLive));
+            start(*way, c);
+            ASSERT_EQ(way->anyDeadlocked(c.asked.data()), expected.get() != zones::ddFalse);
+            start(*way, c);
+            ASSERT_EQ(way->anyLive(c.asked.data()), expectedLive.get() != zones::ddFalse);
+        }
         deadlocked += expected.get() != zones::ddFalse;
         live += expectedLive.get() != zones::ddFalse;
     }
@@ -223,7 +253,7 @@ TEST_F(DeadlockedZonesTest, ClockLadderAnswersWithAsManyZonesAsTheAnswerHas) {
             ASSERT_TRUE(zones::dbmConstrain(guard.data(), dim, 0, i, zones::nonStrictBound(-(i + 1))));
             zones.addPreImage(guard.data());
         }
-        const std::vector<Matrix> parts = extracted(zones.deadlockedDiagram(box.data()), dim);
+        const std::vector<Matrix> parts = copies(zones.deadlockedZones(box.data()), dim);
         if (!lastOutOfReach) {
             EXPECT_TRUE(parts.empty());
             continue;
@@ -234,6 +264,169 @@ TEST_F(DeadlockedZonesTest, ClockLadderAnswersWithAsManyZonesAsTheAnswerHas) {
         ASSERT_EQ(parts.size(), 1u);
         EXPECT_EQ(parts[0], leading) << describe(parts[0], dim);
     }
+}
+
+// Where delays end on a bound that a pre-image also has. Each case holds
+// the state's zone, the zone asked about (within it), the invariant (reach
+// is the state's zone delayed, or not, and cut by it) and the guards (each
+// pre-image is a guard within reach).
+struct EndCase {
+    const char* name;
+    int dim;
+    bool mayDelay;
+    std::vector<zones::constraint_t> state;
+    std::vector<zones::constraint_t> asked;
+    std::vector<zones::constraint_t> invariant;
+    std::vector<std::vector<zones::constraint_t>> guards;
+    // Whether the answer comes without any difference: no end point is
+    // left outside the pre-images.
+    bool noCandidate;
+};
+
+Matrix constrained(int dim, const std::vector<zones::constraint_t>& constraints) {
+    Matrix m = unconstrained(dim);
+    for (const zones::constraint_t& c : constraints) EXPECT_TRUE(zones::dbmConstrain(m.data(), dim, c.i, c.j, c.bound));
+    return m;
+}
+
+TEST_F(DeadlockedZonesTest, DelaysEndingWhereAGuardBegins) {
+    using zones::nonStrictBound;
+    using zones::strictBound;
+    const EndCase cases[] = {
+        // Under y < 3, x - y = 2 delays towards x = 5, y = 3, at the lower
+        // bound of the pre-image x >= 5, which no delay reaches: x reaches
+        // 5 only as y reaches 3. So all of the zone asked about is
+        // deadlocked. The zone asked about is narrower than the state, whose
+        // delays go on past x = 5.
+        {"strict ceiling approached where a non-strict lower bound begins", 3, true,
+         {},
+         {{1, 2, nonStrictBound(2)}, {2, 1, nonStrictBound(-2)}, {1, 0, nonStrictBound(4)}},
+         {{2, 0, strictBound(3)}},
+         {{{0, 1, nonStrictBound(-5)}}},
+         false},
+        // The state's own delays end at x < 5, and so the pre-image y >= 3
+        // lies under it too: its difference x - y < 2 keeps out the point
+        // x = 5, y = 3 that x - y = 2 approaches. Those valuations are
+        // deadlocked; where x - y < 2 the guard is met.
+        {"strict ceiling the pre-image's own", 3, true,
+         {{1, 2, nonStrictBound(2)}, {2, 1, nonStrictBound(-1)}, {1, 0, nonStrictBound(2)}},
+         {{1, 2, nonStrictBound(2)}, {2, 1, nonStrictBound(-1)}, {1, 0, nonStrictBound(2)}},
+         {{1, 0, strictBound(5)}},
+         {{{0, 2, nonStrictBound(-3)}}},
+         false},
+        // Every valuation delays past x > 4, where the edge is taken:
+        // nothing is deadlocked, and the points beyond every constant all
+        // lie in the pre-image, x = 4 included in none of them.
+        {"no ceiling, a strict guard at the largest constant", 2, true,
+         {{1, 0, nonStrictBound(2)}},
+         {{1, 0, nonStrictBound(2)}},
+         {},
+         {{{0, 1, strictBound(-4)}}},
+         true},
+        // The same guard non-strict: x = 4 is the largest constant itself.
+        {"no ceiling, a non-strict guard at the largest constant", 2, true,
+         {{1, 0, nonStrictBound(2)}},
+         {{1, 0, nonStrictBound(2)}},
+         {},
+         {{{0, 1, nonStrictBound(-4)}}},
+         true},
+        // Delays end at x = 5, inside the guard x >= 5: nothing left.
+        {"non-strict ceiling inside the guard", 2, true,
+         {{1, 0, nonStrictBound(2)}},
+         {{1, 0, nonStrictBound(2)}},
+         {{1, 0, nonStrictBound(5)}},
+         {{{0, 1, nonStrictBound(-5)}}},
+         true},
+    };
+    for (const EndCase& e : cases) {
+        SCOPED_TRACE(e.name);
+        Case c;
+        c.dim = e.dim;
+        c.mayDelay = e.mayDelay;
+        c.asked = constrained(e.dim, e.asked);
+        const Matrix inv = constrained(e.dim, e.invariant);
+        c.reach = constrained(e.dim, e.state);
+        if (c.mayDelay) zones::dbmUp(c.reach.data(), c.dim);
+        ASSERT_TRUE(zones::dbmIntersect(c.reach.data(), inv.data(), c.dim));
+        for (const auto& guard : e.guards) {
+            Matrix p = constrained(e.dim, guard);
+            if (zones::dbmIntersect(p.data(), c.reach.data(), c.dim)) c.preImages.push_back(p);
+        }
+        SCOPED_TRACE(c.text());
+        const zones::CDDHandle expected = byDefinition(c);
+        for (search::DeadlockedZones* way : {&zones, &byZones}) {
+            start(*way, c);
+            const zones::CDDHandle found = unionOfParts(copies(way->deadlockedZones(c.asked.data()), c.dim), c.dim);
+            EXPECT_TRUE(sameSet(found, expected));
+            EXPECT_EQ(way->lastCandidates() == 0, e.noCandidate);
+            start(*way, c);
+            EXPECT_EQ(way->anyDeadlocked(c.asked.data()), expected.get() != zones::ddFalse);
+        }
+    }
+}
+
+// Where time may not pass, 0 <= x, y <= 99 without the lines x = 3k + 1 and
+// y = 3k + 1 for k up to 32 is 34 * 34 rectangles, of which no two make a
+// zone together: past the limit of zones, an error; within a higher limit,
+// the answer. Whether there is a deadlocked valuation is answered all the
+// same: it needs one piece, not all.
+TEST_F(DeadlockedZonesTest, MoreZonesThanTheLimitIsAnError) {
+    const int dim = 3;
+    Case c;
+    c.dim = dim;
+    c.mayDelay = false;
+    c.asked = constrained(dim, {{1, 0, zones::nonStrictBound(99)}, {2, 0, zones::nonStrictBound(99)}});
+    c.reach = c.asked;
+    for (int clock : {1, 2}) {
+        for (int k = 0; k <= 32; ++k) {
+            Matrix line = c.asked;
+            ASSERT_TRUE(zones::dbmConstrain(line.data(), dim, clock, 0, zones::nonStrictBound(3 * k + 1)));
+            ASSERT_TRUE(zones::dbmConstrain(line.data(), dim, 0, clock, zones::nonStrictBound(-(3 * k + 1))));
+            c.preImages.push_back(line);
+        }
+    }
+    search::DeadlockedZones wider{search::DeadlockLimits{2000, search::kMaxZoneSteps, search::kMaxDiagramSteps}};
+    for (search::DeadlockedZones* way : {&zones, &byZones}) {
+        start(*way, c);
+        try {
+            way->deadlockedZones(c.asked.data());
+            ADD_FAILURE() << "no error";
+        } catch (const model::RuntimeError& error) {
+            EXPECT_STREQ(error.what(), search::kDeadlockTooLarge);
+        }
+        start(*way, c);
+        EXPECT_TRUE(way->anyDeadlocked(c.asked.data()));
+    }
+    start(wider, c);
+    const std::vector<Matrix> parts = copies(wider.deadlockedZones(c.asked.data()), dim);
+    EXPECT_EQ(parts.size(), 34u * 34u);
+    EXPECT_TRUE(sameSet(unionOfParts(parts, dim, false), byDefinition(c)));
+}
+
+// A difference that needs more steps than the limit allows is an error,
+// however few zones it needs; the same question within the limit is
+// answered. So is whether there is a deadlocked valuation at all: a search
+// that ran out of steps before it found one knows nothing, and answering
+// "none" would be a wrong verdict of `E<> deadlock`.
+TEST_F(DeadlockedZonesTest, MoreStepsThanTheLimitIsAnError) {
+    const int dim = 2;
+    Case c;
+    c.dim = dim;
+    c.mayDelay = false;
+    c.asked = constrained(dim, {{1, 0, zones::nonStrictBound(30)}});
+    c.reach = c.asked;
+    for (int k = 0; k <= 9; ++k)
+        c.preImages.push_back(constrained(
+            dim, {{1, 0, zones::nonStrictBound(3 * k + 1)}, {0, 1, zones::nonStrictBound(-(3 * k + 1))}}));
+    search::DeadlockedZones few{search::DeadlockLimits{search::kMaxDeadlockedZones, 40, 0}};
+    start(few, c);
+    EXPECT_THROW(few.deadlockedZones(c.asked.data()), search::DeadlockTooLarge);
+    start(few, c);
+    EXPECT_THROW(few.anyDeadlocked(c.asked.data()), search::DeadlockTooLarge);
+    start(byZones, c);
+    EXPECT_EQ(copies(byZones.deadlockedZones(c.asked.data()), dim).size(), 11u);
+    start(byZones, c);
+    EXPECT_TRUE(byZones.anyDeadlocked(c.asked.data()));
 }
 
 }  // namespace
