@@ -91,8 +91,8 @@ public:
     //
     // Throws: SystemException (a fastest trace over difference constraints);
     // RuntimeError (runtime limits met by the property or the search:
-    // "Too many clock difference constraints (more than 1048576)", "Deadlock
-    // check needs a clock difference diagram that is too large", ...);
+    // "Too many clock difference constraints (more than 1048576)", "Deadlocked
+    // part too large: more than 1000 zones or 300000000 steps", ...);
     // CannotEvaluateExpression and UndefinedRangeException while compiling
     // the property; whatever AbstractJob::error throws (under-approximation
     // of an inexact model, liveness and leads-to properties, which this

@@ -1,5 +1,6 @@
 #include "search/deadlock/DeadlockExpr.h"
 
+#include <functional>
 #include <ostream>
 
 #include "base/Bug.h"
@@ -35,10 +36,7 @@ base::Handle<TCTLExpression> CDDDeadlockExpr::negate() {
 bool CDDDeadlockExpr::evaluate(PublicState* state) { return helper_->hasDeadlockedPart(symbolicState(state)); }
 
 void CDDDeadlockExpr::filter(std::list<GlobalState*>& states) {
-    DeadlockHelper* helper = helper_.get();
-    const PartsOf deadlocked = [helper](GlobalState* s, const DeadlockHelper::ZoneVisitor& take) {
-        helper->deadlockedZones(s, take);
-    };
+    const PartsOf deadlocked = std::bind_front(&DeadlockHelper::deadlockedZones, helper_.get());
     for (auto position = states.begin(); position != states.end();)
         position = replaceByParts(states, position, deadlocked);
 }
@@ -52,10 +50,7 @@ base::Handle<TCTLExpression> NotDeadlockExpr::negate() {
 bool NotDeadlockExpr::evaluate(PublicState* state) { return helper_->hasLivePart(symbolicState(state)); }
 
 void NotDeadlockExpr::filter(std::list<GlobalState*>& states) {
-    DeadlockHelper* helper = helper_.get();
-    const PartsOf live = [helper](GlobalState* s, const DeadlockHelper::ZoneVisitor& take) {
-        helper->liveZones(s, take);
-    };
+    const PartsOf live = std::bind_front(&DeadlockHelper::liveZones, helper_.get());
     for (auto position = states.begin(); position != states.end();)
         position = replaceByParts(states, position, live);
 }

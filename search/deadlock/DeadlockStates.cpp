@@ -1,6 +1,7 @@
 #include "search/deadlock/DeadlockStates.h"
 
 #include "model/HeldState.h"
+#include "zones/Words.h"
 
 using namespace model;
 
@@ -15,7 +16,7 @@ std::list<GlobalState*>::iterator replaceByParts(std::list<GlobalState*>& states
                               static_cast<std::size_t>(whole->zone().dimension());
     parts(whole, [&](const zones::raw_t* zone) {
         HeldState part(whole->copyDiscrete());
-        std::copy(zone, zone + words, part->zone().bounds());
+        zones::copyWords(part->zone().bounds(), zone, words);
         states.insert(position, part.get());
         part.handOver();
     });

@@ -193,7 +193,6 @@ void DeadlockedZones::addCandidate(const raw_t* inReach) {
     zones::dbmDown(hull, dim_, 1);
     if (!exactZoneOperation([&] { return zones::dbmIntersect(hull, inReach, dim_); })) return;
     push(candidates_, newNode(hull));
-    ++candidatesFound_;
 }
 
 void DeadlockedZones::findEnds(const raw_t* top, const raw_t* inReach) {
@@ -244,14 +243,12 @@ void DeadlockedZones::findEnds(const raw_t* top, const raw_t* inReach) {
 bool DeadlockedZones::findCandidates(const raw_t* asked) {
     const int dim = dim_;
     steps_ = limits_.zoneSteps;
-    candidatesFound_ = 0;
     release(candidates_);
     raw_t* inReach = matrix(kInReach);
     zones::copyWords(inReach, asked, words_);
     if (!exactZoneOperation([&] { return zones::dbmIntersect(inReach, reach_.data(), dim); })) return false;
     if (!mayDelay_) {
         push(candidates_, newNode(inReach));
-        ++candidatesFound_;
         return true;
     }
     raw_t* top = matrix(kTop);

@@ -48,18 +48,11 @@
 #include <vector>
 
 #include "search/deadlock/DeadlockTooLarge.h"
+#include "search/deadlock/ZoneMerging.h"
 #include "zones/Bound.h"
 #include "zones/Federation.h"
 
 namespace search {
-
-// The most zones the deadlocked (or live) part of one state is cut into, and
-// so the most parts of one state a reply carries.
-inline constexpr int kMaxDeadlockedZones = 1000;
-
-// The most steps of zone work (about one bound read or written each) one
-// question may take.
-inline constexpr int64_t kMaxZoneSteps = 300000000;
 
 // The most steps the diagram of one difference may take before the
 // difference of zones is used instead.
@@ -113,7 +106,7 @@ public:
 
     // For tests: the candidates the last question found (none: nothing
     // within reach was deadlocked, found without any difference).
-    int lastCandidates() const { return candidatesFound_; }
+    int lastCandidates() const { return zoneCount(candidates_); }
 
 private:
     using raw_t = zones::raw_t;
@@ -226,7 +219,6 @@ private:
     std::vector<Pending> pending_;
     // The steps of zone work the question asked now may still take.
     int64_t steps_ = 0;
-    int candidatesFound_ = 0;
 };
 
 }  // namespace search
