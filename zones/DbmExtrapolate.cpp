@@ -126,7 +126,7 @@ void dbmExtrapolateLowerUpperPlus(raw_t* dbm, int dim, const int32_t* lower,
     uint32_t rows[kBitTableWords] = {};
     uint32_t zeroColumns[kBitTableWords] = {};
     uint32_t freeRows[kBitTableWords] = {};
-    int zeroColumnsLoosened = 0;
+    bool changed = false;
     for (int i = 1; i < dim; ++i) {
         raw_t* row = dbm + i * dim;
         const raw_t diagonal = row[i];
@@ -157,16 +157,13 @@ void dbmExtrapolateLowerUpperPlus(raw_t* dbm, int dim, const int32_t* lower,
         widenedInRow -= static_cast<int32_t>(boundConstant(diagonal) > lowerI) & (aboveUpper[i] ^ 1);
         widenedInZeroColumns -= aboveUpper[i];
         if (widenedInRow > 0) setClockBit(rows, i);
-        zeroColumnsLoosened |= widenedInZeroColumns;
+        changed |= widenedInRow > 0 || widenedInZeroColumns > 0;
     }
-    bool changed = zeroColumnsLoosened != 0;
     for (int j = 1; j < dim; ++j) {
         if (aboveUpper[j] == 0) continue;
         dbm[j] = lowerBoundBeyond(upper[j]);
         setClockBit(zeroColumns, j);
     }
-    const int words = bitTableWords(dim);
-    for (int w = 0; w < words; ++w) changed |= rows[w] != 0;
     if (changed) dbmCloseLoosened(dbm, dim, rows, zeroColumns, freeRows);
 }
 

@@ -82,8 +82,8 @@ struct PossibleInclusions {
 };
 
 // The two kinds for callers that scan many summaries of one kind: kWords
-// words each; allow is summariesAllow, and mayRelate its any(), which
-// stops at the first direction that is possible.
+// words each; allow is summariesAllow, and mayRelate its any() (for bits,
+// one test of both directions at once).
 struct BitSummaries {
     static constexpr int kWords = 2;
     static uint64_t bits(const uint32_t* summary) {

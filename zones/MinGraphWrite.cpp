@@ -73,8 +73,8 @@ int32_t* writeSmall(const raw_t* dbm, int dim, const allocator_t& allocator, uin
 
 // dbmBoundMagnitude of a closed zone, read from row 0 and the rows that its
 // graph leaves when the zone has many clocks: every other row is infinite
-// but for its diagonal, (<= 0), since a finite bound in a row is that of a
-// path of the graph.
+// but for its diagonal, (<= 0) as row 0's own, since a finite bound in a row
+// is that of a path of the graph.
 uint32_t graphMagnitude(const raw_t* dbm, int dim, const uint32_t* bits) {
     if (dim < kCompactFromDimension) return dbmBoundMagnitude(dbm, dim);
     uint32_t rowsLeft[kBitTableWords] = {};
@@ -84,7 +84,7 @@ uint32_t graphMagnitude(const raw_t* dbm, int dim, const uint32_t* bits) {
     });
     uint32_t magnitude = boundsMagnitude(dbm, dim);
     for (int i = 1; i < dim; ++i)
-        magnitude |= testClockBit(rowsLeft, i) ? boundsMagnitude(dbm + i * dim, dim) : boundsMagnitude(dbm + i * dim + i, 1);
+        if (testClockBit(rowsLeft, i)) magnitude |= boundsMagnitude(dbm + i * dim, dim);
     return magnitude;
 }
 
