@@ -63,7 +63,7 @@ int32_t operatorCode(int32_t kind) {
 // that storing it into a bool needs no normalisation.
 bool yieldsTruthValue(const expression_t& expression) {
     const int32_t kind = expression.getKind();
-    if (isComparison(kind)) return true;
+    if (VORN::isComparisonKind(kind)) return true;
     switch (kind) {
     case kind_t::NOT:
     case kind_t::AND:

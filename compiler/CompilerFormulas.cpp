@@ -54,7 +54,7 @@ Compiler::Formula Compiler::compileFormula(const expression_t& expression) {
         return counted(new TCTLExpressionAdaptor(makeExpression(expression)), 1);
 
     const int32_t kind = expression.getKind();
-    if (isComparison(kind)) return compileConstraintFormula(expression);
+    if (VORN::isComparisonKind(kind)) return compileConstraintFormula(expression);
     switch (kind) {
     case kind_t::AND: {
         // The right operand first, so that the constraints of a conjunction
@@ -119,7 +119,7 @@ std::set<int32_t> Compiler::possibleClocks(const expression_t& clock) {
 
 Compiler::Formula Compiler::compileConstraintFormula(const expression_t& comparison) {
     const int32_t kind = comparison.getKind();
-    if (!isComparison(kind)) throw Bug("Cannot normalise constraint of this kind");
+    if (!VORN::isComparisonKind(kind)) throw Bug("Cannot normalise constraint of this kind");
     ClockTerms terms;
     collectClockTerms(terms, comparison[0], true);
     collectClockTerms(terms, comparison[1], false);

@@ -14,7 +14,4 @@ namespace compiler {
 // The base of the expression's type (INT, BOOL, CLOCK, GUARD, ...).
 inline VORN::typedesc_t baseOf(const VORN::expression_t& expression) { return expression.getType().getBase(); }
 
-// LT, LEQ, EQ, NEQ, GEQ or GT.
-inline bool isComparison(int32_t kind) { return VORN::isComparisonKind(kind); }
-
 }  // namespace compiler

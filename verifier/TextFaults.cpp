@@ -9,8 +9,8 @@ void recordTextFault(VORN::TimedAutomataSystem& model) {
     try {
         throw;
     } catch (const model::CannotEvaluateExpression& failure) {
-        // Compiled code only knows where the failing expression starts: the
-        // error then spans its first character.
+        // The failing expression's span; code that knows only where it
+        // starts gives it one character.
         model.recordError(static_cast<int32_t>(failure.getExpression()), static_cast<int32_t>(failure.getEnd()),
                           failure.what());
     } catch (const compiler::UndefinedRangeException& failure) {
