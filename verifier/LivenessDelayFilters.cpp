@@ -139,7 +139,6 @@ void RestrictedDelayFilter::exploreClauses(ConstEdgeArray edges, GlobalState* ro
 
 void RestrictedDelayFilter::chooseClauses(GlobalState* state) {
     covering_.restart();
-    excluded_.assign(clauses_.size(), 1);
     HeldState future(state->copy());
     if (search::timeMayPass(*future)) future->delay();
     if (!future->applyInvariants()) return;
@@ -150,31 +149,25 @@ void RestrictedDelayFilter::chooseClauses(GlobalState* state) {
         part->zone() = future->zone();
         if (constrainToClause(part.get(), clause)) covering_.offer(static_cast<int>(i), part->zone());
     }
-    for (int i : covering_.clauses()) excluded_[static_cast<size_t>(i)] = 0;
 }
 
 bool RestrictedDelayFilter::put(search::TransitionItem* item) {
     HeldState state(item->first);
     const ConstEdgeArray edges = item->second;
     entered_.restart(clauses_.size());
-    try {
-        chooseClauses(state.get());
-        for (int i : covering_.clauses()) {
-            const TCTLExpression::Clause& clause = clauses_[static_cast<size_t>(i)];
-            HeldState part(state->copy());
-            if (!constrainToClause(part.get(), clause)) continue;
-            if (!search::timeMayPass(*part)) {
-                if (part->applyInvariants()) passOn(part, edges);
-                continue;
-            }
-            part->delay();
-            if (!part->applyInvariants() || !constrainToClause(part.get(), clause)) continue;
-            if (!entered_.enter(static_cast<size_t>(i), part->zone())) continue;
-            exploreClauses(edges, part.handOver(), i);
+    chooseClauses(state.get());
+    for (int i : covering_.clauses()) {
+        const TCTLExpression::Clause& clause = clauses_[static_cast<size_t>(i)];
+        HeldState part(state->copy());
+        if (!constrainToClause(part.get(), clause)) continue;
+        if (!search::timeMayPass(*part)) {
+            if (part->applyInvariants()) passOn(part, edges);
+            continue;
         }
-    } catch (...) {
-        excluded_.assign(clauses_.size(), 0);
-        throw;
+        part->delay();
+        if (!part->applyInvariants() || !constrainToClause(part.get(), clause)) continue;
+        if (!entered_.enter(static_cast<size_t>(i), part->zone())) continue;
+        exploreClauses(edges, part.handOver(), i);
     }
     return true;
 }

@@ -89,14 +89,15 @@ private:
     // chains are followed with an explicit stack, since the number of
     // clauses is the client's.
     void exploreClauses(model::ConstEdgeArray edges, model::GlobalState* root, int clause);
-    // Keeps the clauses that cover the state's future (covering_) and
-    // excludes every other.
+    // Keeps the clauses that cover the state's future (covering_); only
+    // those are explored.
     void chooseClauses(model::GlobalState* state);
     void passOn(model::HeldState& state, model::ConstEdgeArray edges);
 
     base::Handle<model::System> system_;
     std::vector<model::TCTLExpression::Clause> clauses_;
-    // Per clause: left out for this state, or on the chain being tried now.
+    // Per clause: on the chain being tried now (exploreClauses sets it back
+    // on every way out).
     std::vector<char> excluded_;
     CoveringClauses covering_;
     std::vector<Frame> frames_;
