@@ -400,6 +400,8 @@ private:
     Formula compileQuantifiedFormula(const VORN::expression_t& expression);
     // conjoin of the two, counted: one ClockExpr when both are.
     Formula conjoined(const Formula& left, const Formula& right);
+    // Their disjunction, counted.
+    static Formula disjoined(const Formula& left, const Formula& right);
     // model::FormulaTooLarge past the limit; else the formula.
     static Formula counted(model::TCTLExpressionHandle expression, uint64_t parts);
     // The clock numbers the clock expression may designate.

@@ -66,7 +66,7 @@ Compiler::Formula Compiler::compileFormula(const expression_t& expression) {
     case kind_t::OR: {
         const Formula left = compileFormula(expression[0]);
         const Formula right = compileFormula(expression[1]);
-        return counted(new OrExpr(left.expression, right.expression), left.parts + right.parts);
+        return disjoined(left, right);
     }
     case kind_t::NOT: {
         // A negation has the parts of what it negates.
@@ -86,6 +86,10 @@ Compiler::Formula Compiler::conjoined(const Formula& left, const Formula& right)
     return counted(conjoin(left.expression, right.expression), left.parts + right.parts);
 }
 
+Compiler::Formula Compiler::disjoined(const Formula& left, const Formula& right) {
+    return counted(new OrExpr(left.expression, right.expression), left.parts + right.parts);
+}
+
 Compiler::Formula Compiler::compileQuantifiedFormula(const expression_t& expression) {
     const VORN::symbolref_t variable = expression[0].getSymbol();
     const auto bounds = variable.getType().getRange();
@@ -102,7 +106,7 @@ Compiler::Formula Compiler::compileQuantifiedFormula(const expression_t& express
     for (int64_t value = int64_t{lower} + 1; value <= upper; ++value) {
         const Formula instance = compileFormula(substituteIdentifier(expression[1], variable, static_cast<int32_t>(value)));
         if (exists)
-            result = counted(new OrExpr(result.expression, instance.expression), result.parts + instance.parts);
+            result = disjoined(result, instance);
         else
             result = conjoined(result, instance);
     }
