@@ -75,8 +75,7 @@ void Server::releaseSpareMemory() noexcept {
 }
 
 void Server::releaseUnusedSearch() noexcept {
-    // The checker was built with these options: changing one drops it.
-    if (currentChecker_ && options.reuse == 0) currentChecker_->releaseSearch();
+    if (currentChecker_) currentChecker_->releaseSearchUnlessReusable();
 }
 
 void Server::dropModelChecker() {

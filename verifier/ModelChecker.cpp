@@ -212,6 +212,10 @@ void ModelChecker::run(const search::NormalisationInfo& bounds, AbstractJob* job
     }
 }
 
+void ModelChecker::releaseSearchUnlessReusable() noexcept {
+    if (options_.reuse == 0) releaseSearch();
+}
+
 void ModelChecker::releaseSearch() noexcept {
     pipeline_.reset();
     // The records of a search that is gone serve nothing: the traces a check

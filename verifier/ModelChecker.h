@@ -110,6 +110,9 @@ public:
     // afresh. For a server that ran out of memory after a check (in the
     // trace of its reply, say) as well as for a check that failed.
     void releaseSearch() noexcept;
+    // releaseSearch unless the checker's options let a later check continue
+    // the search (reuse on).
+    void releaseSearchUnlessReusable() noexcept;
 
     // ---- read by tests ----
 
