@@ -82,6 +82,11 @@ constexpr bool boundInRange(raw_t bound) {
 constexpr int64_t wideBoundSum64(int64_t a, int64_t b) { return a + b - ((a | b) & 1); }
 constexpr int64_t wideBoundSum(raw_t a, raw_t b) { return wideBoundSum64(a, b); }
 
+// wideBoundSum in wrap-around words, for loops over rows that know their
+// finite sums fit a word: no branch, no widening. A sum with infinity wraps;
+// the caller masks or skips it.
+constexpr raw_t wordBoundSum(uint32_t a, uint32_t b) { return static_cast<raw_t>(a + b - ((a | b) & 1)); }
+
 // True when a finite bound computed in 64 bits can be stored in a word.
 constexpr bool boundFitsWord(int64_t bound) { return bound >= kMinFinite && bound <= kMaxFinite; }
 

@@ -124,7 +124,7 @@ void dbmCloseLoosened(raw_t* dbm, int dim, const uint32_t* rows, const uint32_t*
             const uint32_t a = static_cast<uint32_t>(toZero);
             for (int j = 0; j < dim; ++j) {
                 const uint32_t b = static_cast<uint32_t>(dbm[j]);
-                const raw_t sum = static_cast<raw_t>(a + b - ((a | b) & 1));
+                const raw_t sum = wordBoundSum(a, b);
                 row[j] = (sum & zeroMask[j]) | (row[j] & ~zeroMask[j]);
             }
         } else {

@@ -102,7 +102,7 @@ inline void tightenRowAt(raw_t* __restrict row, const raw_t* __restrict pivotRow
     for (int n = 0; n < count; ++n) {
         const int j = columns[n];
         const uint32_t b = static_cast<uint32_t>(pivotRow[j]);
-        const raw_t sum = static_cast<raw_t>(a + b - ((a | b) & 1));
+        const raw_t sum = wordBoundSum(a, b);
         if (sum < row[j]) row[j] = sum;
     }
 }

@@ -218,7 +218,7 @@ void markColumnsFollowingColumn0(const raw_t* dbm, int dim, const int* passableR
         const uint32_t a = static_cast<uint32_t>(toZero);
         for (int c = 0; c < dim; ++c) {
             const uint32_t b = static_cast<uint32_t>(dbm[c]);
-            const raw_t throughZero = static_cast<raw_t>(a + b - ((a | b) & 1));
+            const raw_t throughZero = wordBoundSum(a, b);
             follows[c] &= static_cast<int32_t>(row[c] == throughZero);
         }
     }

@@ -103,7 +103,7 @@ bool decodeGraphCompacted(raw_t* out, const GraphLayout& graph) {
             const uint32_t a = static_cast<uint32_t>(toZero);
             for (int j = 0; j < dim; ++j) {
                 const uint32_t b = static_cast<uint32_t>(lowerBounds[j]);
-                row[j] = static_cast<raw_t>(a + b - ((a | b) & 1));
+                row[j] = wordBoundSum(a, b);
             }
         }
         if (r < 0) {
