@@ -1,29 +1,29 @@
 #include "search/deadlock/DeadlockHelper.h"
 
 #include "base/ScopeExit.h"
-#include "model/HeldState.h"
 #include "pipeline/Adapters.h"
 #include "search/deadlock/DeadlockStates.h"
 #include "search/DelayFilter.h"
 #include "search/JobOptionKeys.h"
-#include "search/LazyCopyFilter.h"
 #include "search/SuccessorFilter.h"
-#include "search/TransitionFilter.h"
 
 using namespace model;
 
 namespace search {
 
-DeadlockHelper::DeadlockHelper() {
-    TransitionFilter* transitions = members_.add(makeTransitionFilter());
-    LazyCopyFilter* copies = members_.add(makeLazyCopyFilter());
+DeadlockHelper::DeadlockHelper(DeadlockLimits limits) : zones_(limits) {
+    transitions_ = members_.add(makeTransitionFilter());
+    auto* offers =
+        members_.add(pipeline::makeSinkAdapter<TransitionItem>([this](TransitionItem* item) { return offer(item); }));
     SuccessorFilter* successors = members_.add(makeSuccessorFilter());
     auto* adapter = members_.add(
         pipeline::makeSinkAdapter<TransitionItem>([this](TransitionItem* item) { return addSuccessor(item); }));
-    transitions->connect(copies);
-    copies->connect(successors);
+    // The state whose transitions are listed stays the helper's: its
+    // successors are made from it afterwards.
+    transitions_->borrowStates(true);
+    transitions_->connect(offers);
     successors->connect(adapter);
-    head_ = transitions;
+    successors_ = successors;
 }
 
 DeadlockHelper::~DeadlockHelper() {
@@ -39,51 +39,55 @@ void DeadlockHelper::setProperty(const char* key, const void* value) {
 
 void DeadlockHelper::init() { members_.init(); }
 
+GlobalState* DeadlockHelper::askedPart(GlobalState* s, HeldState& cut) {
+    if (hasEmptyMark(s->zone())) return nullptr;
+    if (!withinInvariants_) return s;
+    cut.reset(s->copy());
+    if (!cut->applyInvariants() || hasEmptyMark(cut->zone())) return nullptr;
+    return cut.get();
+}
+
 template <class Question>
-auto DeadlockHelper::ask(GlobalState* s, Question question) {
-    source_ = s;
+auto DeadlockHelper::ask(GlobalState* asked, Enough enough, Question question) {
+    source_ = asked;
+    enough_ = enough;
+    settled_ = false;
     base::ScopeExit forget([this] {
         zones_.clear();
         source_ = nullptr;
+        offered_.clear();
+        offeredStarts_.clear();
     });
-    const bool mayDelay = timeMayPass(*s);
-    HeldState reach(s->copy());
+    const bool mayDelay = timeMayPass(*asked);
+    HeldState reach(asked->copy());
     if (mayDelay) reach->delay();
     const bool reaches = reach->applyInvariants() && !hasEmptyMark(reach->zone());
-    if (reaches) {
-        zones_.start(reach->zone().bounds(), reach->zone().dimension(), mayDelay);
-        head_->put(reach.handOver());
+    if (reaches) zones_.start(reach->zone().bounds(), reach->zone().dimension(), mayDelay);
+    return question(reaches, [&] {
+        followTransitions(reach.get());
+        return settled_;
+    });
+}
+
+void DeadlockHelper::followTransitions(GlobalState* reach) {
+    offered_.clear();
+    offeredStarts_.clear();
+    transitions_->put(reach);
+    // The arrays are read only once the list is complete: growing it moves
+    // them.
+    for (size_t start : offeredStarts_) {
+        TransitionItem item{reach->copy(), ConstEdgeArray(offered_.data() + start)};
+        successors_->put(&item);
+        if (settled_) return;
     }
-    return question(reaches);
 }
 
-bool DeadlockHelper::hasDeadlockedPart(GlobalState* s) {
-    if (hasEmptyMark(s->zone())) return false;
-    return ask(s, [&](bool reaches) { return !reaches || zones_.anyDeadlocked(s->zone().bounds()); });
-}
-
-bool DeadlockHelper::hasLivePart(GlobalState* s) {
-    if (hasEmptyMark(s->zone())) return false;
-    return ask(s, [&](bool reaches) { return reaches && zones_.anyLive(s->zone().bounds()); });
-}
-
-void DeadlockHelper::deadlockedZones(GlobalState* s, const ZoneVisitor& take) {
-    if (hasEmptyMark(s->zone())) return;
-    ask(s, [&](bool reaches) {
-        if (!reaches) return take(s->zone().bounds());
-        for (const zones::fednode_t* part = zones_.deadlockedZones(s->zone().bounds()); part != nullptr;
-             part = part->next)
-            take(zones::fedMatrix(part));
-    });
-}
-
-void DeadlockHelper::liveZones(GlobalState* s, const ZoneVisitor& take) {
-    if (hasEmptyMark(s->zone())) return;
-    ask(s, [&](bool reaches) {
-        if (!reaches) return;
-        for (const zones::fednode_t* part = zones_.liveZones(s->zone().bounds()); part != nullptr; part = part->next)
-            take(zones::fedMatrix(part));
-    });
+bool DeadlockHelper::offer(TransitionItem* item) {
+    if (item->second.isEmpty()) return true;
+    offeredStarts_.push_back(offered_.size());
+    for (const Edge* const* edge = item->second.entries(); *edge != nullptr; ++edge) offered_.push_back(*edge);
+    offered_.push_back(nullptr);
+    return true;
 }
 
 bool DeadlockHelper::addSuccessor(TransitionItem* item) {
@@ -95,7 +99,63 @@ bool DeadlockHelper::addSuccessor(TransitionItem* item) {
     // A source outside its own invariant leaves nothing to take away.
     if (hasEmptyMark(zone)) return true;
     zones_.addPreImage(zone.bounds());
+    // The successor was made from valuations of reach, each of which is one
+    // asked about or lies ahead of one along the delay; that one lies
+    // within the invariants too, since they bound clocks from above and
+    // clock differences only. So a pre-image that is not empty holds a
+    // valuation asked about, or one it delays into: its transition can be
+    // taken from some valuation asked about.
+    if (enough_ == Enough::kCovered)
+        settled_ = zones_.lastEnablesAll(source_->zone().bounds());
+    else if (enough_ == Enough::kMet)
+        settled_ = true;
     return true;
+}
+
+bool DeadlockHelper::hasDeadlockedPart(GlobalState* s) {
+    HeldState cut;
+    GlobalState* asked = askedPart(s, cut);
+    if (asked == nullptr) return false;
+    const zones::raw_t* zone = asked->zone().bounds();
+    return ask(asked, Enough::kCovered, [&](bool reaches, auto follow) {
+        // Valuations outside the invariants are deadlocked: no transition is
+        // possible from every one of those asked then.
+        if (!reaches) return true;
+        return !follow() && zones_.anyDeadlocked(zone);
+    });
+}
+
+bool DeadlockHelper::hasLivePart(GlobalState* s) {
+    HeldState cut;
+    GlobalState* asked = askedPart(s, cut);
+    if (asked == nullptr) return false;
+    return ask(asked, Enough::kMet, [&](bool reaches, auto follow) { return reaches && follow(); });
+}
+
+void DeadlockHelper::deadlockedZones(GlobalState* s, const ZoneVisitor& take) {
+    HeldState cut;
+    GlobalState* asked = askedPart(s, cut);
+    if (asked == nullptr) return;
+    const zones::raw_t* zone = asked->zone().bounds();
+    ask(asked, Enough::kNever, [&](bool reaches, auto follow) {
+        if (!reaches) return take(zone);
+        follow();
+        for (const zones::fednode_t* part = zones_.deadlockedZones(zone); part != nullptr; part = part->next)
+            take(zones::fedMatrix(part));
+    });
+}
+
+void DeadlockHelper::liveZones(GlobalState* s, const ZoneVisitor& take) {
+    HeldState cut;
+    GlobalState* asked = askedPart(s, cut);
+    if (asked == nullptr) return;
+    const zones::raw_t* zone = asked->zone().bounds();
+    ask(asked, Enough::kNever, [&](bool reaches, auto follow) {
+        if (!reaches) return;
+        follow();
+        for (const zones::fednode_t* part = zones_.liveZones(zone); part != nullptr; part = part->next)
+            take(zones::fedMatrix(part));
+    });
 }
 
 }  // namespace search

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "base/Object.h"
 #include "model/GlobalState.h"
+#include "model/HeldState.h"
 #include "model/RegionRecorder.h"
 #include "model/System.h"
 #include "pipeline/Connectable.h"
 #include "pipeline/ConnectableCollection.h"
+#include "search/TransitionFilter.h"
 #include "search/TransitionItem.h"
 #include "search/deadlock/DeadlockedZones.h"
 #include "zones/Bound.h"
@@ -23,11 +27,20 @@ namespace search {
 // successors are computed from the zone delayed and cut by the invariants,
 // whatever was cut from it before.
 //
-// Owns a private successor pipeline (transition, copy and successor filters,
-// built from their factories, so that nothing replaced in the filter
-// registry reaches it) whose successors are turned back into the valuations
-// of the source that lead to them; DeadlockedZones finds from those what no
-// transition can leave.
+// Owns a private transition filter and successor filter (built from their
+// factories, so that nothing replaced in the filter registry reaches them).
+// The transitions enabled by the discrete part are listed first; their
+// successors are then made one by one and turned back into the valuations
+// of the source that lead to them (pre-images), in the order listed;
+// DeadlockedZones finds from those what no transition can leave.
+//
+// Whether a state has a deadlocked (or a live) valuation at all is mostly
+// decided by one transition: in most states of most models some transition
+// can be taken from every valuation of the zone, at once or after a delay,
+// or some valuation can take one. So the existence questions stop at the
+// first such transition, before the successors of the others are made, and
+// go to the difference of zones only where none decides. The questions for
+// the parts themselves follow every transition.
 //
 // Set up once (keys::SYSTEM, init), then asked any number of times. Every
 // question passes on the exceptions of the pipeline (CannotEvaluateExpression
@@ -39,7 +52,8 @@ public:
     // Is given one closed zone, valid during the call.
     using ZoneVisitor = std::function<void(const zones::raw_t* zone)>;
 
-    DeadlockHelper();
+    // The limits are those of every question; tests lower them.
+    explicit DeadlockHelper(DeadlockLimits limits = {});
     ~DeadlockHelper() override;
     DeadlockHelper(const DeadlockHelper&) = delete;
     DeadlockHelper& operator=(const DeadlockHelper&) = delete;
@@ -49,6 +63,13 @@ public:
     void setProperty(const char* key, const void* value);
     void init();
 
+    // With true, every question is asked of the valuations of the state
+    // that lie within the invariants of its locations only; those outside
+    // are neither deadlocked nor live. For a search whose zones hold more
+    // than its runs reach (extrapolated beyond the invariants): every
+    // valuation a run reaches lies within them. Off at construction.
+    void askWithinInvariants(bool within) { withinInvariants_ = within; }
+
     // Whether some valuation of s is deadlocked; s is not changed. A zone
     // carrying the empty mark has none.
     bool hasDeadlockedPart(model::GlobalState* s);
@@ -57,26 +78,50 @@ public:
     bool hasLivePart(model::GlobalState* s);
     // Calls take(zone) for each zone of the deadlocked part of s (see
     // DeadlockedZones::deadlockedZones): pairwise disjoint zones of the
-    // dimension of s, no two of which make a zone together; s is not
-    // changed. A zone carrying the empty mark has none.
+    // dimension of s, no two of which make a zone together, the same in the
+    // same order on every run; s is not changed. A zone carrying the empty
+    // mark has none.
     void deadlockedZones(model::GlobalState* s, const ZoneVisitor& take);
     // Likewise for the part of s that is not deadlocked.
     void liveZones(model::GlobalState* s, const ZoneVisitor& take);
 
 private:
-    // Runs the pipeline from what s reaches and gives the pre-images of its
-    // transitions to zones_; then answers question(reaches), where reaches
-    // is false when no valuation of s lies within its invariants (zones_ is
-    // then not started). zones_ is cleared however it ends.
+    // When the transitions may stop being followed.
+    enum class Enough {
+        kNever,    // every pre-image is wanted
+        kCovered,  // one transition is possible from every valuation asked
+        kMet,      // one transition is possible from some valuation asked
+    };
+    // The state the questions are asked of: s itself, or (asked within the
+    // invariants) its part there, held by `cut`; null when that is empty.
+    model::GlobalState* askedPart(model::GlobalState* s, model::HeldState& cut);
+    // Makes from `asked` the valuations it may be in or delay into within
+    // its invariants and starts zones_ on them; false, with zones_ not
+    // started, when there are none. Then, when `follow`, lists the
+    // transitions and gives their pre-images to zones_ until `enough` is
+    // met. Answers question(reaches, settled), where settled says that
+    // `enough` was met; zones_ is cleared however it ends.
     template <class Question>
-    auto ask(model::GlobalState* s, Question question);
+    auto ask(model::GlobalState* asked, Enough enough, Question question);
+    // Lists the transitions of `reach` (offered_), then makes their
+    // successors in that order until `enough_` is met.
+    void followTransitions(model::GlobalState* reach);
+    bool offer(TransitionItem* item);
     bool addSuccessor(TransitionItem* item);
 
     pipeline::ConnectableCollection members_;
     base::Handle<model::System> system_;
-    pipeline::Sink<model::GlobalState>* head_ = nullptr;
+    TransitionFilter* transitions_ = nullptr;
+    pipeline::Sink<TransitionItem>* successors_ = nullptr;
+    bool withinInvariants_ = false;
     // Valid during one question.
     model::GlobalState* source_ = nullptr;
+    Enough enough_ = Enough::kNever;
+    bool settled_ = false;
+    // The edge arrays of the transitions of one question, each with its
+    // terminator, one after another; and where each starts.
+    std::vector<const model::Edge*> offered_;
+    std::vector<size_t> offeredStarts_;
     // Kept across states, so that pre-images and their zones do not
     // allocate.
     model::RegionRecorder recorder_;

@@ -106,6 +106,11 @@ void DeadlockedZones::addPreImage(const raw_t* zone) {
     append(preImagesEnd_, zone);
     fednode_t* enabled = append(enabledEnd_, zone);
     if (mayDelay_) zones::dbmDown(zones::fedMatrix(enabled), dim_, 1);
+    lastEnabled_ = enabled;
+}
+
+bool DeadlockedZones::lastEnablesAll(const raw_t* asked) const {
+    return lastEnabled_ != nullptr && within(asked, zones::fedMatrix(lastEnabled_), dim_);
 }
 
 void DeadlockedZones::clear() {
@@ -113,6 +118,7 @@ void DeadlockedZones::clear() {
         release(*federation);
     preImagesEnd_ = &preImages_.head;
     enabledEnd_ = &enabled_.head;
+    lastEnabled_ = nullptr;
 }
 
 fednode_t* DeadlockedZones::newNode(const raw_t* dbm) {
@@ -240,9 +246,9 @@ void DeadlockedZones::findEnds(const raw_t* top, const raw_t* inReach) {
     }
 }
 
-bool DeadlockedZones::findCandidates(const raw_t* asked) {
+bool DeadlockedZones::findCandidates(const raw_t* asked, int64_t steps) {
     const int dim = dim_;
-    steps_ = limits_.zoneSteps;
+    steps_ = steps;
     release(candidates_);
     raw_t* inReach = matrix(kInReach);
     zones::copyWords(inReach, asked, words_);
@@ -327,9 +333,27 @@ void DeadlockedZones::cutsOfAsked(const raw_t* asked) {
 
 bool DeadlockedZones::anyDeadlocked(const raw_t* asked) {
     if (!within(asked, reach_.data(), dim_)) return true;
-    findCandidates(asked);
-    for (const fednode_t* candidate = candidates_.head; candidate != nullptr; candidate = candidate->next)
-        if (survives(zones::fedMatrix(candidate))) return true;
+    // Mostly a few enabled zones hold the zone between them, cut into few
+    // pieces on the way, and the end points are not needed: tried first on
+    // a budget that blows up on nothing.
+    const int64_t quick = std::min(
+        limits_.zoneSteps,
+        static_cast<int64_t>(limits_.quickCuts) * (zoneCount(enabled_) + 1) * static_cast<int64_t>(words_));
+    steps_ = quick;
+    switch (survives(asked)) {
+        case Survival::kSome: return true;
+        case Survival::kNone: return false;
+        case Survival::kOutOfSteps: break;
+    }
+    // The steps of the whole question stay within the limit.
+    findCandidates(asked, limits_.zoneSteps - quick);
+    for (const fednode_t* candidate = candidates_.head; candidate != nullptr; candidate = candidate->next) {
+        switch (survives(zones::fedMatrix(candidate))) {
+            case Survival::kSome: return true;
+            case Survival::kNone: break;
+            case Survival::kOutOfSteps: throw DeadlockTooLarge();
+        }
+    }
     return false;
 }
 
@@ -342,7 +366,7 @@ void DeadlockedZones::pushPending(fednode_t* pieces, const fednode_t* cut) {
     }
 }
 
-bool DeadlockedZones::survives(const raw_t* zone) {
+DeadlockedZones::Survival DeadlockedZones::survives(const raw_t* zone) {
     // Depth first, one piece at a time: the first piece that the last
     // enabled zone leaves answers.
     pending_.clear();
@@ -353,7 +377,7 @@ bool DeadlockedZones::survives(const raw_t* zone) {
     pushPending(newNode(zone), enabled_.head);
     while (!pending_.empty()) {
         Pending& entry = pending_.back();
-        if (entry.cut == nullptr) return true;
+        if (entry.cut == nullptr) return Survival::kSome;
         const fednode_t* cut = entry.cut;
         fednode_t* piece = entry.pieces;
         entry.pieces = piece->next;
@@ -374,9 +398,9 @@ bool DeadlockedZones::survives(const raw_t* zone) {
         if (pieces == nullptr) continue;
         const int count = zoneCount(fed_t{pieces, dim_});
         pushPending(pieces, cut->next);
-        if (!spend(1 + count)) throw DeadlockTooLarge();
+        if (!spend(1 + count)) return Survival::kOutOfSteps;
     }
-    return false;
+    return Survival::kNone;
 }
 
 bool DeadlockedZones::anyLive(const raw_t* asked) {
@@ -397,7 +421,7 @@ const fednode_t* DeadlockedZones::deadlockedZones(const raw_t* asked) {
     release(spare_);
     // Without a candidate nothing within reach is deadlocked, and without
     // anything within reach all is.
-    if (!findCandidates(asked)) {
+    if (!findCandidates(asked, limits_.zoneSteps)) {
         addOutside(asked);
         return parts_.head;
     }
@@ -411,18 +435,31 @@ const fednode_t* DeadlockedZones::deadlockedZones(const raw_t* asked) {
     // answer on the small one and nothing answered in one zone (which
     // nothing can better); the difference of zones only where nothing
     // answered at all.
+    //
+    // Whether the diagram answers on the small share can differ from run to
+    // run: its steps depend on which results its caches, keyed by node
+    // addresses, still hold. Between answers of as many zones the diagram's
+    // is kept, which the diagram, once it answers, gives alike on every run
+    // (its nodes are unique by their contents); so the same zones come in
+    // the same order whichever share it answered on.
     bool kept = false;  // spare_ holds an answer
-    const auto keepFewer = [&] {
-        if (!kept || zoneCount(parts_) < zoneCount(spare_)) std::swap(parts_.head, spare_.head);
+    bool keptDiagram = false;
+    const auto keepFewer = [&](bool diagram) {
+        const bool better = !kept || zoneCount(parts_) < zoneCount(spare_) ||
+                            (diagram && !keptDiagram && zoneCount(parts_) == zoneCount(spare_));
+        if (better) {
+            std::swap(parts_.head, spare_.head);
+            keptDiagram = diagram;
+        }
         release(parts_);
         kept = true;
     };
     const auto whole = [&] { return kept && (spare_.head == nullptr || spare_.head->next == nullptr); };
     const bool smallDiagram = partsByDiagram(asked, kFirstShare);
-    if (smallDiagram) keepFewer();
-    if (!whole() && partsByZones(asked, kFirstShare)) keepFewer();
-    if (!whole() && !smallDiagram && partsByDiagram(asked, 1)) keepFewer();
-    if (!kept && partsByZones(asked, 1)) keepFewer();
+    if (smallDiagram) keepFewer(true);
+    if (!whole() && partsByZones(asked, kFirstShare)) keepFewer(false);
+    if (!whole() && !smallDiagram && partsByDiagram(asked, 1)) keepFewer(true);
+    if (!kept && partsByZones(asked, 1)) keepFewer(false);
     if (kept) {
         std::swap(parts_.head, spare_.head);
         return parts_.head;

@@ -58,11 +58,16 @@ namespace search {
 // difference of zones is used instead.
 inline constexpr int64_t kMaxDiagramSteps = 2000000;
 
+// The zone operations, per enabled zone, that the enabled zones may take to
+// hold the zone asked about before the end points are looked for.
+inline constexpr int kQuickCutsPerEnabledZone = 4;
+
 // The limits of one question (see above); tests lower them.
 struct DeadlockLimits {
     int zones = kMaxDeadlockedZones;
     int64_t zoneSteps = kMaxZoneSteps;
     int64_t diagramSteps = kMaxDiagramSteps;
+    int quickCuts = kQuickCutsPerEnabledZone;
 };
 
 class DeadlockedZones {
@@ -84,6 +89,11 @@ public:
     // closed, non-empty zone within the invariants.
     void addPreImage(const zones::raw_t* zone);
 
+    // Whether the transition of the pre-image added last can be taken from
+    // every valuation of `asked` (closed, non-empty, the dimension of
+    // start), at once or after a delay.
+    bool lastEnablesAll(const zones::raw_t* asked) const;
+
     // The questions below are asked of the valuations of `asked` (closed,
     // non-empty, the dimension of start), which may lie outside `reach`:
     // those outside the invariants are deadlocked.
@@ -95,8 +105,9 @@ public:
     bool anyLive(const zones::raw_t* asked);
     // The deadlocked valuations of `asked`, as a chain of pairwise disjoint
     // zones no two of which make a zone together (null: none), valid until
-    // the next question, start or clear. Throws DeadlockTooLarge
-    // past the limits.
+    // the next question, start or clear. The same zones in the same order
+    // on every run (see deadlockedZones in the source). Throws
+    // DeadlockTooLarge past the limits.
     const zones::fednode_t* deadlockedZones(const zones::raw_t* asked);
     // The valuations of `asked` that are not deadlocked, likewise.
     const zones::fednode_t* liveZones(const zones::raw_t* asked);
@@ -104,8 +115,9 @@ public:
     // Gives every zone held back to the pool; start does so too.
     void clear();
 
-    // For tests: the candidates the last question found (none: nothing
-    // within reach was deadlocked, found without any difference).
+    // For tests: the candidates the last question that looked for them
+    // found (none: nothing within reach was deadlocked, found without any
+    // difference). deadlockedZones and liveZones always look.
     int lastCandidates() const { return zoneCount(candidates_); }
 
 private:
@@ -118,8 +130,8 @@ private:
     // that together hold every deadlocked valuation of asked there;
     // matrix(kInReach) := asked within reach. False, with no candidate,
     // when nothing of asked lies within reach. Starts the steps of a
-    // question.
-    bool findCandidates(const raw_t* asked);
+    // question with `steps`.
+    bool findCandidates(const raw_t* asked, int64_t steps);
     // Adds to candidates_, per group of end points (each ceiling of `top`,
     // the part of reach that the valuations asked about delay into, or, with
     // no ceiling, the points beyond every constant), the time predecessors
@@ -131,11 +143,11 @@ private:
     // Adds the time predecessors within `inReach` of the hull of ends_ to
     // the candidates; empties ends_.
     void addCandidate(const raw_t* inReach);
+    enum class Survival { kSome, kNone, kOutOfSteps };
     // Whether some valuation of `zone` lies in none of the enabled zones:
     // found depth first, so that the first such piece answers, however many
-    // pieces the whole difference has. Throws DeadlockTooLarge
-    // past the steps.
-    bool survives(const raw_t* zone);
+    // pieces the whole difference has; kOutOfSteps past the steps.
+    Survival survives(const raw_t* zone);
     // Adds the chain `pieces` (not empty) to pending_ with the enabled zone
     // that cuts them next; gives them back to the pool if it cannot.
     void pushPending(zones::fednode_t* pieces, const zones::fednode_t* cut);
@@ -203,6 +215,8 @@ private:
     zones::fed_t enabled_{nullptr, 0};
     zones::fednode_t** preImagesEnd_ = &preImages_.head;
     zones::fednode_t** enabledEnd_ = &enabled_.head;
+    // The enabled zone added last.
+    const zones::fednode_t* lastEnabled_ = nullptr;
     zones::fed_t candidates_{nullptr, 0};
     zones::fed_t ends_{nullptr, 0};
     zones::fed_t rest_{nullptr, 0};

@@ -15,15 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "model/fixtures/ModelTest.h"
-#include "search/deadlock/DeadlockHelper.h"
-#include "search/JobOptionKeys.h"
-#include "zones/Cdd.h"
+#include "DeadlockHelperFixture.h"
 
 using namespace model;
 
 namespace {
 
+using deadlocktest::text;
 using zones::constraint_t;
 using zones::raw_t;
 
@@ -53,14 +51,6 @@ bool inZone(const Valuation& v, const std::vector<raw_t>& dbm) {
         for (int j = 0; j < kDim; ++j)
             if (i != j && !satisfies(v, i, j, dbm[static_cast<size_t>(i * kDim + j)])) return false;
     return true;
-}
-
-std::string text(const std::vector<constraint_t>& constraints) {
-    std::ostringstream out;
-    for (const constraint_t& c : constraints)
-        out << "x" << c.i << "-x" << c.j << (zones::boundIsStrict(c.bound) ? "<" : "<=")
-            << zones::boundConstant(c.bound) << " ";
-    return out.str();
 }
 
 struct EdgeShape {
@@ -156,20 +146,17 @@ private:
     std::mt19937 rng_;
 };
 
-class DeadlockBruteForceTest : public fixtures::ModelTest {
+class DeadlockBruteForceTest : public deadlocktest::DeadlockHelperTest {
 protected:
     void TearDown() override {
         helper = nullptr;
-        system = nullptr;
-        zones::ddDone();
-        ModelTest::TearDown();
+        DeadlockHelperTest::TearDown();
     }
 
     // Builds the shape's system and a helper for it.
     void build(const Shape& shape) {
         helper = nullptr;
-        zones::ddDone();
-        system = nullptr;
+        dropSystem();
         clearGlobalTables();
         model = fixtures::HandBuiltSystem();
         const int x = model.clock("x");
@@ -192,14 +179,8 @@ protected:
                 edge.update(fixtures::sequence(resets)).resetting(std::set<int>(e.resets.begin(), e.resets.end()));
             }
         }
-        system = model.buildPrepared();
-        ASSERT_EQ(zones::ddInit(64, 10000, 10000), 0);
-        zones::ddSetCollectHook(nullptr);
-        zones::ddSetRehashHook(nullptr);
-        zones::ddAddClocks(ClockInfo::size());
-        helper = new search::DeadlockHelper;
-        base::setOption(*helper, search::keys::SYSTEM, system.get());
-        helper->init();
+        buildSystem();
+        helper = makeHelper();
     }
 
     // The zones of the deadlocked part of s.
@@ -209,7 +190,6 @@ protected:
         return all;
     }
 
-    base::Handle<System> system;
     base::Handle<search::DeadlockHelper> helper;
 };
 
