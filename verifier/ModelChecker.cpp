@@ -243,12 +243,19 @@ void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
     model::HeldState start(system_->initialState());
     job->initialiseState(start.get());
 
-    const bool extrapolateLU = (type == kAlways || type == kReachable) && !containsDeadlock(job->getExpression());
+    const bool reachability = type == kAlways || type == kReachable;
+    const bool deadlock = containsDeadlock(job->getExpression());
+    // A property with `deadlock` is searched first over the plain search's
+    // zones where that can decide it (see DeadlockReachability.cpp); the
+    // exact search then needs the start again.
+    const bool plainZonesFirst = reachability && deadlock && decidesOnPlainZones(*start, bounds);
+    model::HeldState exactStart(plainZonesFirst ? start->copy() : nullptr);
+    const bool extrapolateLU = reachability && (!deadlock || plainZonesFirst);
     // A cycle that takes time would raise the hidden clock's lower bound on
     // every round and never close: the liveness searches, whose sink wants
     // no fastest trace, leave that clock free.
     const bool liveness = type == kPossiblyAlways || type == kEventually || type == kLeadsTo;
-    prepare(std::move(start), bounds, extrapolateLU, !liveness);
+    prepare(std::move(start), bounds, extrapolateLU, !liveness, plainZonesFirst);
 
     bool inexact = hasDifferenceConstraints_ && nonZeroClockReset_;
     if (options_.normalisationMode == 3 && !extrapolateLU) inexact = true;
@@ -265,7 +272,8 @@ void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
     switch (type) {
         case kAlways:
         case kReachable:
-            outcome = checkReachability(formula);
+            outcome = plainZonesFirst ? checkDeadlockOnPlainZonesFirst(formula, std::move(exactStart), bounds)
+                                      : checkReachability(formula);
             break;
         case kPossiblyAlways:
         case kEventually:
@@ -291,7 +299,7 @@ void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
 }
 
 void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bounds, bool extrapolateLU,
-                           bool keepsHiddenClock) {
+                           bool keepsHiddenClock, bool recordsSteps) {
     const int hidden = model::ClockInfo::hiddenClock();
     if (options_.trace == kFastestTrace && hidden >= 0 && keepsHiddenClock) {
         if (bounds.upperBounds.size() <= static_cast<size_t>(hidden))
@@ -302,9 +310,7 @@ void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bou
     // The model's own constants are the per-location filters' business: put
     // into the property's info, they would reach every location and keep
     // clocks that no location can still read from ever being freed.
-    search::NormalisationInfo withModel = bounds;
-    system_->accept(&withModel);
-    hasDifferenceConstraints_ = !withModel.differences.empty();
+    hasDifferenceConstraints_ = hasDifferenceConstraints(bounds);
 
     if (canContinue(*state, bounds, extrapolateLU)) {
         continueSearch_ = true;
@@ -314,7 +320,7 @@ void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bou
     if ((options_.trace == kFastestTrace || options_.trace == 4) && hasDifferenceConstraints_)
         throw SystemException("Cannot find slowest or fastest trace for models with difference constraints.");
 
-    traceStore_ = options_.trace != 0 ? new search::MemoryTraceStore() : nullptr;
+    traceStore_ = options_.trace != 0 || recordsSteps ? new search::MemoryTraceStore() : nullptr;
     if (initialState_ != nullptr) initialState_->release();
     initialState_ = state.handOver();
     initialState_->setTraceIndex(traceStore_ ? traceStore_->push(model::ConstEdgeArray(), -1) : -1);
@@ -323,6 +329,12 @@ void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bou
     extrapolateLU_ = extrapolateLU;
     chooseNormalisation(extrapolateLU);
     pipeline_.reset();
+}
+
+bool ModelChecker::hasDifferenceConstraints(const search::NormalisationInfo& bounds) const {
+    search::NormalisationInfo withModel = bounds;
+    system_->accept(&withModel);
+    return !withModel.differences.empty();
 }
 
 bool ModelChecker::canContinue(const GlobalState& state, const search::NormalisationInfo& bounds,

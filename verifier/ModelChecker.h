@@ -7,6 +7,7 @@
 // them again when it goes.
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "base/Object.h"
@@ -149,8 +150,12 @@ private:
     // state as the new initial state and sets up the next search. With
     // `keepsHiddenClock` the fastest trace's hidden clock is never
     // abstracted; without, it gets no constant and is freed like a clock
-    // nothing compares.
-    void prepare(model::HeldState state, search::NormalisationInfo bounds, bool extrapolateLU, bool keepsHiddenClock);
+    // nothing compares. With `recordsSteps` the search keeps its steps in a
+    // trace store also when no trace was asked for.
+    void prepare(model::HeldState state, search::NormalisationInfo bounds, bool extrapolateLU, bool keepsHiddenClock,
+                 bool recordsSteps = false);
+    // Whether the model and the property's bounds compare clock differences.
+    bool hasDifferenceConstraints(const search::NormalisationInfo& bounds) const;
     bool canContinue(const model::GlobalState& state, const search::NormalisationInfo& bounds,
                      bool extrapolateLU) const;
     void chooseNormalisation(bool extrapolateLU);
@@ -158,6 +163,25 @@ private:
     // The searches (verifier/SearchAssembly.cpp).
     void makeCollection();
     SearchOutcome checkReachability(const model::TCTLExpressionHandle& formula);
+
+    // Properties with `deadlock` (verifier/DeadlockReachability.cpp).
+    // Whether the search over the plain search's zones can decide the
+    // property from `start` with these options.
+    bool decidesOnPlainZones(const model::GlobalState& start, const search::NormalisationInfo& bounds) const;
+    // Runs the search prepared over the plain search's zones; where it
+    // finds a state no run is known to reach, searches the exact zones from
+    // `exactStart` instead.
+    SearchOutcome checkDeadlockOnPlainZonesFirst(const model::TCTLExpressionHandle& formula,
+                                                 model::HeldState exactStart,
+                                                 const search::NormalisationInfo& bounds);
+    // The outcome of the search prepared over the plain zones, where it
+    // decides: nothing found, or a state found whose steps reach the formula
+    // over exact zones too.
+    std::optional<SearchOutcome> searchPlainZones(const model::TCTLExpressionHandle& formula);
+    // Whether the steps recorded up to trace-store index `index`, followed
+    // from the initial state over exact zones, reach a state where the
+    // formula holds.
+    bool reachedOverExactZones(model::TCTLExpression& formula, int index);
     SearchOutcome checkLiveness(const model::TCTLExpressionHandle& formula);
     SearchOutcome checkLeadsTo(const model::TCTLExpressionHandle& formula);
     // Lets the search kept for the next check point at nothing of this

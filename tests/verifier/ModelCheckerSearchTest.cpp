@@ -48,6 +48,22 @@ SmallDocument differenceModel(const std::string& assignment = "i = 1, x = 1") {
     return document;
 }
 
+// A -> B resets x and y; B (y <= 3) -> A on x <= 3. In B x = y <= 3, so
+// the edge back is always possible and nothing is deadlocked; but no guard
+// bounds x from below, so the plain search's zone in B keeps no bound on x
+// and holds valuations x > 3, deadlocked, that no run reaches.
+std::string widenedBeyondTheRuns() {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>clock x, y;</declaration>\n"
+           "<template>\n<name>P</name>\n"
+           "<location id=\"a\"><name>A</name></location>\n"
+           "<location id=\"b\"><name>B</name><label kind=\"invariant\">y &lt;= 3</label></location>\n"
+           "<init ref=\"a\"/>\n"
+           "<transition><source ref=\"a\"/><target ref=\"b\"/>"
+           "<label kind=\"assignment\">x = 0, y = 0</label></transition>\n"
+           "<transition><source ref=\"b\"/><target ref=\"a\"/><label kind=\"guard\">x &lt;= 3</label></transition>\n"
+           "</template>\n<system>system P;</system>\n</nta>\n";
+}
+
 SmallDocument progressModel(const std::string& measure) {
     SmallDocument document;
     document.system = "system P; progress { " + measure + "; }";
@@ -133,7 +149,10 @@ TEST(ModelCheckerNormalisation, ChoiceFollowsModeConstraintsExtrapolationAndHidd
     const std::vector<Case> cases = {
         {"automatic, differences", differenceModel().text(), mode(0), "E<> P.B", &difference, "M"},
         {"automatic, lower and upper bounds", m1, mode(0), "E<> P.B", &lowerUpper},
-        {"automatic, deadlock", m1, mode(0), "E<> deadlock", &local},
+        // A deadlock is first searched for over the plain zones; one found
+        // there that no run reaches sends the search to the exact zones.
+        {"automatic, deadlock", m1, mode(0), "E<> deadlock", &lowerUpper},
+        {"automatic, deadlock beyond the runs", widenedBeyondTheRuns(), mode(0), "E<> deadlock", &local, "F"},
         {"automatic, deadlock, hidden clock", m1, mode(0, 3), "E<> deadlock", &lowerUpper},
         {"difference", m1, mode(1), "E<> P.B", &difference},
         {"local", m1, mode(2), "E<> P.B", &local},

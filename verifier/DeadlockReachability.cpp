@@ -1,0 +1,114 @@
+// Reachability properties with `deadlock` (E<> and A[]), searched first over
+// the zones the plain search keeps.
+//
+// Whether a valuation is deadlocked depends on every guard and invariant the
+// valuation meets, lower bounds and upper bounds alike, so the exact search
+// abstracts zones only as far as all of its constants allow (the maximal
+// constants per location) and not by the lower and upper constants apart, as
+// the plain search does. That search can store many times the states of the
+// plain one: the mutual exclusion protocol with K = 10 at eight processes
+// stores forty times as many, where every one of them is free of deadlock.
+//
+// The plain search's zones hold every valuation a run reaches, and more. So
+// where none of its states has a valuation that satisfies the formula, no
+// run reaches one, and that is the answer. The valuations it holds beyond
+// the runs lie partly outside the invariants (the abstraction drops upper
+// bounds), where every valuation counts as deadlocked: the atoms are asked
+// of the valuations within the invariants only, where every run stays.
+// Where a state does satisfy the formula, its steps are followed again from
+// the start over exact zones: a run of the same steps that ends in a
+// valuation satisfying the formula is the answer, with that run as its
+// trace. Otherwise the widened zones held a valuation that no run reaches,
+// and the exact search answers.
+//
+// A shortest trace stays the shortest: every state of a run lies in a state
+// of the plain search no deeper than it, so the shallowest state found there
+// is no deeper than the shallowest run, and one confirmed is as shallow.
+//
+// The plain zones decide only where they are what the exact search would
+// widen: zones, compact or not (bit-state hashing and convex hulls answer as
+// they do), without clock differences (whose normalisation does not depend
+// on the property), from a start whose valuations lie within its invariants
+// (a client's start state outside them holds deadlocked valuations that no
+// search from it stores), and without the hidden clock of fastest traces.
+
+#include <optional>
+
+#include "base/OptionKey.h"
+#include "model/HeldState.h"
+#include "model/RuntimeError.h"
+#include "pipeline/Adapters.h"
+#include "search/JobOptionKeys.h"
+#include "search/QueryFilter.h"
+#include "search/deadlock/DeadlockTooLarge.h"
+#include "verifier/DeadlockAtoms.h"
+#include "verifier/ModelChecker.h"
+#include "verifier/TraceReplay.h"
+
+namespace verifier {
+
+bool ModelChecker::decidesOnPlainZones(const model::GlobalState& start,
+                                       const search::NormalisationInfo& bounds) const {
+    if (options_.representation != 0 && options_.representation != kCompactRepresentation) return false;
+    if (options_.trace == kFastestTrace || options_.normalisationMode != 0) return false;
+    if (hasDifferenceConstraints(bounds)) return false;
+    model::HeldState within(start.copy());
+    return within->applyInvariants() && within->zone().relation(start.zone()) == zones::Equal;
+}
+
+SearchOutcome ModelChecker::checkDeadlockOnPlainZonesFirst(const model::TCTLExpressionHandle& formula,
+                                                           model::HeldState exactStart,
+                                                           const search::NormalisationInfo& bounds) {
+    if (std::optional<SearchOutcome> outcome = searchPlainZones(formula)) return *outcome;
+    prepare(std::move(exactStart), bounds, false, true);
+    return checkReachability(formula);
+}
+
+std::optional<SearchOutcome> ModelChecker::searchPlainZones(const model::TCTLExpressionHandle& formula) {
+    SearchOutcome outcome;
+    try {
+        AskingWithinInvariants reachedOnly(*formula);
+        outcome = checkReachability(formula);
+    } catch (const search::DeadlockTooLarge&) {
+        // A widened zone, or one the exact search never stores, met a limit
+        // or a fault of the model that the exact search may not meet: its
+        // answer is the one to give.
+        return std::nullopt;
+    } catch (const model::ClockBoundsTooLarge&) {
+        return std::nullopt;
+    } catch (const model::CannotEvaluateExpression&) {
+        return std::nullopt;
+    }
+    if (!outcome.found) return outcome;
+    // A search continued from an earlier check may keep no steps.
+    if (!traceStore_ || initialState_ == nullptr) return std::nullopt;
+    try {
+        if (!reachedOverExactZones(*formula, outcome.firstIndex)) return std::nullopt;
+    } catch (const search::DeadlockTooLarge&) {
+        return std::nullopt;
+    }
+    return outcome;
+}
+
+bool ModelChecker::reachedOverExactZones(model::TCTLExpression& formula, int index) {
+    search::TraceHandle steps = traceStore_->createTrace(index);
+    PathList runs;
+    replayTrace(*registry_, *initialState_, *steps, runs);
+    // Judged as the search judges a state, which asks of a deadlock atom
+    // only whether a valuation satisfies it, not for all of them.
+    std::unique_ptr<search::QueryFilter> query = search::makeQueryFilter();
+    bool found = false;
+    auto reached = pipeline::makeSinkAdapter<model::GlobalState>([&found](model::GlobalState*) {
+        found = true;
+        return true;
+    });
+    query->connect(reached.get());
+    base::setOption(*query, search::keys::EXPRESSION, &formula);
+    for (const PathHandle& run : runs) {
+        if (run) query->put(run->state()->copy());
+        if (found) return true;
+    }
+    return false;
+}
+
+}  // namespace verifier
