@@ -28,9 +28,10 @@
 // The plain zones decide only where they are what the exact search would
 // widen: zones, compact or not (bit-state hashing and convex hulls answer as
 // they do), without clock differences (whose normalisation does not depend
-// on the property), from a start whose valuations lie within its invariants
-// (a client's start state outside them holds deadlocked valuations that no
-// search from it stores), and without the hidden clock of fastest traces.
+// on the property), and without the hidden clock of fastest traces. Every
+// search cuts its start by the invariants before it asks anything of it, as
+// it cuts every state after a delay, so a client's start state partly
+// outside them is asked about within them alike.
 
 #include <optional>
 
@@ -47,13 +48,10 @@
 
 namespace verifier {
 
-bool ModelChecker::decidesOnPlainZones(const model::GlobalState& start,
-                                       const search::NormalisationInfo& bounds) const {
+bool ModelChecker::decidesOnPlainZones(const search::NormalisationInfo& bounds) const {
     if (options_.representation != 0 && options_.representation != kCompactRepresentation) return false;
     if (options_.trace == kFastestTrace || options_.normalisationMode != 0) return false;
-    if (hasDifferenceConstraints(bounds)) return false;
-    model::HeldState within(start.copy());
-    return within->applyInvariants() && within->zone().relation(start.zone()) == zones::Equal;
+    return !hasDifferenceConstraints(bounds);
 }
 
 SearchOutcome ModelChecker::checkDeadlockOnPlainZonesFirst(const model::TCTLExpressionHandle& formula,

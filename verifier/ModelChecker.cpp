@@ -248,7 +248,7 @@ void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
     // A property with `deadlock` is searched first over the plain search's
     // zones where that can decide it (see DeadlockReachability.cpp); the
     // exact search then needs the start again.
-    const bool plainZonesFirst = reachability && deadlock && decidesOnPlainZones(*start, bounds);
+    const bool plainZonesFirst = reachability && deadlock && decidesOnPlainZones(bounds);
     model::HeldState exactStart(plainZonesFirst ? start->copy() : nullptr);
     const bool extrapolateLU = reachability && (!deadlock || plainZonesFirst);
     // A cycle that takes time would raise the hidden clock's lower bound on

@@ -166,8 +166,8 @@ private:
 
     // Properties with `deadlock` (verifier/DeadlockReachability.cpp).
     // Whether the search over the plain search's zones can decide the
-    // property from `start` with these options.
-    bool decidesOnPlainZones(const model::GlobalState& start, const search::NormalisationInfo& bounds) const;
+    // property with these options and bounds.
+    bool decidesOnPlainZones(const search::NormalisationInfo& bounds) const;
     // Runs the search prepared over the plain search's zones; where it
     // finds a state no run is known to reach, searches the exact zones from
     // `exactStart` instead.

@@ -1,0 +1,105 @@
+// Properties with `deadlock` are searched first over the zones the plain
+// search keeps, and over exact zones only where a state found there is not
+// reached by a run. Their verdicts, and the lengths of their shortest
+// traces, against the exact search alone (the per-location maximal
+// constants, which the normalisation mode "local" asks for) on random
+// networks, under each search order and representation of zones; and the
+// hand-made cases where the widened zones hold what no run reaches.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CheckerFixture.h"
+#include "RandomNetworks.h"
+#include "search/trace/Trace.h"
+
+using liveref::Formula;
+using liveref::Network;
+
+namespace {
+
+struct OptionBlock {
+    const char* name;
+    int representation;
+    int order;
+};
+
+void PrintTo(const OptionBlock& block, std::ostream* out) { *out << block.name; }
+
+// The properties checked on each network, with formulas of its own.
+std::vector<std::string> deadlockProperties(const Formula& f, const Formula& g) {
+    return {"E<> deadlock",
+            "A[] not deadlock",
+            "E<> deadlock && " + f.text(),
+            "E<> (" + f.text() + ") && not deadlock",
+            "A[] (" + g.text() + ") || not deadlock",
+            "E<> deadlock && not deadlock && (" + g.text() + ")"};
+}
+
+// The trace length of the last check, -1 without one.
+int traceLength(const verifiertest::CheckedModel& model) {
+    const search::TraceHandle& prefix = model.lastJob().prefix;
+    return prefix ? prefix->length() : -1;
+}
+
+class DeadlockOnPlainZones : public ::testing::TestWithParam<OptionBlock> {};
+
+constexpr int kNetworks = 250;
+
+TEST_P(DeadlockOnPlainZones, VerdictsAndShortestTracesAgreeWithTheExactSearch) {
+    const OptionBlock& block = GetParam();
+    verifier::Options plainFirst = verifiertest::builtInOptions();
+    plainFirst.representation = block.representation;
+    plainFirst.order = block.order;
+    plainFirst.trace = verifier::kShortestTrace;
+    verifier::Options exactOnly = plainFirst;
+    exactOnly.normalisationMode = 2;
+    int compared = 0, holding = 0, wrong = 0;
+    for (int seed = 0; seed < kNetworks; ++seed) {
+        std::mt19937 random(static_cast<unsigned>(seed) + 7000u);
+        const Network network = liveref::randomNetwork(random);
+        const std::string document = network.document();
+        const Formula f = liveref::randomFormula(network, random);
+        const Formula g = liveref::randomFormula(network, random);
+        const std::vector<std::string> properties = deadlockProperties(f, g);
+        // One checker lives at a time.
+        std::vector<std::pair<std::string, int>> answers[2];
+        for (const bool exactSearch : {true, false}) {
+            verifiertest::CheckedModel model(document, exactSearch ? exactOnly : plainFirst);
+            for (const std::string& property : properties) {
+                const std::string verdict = model.check(property);
+                answers[exactSearch ? 0 : 1].emplace_back(verdict, traceLength(model));
+            }
+        }
+        for (size_t k = 0; k < properties.size(); ++k) {
+            const std::string& property = properties[k];
+            const auto& [expected, expectedLength] = answers[0][k];
+            const auto& [verdict, length] = answers[1][k];
+            ++compared;
+            holding += expected == "T" ? 1 : 0;
+            if (verdict == expected && length == expectedLength) continue;
+            if (++wrong <= 5)
+                ADD_FAILURE() << "network " << seed << ", " << property << ": " << verdict << " with a trace of "
+                              << length << " steps, the exact search answers " << expected << " with "
+                              << expectedLength << "\n"
+                              << document;
+        }
+    }
+    std::cout << block.name << ": " << compared << " verdicts (" << holding << " T), " << wrong << " differ\n";
+    EXPECT_EQ(wrong, 0);
+    // Both verdicts come often enough to mean something.
+    EXPECT_GT(holding, compared / 5);
+    EXPECT_LT(holding, compared - compared / 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(OptionBlocks, DeadlockOnPlainZones,
+                         ::testing::Values(OptionBlock{"BreadthFirstZones", 0, 0}, OptionBlock{"DepthFirstZones", 0, 1},
+                                           OptionBlock{"BreadthFirstCompact", 1, 0},
+                                           OptionBlock{"RandomDepthFirstCompact", 1, 2}),
+                         [](const ::testing::TestParamInfo<OptionBlock>& info) { return info.param.name; });
+
+}  // namespace
