@@ -304,7 +304,11 @@ void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bou
     if (options_.trace == kFastestTrace && hidden >= 0 && keepsHiddenClock) {
         if (bounds.upperBounds.size() <= static_cast<size_t>(hidden))
             bounds.upperBounds.resize(static_cast<size_t>(hidden) + 1, search::NormalisationInfo::kNone);
-        // A clock never abstracted: the fastest trace measures time with it.
+        // The fastest trace measures time with it. An upper constant beyond
+        // every bound and no lower one: the normalisation keeps how early a
+        // state is reached and frees how late, so that a zone covers what it
+        // holds reached no earlier, and a cycle that takes time closes (see
+        // LULocalNormalisationFilter).
         bounds.upperBounds[static_cast<size_t>(hidden)] = zones::kNoLimit;
     }
     // The model's own constants are the per-location filters' business: put

@@ -148,10 +148,12 @@ private:
     void reportEvaluationFailure(const model::CannotEvaluateExpression& failure) const;
     // Adds the model's bounds, decides on reuse, and otherwise stores the
     // state as the new initial state and sets up the next search. With
-    // `keepsHiddenClock` the fastest trace's hidden clock is never
-    // abstracted; without, it gets no constant and is freed like a clock
-    // nothing compares. With `recordsSteps` the search keeps its steps in a
-    // trace store also when no trace was asked for.
+    // `keepsHiddenClock` the fastest trace's hidden clock keeps its lower
+    // bounds, the least time since the start, exact and loses its upper
+    // ones, with or without LU extrapolation; without, it gets no constant
+    // and is freed like a clock nothing compares. With `recordsSteps` the
+    // search keeps its steps in a trace store also when no trace was asked
+    // for.
     void prepare(model::HeldState state, search::NormalisationInfo bounds, bool extrapolateLU, bool keepsHiddenClock,
                  bool recordsSteps = false);
     // Whether the model and the property's bounds compare clock differences.

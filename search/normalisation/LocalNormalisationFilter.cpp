@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/GlobalTables.h"
 #include "search/JobOptionKeys.h"
 #include "zones/Dbm.h"
 
@@ -118,11 +119,16 @@ void LULocalNormalisationFilter::init() {
                             });
     }
 
+    // The hidden clock keeps the sides it was given in either mode: no guard,
+    // invariant or deadlock reads it, so freeing its upper bounds changes
+    // nothing the search decides, and it is what lets a state reached later
+    // be covered by one of the same discrete part reached earlier.
+    const int hidden = ClockInfo::hiddenClock();
     records_.clear();
     offsets_.assign(lists.size() + 1, 0);
     for (size_t location = 0; location < lists.size(); ++location) {
         for (LocalBound record : lists[location]) {
-            if (!useLU_) record.lower = record.upper = std::max(record.lower, record.upper);
+            if (!useLU_ && record.clock != hidden) record.lower = record.upper = std::max(record.lower, record.upper);
             records_.push_back(record);
         }
         offsets_[location + 1] = static_cast<uint32_t>(records_.size());

@@ -56,7 +56,12 @@ struct LocalBound {
 // As LocalNormalisationFilter, with separate lower and upper constants per
 // clock and location, and zones::dbmExtrapolateLowerUpperPlus. With
 // keys::EXTRAPOLATE_LU (a const bool*) false, both sides of every record
-// become the larger of the two.
+// become the larger of the two (the maximal-constant abstraction, which
+// keeps every valuation's deadlock), except those of the hidden clock
+// (ClockInfo::hiddenClock), which keep the sides the info gave in either
+// mode: with the upper constant zones::kNoLimit and no lower one, as the
+// fastest trace's clock gets them, its lower bounds, the least time, stay
+// exact and its upper bounds are freed.
 class LULocalNormalisationFilter : public NormalisationStage {
 public:
     void setProperty(const char* key, const void* value) override;

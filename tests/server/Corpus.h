@@ -31,12 +31,6 @@ struct CorpusModel {
     std::vector<CorpusRow> rows;
 };
 
-// Properties whose verdict needs a search for cycles rather than states.
-inline bool isLiveness(const std::string& property) {
-    return property.rfind("E[]", 0) == 0 || property.rfind("A<>", 0) == 0 ||
-           property.find("-->") != std::string::npos;
-}
-
 // Whether the verdict was decided by finding a state or a run (which then
 // makes a trace): E<> and E[] that hold, A[], A<> and leads-to that fail.
 inline bool decidedByFind(const CorpusRow& row) {

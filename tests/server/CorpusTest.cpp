@@ -245,15 +245,6 @@ TEST_P(SweptCorpus, ProgressMeasuresChangeNoVerdict) {
     }
 }
 
-// Under trace option 3 a search for deadlock keeps the hidden clock
-// unabstracted, so one that finds nothing on a model whose cycles let time
-// pass does not end (README, "What it does not do yet"), and its deadlock
-// states need not be reached fastest: it is tried on every row without
-// deadlock and on liveness.
-bool fastestTraceApplies(const CorpusRow& row) {
-    return isLiveness(row.property) || row.property.find("deadlock") == std::string::npos;
-}
-
 struct ReceivedTrace {
     const CorpusRow* row;
     SearchOptions options;
@@ -270,8 +261,7 @@ TEST_P(Corpus, EveryFindCarriesATraceThatReplays) {
     for (int trace : {1, 2, 3}) {
         checks.options({0, 1, 1, false, trace});
         checks.load(model.document);
-        for (const CorpusRow& row : model.rows)
-            if (trace != 3 || fastestTraceApplies(row)) checks.check(row);
+        for (const CorpusRow& row : model.rows) checks.check(row);
     }
     std::vector<ReceivedTrace> traces;
     walkChecks(

@@ -1,7 +1,8 @@
 // Verdicts of properties with `deadlock` do not depend on how the property
-// is written down or on the order of the search: every order of the atoms of
-// a conjunction, and its negation under A[], under breadth first, depth
-// first and random depth first search.
+// is written down, on the order of the search or on the clock the fastest
+// trace adds to every zone: every order of the atoms of a conjunction, and
+// its negation under A[], under breadth first, depth first and random depth
+// first search, and breadth first with the fastest trace.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,9 +88,23 @@ std::string joined(const std::vector<std::string>& atoms) {
     return text;
 }
 
-Options inOrder(int order) {
+struct Setting {
+    const char* label;
+    int order;
+    int trace;
+};
+
+const Setting kSettings[] = {
+    {"breadth first", 0, 0},
+    {"depth first", 1, 0},
+    {"random depth first", 2, 0},
+    {"fastest trace", 0, 3},
+};
+
+Options optionsOf(const Setting& setting) {
     Options options = builtInOptions();
-    options.order = order;
+    options.order = setting.order;
+    options.trace = setting.trace;
     return options;
 }
 
@@ -110,12 +125,12 @@ TEST(DeadlockVerdicts, ConjunctionsAgreeInEveryAtomOrderAndSearchOrder) {
         {&kGuardBehind, {"deadlock", "!deadlock"}, false},
         {&kGuardBehind, {"x > 5", "deadlock", "deadlock"}, true},
     };
-    for (int order : {0, 1, 2}) {
+    for (const Setting& setting : kSettings) {
         for (const Conjunction& row : table) {
-            CheckedModel model(*row.model, inOrder(order));
+            CheckedModel model(*row.model, optionsOf(setting));
             for (const std::vector<std::string>& atoms : everyOrder(row.atoms)) {
                 const std::string conjunction = joined(atoms);
-                SCOPED_TRACE("order " + std::to_string(order) + ": " + conjunction);
+                SCOPED_TRACE(std::string(setting.label) + ": " + conjunction);
                 EXPECT_EQ(model.check("E<> " + conjunction), row.reachable ? "T" : "F");
                 EXPECT_EQ(model.check("A[] !(" + conjunction + ")"), row.reachable ? "F" : "T");
             }
@@ -146,12 +161,12 @@ TEST(DeadlockVerdicts, UniversalPropertiesAgreeUnderEverySearchOrder) {
         {"E<> (x <= 2 && deadlock) || (P.L1 && x < 3)", "F"},
         {"E<> (x <= 2 && deadlock) || (P.L1 && deadlock)", "T"},
     };
-    for (int order : {0, 1, 2}) {
+    for (const Setting& setting : kSettings) {
         for (const auto& [model, verdicts] : {std::pair{&kGuardBehind, &kGuardBehindVerdicts},
                                                std::pair{&kGuardAhead, &kGuardAheadVerdicts}}) {
-            CheckedModel checked(*model, inOrder(order));
+            CheckedModel checked(*model, optionsOf(setting));
             for (const auto& [property, verdict] : *verdicts)
-                EXPECT_EQ(checked.check(property), verdict) << "order " << order << ": " << property;
+                EXPECT_EQ(checked.check(property), verdict) << setting.label << ": " << property;
         }
     }
 }

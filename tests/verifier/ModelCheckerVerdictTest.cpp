@@ -167,14 +167,24 @@ std::string selfLoopDocument(bool reset) {
 }
 
 // Cycles that take time: under the fastest trace the hidden clock must not
-// keep them from closing.
+// keep them from closing, in the liveness searches and in the searches for
+// deadlock, whose normalisation keeps the model's clocks exact up to their
+// maximal constants.
 TEST(ModelCheckerVerdicts, CyclesCloseUnderEveryTraceOption) {
     for (int trace = 0; trace <= 3; ++trace) {
         const Options options = with([trace](Options& o) { o.trace = trace; });
         const std::string label = "trace " + std::to_string(trace);
         expectVerdicts(selfLoopDocument(true), options,
-                       {{"E[] P.A", "T"}, {"A<> not P.A", "F"}, {"E[] x > 100 || P.A", "T"}}, label);
-        expectVerdicts(selfLoopDocument(false), options, {{"E[] P.A", "T"}}, label + ", no reset");
+                       {{"E[] P.A", "T"},
+                        {"A<> not P.A", "F"},
+                        {"E[] x > 100 || P.A", "T"},
+                        {"A[] not deadlock", "T"},
+                        {"E<> deadlock", "F"},
+                        {"E<> deadlock || x > 10", "F"},
+                        {"A[] x <= 7 || !deadlock", "T"}},
+                       label);
+        expectVerdicts(selfLoopDocument(false), options, {{"E[] P.A", "T"}, {"A[] not deadlock", "T"}},
+                       label + ", no reset");
     }
 }
 

@@ -213,6 +213,38 @@ TEST_F(LocalBoundsTest, TheHiddenClockIsNeverFreed) {
     EXPECT_EQ(sink.zones.at(0), expected);
 }
 
+// The fastest trace's clock, given an upper constant beyond every bound and
+// no lower one, keeps both sides in either mode: the maximal constants that
+// the deadlock searches take instead of lower and upper ones would keep its
+// upper bounds exact, and a cycle that takes time would never close.
+TEST_F(LocalBoundsTest, TheHiddenClockKeepsItsLeastTimeAndLosesHowLateInEitherMode) {
+    const int tau = model.clock("#tau");
+    ClockInfo::setHiddenClock(tau);
+    auto& p = model.process("P");
+    p.location("a").invariant(clockConstraints({atMost(x, 0, 4)}));
+    base::Handle<System> system = model.buildPrepared();
+    NormalisationInfo fastest;
+    fastest.upperBounds.assign(static_cast<size_t>(tau) + 1, NormalisationInfo::kNone);
+    fastest.upperBounds[static_cast<size_t>(tau)] = zones::kNoLimit;
+
+    search::LULocalNormalisationFilter lu;
+    wire(lu, system.get(), &fastest, &sink);
+    search::LULocalNormalisationFilter maxOnly;
+    const bool no = false;
+    maxOnly.setOption(search::keys::EXTRAPOLATE_LU, &no);
+    wire(maxOnly, system.get(), &fastest, &sink);
+    const ControlState& a = at(*system, 0, 0);
+    EXPECT_EQ(recordsOf(lu, a), (Records{{tau, kNone, zones::kNoLimit}, {x, kNone, 4}}));
+    EXPECT_EQ(recordsOf(maxOnly, a), (Records{{tau, kNone, zones::kNoLimit}, {x, 4, 4}}));
+
+    // Reached between the times 3 and 7, x reset at 3 or later: how late is
+    // freed, how early stays, and x keeps its bounds.
+    GlobalState* state = makeState(*system, {0});
+    setZone(*state, {atMost(0, tau, -3), atMost(tau, 0, 7), atMost(x, 0, 4), atMost(x, tau, -3), atMost(tau, x, 7)});
+    pass(maxOnly, state);
+    EXPECT_EQ(sink.zones.at(0), zoneFrom(5, {atMost(0, tau, -3), atMost(x, 0, 4), atMost(x, tau, -3)}));
+}
+
 TEST_F(LocalBoundsTest, OnlyTheReferenceClockLeavesTheZoneAlone) {
     clearGlobalTables();
     model.referenceClockOnly();
