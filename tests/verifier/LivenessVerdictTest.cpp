@@ -24,6 +24,8 @@ struct Place {
     std::string invariant;
 };
 
+// An edge between two places of its template, by their index; its guard and
+// update likewise in the model's text (empty: none).
 struct Move {
     int source;
     int target;
