@@ -1,7 +1,8 @@
 // The liveness verdicts of the model checker (E[], A<>, -->) against the
 // region graph of RegionReference.h, on random networks and formulas
 // (RandomNetworks.h), each formula in several writings of the same states,
-// under breadth- and depth-first order with zones and compact zones.
+// and whether a run may stay at each location for ever, under breadth- and
+// depth-first order with zones and compact zones.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -107,8 +108,21 @@ void PrintTo(const OptionBlock& block, std::ostream* out) { *out << block.name; 
 class LivenessAgainstRegions : public ::testing::TestWithParam<OptionBlock> {};
 
 constexpr int kNetworks = 300;
+// Networks with a process that never moves (randomWatchedNetwork), after
+// the others.
+constexpr int kWatchedNetworks = 300;
 // Mismatches reported in full; the rest are counted.
 constexpr int kReported = 5;
+
+// E[] P.L for one location: whether a run may stay there for ever. A step
+// out of it that is blocked from some valuations decides it most directly.
+Formula at(int process, int location) {
+    Formula formula;
+    formula.kind = Formula::InLocation;
+    formula.process = process;
+    formula.location = location;
+    return formula;
+}
 
 TEST_P(LivenessAgainstRegions, VerdictsAgreeOnRandomNetworks) {
     const OptionBlock& block = GetParam();
@@ -116,18 +130,31 @@ TEST_P(LivenessAgainstRegions, VerdictsAgreeOnRandomNetworks) {
     options.representation = block.representation;
     options.order = block.order;
     struct Tally {
+        std::string name;
         int networks = 0;
         int compared = 0;
         int holding = 0;
         int wrong = 0;
     };
-    std::array<Tally, kKinds.size()> tallies{};
-    for (int seed = 0; seed < kNetworks; ++seed) {
+    std::vector<Tally> tallies;
+    for (const PropertyKind& kind : kKinds) tallies.push_back(Tally{kind.name});
+    Tally& locations = tallies.emplace_back(Tally{"E[] at each location"});
+    for (int seed = 0; seed < kNetworks + kWatchedNetworks; ++seed) {
         std::mt19937 random(static_cast<unsigned>(seed));
-        const Network network = randomNetwork(random);
+        const Network network = seed < kNetworks ? randomNetwork(random) : randomWatchedNetwork(random);
         const RegionGraph graph(network);
         const std::string document = network.document();
         verifiertest::CheckedModel model(document, options);
+        auto compare = [&](Tally& tally, const std::string& property, bool expected) {
+            const std::string verdict = model.check(property);
+            ++tally.compared;
+            tally.holding += expected ? 1 : 0;
+            if (verdict == (expected ? "T" : "F")) return;
+            if (++tally.wrong <= kReported)
+                ADD_FAILURE() << "network " << seed << ", " << property << ": " << verdict << ", the regions say "
+                              << (expected ? "T" : "F") << " (" << graph.size() << " nodes)\n"
+                              << document;
+        };
         for (size_t k = 0; k < kKinds.size(); ++k) {
             const PropertyKind& kind = kKinds[k];
             const Formula left = randomFormula(network, random);
@@ -135,27 +162,22 @@ TEST_P(LivenessAgainstRegions, VerdictsAgreeOnRandomNetworks) {
             const bool expected = kind.holds(graph, left, right);
             const std::vector<Formula> lefts = writings(left, random);
             const std::vector<Formula> rights = writings(right, random);
-            Tally& tally = tallies[k];
-            ++tally.networks;
-            for (size_t w = 0; w < lefts.size(); ++w) {
-                const std::string property = kind.text(lefts[w], rights[w]);
-                const std::string verdict = model.check(property);
-                ++tally.compared;
-                tally.holding += expected ? 1 : 0;
-                if (verdict == (expected ? "T" : "F")) continue;
-                if (++tally.wrong <= kReported)
-                    ADD_FAILURE() << "network " << seed << ", " << property << ": " << verdict << ", the regions say "
-                                  << (expected ? "T" : "F") << " (" << graph.size() << " nodes)\n"
-                                  << document;
+            ++tallies[k].networks;
+            for (size_t w = 0; w < lefts.size(); ++w) compare(tallies[k], kind.text(lefts[w], rights[w]), expected);
+        }
+        ++locations.networks;
+        for (size_t p = 0; p < network.processes.size(); ++p) {
+            for (size_t l = 0; l < network.processes[p].locations.size(); ++l) {
+                const Formula formula = at(static_cast<int>(p), static_cast<int>(l));
+                compare(locations, "E[] " + formula.text(), graph.possiblyAlways(formula));
             }
         }
     }
-    for (size_t k = 0; k < kKinds.size(); ++k) {
-        const Tally& tally = tallies[k];
-        std::cout << block.name << ", " << kKinds[k].name << ": " << tally.networks << " networks, " << tally.compared
+    for (const Tally& tally : tallies) {
+        std::cout << block.name << ", " << tally.name << ": " << tally.networks << " networks, " << tally.compared
                   << " verdicts (" << tally.holding << " T, " << tally.compared - tally.holding << " F), "
                   << tally.wrong << " differ\n";
-        EXPECT_EQ(tally.wrong, 0) << kKinds[k].name;
+        EXPECT_EQ(tally.wrong, 0) << tally.name;
     }
 }
 

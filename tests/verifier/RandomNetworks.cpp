@@ -10,6 +10,10 @@ int pick(std::mt19937& random, int lowest, int highest) {
     return std::uniform_int_distribution<int>(lowest, highest)(random);
 }
 bool chance(std::mt19937& random, int percent) { return pick(random, 0, 99) < percent; }
+template <class T>
+T& anyOf(std::vector<T>& items, std::mt19937& random) {
+    return items[static_cast<size_t>(pick(random, 0, static_cast<int>(items.size()) - 1))];
+}
 
 const char* symbol(Compare compare) {
     switch (compare) {
@@ -26,7 +30,8 @@ const char* symbol(Compare compare) {
 const char* clockName(int clock) { return clock == 0 ? "x" : "y"; }
 
 std::string text(const ClockAtom& atom) {
-    return std::string(clockName(atom.clock)) + " " + symbol(atom.compare) + " " + std::to_string(atom.constant);
+    return std::string(clockName(atom.clock)) + " " + symbol(atom.compare) + " " + (atom.plusInteger ? "n + " : "") +
+           std::to_string(atom.constant);
 }
 std::string text(const IntegerAtom& atom) {
     return std::string("n ") + symbol(atom.compare) + " " + std::to_string(atom.constant);
@@ -263,7 +268,7 @@ Formula splitClockAtoms(const Formula& formula, std::mt19937& random) {
 std::string Network::document() const {
     std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>";
     out += clocks == 2 ? "clock x, y;\n" : "clock x;\n";
-    out += "int[0," + std::to_string(kIntegerTop) + "] n;\n";
+    out += "int[0," + std::to_string(kIntegerTop) + "] n = " + std::to_string(integerStart) + ";\n";
     for (const Channel& channel : channels) {
         out += channel.kind == ChannelKind::Broadcast      ? "broadcast chan "
                : channel.kind == ChannelKind::UrgentBinary ? "urgent chan "
@@ -330,6 +335,36 @@ Network randomNetwork(std::mt19937& random) {
         for (int e = 0; e < edges; ++e) process.edges.push_back(randomEdge(network, locations, random));
         network.processes.push_back(std::move(process));
     }
+    return network;
+}
+
+Network randomWatchedNetwork(std::mt19937& random) {
+    Network network = randomNetwork(random);
+    // An edge of another process out of its initial location, without a
+    // clock guard that would tell of the bound: it sets the watched clock
+    // to a constant, or lowers n without setting a clock.
+    Process& mover = anyOf(network.processes, random);
+    Edge& breaking = anyOf(mover.edges, random);
+    breaking.source = 0;
+    breaking.clockGuard.clear();
+    const int clock = pick(random, 0, network.clocks - 1);
+    const Compare compare = chance(random, 50) ? Compare::AtMost : Compare::Less;
+    Location still;
+    if (chance(random, 50)) {
+        // x <= n or x < n + 1: the tightest bound the initial valuation
+        // meets; n starts above the value the edge sets.
+        network.integerStart = pick(random, 1, kIntegerTop);
+        still.invariant.push_back(ClockAtom{clock, compare, compare == Compare::Less ? 1 : 0, true});
+        std::erase_if(breaking.update, [](const Assignment& a) { return a.kind == Assignment::ResetClock; });
+        breaking.update.push_back(
+            Assignment{Assignment::SetInteger, 0, pick(random, 0, network.integerStart - 1)});
+    } else {
+        still.invariant.push_back(ClockAtom{clock, compare, pick(random, 1, kLargestConstant - 2)});
+        breaking.update.push_back(Assignment{Assignment::ResetClock, clock, pick(random, 0, kLargestConstant)});
+    }
+    Process watcher;
+    watcher.locations.push_back(std::move(still));
+    network.processes.push_back(std::move(watcher));
     return network;
 }
 

@@ -8,10 +8,12 @@
 //
 // Networks have one or two clocks (x, y), one bounded integer n in [0, 2],
 // up to three processes of two to four locations (committed, urgent or
-// neither, with upper-bound invariants), edges with clock and integer
+// neither, with upper-bound invariants) and, in watched networks, a fourth
+// that never moves, edges with clock and integer
 // guards, binary, broadcast and urgent channels, clock resets to constants
-// and integer updates. Every constant is at most kLargestConstant, and no
-// constraint compares two clocks.
+// and integer updates. Every constant is at most kLargestConstant (a bound
+// that adds n to its constant included), and no constraint compares two
+// clocks.
 
 #include <random>
 #include <string>
@@ -25,11 +27,13 @@ inline constexpr int kIntegerTop = 2;
 
 enum class Compare { Less, AtMost, Equal, AtLeast, Greater, Different };
 
-// Clock `clock` (0 x, 1 y) compared with a constant.
+// Clock `clock` (0 x, 1 y) compared with a constant, or with n plus the
+// constant (at most kLargestConstant - kIntegerTop then).
 struct ClockAtom {
     int clock = 0;
     Compare compare = Compare::Less;
     int constant = 0;
+    bool plusInteger = false;
 };
 
 // n compared with a constant.
@@ -77,6 +81,8 @@ struct Process {
 
 struct Network {
     int clocks = 1;
+    // n's initial value.
+    int integerStart = 0;
     std::vector<Channel> channels;
     std::vector<Process> processes;
 
@@ -98,6 +104,15 @@ struct Formula {
 };
 
 Network randomNetwork(std::mt19937& random);
+// A random network and one more process that never moves: one location
+// without edges, under an upper bound on a clock or a bound on a clock by
+// n (x <= n, x < n + 1); one edge of the others out of their initial
+// location loses its clock guard and sets that clock to a constant, or
+// lowers n (which starts above 0) without setting a clock. Such a step tests
+// no clock, yet it is taken from some valuations only, or from none: the
+// still process's bound decides, which no location the step enters or
+// leaves shows.
+Network randomWatchedNetwork(std::mt19937& random);
 // A formula of a few atoms over the network's locations, n and clocks.
 Formula randomFormula(const Network& network, std::mt19937& random);
 // The formula followed by other writings of the same states: its negation

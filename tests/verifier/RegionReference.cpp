@@ -32,6 +32,7 @@ bool RegionGraph::Node::operator<(const Node& other) const {
 RegionGraph::RegionGraph(const Network& network) : network_(network) {
     Node initial;
     initial.locations.assign(network.processes.size(), 0);
+    initial.integer = network.integerStart;
     if (!invariantsHold(initial)) throw std::logic_error("the initial valuation breaks an invariant");
     std::map<Node, int> numbers;
     std::deque<int> pending;
@@ -61,17 +62,18 @@ RegionGraph::RegionGraph(const Network& network) : network_(network) {
 
 bool RegionGraph::holds(const ClockAtom& atom, const Node& node) const {
     const int code = node.codes[atom.clock];
-    if (isInteger(code)) return compares(code / 2, atom.compare, atom.constant);
+    const int constant = atom.constant + (atom.plusInteger ? node.integer : 0);
+    if (isInteger(code)) return compares(code / 2, atom.compare, constant);
     // Strictly between lower and lower + 1, or beyond every constant (lower
     // is then the largest constant): no constant is met, and the value
     // compares with each as lower + 1/2 does.
     const int lower = code / 2;
     switch (atom.compare) {
         case Compare::Less:
-        case Compare::AtMost: return code != kTop && lower < atom.constant;
+        case Compare::AtMost: return code != kTop && lower < constant;
         case Compare::Equal: return false;
         case Compare::AtLeast:
-        case Compare::Greater: return lower >= atom.constant;
+        case Compare::Greater: return lower >= constant;
         case Compare::Different: return true;
     }
     return false;

@@ -365,26 +365,32 @@ TEST_F(DeadlockedZonesTest, DelaysEndingWhereAGuardBegins) {
     }
 }
 
-// Where time may not pass, 0 <= x, y <= 99 without the lines x = 3k + 1 and
-// y = 3k + 1 for k up to 32 is 34 * 34 rectangles, of which no two make a
-// zone together: past the limit of zones, an error; within a higher limit,
-// the answer. Whether there is a deadlocked valuation is answered all the
-// same: it needs one piece, not all.
-TEST_F(DeadlockedZonesTest, MoreZonesThanTheLimitIsAnError) {
+// Where time may not pass, 0 <= x <= 3a, 0 <= y <= 3b without the lines
+// x = 3k + 1 for k < a and y = 3k + 1 for k < b: (a + 1) * (b + 1)
+// rectangles, of which no two make a zone together.
+Case gridCase(int a, int b) {
     const int dim = 3;
     Case c;
     c.dim = dim;
     c.mayDelay = false;
-    c.asked = constrained(dim, {{1, 0, zones::nonStrictBound(99)}, {2, 0, zones::nonStrictBound(99)}});
+    c.asked = constrained(dim, {{1, 0, zones::nonStrictBound(3 * a)}, {2, 0, zones::nonStrictBound(3 * b)}});
     c.reach = c.asked;
     for (int clock : {1, 2}) {
-        for (int k = 0; k <= 32; ++k) {
+        for (int k = 0; k < (clock == 1 ? a : b); ++k) {
             Matrix line = c.asked;
-            ASSERT_TRUE(zones::dbmConstrain(line.data(), dim, clock, 0, zones::nonStrictBound(3 * k + 1)));
-            ASSERT_TRUE(zones::dbmConstrain(line.data(), dim, 0, clock, zones::nonStrictBound(-(3 * k + 1))));
+            EXPECT_TRUE(zones::dbmConstrain(line.data(), dim, clock, 0, zones::nonStrictBound(3 * k + 1)));
+            EXPECT_TRUE(zones::dbmConstrain(line.data(), dim, 0, clock, zones::nonStrictBound(-(3 * k + 1))));
             c.preImages.push_back(line);
         }
     }
+    return c;
+}
+
+// 34 * 34 rectangles: past the limit of zones, an error; within a higher
+// limit, the answer. Whether there is a deadlocked valuation is answered
+// all the same: it needs one piece, not all.
+TEST_F(DeadlockedZonesTest, MoreZonesThanTheLimitIsAnError) {
+    const Case c = gridCase(33, 33);
     search::DeadlockedZones wider{search::DeadlockLimits{2000, search::kMaxZoneSteps, search::kMaxDiagramSteps}};
     for (search::DeadlockedZones* way : {&zones, &byZones}) {
         start(*way, c);
@@ -398,9 +404,32 @@ TEST_F(DeadlockedZonesTest, MoreZonesThanTheLimitIsAnError) {
         EXPECT_TRUE(way->anyDeadlocked(c.asked.data()));
     }
     start(wider, c);
-    const std::vector<Matrix> parts = copies(wider.deadlockedZones(c.asked.data()), dim);
+    const std::vector<Matrix> parts = copies(wider.deadlockedZones(c.asked.data()), c.dim);
     EXPECT_EQ(parts.size(), 34u * 34u);
-    EXPECT_TRUE(sameSet(unionOfParts(parts, dim, false), byDefinition(c)));
+    EXPECT_TRUE(sameSet(unionOfParts(parts, c.dim, false), byDefinition(c)));
+}
+
+// 25 * 40 rectangles: exactly as many zones as a deadlocked part may have,
+// which is an answer, both ways; one zone fewer allowed, an error.
+TEST_F(DeadlockedZonesTest, ExactlyTheLimitOfZonesIsAnAnswer) {
+    const Case c = gridCase(24, 39);
+    ASSERT_EQ(25 * 40, search::kMaxDeadlockedZones);
+    for (search::DeadlockedZones* way : {&zones, &byZones}) {
+        SCOPED_TRACE(way == &zones ? "diagram first" : "zones only");
+        start(*way, c);
+        const zones::fednode_t* chain = nullptr;
+        EXPECT_NO_THROW(chain = way->deadlockedZones(c.asked.data()));
+        const std::vector<Matrix> parts = copies(chain, c.dim);
+        EXPECT_EQ(parts.size(), static_cast<size_t>(search::kMaxDeadlockedZones));
+        EXPECT_TRUE(sameSet(unionOfParts(parts, c.dim, false), byDefinition(c)));
+    }
+    for (int64_t diagramSteps : {search::kMaxDiagramSteps, int64_t{0}}) {
+        SCOPED_TRACE(diagramSteps == 0 ? "zones only" : "diagram first");
+        search::DeadlockedZones fewer{
+            search::DeadlockLimits{search::kMaxDeadlockedZones - 1, search::kMaxZoneSteps, diagramSteps}};
+        start(fewer, c);
+        EXPECT_THROW(fewer.deadlockedZones(c.asked.data()), search::DeadlockTooLarge);
+    }
 }
 
 // A difference that needs more steps than the limit allows is an error,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -120,7 +122,10 @@ class Differential {
 public:
     Differential(StateSetWorld& world, const std::vector<SetKind>& kinds, bool costs, unsigned seed)
         : world_(world), reference_(world.dimension(), costs), random_(seed) {
-        for (const SetKind& kind : kinds) sets_.push_back(world.configured(kind));
+        for (const SetKind& kind : kinds) {
+            sets_.push_back(world.configured(kind));
+            names_.push_back(kind.name);
+        }
     }
 
     void run(int steps) {
@@ -264,14 +269,25 @@ private:
                 displaced.push_back(index);
         }
         Handed handed{{}, before};
-        int first = -1;
+        std::vector<int> results;
         for (auto& set : sets_) {
             StateKey key = nullptr;
-            int result = set->insert(state, lock, &key, mark);
+            results.push_back(set->insert(state, lock, &key, mark));
             EXPECT_EQ(storedOf(*state), before) << "insert changed the state";
-            if (first < 0) first = result;
-            EXPECT_EQ(result, first) << "sets disagree on insert";
             handed.keys.push_back(key);
+        }
+        const int first = results[0];
+        if (std::any_of(results.begin(), results.end(), [&](int result) { return result != first; })) {
+            // The keys of sets that disagree lead to different entries, or
+            // to none: no later step can compare them. The test ends here.
+            std::ostringstream answers;
+            for (size_t set = 0; set < sets_.size(); ++set) {
+                answers << "\n  " << names_[set] << ": " << results[set];
+                if (lock && handed.keys[set] != nullptr) sets_[set]->release(handed.keys[set]);
+            }
+            world_.drop(state);
+            FAIL() << "sets disagree on insert (the reference " << (expectStored ? "stores it" : "holds it already")
+                   << "):" << answers.str();
         }
         EXPECT_EQ(first != search::InsertCovered, expectStored);
         if (!displaced.empty()) {
@@ -383,6 +399,7 @@ private:
     Reference reference_;
     std::mt19937 random_;
     std::vector<std::unique_ptr<search::AbstractStateSet>> sets_;
+    std::vector<std::string> names_;
     std::vector<Handed> handed_;
     int mostGroups_ = 0;
 };

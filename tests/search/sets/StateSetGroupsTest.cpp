@@ -116,38 +116,78 @@ TEST_F(StateSetGroupsTest, GroupedEntriesAnswerAsChainedOnesAndLeaveAPartOfTheSa
     }
 }
 
-// Zones of many clocks group from a few entries of a discrete part; they
-// used to stay in the table's chain, whose order decides which replaced
-// locked entry forwards its key to the new one, and so where the search
-// meets it: newest first, until the table doubles and every chain turns
-// around. The groups of such zones must keep that order. A clone's table
-// starts with 16 buckets and doubles above 32 entries.
+// Zones of many clocks group from a few entries of a discrete part, whose
+// order the table chains of a clone set: it starts with 16 buckets and
+// doubles above 32 entries, and each doubling turns every chain around.
+constexpr int kClocks = 17;
+constexpr int kWidePoints = 6;
+constexpr int kPastFirstDoubling = 40;
+
+// A clone of the kind's set, initialised, as the search makes its sets.
+std::unique_ptr<AbstractStateSet> smallClone(StateSetWorld& world, const statesettest::SetKind& kind) {
+    std::unique_ptr<search::StateSet<StateKey>> cloned = world.configured(kind)->clone();
+    std::unique_ptr<AbstractStateSet> set(dynamic_cast<AbstractStateSet*>(cloned.release()));
+    if (set != nullptr) set->init();
+    return set;
+}
+
+// States of other discrete parts than the points', one each, until the
+// table would have doubled.
+void passFirstDoubling(AbstractStateSet& set, StateSetWorld& world) {
+    for (int part = 0; set.size() < kPastFirstDoubling; ++part)
+        ASSERT_EQ(set.insert(world.state({part % 2, 1, part + 10, part}, {le(1, 0, 3)}), false, nullptr, false),
+                  search::InsertStored);
+}
+
+// The chain's order decides which replaced locked entry forwards its key to
+// the new one, and so where the search meets it: newest first, until the
+// table doubles. The groups of such zones must keep that order.
 TEST_F(StateSetGroupsTest, WideGroupsForwardTheKeyThatTheTableChainWouldHave) {
-    constexpr int kClocks = 17;
-    constexpr int kWidePoints = 6;
-    constexpr int kPastFirstDoubling = 40;
     for (const statesettest::SetKind& kind : statesettest::allSetKinds(false)) {
         for (const bool doubled : {false, true}) {
             SCOPED_TRACE(::testing::Message() << kind.name << (doubled ? " after" : " before") << " a doubling");
             StateSetWorld world(kClocks);
-            std::unique_ptr<search::StateSet<StateKey>> cloned = world.configured(kind)->clone();
-            std::unique_ptr<AbstractStateSet> set(dynamic_cast<AbstractStateSet*>(cloned.release()));
+            std::unique_ptr<AbstractStateSet> set = smallClone(world, kind);
             ASSERT_NE(set, nullptr);
-            set->init();
             std::vector<StateKey> keys(kWidePoints, nullptr);
             for (int k = 0; k < kWidePoints; ++k)
                 ASSERT_EQ(set->insert(world.state(kLeft, point(k)), true, &keys[k], false), search::InsertStoredLocked);
             EXPECT_EQ(set->groupCount(), 1);
-            // States of other discrete parts, one each, until the table would
-            // have doubled.
-            for (int part = 0; doubled && set->size() < kPastFirstDoubling; ++part)
-                ASSERT_EQ(set->insert(world.state({part % 2, 1, part + 10, part}, {le(1, 0, 3)}), false, nullptr, false),
-                          search::InsertStored);
+            if (doubled) passFirstDoubling(*set, world);
             GlobalState* whole = world.state(kLeft, {le(1, 0, kPoints), le(2, 0, kPoints)});
             ASSERT_EQ(set->insert(whole, false, nullptr, false), search::InsertStored);
             const int first = doubled ? 0 : kWidePoints - 1;
             for (int k = 0; k < kWidePoints; ++k) EXPECT_EQ(set->isForwarded(keys[k]), k == first) << k;
             for (StateKey key : keys) set->release(key);
+        }
+    }
+}
+
+// A group turned around with its table keeps each summary with its entry:
+// a summary paired with another entry rules out the comparisons that relate
+// the two, so that a state already held would be stored again, and a state
+// holding an entry would be stored beside it. Each point is then held
+// still, and a zone of one point and a little more replaces it alone.
+TEST_F(StateSetGroupsTest, WideGroupsTurnedAroundKeepEachSummaryWithItsEntry) {
+    for (const statesettest::SetKind& kind : statesettest::allSetKinds(false)) {
+        SCOPED_TRACE(kind.name);
+        StateSetWorld world(kClocks);
+        std::unique_ptr<AbstractStateSet> set = smallClone(world, kind);
+        ASSERT_NE(set, nullptr);
+        for (int k = 0; k < kWidePoints; ++k)
+            ASSERT_EQ(set->insert(world.state(kLeft, point(k)), false, nullptr, false), search::InsertStored);
+        passFirstDoubling(*set, world);
+        const int stored = set->size();
+        for (int k = 0; k < kWidePoints; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(set->insert(world.state(kLeft, point(k)), false, nullptr, false), search::InsertCovered);
+            EXPECT_TRUE(set->contains(world.state(kLeft, point(k))));
+            // x1 = k, kPoints - k <= x2 < kPoints - k + 1: point k and the
+            // valuations just above it, no other point.
+            std::vector<zones::constraint_t> longer = point(k);
+            longer[2] = zones::constraint_t{2, 0, zones::strictBound(kPoints - k + 1)};
+            EXPECT_EQ(set->insert(world.state(kLeft, longer), false, nullptr, false), search::InsertStored);
+            EXPECT_EQ(set->size(), stored);
         }
     }
 }
