@@ -1,7 +1,10 @@
 #include "verifier/EndSinks.h"
 
+#include <algorithm>
+
 #include "base/Bug.h"
 #include "base/OptionKey.h"
+#include "model/HeldState.h"
 #include "search/JobOptionKeys.h"
 
 using namespace model;
@@ -37,14 +40,25 @@ bool StopSink::put(GlobalState* state) {
     return true;
 }
 
-MinCostSink::MinCostSink(pipeline::Connectable& owner, CostFunction cost) : StopSink(owner, cost) {
+MinCostSink::MinCostSink(pipeline::Connectable& owner, CostFunction cost, TCTLExpression* parts)
+    : StopSink(owner, cost), parts_(parts) {
     if (cost == nullptr) throw Bug("MinCostSink needs a cost function");
     cost_ = kNoCost;
     base::setOption(owner_, search::keys::MINCOST, &cost_);
 }
 
+int32_t MinCostSink::costOf(GlobalState* state) {
+    if (parts_ == nullptr) return costFunction_(state);
+    HeldStates satisfying;
+    satisfying.push(state->copy());
+    parts_->filter(satisfying.list());
+    int32_t cheapest = kNoCost;
+    for (GlobalState* part : satisfying.list()) cheapest = std::min(cheapest, costFunction_(part));
+    return cheapest;
+}
+
 bool MinCostSink::put(GlobalState* state) {
-    const int32_t cost = costFunction_(state);
+    const int32_t cost = costOf(state);
     if (cost < cost_) {
         keep(state);
         cost_ = cost;
@@ -61,14 +75,15 @@ bool TraceStopSink::put(std::pair<int, int>* indices) {
     return true;
 }
 
-std::unique_ptr<StopSink> makeEndSink(int traceOption, pipeline::Connectable& owner, CostFunction cost) {
+std::unique_ptr<StopSink> makeEndSink(int traceOption, pipeline::Connectable& owner, CostFunction cost,
+                                      TCTLExpression* parts) {
     switch (traceOption) {
         case 0:
         case 1:
             return std::make_unique<StopSink>(owner, cost);
         case 2:
         case 3:
-            return std::make_unique<MinCostSink>(owner, cost);
+            return std::make_unique<MinCostSink>(owner, cost, parts);
         default:
             throw Bug("Cannot handle the requested trace type.");
     }

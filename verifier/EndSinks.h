@@ -15,6 +15,7 @@
 
 #include "model/GlobalState.h"
 #include "model/GlobalTables.h"
+#include "model/TCTLExpression.h"
 #include "pipeline/Connectable.h"
 
 namespace verifier {
@@ -54,16 +55,28 @@ protected:
 // owner keys::MINCOST, with a pointer to the least cost, when it is built
 // and whenever that cost falls, so that the search prunes what cannot be
 // cheaper.
+//
+// With `parts`, the formula searched for, a state costs what its cheapest
+// part satisfying the formula costs: a state the search passes on is cut by
+// the formula's clock constraints only, not to its valuations that are
+// deadlocked, and those may be reached later than the rest (for the fastest
+// trace, whose cost is the least time in the zone).
 class MinCostSink : public StopSink {
 public:
     // The least cost before anything was found.
     static constexpr int32_t kNoCost = 1073741823;
 
     // Throws Bug "MinCostSink needs a cost function" when `cost` is null.
-    MinCostSink(pipeline::Connectable& owner, model::CostFunction cost);
+    MinCostSink(pipeline::Connectable& owner, model::CostFunction cost, model::TCTLExpression* parts = nullptr);
 
-    // Always true.
+    // Always true. Passes on what the formula's parts throw (DeadlockTooLarge
+    // past the limits of a deadlocked part).
     bool put(model::GlobalState* state) override;
+
+private:
+    int32_t costOf(model::GlobalState* state);
+
+    model::TCTLExpression* parts_;
 };
 
 // The sink of the liveness and leads-to searches, which report a witness or
@@ -88,9 +101,10 @@ private:
 };
 
 // The end sink of a reachability search for the trace option: 0 (none) and
-// 1 (some) a StopSink, 2 (shortest) and 3 (fastest) a MinCostSink; the
-// caller owns it. Throws Bug "Cannot handle the requested trace type." for
-// any other option.
-std::unique_ptr<StopSink> makeEndSink(int traceOption, pipeline::Connectable& owner, model::CostFunction cost);
+// 1 (some) a StopSink, 2 (shortest) and 3 (fastest) a MinCostSink, costing
+// states by their `parts` when given; the caller owns it. Throws Bug "Cannot
+// handle the requested trace type." for any other option.
+std::unique_ptr<StopSink> makeEndSink(int traceOption, pipeline::Connectable& owner, model::CostFunction cost,
+                                      model::TCTLExpression* parts = nullptr);
 
 }  // namespace verifier

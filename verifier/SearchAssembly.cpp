@@ -50,7 +50,12 @@ void ModelChecker::detachPipeline() noexcept {
 SearchOutcome ModelChecker::checkReachability(const model::TCTLExpressionHandle& formula) {
     namespace keys = search::keys;
     makeCollection();
-    std::unique_ptr<StopSink> sink = makeEndSink(options_.trace, *pipeline_, costFunction_);
+    // The fastest trace ends where a valuation satisfying the formula is
+    // first reached; a state the search finds is cut to one only where the
+    // formula is a convex zone.
+    model::TCTLExpression* costedParts =
+        options_.trace == kFastestTrace && !formula->isConvex() ? formula.get() : nullptr;
+    std::unique_ptr<StopSink> sink = makeEndSink(options_.trace, *pipeline_, costFunction_, costedParts);
     pipeline_->connect(sink.get());
     base::ScopeExit detach([this] { detachPipeline(); });
 
