@@ -383,6 +383,14 @@ DeadlockedZones::Survival DeadlockedZones::survives(const raw_t* zone) {
         entry.pieces = piece->next;
         piece->next = nullptr;
         if (entry.pieces == nullptr) pending_.pop_back();
+        // A piece within the cut leaves nothing; telling so reads its
+        // bounds once, where the difference first finds the cut's minimal
+        // graph.
+        if (within(zones::fedMatrix(piece), zones::fedMatrix(cut), dim_)) {
+            zones::fedPoolRelease(&pool_, piece);
+            if (!spend(1)) return Survival::kOutOfSteps;
+            continue;
+        }
         int ok = 1;
         fednode_t* pieces = nullptr;
         try {
