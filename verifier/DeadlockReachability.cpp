@@ -21,14 +21,16 @@
 // trace. Otherwise the widened zones held a valuation that no run reaches,
 // and the exact search answers.
 //
-// A shortest trace stays the shortest: every state of a run lies in a state
-// of the plain search no deeper than it, so the shallowest state found there
-// is no deeper than the shallowest run, and one confirmed is as shallow.
+// A shortest or fastest trace stays so: every state of a run lies in a state
+// of the plain search reached no later than it (no deeper, no later in
+// time), so the cheapest state found there costs no more than the cheapest
+// run, and a run confirmed at that cost is a cheapest one. One that costs
+// more sends the search to the exact zones.
 //
 // The plain zones decide only where they are what the exact search would
 // widen: zones, compact or not (bit-state hashing and convex hulls answer as
 // they do), without clock differences (whose normalisation does not depend
-// on the property), and without the hidden clock of fastest traces. Every
+// on the property). Every
 // search cuts its start by the invariants before it asks anything of it, as
 // it cuts every state after a delay, so a client's start state partly
 // outside them is asked about within them alike.
@@ -38,7 +40,7 @@
 #include "base/OptionKey.h"
 #include "model/HeldState.h"
 #include "model/RuntimeError.h"
-#include "pipeline/Adapters.h"
+#include "verifier/EndSinks.h"
 #include "search/JobOptionKeys.h"
 #include "search/QueryFilter.h"
 #include "search/deadlock/DeadlockTooLarge.h"
@@ -50,7 +52,7 @@ namespace verifier {
 
 bool ModelChecker::decidesOnPlainZones(const search::NormalisationInfo& bounds) const {
     if (options_.representation != 0 && options_.representation != kCompactRepresentation) return false;
-    if (options_.trace == kFastestTrace || options_.normalisationMode != 0) return false;
+    if (options_.normalisationMode != 0) return false;
     return !hasDifferenceConstraints(bounds);
 }
 
@@ -81,32 +83,27 @@ std::optional<SearchOutcome> ModelChecker::searchPlainZones(const model::TCTLExp
     // A search continued from an earlier check may keep no steps.
     if (!traceStore_ || initialState_ == nullptr) return std::nullopt;
     try {
-        if (!reachedOverExactZones(*formula, outcome.firstIndex)) return std::nullopt;
+        if (!reachedOverExactZones(formula, outcome.firstIndex, outcome.cost)) return std::nullopt;
     } catch (const search::DeadlockTooLarge&) {
         return std::nullopt;
     }
     return outcome;
 }
 
-bool ModelChecker::reachedOverExactZones(model::TCTLExpression& formula, int index) {
+bool ModelChecker::reachedOverExactZones(const model::TCTLExpressionHandle& formula, int index, int32_t cost) {
     search::TraceHandle steps = traceStore_->createTrace(index);
     PathList runs;
     replayTrace(*registry_, *initialState_, *steps, runs);
     // Judged as the search judges a state, which asks of a deadlock atom
-    // only whether a valuation satisfies it, not for all of them.
+    // only whether a valuation satisfies it, not for all of them, and costs
+    // it as the search's sink does.
     std::unique_ptr<search::QueryFilter> query = search::makeQueryFilter();
-    bool found = false;
-    auto reached = pipeline::makeSinkAdapter<model::GlobalState>([&found](model::GlobalState*) {
-        found = true;
-        return true;
-    });
+    std::unique_ptr<StopSink> reached = makeEndSink(options_.trace, *query, costFunction_, costedParts(formula));
     query->connect(reached.get());
-    base::setOption(*query, search::keys::EXPRESSION, &formula);
-    for (const PathHandle& run : runs) {
+    base::setOption(*query, search::keys::EXPRESSION, formula.get());
+    for (const PathHandle& run : runs)
         if (run) query->put(run->state()->copy());
-        if (found) return true;
-    }
-    return false;
+    return reached->kept() != nullptr && reached->cost() <= cost;
 }
 
 }  // namespace verifier

@@ -6,6 +6,7 @@
 // difference diagram package and the list factories' values, and empties
 // them again when it goes.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -42,6 +43,9 @@ struct SearchOutcome {
     bool found = false;
     int firstIndex = -1;
     int secondIndex = -1;
+    // A reachability search's cost of what it found, where the trace has a
+    // cost function.
+    int32_t cost = 0;
 };
 
 class ModelChecker : public base::Object {
@@ -182,8 +186,12 @@ private:
     std::optional<SearchOutcome> searchPlainZones(const model::TCTLExpressionHandle& formula);
     // Whether the steps recorded up to trace-store index `index`, followed
     // from the initial state over exact zones, reach a state where the
-    // formula holds.
-    bool reachedOverExactZones(model::TCTLExpression& formula, int index);
+    // formula holds, at a cost of at most `cost` where there is a cost
+    // function.
+    bool reachedOverExactZones(const model::TCTLExpressionHandle& formula, int index, int32_t cost);
+    // The formula whose parts a state found costs for the end sink (see
+    // MinCostSink), or null.
+    model::TCTLExpression* costedParts(const model::TCTLExpressionHandle& formula) const;
     SearchOutcome checkLiveness(const model::TCTLExpressionHandle& formula);
     SearchOutcome checkLeadsTo(const model::TCTLExpressionHandle& formula);
     // Lets the search kept for the next check point at nothing of this

@@ -50,12 +50,7 @@ void ModelChecker::detachPipeline() noexcept {
 SearchOutcome ModelChecker::checkReachability(const model::TCTLExpressionHandle& formula) {
     namespace keys = search::keys;
     makeCollection();
-    // The fastest trace ends where a valuation satisfying the formula is
-    // first reached; a state the search finds is cut to one only where the
-    // formula is a convex zone.
-    model::TCTLExpression* costedParts =
-        options_.trace == kFastestTrace && !formula->isConvex() ? formula.get() : nullptr;
-    std::unique_ptr<StopSink> sink = makeEndSink(options_.trace, *pipeline_, costFunction_, costedParts);
+    std::unique_ptr<StopSink> sink = makeEndSink(options_.trace, *pipeline_, costFunction_, costedParts(formula));
     pipeline_->connect(sink.get());
     base::ScopeExit detach([this] { detachPipeline(); });
 
@@ -79,8 +74,16 @@ SearchOutcome ModelChecker::checkReachability(const model::TCTLExpressionHandle&
     if (sink->kept() != nullptr) {
         outcome.found = true;
         outcome.firstIndex = sink->kept()->traceIndex();
+        outcome.cost = sink->cost();
     }
     return outcome;
+}
+
+model::TCTLExpression* ModelChecker::costedParts(const model::TCTLExpressionHandle& formula) const {
+    // The fastest trace ends where a valuation satisfying the formula is
+    // first reached; a state the search finds is cut to one only where the
+    // formula is a convex zone.
+    return options_.trace == kFastestTrace && !formula->isConvex() ? formula.get() : nullptr;
 }
 
 SearchOutcome ModelChecker::checkLiveness(const model::TCTLExpressionHandle& formula) {

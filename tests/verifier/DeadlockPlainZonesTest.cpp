@@ -3,8 +3,8 @@
 // reached by a run. Their verdicts, and the lengths of their shortest
 // traces, against the exact search alone (the per-location maximal
 // constants, which the normalisation mode "local" asks for) on random
-// networks, under each search order and representation of zones; and the
-// hand-made cases where the widened zones hold what no run reaches.
+// networks, under each search order, representation of zones and kind of
+// trace.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -26,6 +26,7 @@ struct OptionBlock {
     const char* name;
     int representation;
     int order;
+    int trace;
 };
 
 void PrintTo(const OptionBlock& block, std::ostream* out) { *out << block.name; }
@@ -40,7 +41,8 @@ std::vector<std::string> deadlockProperties(const Formula& f, const Formula& g) 
             "E<> deadlock && not deadlock && (" + g.text() + ")"};
 }
 
-// The trace length of the last check, -1 without one.
+// The trace length of the last check, -1 without one. Two fastest traces
+// may take as long and differ in length: they are not compared.
 int traceLength(const verifiertest::CheckedModel& model) {
     const search::TraceHandle& prefix = model.lastJob().prefix;
     return prefix ? prefix->length() : -1;
@@ -55,7 +57,7 @@ TEST_P(DeadlockOnPlainZones, VerdictsAndShortestTracesAgreeWithTheExactSearch) {
     verifier::Options plainFirst = verifiertest::builtInOptions();
     plainFirst.representation = block.representation;
     plainFirst.order = block.order;
-    plainFirst.trace = verifier::kShortestTrace;
+    plainFirst.trace = block.trace;
     verifier::Options exactOnly = plainFirst;
     exactOnly.normalisationMode = 2;
     int compared = 0, holding = 0, wrong = 0;
@@ -72,7 +74,8 @@ TEST_P(DeadlockOnPlainZones, VerdictsAndShortestTracesAgreeWithTheExactSearch) {
             verifiertest::CheckedModel model(document, exactSearch ? exactOnly : plainFirst);
             for (const std::string& property : properties) {
                 const std::string verdict = model.check(property);
-                answers[exactSearch ? 0 : 1].emplace_back(verdict, traceLength(model));
+                answers[exactSearch ? 0 : 1].emplace_back(
+                    verdict, block.trace == verifier::kShortestTrace ? traceLength(model) : 0);
             }
         }
         for (size_t k = 0; k < properties.size(); ++k) {
@@ -97,9 +100,12 @@ TEST_P(DeadlockOnPlainZones, VerdictsAndShortestTracesAgreeWithTheExactSearch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OptionBlocks, DeadlockOnPlainZones,
-                         ::testing::Values(OptionBlock{"BreadthFirstZones", 0, 0}, OptionBlock{"DepthFirstZones", 0, 1},
-                                           OptionBlock{"BreadthFirstCompact", 1, 0},
-                                           OptionBlock{"RandomDepthFirstCompact", 1, 2}),
+                         ::testing::Values(OptionBlock{"BreadthFirstZonesShortest", 0, 0, 2},
+                                           OptionBlock{"DepthFirstZonesShortest", 0, 1, 2},
+                                           OptionBlock{"BreadthFirstCompactShortest", 1, 0, 2},
+                                           OptionBlock{"RandomDepthFirstCompactShortest", 1, 2, 2},
+                                           OptionBlock{"BreadthFirstCompactFastest", 1, 0, 3},
+                                           OptionBlock{"DepthFirstZonesSome", 0, 1, 1}),
                          [](const ::testing::TestParamInfo<OptionBlock>& info) { return info.param.name; });
 
 }  // namespace
