@@ -398,6 +398,13 @@ private:
     Formula compileFormula(const VORN::expression_t& expression);
     Formula compileConstraintFormula(const VORN::expression_t& comparison);
     Formula compileQuantifiedFormula(const VORN::expression_t& expression);
+    // The tests of a formula without clocks, which becomes one test of the
+    // runtime model: the operands of its and, or and not counted alone,
+    // whatever parentheses group them, a quantifier counting those of every
+    // instance (one for a quantifier over no value, which is a constant),
+    // and one for anything else. Stops counting past the part limit:
+    // answers at most model::kMaxFormulaParts + 1.
+    uint64_t countTests(const VORN::expression_t& expression);
     // conjoin of the two, counted: one ClockExpr when both are.
     Formula conjoined(const Formula& left, const Formula& right);
     // Their disjunction, counted.

@@ -6,8 +6,14 @@
 //
 // Every formula counts its parts as it is built, so that no formula passes
 // the limit of model/FormulaSize.h: the operations on formulas recurse once
-// per level, and a quantifier unrolls one formula per value.
+// per level, and a quantifier unrolls one formula per value. A part of the
+// formula without clocks becomes one test of the runtime model, but counts
+// the tests written in it: otherwise the count, and whether a formula passes
+// the limit, would depend on whether parentheses gather its tests apart
+// from its clock constraints.
 
+
+#include <algorithm>
 
 #include "base/Bug.h"
 #include "compiler/Compiler.h"
@@ -50,8 +56,12 @@ TCTLExpressionHandle Compiler::compileConstraint(const expression_t& comparison)
 
 Compiler::Formula Compiler::compileFormula(const expression_t& expression) {
     const typedesc_t type = baseOf(expression);
-    if (type == typedesc_t::INT || type == typedesc_t::BOOL)
-        return counted(new TCTLExpressionAdaptor(makeExpression(expression)), 1);
+    if (type == typedesc_t::INT || type == typedesc_t::BOOL) {
+        // Refused before its code is made: a quantifier may unroll many.
+        const uint64_t tests = countTests(expression);
+        if (tests > CompilerLimits::kMaxFormulaParts) throw FormulaTooLarge();
+        return counted(new TCTLExpressionAdaptor(makeExpression(expression)), tests);
+    }
 
     const int32_t kind = expression.getKind();
     if (VORN::isComparisonKind(kind)) return compileConstraintFormula(expression);
@@ -79,6 +89,26 @@ Compiler::Formula Compiler::compileFormula(const expression_t& expression) {
         if (!system_) throw Bug("deadlock before the System is made");
         return counted(new search::CDDDeadlockExpr(system_), 1);
     default: throw Bug("Operation %d not supported.", kind);
+    }
+}
+
+uint64_t Compiler::countTests(const expression_t& expression) {
+    constexpr uint64_t kPastTheLimit = CompilerLimits::kMaxFormulaParts + 1;
+    switch (expression.getKind()) {
+    case kind_t::AND:
+    case kind_t::OR: return std::min(countTests(expression[0]) + countTests(expression[1]), kPastTheLimit);
+    case kind_t::NOT: return countTests(expression[0]);
+    case kind_t::FORALL:
+    case kind_t::EXISTS: {
+        const auto bounds = expression[0].getSymbol().getType().getRange();
+        const int64_t lower = evaluateConstant(bounds.first);
+        const int64_t upper = evaluateConstant(bounds.second);
+        if (upper < lower) return 1;
+        // At most 2^32 instances of at most kPastTheLimit tests: no overflow.
+        const auto instances = static_cast<uint64_t>(upper - lower + 1);
+        return std::min(instances * countTests(expression[1]), kPastTheLimit);
+    }
+    default: return 1;
     }
 }
 

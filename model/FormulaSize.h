@@ -4,13 +4,16 @@
 //
 // A formula's size is the number of its parts: clock constraints, tests
 // of variables and locations, and `deadlock` atoms, a quantifier counting
-// those of every instance. The and and or nodes joining them are one fewer
-// and are not counted, so a formula and its negation (the atoms negated,
-// and and or swapped, a conjunction of clock constraints becoming a
-// disjunction of their negations) have the same size: a set of states
-// meets the limit alike however it is written, and whichever of it and
-// its negation a check searches. The operations on formulas recurse once
-// per level, and a formula is at most as deep as it has parts.
+// those of every instance. Each test counts alone, also where parentheses
+// gather tests without a clock into one test of the runtime model, so
+// that they add no more and no fewer parts than beside clock constraints.
+// The and and or nodes joining the parts are fewer and are not counted,
+// so a formula and its negation (the atoms negated, and and or swapped, a
+// conjunction of clock constraints becoming a disjunction of their
+// negations) have the same size: a set of states meets the limit alike
+// however parentheses group its parts, and whichever of it and its
+// negation a check searches. The operations on formulas recurse once per
+// level, and a formula is at most as deep as it has parts.
 //
 // The disjunctive form a check splits a formula into is held to the same
 // number of clauses (DisjunctiveForm.h): every formula within the limit

@@ -9,6 +9,7 @@
 #include "search/lists/PassedWaitingListFactory.h"
 #include "search/lists/ReferencedState.h"
 #include "search/SortingFilter.h"
+#include "search/StartNormalisation.h"
 #include "search/SuccessorToGlobalStateFilter.h"
 
 using namespace model;
@@ -50,6 +51,7 @@ ReachabilityFilter::ReachabilityFilter(const FilterConfiguration& registry) {
     toState_ = members.add(makeSuccessorToGlobalStateFilter());
     sorting_ = member<SortingFilter>(registry, members, names::SORTING);
     copy_ = member<TransitionToTransitionFilter>(registry, members, names::COPY);
+    startNormalisation_ = members.add(makeStartNormalisation());
     observable_ = members.add(std::make_unique<pipeline::ObservableFilter<GlobalState>>(
         sorting_ != nullptr ? static_cast<pipeline::ObservableFilter<GlobalState>::Observer*>(sorting_)
                             : &passThrough()));
@@ -101,6 +103,7 @@ void ReachabilityFilter::init() {
     if (traceFlag_) last = pipeline::chain(last, traceStore_);
     last = pipeline::chain(last, delay_);
     last = pipeline::chain(last, normalisation_);
+    last = pipeline::chain(last, startNormalisation_);
     last->connect(list_);
 
     list_->connect(toState_);
@@ -130,7 +133,7 @@ bool ReachabilityFilter::start(GlobalState* state) {
     GlobalState* initial = state->copy();
     initial->setStoreFlag(1);
     TransitionItem item{initial, emptyEdgeArray()};
-    delay_->put(&item);
+    startNormalisation_->start(normalisation_, item, *delay_);
     return !stop_;
 }
 

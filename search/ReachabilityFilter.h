@@ -13,6 +13,7 @@
 namespace search {
 
 class SortingFilter;
+class StartNormalisation;
 
 // The symbolic forward search. `put(s)` explores every state reachable from
 // s and passes each reached state part that satisfies the property (through
@@ -27,7 +28,9 @@ class SortingFilter;
 // and an observable filter of its own. Each state taken from the waiting
 // part goes through transition -> copy -> progress (unless silent) ->
 // successor -> sorting -> trace store (with a trace store) -> delay ->
-// normalisation -> the list, whose new states go to the query filter. The
+// normalisation -> the list, whose new states go to the query filter; the
+// start state goes through the normalisation before its first delay too
+// (StartNormalisation.h), so that its wait is no longer than theirs. The
 // sorting filter, when there is one, observes the transition filter through
 // the observable filter, which is then where each state enters. Missing
 // optional members are left out of the chain; the transition, copy, delay
@@ -82,6 +85,7 @@ private:
     void abandon();
 
     TransitionToTransitionFilter* normalisation_ = nullptr;
+    StartNormalisation* startNormalisation_ = nullptr;
     StateFilter* expansion_ = nullptr;
     TransitionToTransitionFilter* delay_ = nullptr;
     StateFilter* query_ = nullptr;

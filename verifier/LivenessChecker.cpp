@@ -6,6 +6,7 @@
 #include "search/FilterNames.h"
 #include "search/FuzzingStateCap.h"
 #include "search/JobOptionKeys.h"
+#include "search/StartNormalisation.h"
 #include "search/SuccessorToGlobalStateFilter.h"
 #include "search/TransitionFilter.h"
 
@@ -31,6 +32,7 @@ LivenessChecker::LivenessChecker(const search::FilterConfiguration& registry) {
     fork_ = members.add(std::make_unique<pipeline::While<search::TransitionItem>>());
     toState_ = members.add(search::makeSuccessorToGlobalStateFilter());
     normaliser_ = members.add(registry.create<search::TransitionToTransitionFilter>(names::NORMALISATION));
+    startNormalisation_ = members.add(search::makeStartNormalisation());
     // The states the transition filter is put are the stack's.
     if (auto* filter = dynamic_cast<search::TransitionFilter*>(transitions_)) filter->borrowStates(true);
     reporter_ = pipeline::makeSinkAdapter<std::pair<int, int>>([this](std::pair<int, int>* pair) { return report(pair); });
@@ -73,6 +75,7 @@ void LivenessChecker::init() {
     if (traces_) end = pipeline::chain(end, recorder_);
     end = pipeline::chain(end, delay_);
     end = pipeline::chain(end, normaliser_);
+    end = pipeline::chain(end, startNormalisation_);
     end->connect(forkEntry_.get());
     fork_->connect(passed_);
     fork_->connect(deadlocks_);
@@ -114,7 +117,7 @@ bool LivenessChecker::put(GlobalState* start) {
 void LivenessChecker::explore(GlobalState* start) {
     search::TransitionItem first{start->copy(), search::emptyEdgeArray()};
     stack_->beginSuccessors();
-    delay_->put(&first);
+    startNormalisation_->start(normaliser_, first, *delay_);
     while (!stop_) {
 #ifdef ZELKOR_FUZZING
         if (search::fuzzing::stateCapReached()) break;

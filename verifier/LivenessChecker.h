@@ -7,6 +7,7 @@
 #include "pipeline/Adapters.h"
 #include "pipeline/ConnectableCollection.h"
 #include "search/FilterConfiguration.h"
+#include "search/StartNormalisation.h"
 #include "search/lists/PassedList.h"
 #include "search/TransitionItem.h"
 #include "verifier/DFSStack.h"
@@ -24,7 +25,8 @@ namespace verifier {
 // caller's.
 //
 // The search is depth first over symbolic states: each state is delayed
-// inside φ (the convex or the restricted delay filter), normalised and
+// inside φ (the convex or the restricted delay filter; the start state is
+// normalised before that, see search/StartNormalisation.h), normalised and
 // handed to, in this order, the passed list (a covered state ends there),
 // the stack with its cycle test, the deadlock detector, the unboundedness
 // detector and the transition filter, whose transitions wait on a stack and
@@ -85,6 +87,7 @@ private:
     search::TransitionToTransitionFilter* successors_ = nullptr;
     search::TransitionToTransitionFilter* recorder_ = nullptr;
     search::TransitionToTransitionFilter* normaliser_ = nullptr;
+    search::StartNormalisation* startNormalisation_ = nullptr;
     DeadlockDetector* deadlocks_ = nullptr;
     UnboundednessDetector* unbounded_ = nullptr;
     pipeline::While<search::TransitionItem>* fork_ = nullptr;

@@ -17,6 +17,7 @@
 #include "verifier/ProcessState.h"
 #include "verifier/PropertyBuilder.h"
 #include "verifier/SearchLists.h"
+#include "verifier/StartVerdict.h"
 #include "verifier/Switches.h"
 #include "verifier/TraceReplay.h"
 #include "verifier/SystemException.h"
@@ -193,6 +194,8 @@ void ModelChecker::check(AbstractJob* job) {
 void ModelChecker::run(const search::NormalisationInfo& bounds, AbstractJob* job) {
     job_ = job;
     job->setResult(kUndecided);
+    // Until the search has said how exact it is, nothing it finds decides.
+    overApproximates_ = true;
     // A search left by an exception has expanded a state only in part:
     // continuing it would miss what that state leads to, so it goes.
     try {
@@ -205,11 +208,28 @@ void ModelChecker::run(const search::NormalisationInfo& bounds, AbstractJob* job
         releaseSearch();
         if (options_.reportEvaluationErrors != 0 && model::errorStream() != nullptr)
             *model::errorStream() << failure.what() << '\n';
-        job->setResult(kMaybe);
+        job->setResult(verdictPastTheRange(job));
     } catch (...) {
         releaseSearch();
         throw;
     }
+}
+
+int ModelChecker::verdictPastTheRange(AbstractJob* job) {
+    const int type = job->getPropertyType();
+    if ((type != kReachable && type != kAlways) || initialState_ == nullptr || overApproximates_) return kMaybe;
+    try {
+        const TCTLExpressionHandle searched = compileSearchedFormula(job);
+        if (!someValuationSatisfies(*initialState_, *searched)) return kMaybe;
+    } catch (const model::ClockBoundsTooLarge&) {
+        return kMaybe;
+    } catch (const model::CannotEvaluateExpression&) {
+        return kMaybe;
+    }
+    // The trace is the start state itself; the server rebuilds it, and
+    // answers as for any state whose wait it cannot hold.
+    if (options_.trace != 0) job->setTraces(new search::NullTrace(), new search::NullTrace());
+    return type == kReachable ? kSatisfied : kNotSatisfied;
 }
 
 void ModelChecker::releaseSearchUnlessReusable() noexcept {
@@ -262,6 +282,7 @@ void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
     if ((options_.normalisationMode == 2 || options_.normalisationMode == 3) && hasDifferenceConstraints_)
         inexact = true;
     const bool overApproximates = inexact || options_.representation == kOverApproximation;
+    overApproximates_ = overApproximates;
     const bool underApproximates = options_.representation == kUnderApproximation || options_.representation >= 4;
     if (underApproximates && inexact)
         job->error(

@@ -92,7 +92,9 @@ public:
     // setResult (2 satisfied, 3 not satisfied, 4 maybe) and, when a trace
     // was asked for and the verdict is exact, setTraces. An evaluation
     // failure inside the search (CannotEvaluateExpression,
-    // ClockBoundsTooLarge) is verdict 4, and its search is never continued.
+    // ClockBoundsTooLarge) ends it, and it is never continued: the verdict
+    // is 4, but for a clock value past the zone library's range met by an
+    // E<> or A[] check whose start state decides it (verdictPastTheRange).
     //
     // Throws: SystemException (a fastest trace over difference constraints);
     // RuntimeError (runtime limits met by the property or the search:
@@ -150,6 +152,15 @@ private:
     void run(const search::NormalisationInfo& bounds, AbstractJob* job);
     void runSearch(const search::NormalisationInfo& bounds, AbstractJob* job);
     void reportEvaluationFailure(const model::CannotEvaluateExpression& failure) const;
+    // The verdict of a check whose search met a clock value past the zone
+    // library's range and ended there. The start state's own valuations lie
+    // inside the range, and are reached whatever lies past it: where one of
+    // them satisfies the formula that an E<> check looks for it holds, where
+    // one breaks an A[] check's formula it fails (a trace, when one was
+    // asked for, of no step), unless the search over-approximates; any
+    // other check, or one that its start state does not decide (evaluating
+    // the formula on it meets the same limit or fails), is maybe.
+    int verdictPastTheRange(AbstractJob* job);
     // Adds the model's bounds, decides on reuse, and otherwise stores the
     // state as the new initial state and sets up the next search. With
     // `keepsHiddenClock` the fastest trace's hidden clock keeps its lower
@@ -212,6 +223,9 @@ private:
     bool nonZeroClockReset_ = false;
     bool hasDifferenceConstraints_ = false;
     bool extrapolateLU_ = false;
+    // Whether what the last search finds may be no real state (an
+    // over-approximation, or a normalisation that is not exact).
+    bool overApproximates_ = false;
     bool continueSearch_ = false;
     // What construction has done so far to process-wide state.
     bool tablesFilled_ = false;

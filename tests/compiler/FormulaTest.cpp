@@ -153,7 +153,10 @@ TEST_F(Formulas, TheDeadlockAtom) {
 
 // A formula's parts are its constraints, tests and deadlock atoms, so that a
 // formula and its negation count alike: 10,000 constraints pass, written as
-// a conjunction or as a disjunction, negated or not, and 10,001 do not.
+// a conjunction or as a disjunction, negated or not, and 10,001 do not. The
+// tests count alone wherever parentheses put them, beside the constraints
+// or gathered apart from them, and a quantifier over tests counts those of
+// every instance.
 TEST_F(Formulas, NoFormulaPassesTheLimitOfParts) {
     const std::string tooLarge = "RuntimeError: State formula too large (more than 10000 parts)";
     const std::string rows[][2] = {
@@ -170,6 +173,15 @@ TEST_F(Formulas, NoFormulaPassesTheLimitOfParts) {
         {"exists (i : int[0,4999]) x != i", "nothing"},
         {"exists (i : int[0,5000]) x != i", tooLarge},
         {"exists (i : int[0,2147483646]) x > i", tooLarge},
+        {"(forall (i : int[0,9997]) x <= i) && (n != 1 && n != 2)", "nothing"},
+        {"((forall (i : int[0,9997]) x <= i) && n != 1) && n != 2", "nothing"},
+        {"(forall (i : int[0,9998]) x <= i) && (n != 1 && n != 2)", tooLarge},
+        {"((forall (i : int[0,9998]) x <= i) && n != 1) && n != 2", tooLarge},
+        {"!((forall (i : int[0,9998]) x <= i) && (n != 1 && n != 2))", tooLarge},
+        {"(forall (i : int[0,9998]) x <= i) && !(b || n > 2)", tooLarge},
+        {"(forall (i : int[0,9998]) x <= i) && (forall (k : int[0,1]) n != k)", tooLarge},
+        {"forall (k : int[0,9999]) n != k", "nothing"},
+        {"forall (k : int[0,10000]) n != k", tooLarge},
     };
     for (const auto& row : rows) {
         // A plain reference, since clang 14 lets no lambda capture a

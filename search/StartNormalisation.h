@@ -1,0 +1,50 @@
+#pragma once
+
+// The state a search starts from may hold every bound a zone holds: a
+// client's state reaches up to the top of the clock range, whatever the
+// model's constants. Every other state the search delays is the successor
+// of a state it cut back at the constants (normalised), so its wait starts
+// far below that top; the start state, delayed as it came, could be taken
+// past the top by its first wait (x - y <= 2^29 - 1 and y <= 2^29 - 1, then
+// a wait of one unit) where nothing the model or the property can tell
+// apart lies up there. Normalising it before its first wait as well keeps
+// the search exact, since normalisation keeps apart every valuation that
+// the constants tell apart, and the search then meets the top only where the
+// constants themselves come near it.
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "model/HeldState.h"
+#include "search/TransitionItem.h"
+
+namespace search {
+
+// Stands right behind a search's normalisation and hands on what it is put.
+// `start` sends the start state through that normalisation while this
+// filter holds what comes out instead, and then delays it. (A compound
+// normalisation wires its own stages to its output once, at init, so it
+// cannot be redirected from in front.)
+class StartNormalisation : public pipeline::AbstractFilter<TransitionItem, TransitionItem> {
+public:
+    bool put(TransitionItem* item) override;
+
+    // Puts `item` into `normalisation` (null: none), whose output chain must
+    // end in this filter, and each item that arrives here meanwhile into
+    // `delay`, in the order they arrived; without a normalisation `item`
+    // goes straight into `delay`. An exception of either passes on, with
+    // every state held here given back to its pool and this filter handing
+    // items on again.
+    void start(TransitionSink* normalisation, TransitionItem& item, TransitionSink& delay);
+
+private:
+    using Parts = std::vector<std::pair<model::HeldState, model::ConstEdgeArray>>;
+    // Where the items put are held while the start state is normalised;
+    // null the rest of the time.
+    Parts* holding_ = nullptr;
+};
+
+std::unique_ptr<StartNormalisation> makeStartNormalisation();
+
+}  // namespace search
