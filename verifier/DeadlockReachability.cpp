@@ -50,6 +50,25 @@
 
 namespace verifier {
 
+namespace {
+
+// What `attempt` answers, or nothing where it met a limit or a fault of the
+// model: a widened zone, or an exact one the exact search never stores, may
+// meet one that the exact search does not, and the exact search answers
+// then, meeting it or not in its own way.
+template <class Attempt>
+auto unlessTheExactSearchAnswers(Attempt attempt) -> std::optional<decltype(attempt())> {
+    try {
+        return attempt();
+    } catch (const search::DeadlockTooLarge&) {
+    } catch (const model::ClockBoundsTooLarge&) {
+    } catch (const model::CannotEvaluateExpression&) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 bool ModelChecker::decidesOnPlainZones(const search::NormalisationInfo& bounds) const {
     if (options_.representation != 0 && options_.representation != kCompactRepresentation) return false;
     if (options_.normalisationMode != 0) return false;
@@ -65,28 +84,16 @@ SearchOutcome ModelChecker::checkDeadlockOnPlainZonesFirst(const model::TCTLExpr
 }
 
 std::optional<SearchOutcome> ModelChecker::searchPlainZones(const model::TCTLExpressionHandle& formula) {
-    SearchOutcome outcome;
-    try {
+    std::optional<SearchOutcome> outcome = unlessTheExactSearchAnswers([&] {
         AskingWithinInvariants reachedOnly(*formula);
-        outcome = checkReachability(formula);
-    } catch (const search::DeadlockTooLarge&) {
-        // A widened zone, or one the exact search never stores, met a limit
-        // or a fault of the model that the exact search may not meet: its
-        // answer is the one to give.
-        return std::nullopt;
-    } catch (const model::ClockBoundsTooLarge&) {
-        return std::nullopt;
-    } catch (const model::CannotEvaluateExpression&) {
-        return std::nullopt;
-    }
-    if (!outcome.found) return outcome;
+        return checkReachability(formula);
+    });
+    if (!outcome || !outcome->found) return outcome;
     // A search continued from an earlier check may keep no steps.
     if (!traceStore_ || initialState_ == nullptr) return std::nullopt;
-    try {
-        if (!reachedOverExactZones(formula, outcome.firstIndex, outcome.cost)) return std::nullopt;
-    } catch (const search::DeadlockTooLarge&) {
-        return std::nullopt;
-    }
+    const std::optional<bool> reached = unlessTheExactSearchAnswers(
+        [&] { return reachedOverExactZones(formula, outcome->firstIndex, outcome->cost); });
+    if (!reached || !*reached) return std::nullopt;
     return outcome;
 }
 
