@@ -103,7 +103,6 @@ void ReachabilityFilter::init() {
     if (traceFlag_) last = pipeline::chain(last, traceStore_);
     last = pipeline::chain(last, delay_);
     last = pipeline::chain(last, normalisation_);
-    last = pipeline::chain(last, startNormalisation_);
     last->connect(list_);
 
     list_->connect(toState_);
@@ -133,7 +132,7 @@ bool ReachabilityFilter::start(GlobalState* state) {
     GlobalState* initial = state->copy();
     initial->setStoreFlag(1);
     TransitionItem item{initial, emptyEdgeArray()};
-    startNormalisation_->start(normalisation_, item, *delay_);
+    startNormalisation_->start(normalisation_, *list_, item, *delay_);
     return !stop_;
 }
 

@@ -1,17 +1,19 @@
 #include "search/StartNormalisation.h"
 
+#include "base/Bug.h"
 #include "base/ScopeExit.h"
 
 namespace search {
 
 bool StartNormalisation::put(TransitionItem* item) {
-    if (holding_ == nullptr) return output->put(item);
     model::HeldState state(item->first);
+    if (holding_ == nullptr) throw base::Bug("A start state's normalisation put a state outside the start");
     holding_->emplace_back(std::move(state), item->second);
     return true;
 }
 
-void StartNormalisation::start(TransitionSink* normalisation, TransitionItem& item, TransitionSink& delay) {
+void StartNormalisation::start(TransitionToTransitionFilter* normalisation, TransitionSink& list,
+                               TransitionItem& item, TransitionSink& delay) {
     if (normalisation == nullptr) {
         delay.put(&item);
         return;
@@ -19,7 +21,11 @@ void StartNormalisation::start(TransitionSink* normalisation, TransitionItem& it
     Parts parts;
     {
         holding_ = &parts;
-        base::ScopeExit open([this] { holding_ = nullptr; });
+        normalisation->connect(this);
+        base::ScopeExit open([&] {
+            normalisation->connect(&list);
+            holding_ = nullptr;
+        });
         normalisation->put(&item);
     }
     for (auto& [state, edges] : parts) {

@@ -21,22 +21,23 @@
 
 namespace search {
 
-// Stands right behind a search's normalisation and hands on what it is put.
-// `start` sends the start state through that normalisation while this
-// filter holds what comes out instead, and then delays it. (A compound
-// normalisation wires its own stages to its output once, at init, so it
-// cannot be redirected from in front.)
+// Normalises a search's start state through the search's normalisation,
+// whose output it takes over for the while, and delays the parts that come
+// out: the states the search reaches later go from the normalisation
+// straight to the list, and pay nothing for this.
 class StartNormalisation : public pipeline::AbstractFilter<TransitionItem, TransitionItem> {
 public:
+    // Holds the item during `start`; Bug at any other time.
     bool put(TransitionItem* item) override;
 
-    // Puts `item` into `normalisation` (null: none), whose output chain must
-    // end in this filter, and each item that arrives here meanwhile into
-    // `delay`, in the order they arrived; without a normalisation `item`
-    // goes straight into `delay`. An exception of either passes on, with
-    // every state held here given back to its pool and this filter handing
-    // items on again.
-    void start(TransitionSink* normalisation, TransitionItem& item, TransitionSink& delay);
+    // Connects `normalisation` (null: none) to this filter, puts `item`
+    // into it and connects it to `list` again; then puts each item that
+    // arrived here meanwhile into `delay`, in the order they arrived.
+    // Without a normalisation `item` goes straight into `delay`. An
+    // exception of either passes on, with the normalisation connected to
+    // `list` and every state held here given back to its pool.
+    void start(TransitionToTransitionFilter* normalisation, TransitionSink& list, TransitionItem& item,
+               TransitionSink& delay);
 
 private:
     using Parts = std::vector<std::pair<model::HeldState, model::ConstEdgeArray>>;

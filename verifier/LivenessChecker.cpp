@@ -75,7 +75,6 @@ void LivenessChecker::init() {
     if (traces_) end = pipeline::chain(end, recorder_);
     end = pipeline::chain(end, delay_);
     end = pipeline::chain(end, normaliser_);
-    end = pipeline::chain(end, startNormalisation_);
     end->connect(forkEntry_.get());
     fork_->connect(passed_);
     fork_->connect(deadlocks_);
@@ -117,7 +116,7 @@ bool LivenessChecker::put(GlobalState* start) {
 void LivenessChecker::explore(GlobalState* start) {
     search::TransitionItem first{start->copy(), search::emptyEdgeArray()};
     stack_->beginSuccessors();
-    startNormalisation_->start(normaliser_, first, *delay_);
+    startNormalisation_->start(normaliser_, *forkEntry_, first, *delay_);
     while (!stop_) {
 #ifdef ZELKOR_FUZZING
         if (search::fuzzing::stateCapReached()) break;

@@ -25,6 +25,7 @@ void NormalisationFilter::setProperty(const char* key, const void* value) {
 void NormalisationFilter::init() {
     // A failed init leaves no chain: pairs never go to an outdated one.
     head_ = nullptr;
+    last_ = nullptr;
     if (!system_) throw Bug("%s needs a system", "The normalisation filter");
     if (output == nullptr) throw Bug("The normalisation filter is initialised before it is connected");
     const int dimension = clockDimension();
@@ -39,7 +40,8 @@ void NormalisationFilter::init() {
 
     // Nothing reaches the previous chain any more.
     members.clear();
-    TransitionSink* head = members.add(std::make_unique<BasicNormFilter>(model, output));
+    BasicNormFilter* basic = members.add(std::make_unique<BasicNormFilter>(model, output));
+    TransitionSink* head = basic;
     if (!model.differences.empty()) {
         std::vector<zones::constraint_t> constraints(model.differences.begin(), model.differences.end());
         head = members.add(std::make_unique<SplitFilter>(std::move(constraints), head));
@@ -50,6 +52,12 @@ void NormalisationFilter::init() {
     active->connect(head);
     members.init();
     head_ = active;
+    last_ = basic;
+}
+
+void NormalisationFilter::connect(TransitionSink* next) {
+    CompoundFilter::connect(next);
+    if (last_ != nullptr) last_->connect(next);
 }
 
 bool NormalisationFilter::put(TransitionItem* item) {

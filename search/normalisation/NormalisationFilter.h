@@ -37,6 +37,9 @@ public:
     void setProperty(const char* key, const void* value) override;
     void init() override;
     bool put(TransitionItem* item) override;
+    // As for any filter, a second connect replaces the first, also after
+    // init, when the last stage of the chain holds the output.
+    void connect(TransitionSink* next) override;
 
     const NormalisationInfo& info() const { return info_; }
 
@@ -44,6 +47,8 @@ private:
     NormalisationInfo info_;
     base::Handle<model::System> system_;
     TransitionSink* head_ = nullptr;
+    // The last stage, which passes on to the output.
+    pipeline::AbstractFilter<TransitionItem, TransitionItem>* last_ = nullptr;
 };
 
 std::unique_ptr<NormalisationFilter> makeNormalisationFilter();

@@ -1,7 +1,7 @@
 // The start state of a search is normalised before its first wait: what the
-// normalisation hands on then is held back from the list and delayed in the
-// order it came, and every state the search reaches later passes straight
-// through to the list.
+// normalisation hands on then is delayed in the order it came instead of
+// reaching the list, and every state the normalisation is put afterwards
+// reaches the list again, also when the start failed half-way.
 
 #include <gtest/gtest.h>
 
@@ -48,8 +48,7 @@ protected:
         ModelTest::SetUp();
         model.process("P").location("A");
         system = model.buildPrepared();
-        normalisation.connect(&gate);
-        gate.connect(&list);
+        normalisation.connect(&list);
     }
 
     search::TransitionItem startItem() { return {fixtures::makeState(*system, {0}), search::emptyEdgeArray()}; }
@@ -63,7 +62,7 @@ protected:
 TEST_F(StartNormalisationTest, ThePartsOfTheStartAreDelayedInTheirOrderAndLaterStatesReachTheList) {
     ItemRecorder delay(ItemRecorder::Owns::EveryState);
     search::TransitionItem start = startItem();
-    gate.start(&normalisation, start, delay);
+    gate.start(&normalisation, list, start, delay);
     EXPECT_EQ(flags(delay.seen), (std::vector<int>{0, 7}));
     EXPECT_TRUE(list.seen.empty());
 
@@ -76,7 +75,7 @@ TEST_F(StartNormalisationTest, ThePartsOfTheStartAreDelayedInTheirOrderAndLaterS
 TEST_F(StartNormalisationTest, WithoutNormalisationTheStartGoesStraightToTheDelay) {
     ItemRecorder delay(ItemRecorder::Owns::EveryState);
     search::TransitionItem start = startItem();
-    gate.start(nullptr, start, delay);
+    gate.start(nullptr, list, start, delay);
     EXPECT_EQ(flags(delay.seen), (std::vector<int>{0}));
     EXPECT_TRUE(list.seen.empty());
 }
@@ -90,7 +89,7 @@ TEST_F(StartNormalisationTest, AFailureGivesBackThePartsHeldBack) {
         normalisation.failsAfterTheFirst = normalisationFails;
         ItemRecorder delay(ItemRecorder::Owns::EveryState, {true, 1});
         search::TransitionItem start = startItem();
-        EXPECT_THROW(gate.start(&normalisation, start, delay), CannotEvaluateExpression);
+        EXPECT_THROW(gate.start(&normalisation, list, start, delay), CannotEvaluateExpression);
         EXPECT_EQ(delay.seen.size(), normalisationFails ? 0u : 1u);
         EXPECT_EQ(pools.outstanding(), 0);
 
