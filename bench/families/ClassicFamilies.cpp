@@ -198,4 +198,77 @@ std::string leaderElection(int n) {
                     concat("system ", names, ";"));
 }
 
+std::string parallelJoin(int n) {
+    // N processes each pass from A to B, starting their own clock there and
+    // counting themselves in nb; a joiner then sends all of them on to C at
+    // once, when every one has arrived and no clock has passed 1. Once all
+    // are in C nothing moves any more, and a process that stays in A too
+    // long leaves the others waiting in B for ever: both are deadlocks.
+    Template process{"Process",
+                     "const int[0,N-1] i",
+                     "",
+                     {{"A", ""}, {"B", ""}, {"C", ""}},
+                     {{"A", "B", "", "", "x[i] = 0, nb = nb + 1"}, {"B", "C", "", "go?", ""}}};
+    const std::string allWithin =
+        joined(0, n, " && ", [](int i) { return concat("x[", number(i), "] <= 1"); });
+    Template joiner{"Joiner",
+                    "",
+                    "",
+                    {{"Wait", ""}, {"Done", ""}},
+                    {{"Wait", "Done", concat("nb == N && ", allWithin), "go!", ""}}};
+    const auto [processes, names] = instances("P", "Process", n, 0);
+    return document(concat(sizeDeclaration(n), "clock x[N]; int[0,N] nb; broadcast chan go;"), {process, joiner},
+                    processes, concat("system Joiner, ", names, ";"));
+}
+
+std::string fireAlarm(int n) {
+    // A central unit polls N sensors in turn, one slot of SLOT time units
+    // each: the sensor whose slot begins answers within a time unit, all
+    // well or fire, unless it is out of order and stays silent. The unit
+    // raises the fire alarm on a fire report, and the fault alarm at the end
+    // of a slot that brought no report. Two hazards, a fire and a failure,
+    // each strike one sensor at a time (never the same one), and each is
+    // put right once its alarm is raised, which must be within DEADLINE:
+    // at worst it strikes just after its sensor's report and is found at
+    // the end of that sensor's next slot, a frame and a slot later.
+    Template unit{"Unit",
+                  "",
+                  "clock c;",
+                  {{"Poll", "", true},
+                   {"Listen", "c <= SLOT"},
+                   {"Heard", "c <= SLOT"},
+                   {"FireAlarm", "", true},
+                   {"FaultAlarm", "", true}},
+                  {{"Poll", "Listen", "", "slot[cur]!", "c = 0"},
+                   {"Listen", "Heard", "", "well[cur]?", ""},
+                   {"Listen", "FireAlarm", "", "burning[cur]?", ""},
+                   {"Listen", "FaultAlarm", "c == SLOT", "", ""},
+                   {"Heard", "Poll", "c == SLOT", "", "cur = cur % N + 1"},
+                   {"FireAlarm", "Poll", "", "raised[FIRE]!", "cur = cur % N + 1"},
+                   {"FaultAlarm", "Poll", "", "raised[FAILURE]!", "cur = cur % N + 1"}}};
+    Template sensor{"Sensor",
+                    "const int[1,N] i",
+                    "clock x;",
+                    {{"Idle", ""}, {"Answer", "x <= 1"}},
+                    {{"Idle", "Answer", "", "slot[i]?", "x = 0"},
+                     {"Answer", "Idle", "struck[FIRE] != i && struck[FAILURE] != i", "well[i]!", ""},
+                     {"Answer", "Idle", "struck[FIRE] == i", "burning[i]!", ""},
+                     {"Answer", "Idle", "struck[FAILURE] == i", "", ""}}};
+    Template hazard{"Hazard",
+                    "const int[0,1] kind",
+                    "clock h;",
+                    {{"Quiet", ""}, {"Pending", ""}, {"Late", ""}},
+                    {{"Quiet", "Pending", "k != struck[1 - kind]", "", "struck[kind] = k, h = 0", "k : int[1,N]"},
+                     {"Pending", "Quiet", "", "raised[kind]?", "struck[kind] = 0"},
+                     {"Pending", "Late", "h > DEADLINE", "", ""}}};
+    const auto [sensors, names] = instances("S", "Sensor", n);
+    return document(concat(sizeDeclaration(n),
+                           "const int SLOT = 2; const int DEADLINE = (N + 1) * SLOT;\n"
+                           "const int FIRE = 0; const int FAILURE = 1;\n"
+                           "int[1,N] cur = 1; int[0,N] struck[2];\n"
+                           "chan slot[N + 1], well[N + 1], burning[N + 1], raised[2];"),
+                    {unit, sensor, hazard}, concat("Fire = Hazard(FIRE); Failure = Hazard(FAILURE);\n", sensors),
+                    concat("system Unit, Fire, Failure, ", names, ";"));
+}
+
 }  // namespace families

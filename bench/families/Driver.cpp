@@ -7,12 +7,15 @@
 // makes the driver exit with status 1.
 //
 //   zelkor_families [--family NAME]... [--load NAME]... [--size N | --max-size N]
-//                   [--budget SECONDS] [--memory GIB]
+//                   [--budget SECONDS] [--memory GIB] [--deadlock]
 //                   [--representation 0] [--order 1] [--reduction 0|2]
 //
 // Without --family and --load every family and every load shape runs.
 // Families: mutex, bus, traingate, sweep, fischer, philosophers, parallel,
-// corsso, critical, fddi, traingate-classic, leader. Load shapes: constants, globals,
+// corsso, critical, fddi, traingate-classic, leader, parallel-join,
+// firealarm, random. With --deadlock every size of a family also checks
+// `A[] not deadlock`, in a child of its own after the family's properties,
+// against the family's proved verdict. Load shapes: constants, globals,
 // locals, indexes (loading alone: syntaxCheck and newXMLSystem2 timed,
 // seconds per 1000 lines). A load shape stops at its first document that
 // does not load, and before a document larger than libxml2's largest text
@@ -30,7 +33,11 @@
 //   records and tables) over the states they hold, at the end of the
 //   search; for the sweep-line list at its largest weighing of the layers;
 // - allocations_per_visited: heap allocations during the check (building
-//   the search included, loading not) over visited states.
+//   the search included, loading not) over visited states;
+// - deadlock_to_plain: on a row of `A[] not deadlock`, its seconds over
+//   those of the family's first property at the same size (empty when
+//   either has none, as after a timeout, or when the first property is the
+//   deadlock check itself).
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -73,6 +80,8 @@ struct Settings {
     // Options sent before the model; empty keeps the built-in ones.
     std::string options;
     std::string optionsLabel = "built-in";
+    // Whether every family size also checks deadlock freedom.
+    bool deadlock = false;
 };
 
 // What a child reports through its pipe: a verdict, up to two timings and
@@ -288,14 +297,31 @@ long rate(const Outcome& outcome) {
 
 const char* kHeader =
     "family,size,options,property,verdict,visited,stored,seconds,states_per_second,peak_kib,bytes_per_stored,"
-    "allocations_per_visited,lines,syntax_check_seconds_per_1000_lines,load_seconds_per_1000_lines";
+    "allocations_per_visited,lines,syntax_check_seconds_per_1000_lines,load_seconds_per_1000_lines,"
+    "deadlock_to_plain";
+
+const std::string kDeadlockFreedom = "A[] not deadlock";
+
+// The properties a size of the family checks, each with its proved verdict:
+// the family's own, then deadlock freedom when asked and not among them.
+std::vector<std::pair<std::string, std::string>> checkedProperties(const Settings& settings,
+                                                                   const families::Family& family) {
+    std::vector<std::pair<std::string, std::string>> checks = family.properties;
+    if (settings.deadlock && !family.deadlockVerdict.empty())
+        checks.emplace_back(kDeadlockFreedom, family.deadlockVerdict);
+    return checks;
+}
 
 bool runFamily(const Settings& settings, const families::Family& family) {
     bool verdictsRight = true;
+    const auto checks = checkedProperties(settings, family);
     for (int n = settings.onlySize > 0 ? settings.onlySize : family.firstSize;; n = family.nextSize(n)) {
         const std::string document = family.document(n);
         bool stop = false;
-        for (const auto& check : family.properties) {
+        // The seconds of the size's first property, the plain search that
+        // deadlock freedom is measured against.
+        double plainSeconds = -1;
+        for (const auto& check : checks) {
             // Plain references, not a structured binding: clang 14, which the
             // fuzzing build uses, lets no lambda capture one.
             const std::string& property = check.first;
@@ -303,14 +329,21 @@ bool runFamily(const Settings& settings, const families::Family& family) {
             const Outcome outcome = inChild(settings, [&] { return checkInChild(settings, document, property); });
             // A run stopped at the budget has no verdict to be wrong.
             if (outcome.verdict != expected && outcome.verdict != "timeout") verdictsRight = false;
+            const bool first = &check == &checks.front();
+            if (first) plainSeconds = outcome.seconds;
+            const double ratio = !first && property == kDeadlockFreedom && plainSeconds > 0 && outcome.seconds >= 0
+                                     ? outcome.seconds / plainSeconds
+                                     : -1;
             std::cout << family.name << "," << n << "," << settings.optionsLabel << ",\"" << property << "\","
                       << outcome.verdict << "," << count(outcome.visited) << "," << count(outcome.stored) << ","
                       << number(outcome.seconds) << "," << count(rate(outcome)) << "," << outcome.peakKiB << ","
                       << count(outcome.bytesPerStored < 0 ? -1 : std::lround(outcome.bytesPerStored)) << "," << number(outcome.allocationsPerVisited) << ","
-                      << families::lineCount(document) << ",," << std::endl;
+                      << families::lineCount(document) << ",,," << number(ratio) << std::endl;
             stop = stop || outcome.overBudget;
         }
-        if (stop || settings.onlySize > 0 || (settings.maxSize > 0 && n >= settings.maxSize)) break;
+        if (stop || settings.onlySize > 0 || (settings.maxSize > 0 && n >= settings.maxSize) ||
+            (family.lastSize > 0 && n >= family.lastSize))
+            break;
     }
     return verdictsRight;
 }
@@ -331,7 +364,7 @@ bool runLoadShape(const Settings& settings, const families::Family& shape) {
         const auto perThousand = [&](double seconds) { return seconds < 0 ? -1 : seconds * 1000 / lines; };
         std::cout << "load-" << shape.name << "," << n << "," << settings.optionsLabel << ",," << outcome.verdict
                   << ",,," << number(outcome.seconds) << ",," << outcome.peakKiB << ",,," << lines << ","
-                  << number(perThousand(outcome.seconds)) << "," << number(perThousand(outcome.secondsToLoad))
+                  << number(perThousand(outcome.seconds)) << "," << number(perThousand(outcome.secondsToLoad)) << ","
                   << std::endl;
         // A document that did not load says nothing about a larger one.
         if (outcome.verdict != "loaded" || outcome.overBudget || outcome.seconds > settings.budgetSeconds ||
@@ -344,7 +377,7 @@ bool runLoadShape(const Settings& settings, const families::Family& shape) {
 [[noreturn]] void usage(const char* why) {
     std::cerr << "zelkor_families: " << why
               << "\nusage: zelkor_families [--family NAME]... [--load NAME]... [--size N | --max-size N] [--budget SECONDS]"
-                 " [--memory GIB] [--representation 0] [--order 1] [--reduction 0|2]\n";
+                 " [--memory GIB] [--deadlock] [--representation 0] [--order 1] [--reduction 0|2]\n";
     std::exit(2);
 }
 
@@ -353,6 +386,10 @@ Settings parse(int argc, char** argv) {
     std::string options;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
+        if (flag == "--deadlock") {
+            settings.deadlock = true;
+            continue;
+        }
         if (i + 1 >= argc) usage(("no value after " + flag).c_str());
         const std::string value = argv[++i];
         if (flag == "--family") {

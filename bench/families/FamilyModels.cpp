@@ -117,23 +117,35 @@ std::string sweepLayers(int n) {
 const std::vector<Family>& searchFamilies() {
     static const std::vector<Family> families = {
         {"mutex", timedMutex, {{"A[] incs <= 1", "T"}, {"A[] not deadlock", "T"}}, 2, plusOne},
-        {"bus", collisionBus, {{"A[] true", "T"}}, 2, plusOne},
-        {"traingate", trainGate, {{"A[] T1.In imply Gate.Down", "T"}}, 2, plusOne},
-        {"sweep", sweepLayers, {{"A[] a + b <= 2 * N", "T"}}, 2, twice},
-        {"fischer", fischer, {{"A[] not (P1.cs && P2.cs)", "T"}}, 2, plusOne},
-        {"philosophers", diningPhilosophers, {{"A[] not (P0.Eat and P1.Eat)", "T"}}, 2, plusOne},
-        {"parallel", parallelTasks, {{"A[] not (T1.Hold and T2.Hold)", "T"}}, 2, plusOne},
-        {"corsso", corsso, {{"A[] C1.Waiting or C1.have == 0", "T"}}, 2, plusOne},
-        {"critical", criticalRegion, {{"A[] not (P1.CS and P2.CS)", "T"}}, 2, plusOne},
+        {"bus", collisionBus, {{"A[] true", "T"}}, 2, plusOne, "T"},
+        {"traingate", trainGate, {{"A[] T1.In imply Gate.Down", "T"}}, 2, plusOne, "T"},
+        // Once both counters are full, time stops at x == 1 with no edge.
+        {"sweep", sweepLayers, {{"A[] a + b <= 2 * N", "T"}}, 2, twice, "F"},
+        {"fischer", fischer, {{"A[] not (P1.cs && P2.cs)", "T"}}, 2, plusOne, "T"},
+        {"philosophers", diningPhilosophers, {{"A[] not (P0.Eat and P1.Eat)", "T"}}, 2, plusOne, "T"},
+        {"parallel", parallelTasks, {{"A[] not (T1.Hold and T2.Hold)", "T"}}, 2, plusOne, "T"},
+        {"corsso", corsso, {{"A[] C1.Waiting or C1.have == 0", "T"}}, 2, plusOne, "T"},
+        {"critical", criticalRegion, {{"A[] not (P1.CS and P2.CS)", "T"}}, 2, plusOne, "T"},
         {"fddi",
          tokenRingFddi,
          {{"A[] not ((S1.SyncY or S1.SyncZ or S1.AsyncY or S1.AsyncZ) and (S2.SyncY or S2.SyncZ or S2.AsyncY or "
            "S2.AsyncZ))",
            "T"}},
          2,
-         plusOne},
-        {"traingate-classic", classicTrainGate, {{"A[] not (T0.Cross and T1.Cross)", "T"}}, 2, plusOne},
-        {"leader", leaderElection, {{"A[] not N1.Leader", "T"}}, 2, plusOne},
+         plusOne,
+         "T"},
+        {"traingate-classic", classicTrainGate, {{"A[] not (T0.Cross and T1.Cross)", "T"}}, 2, plusOne, "T"},
+        // Once the leader knows, every node waits for mail that never comes.
+        {"leader", leaderElection, {{"A[] not N1.Leader", "T"}}, 2, plusOne, "F"},
+        {"parallel-join", parallelJoin, {{"A[] P0.C imply nb == N", "T"}}, 2, plusOne, "F"},
+        {"firealarm", fireAlarm, {{"A[] not (Fire.Late or Failure.Late)", "T"}}, 2, plusOne, "T"},
+        {"random",
+         randomNetwork,
+         {{"A[] (P0.L0 and phase == 0) or (P0.L1 and phase == 1) or (P0.L2 and phase == 2)", "T"}},
+         20,
+         plusOne,
+         "T",
+         40},
     };
     return families;
 }

@@ -23,6 +23,13 @@ struct Family {
     // The sizes tried, from the first on, while runs stay within the budget.
     int firstSize;
     int (*nextSize)(int n);
+    // The proved verdict of `A[] not deadlock`, which the driver checks
+    // beside the properties when asked; empty where the properties hold
+    // that check already, and for load shapes.
+    std::string deadlockVerdict = {};
+    // The last size tried; 0 for none but the budget (a family whose state
+    // space does not grow with its size needs one).
+    int lastSize = 0;
 };
 
 // The family of that name in `list`, or null.
@@ -59,6 +66,18 @@ std::string tokenRingFddi(int n);
 std::string classicTrainGate(int n);
 // Leader election on a one-way ring of N nodes.
 std::string leaderElection(int n);
+// N processes that arrive one by one and leave together, each with a
+// clock of its own, and end where nothing moves.
+std::string parallelJoin(int n);
+// A fire alarm system of N sensors that a central unit polls in time
+// slots, raising the alarm on a fire report or a missing one.
+std::string fireAlarm(int n);
+
+// A random network of timed automata with `clocks` clocks, the same for
+// every run (RandomNetwork.cpp): two processes, each a ring of locations
+// whose invariants and exits keep it from deadlock, with further edges
+// that guard, reset and synchronise.
+std::string randomNetwork(int clocks);
 
 // The search families, in the order the driver runs them.
 const std::vector<Family>& searchFamilies();

@@ -1,10 +1,12 @@
-// Runs the families driver once per family at a small size and the load
+// Runs the families driver once per family at a small size, with and
+// without deadlock freedom beside each family's property, and the load
 // shape of constants at size 100, as a child process like the server: the
 // verdicts must be the proved ones and every column a run fills must be
 // there. Times and figures are never judged. The driver is built whenever
 // the tests are.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,24 +66,35 @@ enum Column {
     kLines,
     kSyntaxCheck,
     kLoad,
+    kDeadlockToPlain,
+    kColumns
 };
+
+std::string familyArguments(const std::vector<std::string>& names) {
+    std::string arguments;
+    for (const std::string& name : names) arguments += "--family " + name + " ";
+    return arguments;
+}
+
+// Every column of a search filled.
+void expectSearchColumns(const std::vector<std::string>& row) {
+    for (Column filled : {kFamily, kOptions, kProperty, kVisited, kStored, kSeconds, kStatesPerSecond, kPeak,
+                          kBytesPerStored, kAllocationsPerVisited, kLines})
+        EXPECT_NE(row[filled], "") << row[kFamily] << " column " << filled;
+}
 
 // Runs the families of `names` at one size and checks that every row has
 // the proved verdict and fills every column of a search; `rows` is the
 // number of properties checked over the families.
 void expectProvedVerdicts(const std::vector<std::string>& names, const std::string& size, std::size_t rows) {
-    std::string arguments;
-    for (const std::string& name : names) arguments += "--family " + name + " ";
     int status = -1;
-    const auto table = runDriver(arguments + "--size " + size, status);
+    const auto table = runDriver(familyArguments(names) + "--size " + size, status);
     ASSERT_EQ(table.size(), rows);
     for (const auto& row : table) {
-        ASSERT_EQ(row.size(), 15u);
+        ASSERT_EQ(row.size(), size_t{kColumns});
         EXPECT_EQ(row[kSize], size);
         EXPECT_EQ(row[kVerdict], "T") << row[kFamily] << " " << row[kProperty];
-        for (Column filled : {kFamily, kOptions, kProperty, kVisited, kStored, kSeconds, kStatesPerSecond, kPeak,
-                              kBytesPerStored, kAllocationsPerVisited, kLines})
-            EXPECT_NE(row[filled], "") << row[kFamily] << " column " << filled;
+        expectSearchColumns(row);
     }
     EXPECT_EQ(status, 0);
 }
@@ -94,8 +107,54 @@ TEST(FamiliesDriver, EveryFamilyAtSizeTwoGetsItsProvedVerdicts) {
 // The families of the literature at the smallest size at which every one
 // has a process that does not take part in its property.
 TEST(FamiliesDriver, ClassicFamiliesAtSizeThreeGetTheirProvedVerdicts) {
-    expectProvedVerdicts({"philosophers", "parallel", "corsso", "critical", "fddi", "traingate-classic", "leader"}, "3",
-                         7);
+    expectProvedVerdicts({"philosophers", "parallel", "corsso", "critical", "fddi", "traingate-classic", "leader",
+                          "parallel-join", "firealarm"},
+                         "3", 9);
+}
+
+// The random network's size is its clock count; 28 clocks make one of the
+// smallest state spaces of the family.
+TEST(FamiliesDriver, RandomNetworkGetsItsProvedVerdict) { expectProvedVerdicts({"random"}, "28", 1); }
+
+// Whether each family can reach a deadlock, as its model shows: the sweep's
+// counters fill up under an invariant, the leader and the joined processes
+// end where nothing moves; every other family always has an edge to take.
+const std::map<std::string, std::string> kDeadlockFreedom = {
+    {"mutex", "T"},       {"bus", "T"},           {"traingate", "T"},         {"sweep", "F"},
+    {"fischer", "T"},     {"philosophers", "T"},  {"parallel", "T"},          {"corsso", "T"},
+    {"critical", "T"},    {"fddi", "T"},          {"traingate-classic", "T"}, {"leader", "F"},
+    {"parallel-join", "F"}, {"firealarm", "T"},   {"random", "T"},
+};
+
+// With --deadlock each size checks `A[] not deadlock` after the family's
+// own property and gives its time over the plain one's; the mutual
+// exclusion, which checks it among its own properties, gets no second row.
+void expectDeadlockRows(const std::vector<std::string>& names, const std::string& size) {
+    int status = -1;
+    const auto table = runDriver(familyArguments(names) + "--deadlock --size " + size, status);
+    ASSERT_EQ(table.size(), 2 * names.size());
+    for (size_t i = 0; i < table.size(); i += 2) {
+        const auto& plain = table[i];
+        const auto& deadlock = table[i + 1];
+        ASSERT_EQ(plain.size(), size_t{kColumns});
+        ASSERT_EQ(deadlock.size(), size_t{kColumns});
+        EXPECT_EQ(deadlock[kFamily], plain[kFamily]);
+        EXPECT_EQ(deadlock[kSize], size);
+        EXPECT_NE(plain[kProperty], "A[] not deadlock");
+        EXPECT_EQ(plain[kDeadlockToPlain], "") << plain[kFamily];
+        EXPECT_EQ(deadlock[kProperty], "A[] not deadlock");
+        EXPECT_EQ(deadlock[kVerdict], kDeadlockFreedom.at(deadlock[kFamily])) << deadlock[kFamily];
+        expectSearchColumns(deadlock);
+        EXPECT_NE(deadlock[kDeadlockToPlain], "") << deadlock[kFamily];
+    }
+    EXPECT_EQ(status, 0);
+}
+
+TEST(FamiliesDriver, DeadlockFreedomIsCheckedBesideEveryFamily) {
+    expectDeadlockRows({"mutex", "bus", "traingate", "sweep", "fischer", "philosophers", "parallel", "corsso",
+                        "critical", "fddi", "traingate-classic", "leader", "parallel-join", "firealarm"},
+                       "3");
+    expectDeadlockRows({"random"}, "28");
 }
 
 // Both steps are timed: "loaded" is said of a document that newXMLSystem2
@@ -105,7 +164,7 @@ TEST(FamiliesDriver, LoadShapeOfConstantsIsTimedPerThousandLines) {
     int status = -1;
     const auto rows = runDriver("--load constants --size 100", status);
     ASSERT_EQ(rows.size(), 1u);
-    ASSERT_EQ(rows[0].size(), 15u);
+    ASSERT_EQ(rows[0].size(), size_t{kColumns});
     EXPECT_EQ(rows[0][kFamily], "load-constants");
     EXPECT_EQ(rows[0][kVerdict], "loaded");
     for (Column filled : {kSeconds, kPeak, kLines, kSyntaxCheck, kLoad}) EXPECT_NE(rows[0][filled], "") << filled;
