@@ -96,11 +96,11 @@ private:
     // invariants) its part there, held by `cut`; null when that is empty.
     model::GlobalState* askedPart(model::GlobalState* s, model::HeldState& cut);
     // Makes from `asked` the valuations it may be in or delay into within
-    // its invariants and starts zones_ on them; false, with zones_ not
-    // started, when there are none. Then, when `follow`, lists the
-    // transitions and gives their pre-images to zones_ until `enough` is
-    // met. Answers question(reaches, settled), where settled says that
-    // `enough` was met; zones_ is cleared however it ends.
+    // its invariants (reach) and, where there are any, starts zones_ on
+    // them. Answers question(reaches, follow), where reaches says whether
+    // there are any, and follow() lists the transitions, gives their
+    // pre-images to zones_ until `enough` is met and answers whether it was
+    // (only where reaches). zones_ is cleared however it ends.
     template <class Question>
     auto ask(model::GlobalState* asked, Enough enough, Question question);
     // Lists the transitions of `reach` (offered_), then makes their

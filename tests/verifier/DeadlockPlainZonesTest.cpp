@@ -1,10 +1,11 @@
 // Properties with `deadlock` are searched first over the zones the plain
 // search keeps, and over exact zones only where a state found there is not
-// reached by a run. Their verdicts, and the lengths of their shortest
-// traces, against the exact search alone (the per-location maximal
-// constants, which the normalisation mode "local" asks for) on random
-// networks, under each search order, representation of zones and kind of
-// trace.
+// reached by a run. Their verdicts against the region graph of the network
+// (RegionReference.h) and against the exact search alone (the per-location
+// maximal constants, which the normalisation mode "local" asks for), and
+// the lengths of their shortest traces against the exact search's, on
+// random networks, under each search order, representation of zones and
+// kind of trace.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -15,10 +16,12 @@
 
 #include "CheckerFixture.h"
 #include "RandomNetworks.h"
+#include "RegionReference.h"
 #include "search/trace/Trace.h"
 
 using liveref::Formula;
 using liveref::Network;
+using liveref::RegionGraph;
 
 namespace {
 
@@ -31,14 +34,29 @@ struct OptionBlock {
 
 void PrintTo(const OptionBlock& block, std::ostream* out) { *out << block.name; }
 
-// The properties checked on each network, with formulas of its own.
-std::vector<std::string> deadlockProperties(const Formula& f, const Formula& g) {
-    return {"E<> deadlock",
-            "A[] not deadlock",
-            "E<> deadlock && " + f.text(),
-            "E<> (" + f.text() + ") && not deadlock",
-            "A[] (" + g.text() + ") || not deadlock",
-            "E<> deadlock && not deadlock && (" + g.text() + ")"};
+struct Property {
+    std::string text;
+    bool holds;  // by the region graph
+};
+
+Formula negated(const Formula& formula) {
+    Formula negation;
+    negation.kind = Formula::Not;
+    negation.operands.push_back(formula);
+    return negation;
+}
+
+// The properties checked on each network, with formulas of its own, and
+// their verdicts by the region graph.
+std::vector<Property> deadlockProperties(const RegionGraph& graph, const Formula& f, const Formula& g) {
+    const Formula anything;
+    return {{"E<> deadlock", graph.reaches(anything, true)},
+            {"A[] not deadlock", !graph.reaches(anything, true)},
+            {"E<> deadlock && (" + f.text() + ")", graph.reaches(f, true)},
+            {"E<> (" + f.text() + ") && not deadlock", graph.reaches(f, false)},
+            {"A[] (" + g.text() + ") || not deadlock", !graph.reaches(negated(g), true)},
+            // `not` binds less tightly than `&&`.
+            {"E<> deadlock && (not deadlock) && (" + g.text() + ")", false}};
 }
 
 // The trace length of the last check, -1 without one. Two fastest traces
@@ -52,7 +70,7 @@ class DeadlockOnPlainZones : public ::testing::TestWithParam<OptionBlock> {};
 
 constexpr int kNetworks = 250;
 
-TEST_P(DeadlockOnPlainZones, VerdictsAndShortestTracesAgreeWithTheExactSearch) {
+TEST_P(DeadlockOnPlainZones, VerdictsAgreeWithTheRegionsAndShortestTracesWithTheExactSearch) {
     const OptionBlock& block = GetParam();
     verifier::Options plainFirst = verifiertest::builtInOptions();
     plainFirst.representation = block.representation;
@@ -65,30 +83,32 @@ TEST_P(DeadlockOnPlainZones, VerdictsAndShortestTracesAgreeWithTheExactSearch) {
         std::mt19937 random(static_cast<unsigned>(seed) + 7000u);
         const Network network = liveref::randomNetwork(random);
         const std::string document = network.document();
+        const RegionGraph graph(network);
         const Formula f = liveref::randomFormula(network, random);
         const Formula g = liveref::randomFormula(network, random);
-        const std::vector<std::string> properties = deadlockProperties(f, g);
+        const std::vector<Property> properties = deadlockProperties(graph, f, g);
         // One checker lives at a time.
         std::vector<std::pair<std::string, int>> answers[2];
         for (const bool exactSearch : {true, false}) {
             verifiertest::CheckedModel model(document, exactSearch ? exactOnly : plainFirst);
-            for (const std::string& property : properties) {
-                const std::string verdict = model.check(property);
+            for (const Property& property : properties) {
+                const std::string verdict = model.check(property.text);
                 answers[exactSearch ? 0 : 1].emplace_back(
                     verdict, block.trace == verifier::kShortestTrace ? traceLength(model) : 0);
             }
         }
         for (size_t k = 0; k < properties.size(); ++k) {
-            const std::string& property = properties[k];
-            const auto& [expected, expectedLength] = answers[0][k];
+            const Property& property = properties[k];
+            const std::string expected = property.holds ? "T" : "F";
+            const auto& [exact, exactLength] = answers[0][k];
             const auto& [verdict, length] = answers[1][k];
             ++compared;
-            holding += expected == "T" ? 1 : 0;
-            if (verdict == expected && length == expectedLength) continue;
+            holding += property.holds ? 1 : 0;
+            if (verdict == expected && exact == expected && length == exactLength) continue;
             if (++wrong <= 5)
-                ADD_FAILURE() << "network " << seed << ", " << property << ": " << verdict << " with a trace of "
-                              << length << " steps, the exact search answers " << expected << " with "
-                              << expectedLength << "\n"
+                ADD_FAILURE() << "network " << seed << ", " << property.text << ": " << verdict << " with a trace of "
+                              << length << " steps, the exact search answers " << exact << " with " << exactLength
+                              << ", the regions say " << expected << "\n"
                               << document;
         }
     }

@@ -194,6 +194,34 @@ void RegionGraph::take(const Node& node, const std::vector<std::pair<int, const 
 }
 
 std::vector<RegionGraph::Node> RegionGraph::successors(const Node& node) const {
+    std::vector<Node> out = transitionSuccessors(node);
+    if (timeMayPass(node)) {
+        const Node later = delayed(node);
+        if (later == node || invariantsHold(later)) out.push_back(later);
+    }
+    return out;
+}
+
+bool RegionGraph::deadlocked(const Node& node) const {
+    // Along the delay, region by region, until time cannot pass, the next
+    // region breaks an invariant, or time passes for ever beyond every
+    // constant without changing the region.
+    for (Node at = node;;) {
+        if (!transitionSuccessors(at).empty()) return false;
+        if (!timeMayPass(at)) return true;
+        const Node later = delayed(at);
+        if (later == at || !invariantsHold(later)) return true;
+        at = later;
+    }
+}
+
+bool RegionGraph::reaches(const Formula& formula, bool deadlock) const {
+    for (const Node& node : nodes_)
+        if (holds(formula, node) && deadlocked(node) == deadlock) return true;
+    return false;
+}
+
+std::vector<RegionGraph::Node> RegionGraph::transitionSuccessors(const Node& node) const {
     std::vector<Node> out;
     const int processes = static_cast<int>(network_.processes.size());
     bool anyCommitted = false;
@@ -247,10 +275,6 @@ std::vector<RegionGraph::Node> RegionGraph::successors(const Node& node) const {
                 }
             }
         }
-    }
-    if (timeMayPass(node)) {
-        const Node later = delayed(node);
-        if (later == node || invariantsHold(later)) out.push_back(later);
     }
     return out;
 }

@@ -40,6 +40,11 @@ public:
     // p --> q: from every reachable state where p holds, every maximal run
     // meets q.
     bool leadsTo(const Formula& p, const Formula& q) const;
+    // E<> (φ && deadlock), or with `deadlocked` false E<> (φ && not
+    // deadlock): some reachable valuation satisfies φ and is deadlocked (is
+    // not): neither it nor any valuation its delay reaches within the
+    // invariants can take a transition.
+    bool reaches(const Formula& formula, bool deadlocked) const;
 
     std::size_t size() const { return nodes_.size(); }
 
@@ -73,7 +78,13 @@ private:
     // Every successor of a transition taken from the node: the given edges,
     // the sender first.
     void take(const Node& node, const std::vector<std::pair<int, const Edge*>>& edges, std::vector<Node>& out) const;
+    // The nodes the node's transitions lead to, and with them, where time
+    // may pass, the region time reaches next.
     std::vector<Node> successors(const Node& node) const;
+    std::vector<Node> transitionSuccessors(const Node& node) const;
+    // Whether no transition can be taken from the node, nor from any region
+    // its delay reaches within the invariants.
+    bool deadlocked(const Node& node) const;
     // Per node: whether some maximal run from it keeps φ for ever.
     std::vector<char> keepsForEver(const Formula& formula) const;
 
