@@ -69,10 +69,9 @@ auto unlessTheExactSearchAnswers(Attempt attempt) -> std::optional<decltype(atte
 
 }  // namespace
 
-bool ModelChecker::decidesOnPlainZones(const search::NormalisationInfo& bounds) const {
+bool ModelChecker::decidesOnPlainZones() const {
     if (options_.representation != 0 && options_.representation != kCompactRepresentation) return false;
-    if (options_.normalisationMode != 0) return false;
-    return !hasDifferenceConstraints(bounds);
+    return options_.normalisationMode == 0 && !hasDifferenceConstraints_;
 }
 
 SearchOutcome ModelChecker::checkDeadlockOnPlainZonesFirst(const model::TCTLExpressionHandle& formula,

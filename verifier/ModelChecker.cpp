@@ -263,12 +263,20 @@ void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
     model::HeldState start(system_->initialState());
     job->initialiseState(start.get());
 
+    // The model's own constants are the per-location filters' business: put
+    // into the property's info, they would reach every location and keep
+    // clocks that no location can still read from ever being freed. Only
+    // whether the two together compare clock differences is taken here.
+    search::NormalisationInfo withModel = bounds;
+    system_->accept(&withModel);
+    hasDifferenceConstraints_ = !withModel.differences.empty();
+
     const bool reachability = type == kAlways || type == kReachable;
     const bool deadlock = containsDeadlock(job->getExpression());
     // A property with `deadlock` is searched first over the plain search's
     // zones where that can decide it (see DeadlockReachability.cpp); the
     // exact search then needs the start again.
-    const bool plainZonesFirst = reachability && deadlock && decidesOnPlainZones(bounds);
+    const bool plainZonesFirst = reachability && deadlock && decidesOnPlainZones();
     model::HeldState exactStart(plainZonesFirst ? start->copy() : nullptr);
     const bool extrapolateLU = reachability && (!deadlock || plainZonesFirst);
     // A cycle that takes time would raise the hidden clock's lower bound on
@@ -332,10 +340,6 @@ void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bou
         // LULocalNormalisationFilter).
         bounds.upperBounds[static_cast<size_t>(hidden)] = zones::kNoLimit;
     }
-    // The model's own constants are the per-location filters' business: put
-    // into the property's info, they would reach every location and keep
-    // clocks that no location can still read from ever being freed.
-    hasDifferenceConstraints_ = hasDifferenceConstraints(bounds);
 
     if (canContinue(*state, bounds, extrapolateLU)) {
         continueSearch_ = true;
@@ -354,12 +358,6 @@ void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bou
     extrapolateLU_ = extrapolateLU;
     chooseNormalisation(extrapolateLU);
     pipeline_.reset();
-}
-
-bool ModelChecker::hasDifferenceConstraints(const search::NormalisationInfo& bounds) const {
-    search::NormalisationInfo withModel = bounds;
-    system_->accept(&withModel);
-    return !withModel.differences.empty();
 }
 
 bool ModelChecker::canContinue(const GlobalState& state, const search::NormalisationInfo& bounds,

@@ -161,8 +161,9 @@ private:
     // other check, or one that its start state does not decide (evaluating
     // the formula on it meets the same limit or fails), is maybe.
     int verdictPastTheRange(AbstractJob* job);
-    // Adds the model's bounds, decides on reuse, and otherwise stores the
-    // state as the new initial state and sets up the next search. With
+    // Decides on reuse (hasDifferenceConstraints_ taken for `bounds`
+    // already), and otherwise stores the state as the new initial state and
+    // sets up the next search. With
     // `keepsHiddenClock` the fastest trace's hidden clock keeps its lower
     // bounds, the least time since the start, exact and loses its upper
     // ones, with or without LU extrapolation; without, it gets no constant
@@ -171,8 +172,6 @@ private:
     // for.
     void prepare(model::HeldState state, search::NormalisationInfo bounds, bool extrapolateLU, bool keepsHiddenClock,
                  bool recordsSteps = false);
-    // Whether the model and the property's bounds compare clock differences.
-    bool hasDifferenceConstraints(const search::NormalisationInfo& bounds) const;
     bool canContinue(const model::GlobalState& state, const search::NormalisationInfo& bounds,
                      bool extrapolateLU) const;
     void chooseNormalisation(bool extrapolateLU);
@@ -183,8 +182,9 @@ private:
 
     // Properties with `deadlock` (verifier/DeadlockReachability.cpp).
     // Whether the search over the plain search's zones can decide the
-    // property with these options and bounds.
-    bool decidesOnPlainZones(const search::NormalisationInfo& bounds) const;
+    // property with these options, the model and the property's bounds
+    // (hasDifferenceConstraints_ taken for them).
+    bool decidesOnPlainZones() const;
     // Runs the search prepared over the plain search's zones; where it
     // finds a state no run is known to reach, searches the exact zones from
     // `exactStart` instead.
@@ -221,6 +221,8 @@ private:
     base::Handle<compiler::Compiler> compiler_;
     base::Handle<model::System> system_;
     bool nonZeroClockReset_ = false;
+    // Whether the model and the property being checked compare clock
+    // differences.
     bool hasDifferenceConstraints_ = false;
     bool extrapolateLU_ = false;
     // Whether what the last search finds may be no real state (an

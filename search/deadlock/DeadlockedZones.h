@@ -20,7 +20,11 @@
 // points that lie in no pre-image are found first; only the time
 // predecessors of their hull (a candidate) can be deadlocked. Where every
 // end point lies in a pre-image, as in most states of most models, there is
-// no candidate, and that is the answer at once.
+// no candidate, and that is the answer at once. Whether anything is
+// deadlocked at all is asked first of the enabled zones themselves, on a
+// budget that no blow-up exhausts (a few cuts per enabled zone): mostly a
+// few of them hold the zone between them, and the end points are needed
+// only where that runs out.
 //
 // Otherwise the difference is computed, in one of two ways. Through a clock
 // difference diagram of the zone minus the time predecessors (see
