@@ -56,14 +56,23 @@ void WideZone::abstractAbove(int32_t ceiling, raw_t* dbm) const {
 
 bool dbmConstraintStaysInWord(const raw_t* dbm, int dim, int i, int j, raw_t bound) {
     if (bound >= dbm[i * dim + j]) return true;
+    // Both include a diagonal entry, so both ends are finite.
     raw_t lowestToI = kInfinity;
+    raw_t highestToI = kMinFinite;
     raw_t lowestFromJ = kInfinity;
+    raw_t highestFromJ = kMinFinite;
     for (int k = 0; k < dim; ++k) {
-        lowestToI = std::min(lowestToI, dbm[k * dim + i]);
-        lowestFromJ = std::min(lowestFromJ, dbm[j * dim + k]);
+        const raw_t toI = dbm[k * dim + i];
+        const raw_t fromJ = dbm[j * dim + k];
+        lowestToI = std::min(lowestToI, toI);
+        lowestFromJ = std::min(lowestFromJ, fromJ);
+        if (boundIsFinite(toI)) highestToI = std::max(highestToI, toI);
+        if (boundIsFinite(fromJ)) highestFromJ = std::max(highestFromJ, fromJ);
     }
-    // Both include a diagonal entry, so both are finite.
-    return wideBoundSum64(wideBoundSum(lowestToI, bound), lowestFromJ) >= kMinFinite;
+    // A derived bound is the sum of one of each with `bound`: below the
+    // word at the low end, and at the high end where it replaces no bound.
+    return wideBoundSum64(wideBoundSum(lowestToI, bound), lowestFromJ) >= kMinFinite &&
+           wideBoundSum64(wideBoundSum(highestToI, bound), highestFromJ) <= kMaxFinite;
 }
 
 }  // namespace zones

@@ -52,8 +52,9 @@ private:
 // True when adding x_i - x_j bounded by `bound` to the closed, non-empty
 // matrix `dbm` certainly gives a zone the word holds, so that dbmConstrain
 // cannot overflow; false where it may. One pass over column i and row j:
-// every bound the closure derives is at least the lowest of column i plus
-// `bound` plus the lowest of row j.
+// every bound the closure derives is a finite bound of column i plus
+// `bound` plus a finite bound of row j, so it lies between the sum of the
+// lowest of each and the sum of the highest.
 bool dbmConstraintStaysInWord(const raw_t* dbm, int dim, int i, int j, raw_t bound);
 
 }  // namespace zones
