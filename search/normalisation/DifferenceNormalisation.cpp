@@ -24,6 +24,16 @@ int32_t ceilingOf(const std::vector<zones::constraint_t>& constraints, int32_t o
     return ceiling;
 }
 
+// Whether a zone with these bounds of x_i - x_j (inside) and x_j - x_i
+// (opposite) has points on both sides of the constraint (i, j, bound).
+template <typename Bound>
+bool across(Bound inside, Bound opposite, const zones::constraint_t& c) {
+    const zones::raw_t complement = zones::boundNegation(c.bound);
+    if (inside > c.bound && opposite <= complement) return false;  // wholly in the complement
+    if (opposite > complement && inside <= c.bound) return false;  // wholly in the constraint
+    return true;
+}
+
 }  // namespace
 
 SplitFilter::SplitFilter(std::vector<zones::constraint_t> constraints, TransitionSink* next, int32_t outputConstant)
@@ -40,20 +50,6 @@ void SplitFilter::init() { releasePending(0); }
 void SplitFilter::releasePending(size_t base) {
     while (pending_.size() > base) pending_.pop_back();
 }
-
-namespace {
-
-// Whether a zone with these bounds of x_i - x_j (inside) and x_j - x_i
-// (opposite) has points on both sides of the constraint (i, j, bound).
-template <typename Bound>
-bool across(Bound inside, Bound opposite, const zones::constraint_t& c) {
-    const zones::raw_t complement = zones::boundNegation(c.bound);
-    if (inside > c.bound && opposite <= complement) return false;  // wholly in the complement
-    if (opposite > complement && inside <= c.bound) return false;  // wholly in the constraint
-    return true;
-}
-
-}  // namespace
 
 size_t SplitFilter::split(GlobalState* state, size_t stages) {
     zones::raw_t* zone = state->zone().bounds();

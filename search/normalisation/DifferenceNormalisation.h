@@ -25,21 +25,24 @@ namespace search {
 // costs no recursion however many stages there are, and the output order is
 // that of stages calling each other: depth first, constraint side first.
 //
-// A cut whose part the word cannot hold (x_i >= 2^30 - 2 cut by
-// x_j - x_i >= 2, as in a client's start state) is made in 64 bits
-// (zones::WideZone), and so are the cuts after it; each part that comes out
-// of them goes on loosened above the ceiling: every bound beyond
-// -ceiling..ceiling relaxed, as extrapolation with the ceiling for every
-// clock does (WideZone::abstractAbove). The ceiling is at least every
-// constraint's constant and every constant the output extrapolates with.
-// That is no approximation for such an output: extrapolation with
-// constants c_k of at most the ceiling maps each bound on its own, by a map
-// that only grows with the bound, keeps every bound within -c_k..c_k, and
-// gives bounds beyond the ceiling the value it gives the ceiling itself.
-// The loosened zone's bounds lie between the exact part's and their
-// loosened values, so it maps to the same extrapolated bounds as the exact
-// part, and lies on the same side of every constraint. Such an output thus
-// hands on exactly what it would from the exact part, had a word held it.
+// A cut whose part the word may not hold (x_i >= 2^30 - 2 cut by
+// x_j - x_i >= 2, as in a client's start state; see
+// zones::dbmConstraintStaysInWord) is made in 64 bits (zones::WideZone),
+// and so are the cuts after it; each part that comes out of them goes on
+// loosened above the ceiling: every bound beyond -ceiling..ceiling relaxed,
+// as extrapolation with the ceiling for every clock relaxes it
+// (WideZone::abstractAbove). The ceiling is at least every constraint's
+// constant and every constant the output extrapolates with. That is no
+// approximation for the output, BasicNormFilter, which notes the sides of
+// the part, extrapolates it and cuts it by those sides. Its extrapolation
+// first maps every bound by a map that only grows with the bound and gives
+// a bound beyond the ceiling what it gives the ceiling itself, then closes.
+// The loosened part's bounds lie between the exact part's and their
+// loosened values: they map to the exact part's mapped bounds, and lie on
+// the same side as those of every constraint, whose constant is within the
+// ceiling. So the output hands on exactly what it would from the exact
+// part, had a word held it; the test that sends a cut this way is cheap and
+// errs only towards it, which costs time and changes nothing.
 //
 // `put` answers true when any item it handed on was answered true. When the
 // output, a state copy or a cut (ClockBoundsTooLarge, where the zone library

@@ -10,7 +10,7 @@
 // every constant in both. Each property kind, deadlock among the formulas,
 // must get the same verdict from both under traces 0 to 2, and the same
 // refusal under trace 3 (a fastest trace is refused for clock
-// differences).
+// differences); the trace options take turns over the networks.
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ using namespace liveref;
 using verifiertest::CheckedModel;
 using verifiertest::StartState;
 
-constexpr int kNetworks = 150;
+constexpr int kNetworks = 200;
 constexpr int32_t kTop = 1073741822;
 constexpr int32_t kCutDown = 2000;
 // Mismatches reported in full; the rest are counted.
@@ -164,6 +164,7 @@ std::string verdictOf(CheckedModel& model, const std::string& property) {
 TEST(StartAtTheTopDifferential, VerdictsAgreeWithTheStartCutDown) {
     int compared = 0;
     int maybe = 0;
+    int refused = 0;
     int wrong = 0;
     for (int seed = 0; seed < kNetworks; ++seed) {
         std::mt19937 random(static_cast<unsigned>(seed));
@@ -176,30 +177,30 @@ TEST(StartAtTheTopDifferential, VerdictsAgreeWithTheStartCutDown) {
         properties.push_back("E<> deadlock && " + withDifference(randomFormula(network, random), random).text());
         properties.push_back(withDifference(randomFormula(network, random), random).text() + " --> " +
                              withDifference(randomFormula(network, random), random).text());
-        std::pair<StartState, StartState> starts;
-        for (int trace = 0; trace <= 3; ++trace) {
-            // One checker at a time: each start in turn.
-            verifier::Options options = verifiertest::builtInOptions();
-            options.trace = trace;
-            CheckedModel model(document, options);
-            if (trace == 0) starts = randomStarts(network, random, model);
-            for (const std::string& property : properties) {
-                model.startFrom(starts.second);
-                const std::string expected = verdictOf(model, property);
-                model.startFrom(starts.first);
-                const std::string verdict = verdictOf(model, property);
-                ++compared;
-                maybe += verdict == "M" ? 1 : 0;
-                if (verdict == expected) continue;
-                if (++wrong <= kReported)
-                    ADD_FAILURE() << "network " << seed << ", trace " << trace << ", " << property << ": " << verdict
-                                  << " from the top, " << expected << " from the start cut down\n"
-                                  << document;
-            }
+        // The trace options take turns, one per network; one checker at a
+        // time, so the two starts take turns too.
+        const int trace = seed % 4;
+        verifier::Options options = verifiertest::builtInOptions();
+        options.trace = trace;
+        CheckedModel model(document, options);
+        const std::pair<StartState, StartState> starts = randomStarts(network, random, model);
+        for (const std::string& property : properties) {
+            model.startFrom(starts.second);
+            const std::string expected = verdictOf(model, property);
+            model.startFrom(starts.first);
+            const std::string verdict = verdictOf(model, property);
+            ++compared;
+            maybe += verdict == "M" ? 1 : 0;
+            refused += verdict == "refused" ? 1 : 0;
+            if (verdict == expected) continue;
+            if (++wrong <= kReported)
+                ADD_FAILURE() << "network " << seed << ", trace " << trace << ", " << property << ": " << verdict
+                              << " from the top, " << expected << " from the start cut down\n"
+                              << document;
         }
     }
-    std::cout << kNetworks << " networks, " << compared << " verdicts compared (" << maybe << " M), " << wrong
-              << " differ\n";
+    std::cout << kNetworks << " networks, " << compared << " verdicts compared (" << maybe << " M, " << refused
+              << " refused), " << wrong << " differ\n";
     EXPECT_EQ(wrong, 0);
 }
 

@@ -16,9 +16,6 @@
 namespace zones::test {
 namespace {
 
-// The largest lower bound a client may give a clock: x >= 2^30 - 2.
-constexpr int64_t kTop = 1073741822;
-
 RefBound fromWide(int64_t bound) {
     if (bound == WideZone::kNone) return RefBound::infinite();
     const bool strict = (bound & 1) == 0;
@@ -46,24 +43,6 @@ RandomConstraint cutOf(CaseRandom& random, int dim) {
     return {i, j, random.chance(50) ? RefBound::less(c) : RefBound::lessEqual(c)};
 }
 
-// A client's state at the top of the range: some clocks at least 2^30 - 2
-// less a little, some of them no higher than that, some differences within
-// -5..5.
-RefZone topZone(CaseRandom& random, int dim) {
-    for (;;) {
-        RefZone zone(dim);
-        for (int k = 1; k < dim; ++k) {
-            if (random.chance(50)) zone.add(0, k, RefBound::lessEqual(-(kTop - random.between(0, 3))));
-            if (random.chance(20)) zone.add(k, 0, RefBound::lessEqual(kTop - random.between(0, 3)));
-        }
-        for (int n = random.between(0, 2); n > 0; --n) {
-            const RandomConstraint c = cutOf(random, dim);
-            if (c.bound.constant > -6 && c.bound.constant < 6) zone.add(c.i, c.j, c.bound);
-        }
-        if (zone.close() && zone.fitsWord()) return zone;
-    }
-}
-
 // Runs `body` on `cases` zones of 1 to 6 clocks: at the ends of the range
 // as the reference makes them, or client states at the top.
 template <typename Body>
@@ -75,7 +54,7 @@ void forEachZone(uint32_t baseSeed, int cases, Body body) {
         const bool top = random.chance(50);
         SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << dim - 1 << " clocks"
                                         << (top ? ", at the top" : ""));
-        body(random, dim, top ? topZone(random, dim) : randomZone(random, dim, kEdgeRange));
+        body(random, dim, top ? randomZoneAtTheTop(random, dim) : randomZone(random, dim, kEdgeRange));
         if (testing::Test::HasFatalFailure()) return;
     }
 }

@@ -29,8 +29,6 @@ using zones::test::RefZone;
 
 constexpr int kClocks = 4;
 constexpr int kDim = kClocks + 1;
-// The largest lower bound a client may give a clock.
-constexpr int64_t kTop = 1073741822;
 
 RefBound refOf(zones::raw_t raw) { return RefBound::fromRaw(raw); }
 
@@ -91,25 +89,6 @@ void split(const RefZone& zone, const std::vector<constraint_t>& constraints, si
     }
 }
 
-// A client's state at the top: some clocks at least 2^30 - 2 less a little,
-// some of them no higher than that, a few differences within -4..4; its
-// closure fits the word.
-RefZone clientStateAtTheTop(CaseRandom& random) {
-    for (;;) {
-        RefZone zone(kDim);
-        for (int k = 1; k < kDim; ++k) {
-            if (random.chance(60)) zone.add(0, k, RefBound::lessEqual(-(kTop - random.between(0, 3))));
-            if (random.chance(20)) zone.add(k, 0, RefBound::lessEqual(kTop - random.between(0, 3)));
-        }
-        for (int n = random.between(0, 2); n > 0; --n) {
-            const int i = random.between(1, kClocks);
-            const int j = 1 + (i + random.between(0, kClocks - 2)) % kClocks;
-            zone.add(i, j, RefBound::lessEqual(random.between(-4, 4)));
-        }
-        if (zone.close() && zone.fitsWord()) return zone;
-    }
-}
-
 class NormalisationAtTheTop : public fixtures::ModelTest {};
 
 TEST_F(NormalisationAtTheTop, EveryPartIsTheExactNormalisationOfItsExactPart) {
@@ -134,7 +113,7 @@ TEST_F(NormalisationAtTheTop, EveryPartIsTheExactNormalisationOfItsExactPart) {
             info.differences.insert({i, j, random.between(-12, 12)});
         }
         // A clock the info names nowhere is freed before the splits.
-        RefZone start = clientStateAtTheTop(random);
+        RefZone start = zones::test::randomZoneAtTheTop(random, kDim);
         RefZone reduced = start;
         for (int k = 1; k < kDim; ++k) {
             bool named = max[static_cast<size_t>(k)] != kNoConstant;
