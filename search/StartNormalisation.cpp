@@ -2,6 +2,7 @@
 
 #include "base/Bug.h"
 #include "base/ScopeExit.h"
+#include "model/RuntimeError.h"
 
 namespace search {
 
@@ -12,8 +13,25 @@ bool StartNormalisation::put(TransitionItem* item) {
     return true;
 }
 
+bool StartNormalisation::withinInvariants(TransitionItem& item) {
+    model::HeldState state(item.first);
+    model::HeldState cut(state->copy());
+    try {
+        if (!cut->applyInvariants()) return false;
+    } catch (const model::ClockBoundsTooLarge&) {
+        // A cut by a difference past the top: the start goes on as it came,
+        // and the normalisation makes that cut in 64 bits (see SplitFilter)
+        // before the wait cuts the parts, which lie within the range, again.
+        item.first = state.handOver();
+        return true;
+    }
+    item.first = cut.handOver();
+    return true;
+}
+
 void StartNormalisation::start(TransitionToTransitionFilter* normalisation, TransitionSink& list,
                                TransitionItem& item, TransitionSink& delay) {
+    if (!withinInvariants(item)) return;
     if (normalisation == nullptr) {
         delay.put(&item);
         return;

@@ -10,7 +10,17 @@
 // apart lies up there. Normalising it before its first wait as well keeps
 // the search exact, since normalisation keeps apart every valuation that
 // the constants tell apart, and the search then meets the top only where the
-// constants themselves come near it.
+// constants themselves come near it (the cuts of the difference
+// normalisation, which could pass the top themselves, are made in 64 bits
+// where they would: see SplitFilter).
+//
+// Before that the start is cut by the invariants of its locations, which
+// its wait would cut it by anyway: an invariant bounds clocks only from
+// above, or their differences, so no valuation outside it gets inside by
+// waiting. A start the invariants empty has no run, whatever its bounds,
+// and is dropped before anything could meet the top with it. (Where the cut
+// itself would pass the top, by an invariant on a difference, the start
+// goes on uncut: its wait cuts the normalised parts instead.)
 
 #include <memory>
 #include <utility>
@@ -30,16 +40,23 @@ public:
     // Holds the item during `start`; Bug at any other time.
     bool put(TransitionItem* item) override;
 
-    // Connects `normalisation` (null: none) to this filter, puts `item`
-    // into it and connects it to `list` again; then puts each item that
-    // arrived here meanwhile into `delay`, in the order they arrived.
-    // Without a normalisation `item` goes straight into `delay`. An
-    // exception of either passes on, with the normalisation connected to
-    // `list` and every state held here given back to its pool.
+    // Cuts the state of `item`, which this takes over, by the invariants of
+    // its locations, and drops it when that empties it. Then connects
+    // `normalisation` (null: none) to this filter, puts `item` into it and
+    // connects it to `list` again; then puts each item that arrived here
+    // meanwhile into `delay`, in the order they arrived. Without a
+    // normalisation `item` goes straight into `delay`. An exception of the
+    // cut, the normalisation or the delay passes on, with the normalisation
+    // connected to `list` and every state held here given back to its pool.
     void start(TransitionToTransitionFilter* normalisation, TransitionSink& list, TransitionItem& item,
                TransitionSink& delay);
 
 private:
+    // Cuts the state of `item` by its invariants: false, with the state back
+    // in its pool, when that empties it. Where the cut passes the top of the
+    // range the state stays as it came.
+    static bool withinInvariants(TransitionItem& item);
+
     using Parts = std::vector<std::pair<model::HeldState, model::ConstEdgeArray>>;
     // Where the items put are held while the start state is normalised;
     // null the rest of the time.

@@ -44,7 +44,7 @@ void NormalisationFilter::init() {
     TransitionSink* head = basic;
     if (!model.differences.empty()) {
         std::vector<zones::constraint_t> constraints(model.differences.begin(), model.differences.end());
-        head = members.add(std::make_unique<SplitFilter>(std::move(constraints), head));
+        head = members.add(std::make_unique<SplitFilter>(std::move(constraints), head, basic->largestConstant()));
     }
     ActiveClockReductionFilter* active = members.add(makeActiveClockReductionFilter());
     active->setOption(keys::SYSTEM, system_.get());

@@ -1,6 +1,8 @@
 #include "CheckerFixture.h"
 
 #include "lang/xml/ModelLoading.h"
+#include "model/RuntimeError.h"
+#include "model/Process.h"
 #include "verifier/PropertyBuilder.h"
 
 namespace verifiertest {
@@ -62,8 +64,8 @@ std::unique_ptr<VORN::TimedAutomataSystem> loadModel(const std::string& document
     return record;
 }
 
-EntryJob::EntryJob(base::Handle<model::System> system, const verifier::PropertyEntry& entry)
-    : system_(std::move(system)), entry_(entry) {}
+EntryJob::EntryJob(base::Handle<model::System> system, const verifier::PropertyEntry& entry, const StartState* start)
+    : system_(std::move(system)), entry_(entry), start_(start) {}
 
 void EntryJob::setTraces(search::TraceHandle prefixTrace, search::TraceHandle) { prefix = prefixTrace; }
 
@@ -71,6 +73,13 @@ void EntryJob::initialiseState(model::GlobalState* state) {
     model::GlobalState* initial = system_->initialState();
     state->assign(*initial);
     initial->release();
+    if (start_ == nullptr) return;
+    for (size_t process = 0; process < start_->locations.size(); ++process)
+        state->setLocation(static_cast<int>(process),
+                           system_->process(static_cast<int>(process)).location(start_->locations[process]));
+    zones::dbmInit(state->zone().bounds(), state->zone().dimension());
+    if (!start_->zone.empty()) state->constrain(start_->zone.data(), static_cast<int>(start_->zone.size()));
+    for (size_t k = 0; k < start_->integers.size(); ++k) state->integers()[k] = start_->integers[k];
 }
 
 void EntryJob::error(const char* text) { throw JobError(text); }
@@ -91,7 +100,7 @@ std::string CheckedModel::check(const std::string& property) {
     builder->parse(property);
     if (const VORN::diagnostic_t* error = builder->firstRequestError(); error != nullptr) return error->message;
     if (builder->getProperties().size() != 1) return "Can only handle one property at a time";
-    job_ = new EntryJob(checker->getSystem(), builder->getProperties().front());
+    job_ = new EntryJob(checker->getSystem(), builder->getProperties().front(), start_.get());
     builder.reset();
     checker->check(job_.get());
     switch (job_->result) {
@@ -104,6 +113,28 @@ std::string CheckedModel::check(const std::string& property) {
         default:
             return "result " + std::to_string(job_->result);
     }
+}
+
+void CheckedModel::startFrom(StartState start) {
+    model::System& system = *checker->getSystem();
+    if (static_cast<int>(start.locations.size()) != system.processCount())
+        throw std::invalid_argument("a start state needs a location per process");
+    for (size_t process = 0; process < start.locations.size(); ++process)
+        if (start.locations[process] < 0 ||
+            start.locations[process] >= system.process(static_cast<int>(process)).locationCount())
+            throw std::invalid_argument("no such location");
+    model::GlobalState* state = system.initialState();
+    zones::dbmInit(state->zone().bounds(), state->zone().dimension());
+    bool nonEmpty = false;
+    try {
+        nonEmpty = start.zone.empty() || state->constrain(start.zone.data(), static_cast<int>(start.zone.size()));
+    } catch (const model::ClockBoundsTooLarge&) {
+    }
+    const bool valuesFit = static_cast<int>(start.integers.size()) <= state->integerCount();
+    state->release();
+    if (!nonEmpty) throw std::invalid_argument("the start zone is empty or beyond the word");
+    if (!valuesFit) throw std::invalid_argument("more values than integers");
+    start_ = std::make_unique<StartState>(std::move(start));
 }
 
 }  // namespace verifiertest

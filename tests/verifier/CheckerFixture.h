@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "base/Object.h"
 #include "lang/TimedAutomataSystem.h"
@@ -14,6 +15,7 @@
 #include "verifier/ModelChecker.h"
 #include "verifier/Options.h"
 #include "verifier/PropertyEntry.h"
+#include "zones/Dbm.h"
 
 namespace verifiertest {
 
@@ -50,6 +52,16 @@ std::string manyDeadlockedZonesDocument();
 // load or has errors.
 std::unique_ptr<VORN::TimedAutomataSystem> loadModel(const std::string& document);
 
+// A start state as a client's startState gives it: the local location of
+// each process, the zone where every clock is at least 0 cut by the
+// constraints (x_i - x_j bounded by a raw bound), and the integer values
+// (the initial ones when empty).
+struct StartState {
+    std::vector<int> locations;
+    std::vector<zones::constraint_t> zone;
+    std::vector<int32_t> integers;
+};
+
 // Thrown by the job's error.
 class JobError : public std::runtime_error {
 public:
@@ -57,10 +69,12 @@ public:
 };
 
 // The job of one property entry: it starts the search from the system's
-// initial state and counts its progress calls.
+// initial state, or from `start` when one is given, and counts its progress
+// calls.
 class EntryJob : public verifier::AbstractJob {
 public:
-    EntryJob(base::Handle<model::System> system, const verifier::PropertyEntry& entry);
+    EntryJob(base::Handle<model::System> system, const verifier::PropertyEntry& entry,
+             const StartState* start = nullptr);
 
     void setTraces(search::TraceHandle prefix, search::TraceHandle loop) override;
     void setResult(int value) override { result = value; }
@@ -78,6 +92,7 @@ public:
 private:
     base::Handle<model::System> system_;
     verifier::PropertyEntry entry_;
+    const StartState* start_;
 };
 
 // A loaded model and its checker.
@@ -92,12 +107,17 @@ public:
     std::string check(const std::string& property);
     // The job of the last check.
     const EntryJob& lastJob() const { return *job_; }
+    // Every later check starts from `start`, as after a client's startState
+    // (std::invalid_argument when a location or value is out of range, or the
+    // zone is empty or beyond the word).
+    void startFrom(StartState start);
 
     std::unique_ptr<VORN::TimedAutomataSystem> record;
     base::Handle<verifier::ModelChecker> checker;
 
 private:
     base::Handle<EntryJob> job_;
+    std::unique_ptr<StartState> start_;
 };
 
 }  // namespace verifiertest

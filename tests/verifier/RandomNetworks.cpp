@@ -30,7 +30,9 @@ const char* symbol(Compare compare) {
 const char* clockName(int clock) { return clock == 0 ? "x" : "y"; }
 
 std::string text(const ClockAtom& atom) {
-    return std::string(clockName(atom.clock)) + " " + symbol(atom.compare) + " " + (atom.plusInteger ? "n + " : "") +
+    const std::string compared =
+        atom.minus >= 0 ? std::string(clockName(atom.clock)) + " - " + clockName(atom.minus) : clockName(atom.clock);
+    return compared + " " + symbol(atom.compare) + " " + (atom.plusInteger ? "n + " : "") +
            std::to_string(atom.constant);
 }
 std::string text(const IntegerAtom& atom) {
@@ -182,10 +184,10 @@ Formula binary(Formula::Kind kind, Formula left, Formula right) {
     formula.operands.push_back(std::move(right));
     return formula;
 }
-Formula clockFormula(int clock, Compare compare, int constant) {
+Formula clockFormula(int clock, Compare compare, int constant, int minus = -1) {
     Formula formula;
     formula.kind = Formula::Clock;
-    formula.clock = ClockAtom{clock, compare, constant};
+    formula.clock = ClockAtom{clock, compare, constant, false, minus};
     return formula;
 }
 
@@ -216,9 +218,9 @@ Formula negated(const Formula& formula) {
             const ClockAtom& atom = formula.clock;
             // x != c is no clock constraint: it is two.
             if (atom.compare == Compare::Equal)
-                return binary(Formula::Or, clockFormula(atom.clock, Compare::Less, atom.constant),
-                              clockFormula(atom.clock, Compare::Greater, atom.constant));
-            return clockFormula(atom.clock, opposite(atom.compare), atom.constant);
+                return binary(Formula::Or, clockFormula(atom.clock, Compare::Less, atom.constant, atom.minus),
+                              clockFormula(atom.clock, Compare::Greater, atom.constant, atom.minus));
+            return clockFormula(atom.clock, opposite(atom.compare), atom.constant, atom.minus);
         }
         case Formula::Not: return formula.operands[0];
         case Formula::And:
@@ -257,6 +259,8 @@ Formula split(const ClockAtom& atom, std::mt19937& random) {
 }
 
 Formula splitClockAtoms(const Formula& formula, std::mt19937& random) {
+    // A difference keeps its one writing.
+    if (formula.kind == Formula::Clock && formula.clock.minus >= 0) return formula;
     if (formula.kind == Formula::Clock) return chance(random, 70) ? split(formula.clock, random) : formula;
     Formula result = formula;
     for (Formula& operand : result.operands) operand = splitClockAtoms(operand, random);

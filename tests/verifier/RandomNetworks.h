@@ -13,7 +13,7 @@
 // guards, binary, broadcast and urgent channels, clock resets to constants
 // and integer updates. Every constant is at most kLargestConstant (a bound
 // that adds n to its constant included), and no constraint compares two
-// clocks.
+// clocks (a test may add such atoms itself, see ClockAtom::minus).
 
 #include <random>
 #include <string>
@@ -28,12 +28,16 @@ inline constexpr int kIntegerTop = 2;
 enum class Compare { Less, AtMost, Equal, AtLeast, Greater, Different };
 
 // Clock `clock` (0 x, 1 y) compared with a constant, or with n plus the
-// constant (at most kLargestConstant - kIntegerTop then).
+// constant (at most kLargestConstant - kIntegerTop then); or, with `minus`
+// another clock, the difference of the two compared with the constant
+// (which the random networks below never draw, and the region graph does
+// not read).
 struct ClockAtom {
     int clock = 0;
     Compare compare = Compare::Less;
     int constant = 0;
     bool plusInteger = false;
+    int minus = -1;
 };
 
 // n compared with a constant.

@@ -211,4 +211,20 @@ RefZone randomUnclosed(CaseRandom& random, int dim, int range) {
     return zone;
 }
 
+RefZone randomZoneAtTheTop(CaseRandom& random, int dim) {
+    for (;;) {
+        RefZone zone(dim);
+        for (int k = 1; k < dim; ++k) {
+            if (random.chance(60)) zone.add(0, k, RefBound::lessEqual(-(kTopOfTheRange - random.between(0, 3))));
+            if (random.chance(20)) zone.add(k, 0, RefBound::lessEqual(kTopOfTheRange - random.between(0, 3)));
+        }
+        for (int n = dim > 2 ? random.between(0, 2) : 0; n > 0; --n) {
+            const int i = random.between(1, dim - 1);
+            const int j = 1 + (i + random.between(0, dim - 3)) % (dim - 1);
+            zone.add(i, j, RefBound::lessEqual(random.between(-4, 4)));
+        }
+        if (zone.close() && zone.fitsWord()) return zone;
+    }
+}
+
 }  // namespace zones::test

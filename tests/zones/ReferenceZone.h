@@ -112,4 +112,12 @@ RefZone randomZone(CaseRandom& random, int dim, int range);
 // closed; may be empty.
 RefZone randomUnclosed(CaseRandom& random, int dim, int range);
 
+// The largest lower bound a client's state may give a clock: x >= 2^30 - 2.
+inline constexpr int64_t kTopOfTheRange = 1073741822;
+
+// A client's state at the top of the range, closed, non-empty and within
+// the word: some clocks at least kTopOfTheRange less a little, some of them
+// no higher than that, a few differences of two clocks within -4..4.
+RefZone randomZoneAtTheTop(CaseRandom& random, int dim);
+
 }  // namespace zones::test

@@ -1,0 +1,78 @@
+#include "zones/WideZone.h"
+
+#include <algorithm>
+
+#include "zones/Dbm.h"
+
+namespace zones {
+
+WideZone::WideZone(const raw_t* dbm, int dim) : dim_(dim), bounds_(static_cast<size_t>(dim) * static_cast<size_t>(dim)) {
+    for (size_t n = 0; n < bounds_.size(); ++n) bounds_[n] = boundIsFinite(dbm[n]) ? int64_t{dbm[n]} : kNone;
+}
+
+bool WideZone::constrain(int i, int j, raw_t bound) {
+    const auto width = static_cast<size_t>(dim_);
+    const auto entry = [&](int row, int column) -> int64_t& {
+        return bounds_[static_cast<size_t>(row) * width + static_cast<size_t>(column)];
+    };
+    if (bound >= entry(i, j)) return true;
+    if (entry(j, i) != kNone && 1 - int64_t{bound} >= entry(j, i)) return false;
+    // The closed matrix gains the paths r -> i -> j -> s. Neither column i
+    // nor row j changes: a path through the new edge back to i or out of j
+    // closes a cycle, which is not negative.
+    std::vector<int64_t> toI(width);
+    std::vector<int64_t> fromJ(width);
+    for (size_t k = 0; k < width; ++k) {
+        toI[k] = entry(static_cast<int>(k), i);
+        fromJ[k] = entry(j, static_cast<int>(k));
+    }
+    for (size_t r = 0; r < width; ++r) {
+        if (toI[r] == kNone) continue;
+        const int64_t viaEdge = wideBoundSum64(toI[r], bound);
+        int64_t* row = &bounds_[r * width];
+        for (size_t s = 0; s < width; ++s) {
+            if (fromJ[s] == kNone) continue;
+            row[s] = std::min(row[s], wideBoundSum64(viaEdge, fromJ[s]));
+        }
+    }
+    return true;
+}
+
+void WideZone::abstractAbove(int32_t ceiling, raw_t* dbm) const {
+    const int64_t above = nonStrictBound(ceiling);  // the loosest bound kept
+    const int64_t below = strictBound(-ceiling);    // what a lower one becomes
+    for (int i = 0; i < dim_; ++i) {
+        for (int j = 0; j < dim_; ++j) {
+            const int64_t bound = at(i, j);
+            raw_t& out = dbm[i * dim_ + j];
+            if (i == j || bound == kNone || bound > above)
+                out = i == j ? kLeZero : kInfinity;
+            else
+                out = static_cast<raw_t>(std::max(bound, below));
+        }
+    }
+    dbmClose(dbm, dim_);
+}
+
+bool dbmConstraintStaysInWord(const raw_t* dbm, int dim, int i, int j, raw_t bound) {
+    if (bound >= dbm[i * dim + j]) return true;
+    // Both include a diagonal entry, so both ends are finite.
+    raw_t lowestToI = kInfinity;
+    raw_t highestToI = kMinFinite;
+    raw_t lowestFromJ = kInfinity;
+    raw_t highestFromJ = kMinFinite;
+    for (int k = 0; k < dim; ++k) {
+        const raw_t toI = dbm[k * dim + i];
+        const raw_t fromJ = dbm[j * dim + k];
+        lowestToI = std::min(lowestToI, toI);
+        lowestFromJ = std::min(lowestFromJ, fromJ);
+        if (boundIsFinite(toI)) highestToI = std::max(highestToI, toI);
+        if (boundIsFinite(fromJ)) highestFromJ = std::max(highestFromJ, fromJ);
+    }
+    // A derived bound is the sum of one of each with `bound`: below the
+    // word at the low end, and at the high end where it replaces no bound.
+    return wideBoundSum64(wideBoundSum(lowestToI, bound), lowestFromJ) >= kMinFinite &&
+           wideBoundSum64(wideBoundSum(highestToI, bound), highestFromJ) <= kMaxFinite;
+}
+
+}  // namespace zones

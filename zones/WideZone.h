@@ -1,0 +1,60 @@
+#pragma once
+
+// A zone held in 64-bit bounds, for the one place that must cut a zone whose
+// exact form leaves the word: a client's state sits anywhere up to the top of
+// the range, and cutting it by a difference constraint (x_i >= 2^30 - 2, then
+// x_j - x_i >= 2) asks for a bound past it. The cut is made here, exactly,
+// and the zone comes back to words only loosened above a constant (see
+// abstractAbove), where every bound fits.
+
+#include <cstdint>
+#include <vector>
+
+#include "zones/Bound.h"
+
+namespace zones {
+
+class WideZone {
+public:
+    // No bound: above every finite bound a zone here can hold, which are sums
+    // of at most dim word bounds.
+    static constexpr int64_t kNone = INT64_MAX;
+
+    // A copy of the closed, non-empty matrix `dbm` of dimension `dim`.
+    WideZone(const raw_t* dbm, int dim);
+
+    int dimension() const { return dim_; }
+
+    // The bound of x_i - x_j in the encoding of raw_t (2c + 1 for <= c, 2c for
+    // < c), or kNone.
+    int64_t at(int i, int j) const { return bounds_[static_cast<size_t>(i) * static_cast<size_t>(dim_) + static_cast<size_t>(j)]; }
+
+    // Adds x_i - x_j bounded by `bound` and restores closure, exactly,
+    // whatever the sums. A bound no tighter than the present one changes
+    // nothing. False when the zone becomes empty; the matrix is then no zone
+    // to go on with.
+    bool constrain(int i, int j, raw_t bound);
+
+    // Writes into `dbm` (dimension() squared words) this zone with every
+    // bound beyond -ceiling..ceiling loosened, as dbmExtrapolateMax does with
+    // `ceiling` for every clock: a bound above it dropped, one below -ceiling
+    // made (< -ceiling); then closes it. Every bound within the range is kept,
+    // so the result lies on the same side as this zone of every constraint
+    // whose constant is within it. `ceiling` must be in 0..kMaxConstant.
+    // Throws BoundOverflow when the closure of what is kept leaves the word.
+    void abstractAbove(int32_t ceiling, raw_t* dbm) const;
+
+private:
+    int dim_;
+    std::vector<int64_t> bounds_;
+};
+
+// True when adding x_i - x_j bounded by `bound` to the closed, non-empty
+// matrix `dbm` certainly gives a zone the word holds, so that dbmConstrain
+// cannot overflow; false where it may. One pass over column i and row j:
+// every bound the closure derives is a finite bound of column i plus
+// `bound` plus a finite bound of row j, so it lies between the sum of the
+// lowest of each and the sum of the highest.
+bool dbmConstraintStaysInWord(const raw_t* dbm, int dim, int i, int j, raw_t bound);
+
+}  // namespace zones
