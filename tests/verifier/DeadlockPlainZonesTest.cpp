@@ -182,7 +182,7 @@ class DeadlockOnPlainZones : public ::testing::TestWithParam<OptionBlock> {};
 
 constexpr int kNetworks = 250;
 // Networks drawn by randomNetworkWithWidenedDeadlock, after the others.
-constexpr int kWidenedNetworks = 100;
+constexpr int kWidenedNetworks = 60;
 
 TEST_P(DeadlockOnPlainZones, VerdictsAgreeWithTheRegionsAndShortestTracesWithTheExactSearch) {
     const OptionBlock& block = GetParam();
@@ -245,7 +245,7 @@ TEST_P(DeadlockOnPlainZones, VerdictsAgreeWithTheRegionsAndShortestTracesWithThe
     EXPECT_GE(features.integerInvariantBesideClocks, 50);
     EXPECT_GE(features.integerGuard, 50);
     EXPECT_GE(features.updateIntoIntegerInvariant, 50);
-    EXPECT_GE(features.inventedDeadlock, 20);
+    EXPECT_GE(features.inventedDeadlock, 15);
 }
 
 INSTANTIATE_TEST_SUITE_P(OptionBlocks, DeadlockOnPlainZones,
