@@ -182,6 +182,15 @@ TEST_F(Formulas, NoFormulaPassesTheLimitOfParts) {
         {"(forall (i : int[0,9998]) x <= i) && (forall (k : int[0,1]) n != k)", tooLarge},
         {"forall (k : int[0,9999]) n != k", "nothing"},
         {"forall (k : int[0,10000]) n != k", tooLarge},
+        // Each instance counts every test of its body, also where a
+        // quantifier is the body.
+        {"forall (k : int[0,4999]) n != k && b", "nothing"},
+        {"forall (k : int[0,5000]) n != k && b", tooLarge},
+        {"exists (k : int[0,99]) exists (j : int[0,49]) n != k && n != j", "nothing"},
+        {"exists (k : int[0,99]) exists (j : int[0,50]) n != k && n != j", tooLarge},
+        // Past the instances a quantifier may unroll: refused for its parts
+        // before any instance is made.
+        {"exists (k : int[0,100000]) n == k", tooLarge},
     };
     for (const auto& row : rows) {
         // A plain reference, since clang 14 lets no lambda capture a

@@ -5,9 +5,13 @@
 // maximal constants, which the normalisation mode "local" asks for), and
 // the lengths of their shortest traces against the exact search's, on
 // random networks, under each search order, representation of zones and
-// kind of trace.
+// kind of trace. The networks test n in invariants, alone and beside clock
+// bounds, and in guards; some are drawn so that the plain zones hold
+// deadlocked valuations no run reaches, where the plain search alone cannot
+// answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <random>
 #include <string>
@@ -66,9 +70,119 @@ int traceLength(const verifiertest::CheckedModel& model) {
     return prefix ? prefix->length() : -1;
 }
 
+// The reference first, on networks whose deadlocks are worked out by hand:
+// a reference wrong the same way as the checker would hide its fault.
+TEST(DeadlockReference, HandDerivedDeadlocks) {
+    using liveref::Assignment;
+    using liveref::ClockAtom;
+    using liveref::Compare;
+    using liveref::IntegerAtom;
+    using liveref::Location;
+    using liveref::Process;
+    // P: L0 without invariant -> L1 doing `update`, into L1's `invariant`;
+    // L1 loops, so only L0 may be a dead end. n starts at 0.
+    auto into = [](std::vector<ClockAtom> bounds, std::vector<IntegerAtom> tests, std::vector<Assignment> update) {
+        Process p;
+        p.locations = {Location{}, Location{std::move(bounds), false, false, std::move(tests)}};
+        p.edges = {liveref::Edge{0, 1, {}, {}, -1, false, std::move(update)}, liveref::Edge{1, 1, {}, {}, -1, false, {}}};
+        Network network;
+        network.processes.push_back(std::move(p));
+        return network;
+    };
+    // Q loops; G: G0 -> G1 on x <= 2, G1 -> G2 on x <= 2, and G2 loops.
+    // Every run is in G1 with x <= 2; with x above, where only G may move
+    // (G1 committed), nothing can.
+    auto watched = [](bool committed) {
+        Process q;
+        q.locations = {Location{}};
+        q.edges = {liveref::Edge{0, 0, {}, {}, -1, false, {}}};
+        Process g;
+        g.locations = {Location{}, Location{{}, committed}, Location{}};
+        const ClockAtom atMostTwo{0, Compare::AtMost, 2};
+        g.edges = {liveref::Edge{0, 1, {atMostTwo}, {}, -1, false, {}},
+                   liveref::Edge{1, 2, {atMostTwo}, {}, -1, false, {}}, liveref::Edge{2, 2, {}, {}, -1, false, {}}};
+        Network network;
+        network.processes = {q, g};
+        return network;
+    };
+    const Assignment setToOne{Assignment::SetInteger, 0, 1};
+    const Assignment setToTwo{Assignment::SetInteger, 0, 2};
+    const Assignment resetX{Assignment::ResetClock, 0, 0};
+    const ClockAtom atMostThree{0, Compare::AtMost, 3};
+    struct Row {
+        const char* name;
+        Network network;
+        bool reached;  // E<> deadlock
+        bool raised;   // a deadlock with x raised
+    };
+    const Row rows[] = {
+        {"update breaks the test of n", into({}, {{Compare::Less, 1}}, {setToOne}), true, true},
+        {"update keeps the test of n", into({}, {{Compare::Less, 2}}, {setToOne}), false, false},
+        {"test of n beside a clock bound, both kept", into({atMostThree}, {{Compare::Different, 2}}, {resetX, setToOne}),
+         false, false},
+        {"test of n beside a clock bound, broken", into({atMostThree}, {{Compare::Different, 2}}, {resetX, setToTwo}),
+         true, true},
+        // Without a reset, waiting in L0 takes x past L1's bound.
+        {"test of n kept, clock bound broken", into({atMostThree}, {{Compare::Different, 2}}, {setToOne}), true, true},
+        {"x raised in a committed location", watched(true), false, true},
+        {"x raised where another process moves", watched(false), false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const RegionGraph graph(row.network);
+        EXPECT_EQ(graph.reaches(Formula(), true), row.reached);
+        EXPECT_EQ(graph.deadlockedWithClockRaised(0), row.raised);
+    }
+}
+
+// How many networks have each feature the deadlock checks must get right.
+struct Features {
+    int networks = 0;
+    // A location whose invariant tests n and bounds no clock, or tests n
+    // beside a clock bound.
+    int integerInvariantAlone = 0;
+    int integerInvariantBesideClocks = 0;
+    // An edge that tests n; one that changes n into a location whose
+    // invariant tests it.
+    int integerGuard = 0;
+    int updateIntoIntegerInvariant = 0;
+    // Plain zones that hold a deadlocked valuation although no run reaches
+    // a deadlock: there every deadlock the plain search finds is invented.
+    int inventedDeadlock = 0;
+
+    void count(const Network& network, bool widened, const RegionGraph& graph) {
+        ++networks;
+        bool alone = false, beside = false, guard = false, update = false;
+        for (const liveref::Process& process : network.processes) {
+            for (const liveref::Location& location : process.locations) {
+                if (location.integerInvariant.empty()) continue;
+                alone = alone || location.invariant.empty();
+                beside = beside || !location.invariant.empty();
+            }
+            for (const liveref::Edge& edge : process.edges) {
+                guard = guard || !edge.integerGuard.empty();
+                const bool changesN = std::any_of(edge.update.begin(), edge.update.end(), [](const auto& a) {
+                    return a.kind != liveref::Assignment::ResetClock;
+                });
+                update = update ||
+                         (changesN && !process.locations[static_cast<size_t>(edge.target)].integerInvariant.empty());
+            }
+        }
+        integerInvariantAlone += alone;
+        integerInvariantBesideClocks += beside;
+        integerGuard += guard;
+        updateIntoIntegerInvariant += update;
+        // Only where no guard bounds x from below are its upper bounds
+        // widened away.
+        inventedDeadlock += widened && graph.deadlockedWithClockRaised(0) && !graph.reaches(Formula(), true);
+    }
+};
+
 class DeadlockOnPlainZones : public ::testing::TestWithParam<OptionBlock> {};
 
 constexpr int kNetworks = 250;
+// Networks drawn by randomNetworkWithWidenedDeadlock, after the others.
+constexpr int kWidenedNetworks = 60;
 
 TEST_P(DeadlockOnPlainZones, VerdictsAgreeWithTheRegionsAndShortestTracesWithTheExactSearch) {
     const OptionBlock& block = GetParam();
@@ -79,11 +193,15 @@ TEST_P(DeadlockOnPlainZones, VerdictsAgreeWithTheRegionsAndShortestTracesWithThe
     verifier::Options exactOnly = plainFirst;
     exactOnly.normalisationMode = 2;
     int compared = 0, holding = 0, wrong = 0;
-    for (int seed = 0; seed < kNetworks; ++seed) {
+    Features features;
+    for (int seed = 0; seed < kNetworks + kWidenedNetworks; ++seed) {
         std::mt19937 random(static_cast<unsigned>(seed) + 7000u);
-        const Network network = liveref::randomNetwork(random);
+        const bool widened = seed >= kNetworks;
+        const Network network =
+            widened ? liveref::randomNetworkWithWidenedDeadlock(random) : liveref::randomNetwork(random);
         const std::string document = network.document();
         const RegionGraph graph(network);
+        features.count(network, widened, graph);
         const Formula f = liveref::randomFormula(network, random);
         const Formula g = liveref::randomFormula(network, random);
         const std::vector<Property> properties = deadlockProperties(graph, f, g);
@@ -112,11 +230,22 @@ TEST_P(DeadlockOnPlainZones, VerdictsAgreeWithTheRegionsAndShortestTracesWithThe
                               << document;
         }
     }
-    std::cout << block.name << ": " << compared << " verdicts (" << holding << " T), " << wrong << " differ\n";
+    std::cout << block.name << ": " << compared << " verdicts (" << holding << " T), " << wrong << " differ; of "
+              << features.networks << " networks " << features.integerInvariantAlone
+              << " test n in an invariant alone, " << features.integerInvariantBesideClocks
+              << " beside clock bounds, " << features.integerGuard << " in a guard, "
+              << features.updateIntoIntegerInvariant << " change n into an invariant that tests it, "
+              << features.inventedDeadlock << " have plain zones that invent a deadlock no run reaches\n";
     EXPECT_EQ(wrong, 0);
     // Both verdicts come often enough to mean something.
     EXPECT_GT(holding, compared / 5);
     EXPECT_LT(holding, compared - compared / 5);
+    // And so does each feature.
+    EXPECT_GE(features.integerInvariantAlone, 50);
+    EXPECT_GE(features.integerInvariantBesideClocks, 50);
+    EXPECT_GE(features.integerGuard, 50);
+    EXPECT_GE(features.updateIntoIntegerInvariant, 50);
+    EXPECT_GE(features.inventedDeadlock, 15);
 }
 
 INSTANTIATE_TEST_SUITE_P(OptionBlocks, DeadlockOnPlainZones,

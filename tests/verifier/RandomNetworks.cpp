@@ -15,6 +15,22 @@ T& anyOf(std::vector<T>& items, std::mt19937& random) {
     return items[static_cast<size_t>(pick(random, 0, static_cast<int>(items.size()) - 1))];
 }
 
+}  // namespace
+
+bool compares(int value, Compare compare, int constant) {
+    switch (compare) {
+        case Compare::Less: return value < constant;
+        case Compare::AtMost: return value <= constant;
+        case Compare::Equal: return value == constant;
+        case Compare::AtLeast: return value >= constant;
+        case Compare::Greater: return value > constant;
+        case Compare::Different: return value != constant;
+    }
+    return false;
+}
+
+namespace {
+
 const char* symbol(Compare compare) {
     switch (compare) {
         case Compare::Less: return "<";
@@ -107,7 +123,17 @@ Location randomLocation(int clocks, std::mt19937& random) {
         if (clocks == 2 && chance(random, 25))
             location.invariant.push_back(ClockAtom{1 - first, Compare::AtMost, pick(random, 1, kLargestConstant)});
     }
+    if (chance(random, 30)) location.integerInvariant.push_back(randomIntegerAtom(random));
     return location;
+}
+
+// Drops the tests of n in each initial location that n's initial value
+// breaks: a network starts within its invariants.
+void startWithinInvariants(Network& network) {
+    for (Process& process : network.processes)
+        std::erase_if(process.locations[0].integerInvariant, [&](const IntegerAtom& atom) {
+            return !compares(network.integerStart, atom.compare, atom.constant);
+        });
 }
 
 Edge randomEdge(const Network& network, int locations, std::mt19937& random) {
@@ -291,6 +317,7 @@ std::string Network::document() const {
             const Location& location = process.locations[l];
             std::vector<std::string> atoms;
             for (const ClockAtom& atom : location.invariant) atoms.push_back(text(atom));
+            for (const IntegerAtom& atom : location.integerInvariant) atoms.push_back(text(atom));
             out += "<location id=\"" + id(static_cast<int>(l)) + "\"><name>L" + std::to_string(l) + "</name>" +
                    label("invariant", joined(atoms, " && ")) + (location.committed ? "<committed/>" : "") +
                    (location.urgent ? "<urgent/>" : "") + "</location>\n";
@@ -339,6 +366,7 @@ Network randomNetwork(std::mt19937& random) {
         for (int e = 0; e < edges; ++e) process.edges.push_back(randomEdge(network, locations, random));
         network.processes.push_back(std::move(process));
     }
+    startWithinInvariants(network);
     return network;
 }
 
@@ -369,6 +397,27 @@ Network randomWatchedNetwork(std::mt19937& random) {
     Process watcher;
     watcher.locations.push_back(std::move(still));
     network.processes.push_back(std::move(watcher));
+    startWithinInvariants(network);
+    return network;
+}
+
+Network randomNetworkWithWidenedDeadlock(std::mt19937& random) {
+    Network network = randomNetwork(random);
+    for (Process& process : network.processes)
+        for (Edge& edge : process.edges)
+            for (ClockAtom& atom : edge.clockGuard)
+                if (atom.clock == 0 && atom.compare != Compare::Less) atom.compare = Compare::AtMost;
+    const int c = pick(random, 1, kLargestConstant);
+    Process gadget;
+    gadget.locations.resize(3);
+    gadget.locations[1].committed = true;
+    gadget.edges.push_back(Edge{0, 1, {ClockAtom{0, Compare::AtMost, c}}, {}, -1, false, {}});
+    gadget.edges.push_back(Edge{1, 2, {ClockAtom{0, Compare::AtMost, c}}, {}, -1, false, {}});
+    // Loops that keep the process able to move, which leaves fewer runs that
+    // reach a deadlock.
+    gadget.edges.push_back(Edge{2, 2, {}, {}, -1, false, {}});
+    if (chance(random, 50)) gadget.edges.push_back(Edge{0, 0, {}, {}, -1, false, {}});
+    network.processes.push_back(std::move(gadget));
     return network;
 }
 

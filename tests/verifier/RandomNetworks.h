@@ -8,7 +8,8 @@
 //
 // Networks have one or two clocks (x, y), one bounded integer n in [0, 2],
 // up to three processes of two to four locations (committed, urgent or
-// neither, with upper-bound invariants) and, in watched networks, a fourth
+// neither, with invariants of upper bounds on clocks and tests of n, alone
+// or together) and, in watched networks, a fourth
 // that never moves, edges with clock and integer
 // guards, binary, broadcast and urgent channels, clock resets to constants
 // and integer updates. Every constant is at most kLargestConstant (a bound
@@ -46,6 +47,9 @@ struct IntegerAtom {
     int constant = 0;
 };
 
+// Whether `value compare constant` holds.
+bool compares(int value, Compare compare, int constant);
+
 enum class ChannelKind { Binary, Broadcast, UrgentBinary };
 
 struct Channel {
@@ -75,6 +79,10 @@ struct Location {
     std::vector<ClockAtom> invariant;  // upper bounds only
     bool committed = false;
     bool urgent = false;
+    // Tests of n, written after the clock bounds. They hold in the initial
+    // location for n's initial value; elsewhere an update of n may break
+    // them, which bars the edge that makes it.
+    std::vector<IntegerAtom> integerInvariant = {};
 };
 
 // Process i is named Pi, its locations L0, L1, ...; L0 is the initial one.
@@ -117,6 +125,17 @@ Network randomNetwork(std::mt19937& random);
 // still process's bound decides, which no location the step enters or
 // leaves shows.
 Network randomWatchedNetwork(std::mt19937& random);
+// A random network whose plain search's zones hold deadlocked valuations
+// beyond the runs: no guard bounds x from below (the others' lower bounds
+// and equalities on x become upper bounds), so a search that widens zones
+// by the lower and upper constants of each clock apart keeps no upper bound
+// on x; and one more process that, once, while x <= c, steps into a
+// committed location, whose one edge out needs x <= c too, and on to a
+// location without edges. Every run is in the committed location with
+// x <= c; the widened zones hold it with every larger x as well, deadlocked
+// where no other process is committed and the invariants allow such an x
+// (RegionGraph::deadlockedWithClockRaised).
+Network randomNetworkWithWidenedDeadlock(std::mt19937& random);
 // A formula of a few atoms over the network's locations, n and clocks.
 Formula randomFormula(const Network& network, std::mt19937& random);
 // The formula followed by other writings of the same states: its negation

@@ -8,18 +8,6 @@ namespace liveref {
 
 namespace {
 
-bool compares(int value, Compare compare, int constant) {
-    switch (compare) {
-        case Compare::Less: return value < constant;
-        case Compare::AtMost: return value <= constant;
-        case Compare::Equal: return value == constant;
-        case Compare::AtLeast: return value >= constant;
-        case Compare::Greater: return value > constant;
-        case Compare::Different: return value != constant;
-    }
-    return false;
-}
-
 bool isInteger(int code) { return code % 2 == 0; }
 
 }  // namespace
@@ -105,6 +93,8 @@ bool RegionGraph::invariantsHold(const Node& node) const {
         const Location& location = network_.processes[p].locations[static_cast<size_t>(node.locations[p])];
         for (const ClockAtom& atom : location.invariant)
             if (!holds(atom, node)) return false;
+        for (const IntegerAtom& atom : location.integerInvariant)
+            if (!compares(node.integer, atom.compare, atom.constant)) return false;
     }
     return true;
 }
@@ -218,6 +208,24 @@ bool RegionGraph::deadlocked(const Node& node) const {
 bool RegionGraph::reaches(const Formula& formula, bool deadlock) const {
     for (const Node& node : nodes_)
         if (holds(formula, node) && deadlocked(node) == deadlock) return true;
+    return false;
+}
+
+bool RegionGraph::deadlockedWithClockRaised(int clock) const {
+    for (const Node& node : nodes_) {
+        for (int code = node.codes[clock] + 1; code <= kTop; ++code) {
+            Node raised = node;
+            raised.codes[clock] = code;
+            // Where both fractions are free, the raised one may be smaller,
+            // equal or larger.
+            const bool bothFractional = network_.clocks == 2 && !isInteger(code) && code != kTop &&
+                                        !isInteger(node.codes[1 - clock]) && node.codes[1 - clock] != kTop;
+            for (int order : bothFractional ? std::vector<int>{-1, 0, 1} : std::vector<int>{0}) {
+                raised.order = order;
+                if (invariantsHold(raised) && deadlocked(raised)) return true;
+            }
+        }
+    }
     return false;
 }
 

@@ -45,6 +45,12 @@ public:
     // not): neither it nor any valuation its delay reaches within the
     // invariants can take a transition.
     bool reaches(const Formula& formula, bool deadlocked) const;
+    // Whether some reachable valuation, with `clock` alone raised to a
+    // larger value, lies within the invariants and is deadlocked: what a
+    // zone that keeps no upper bound on the clock adds to the runs (a zone
+    // widened by lower and upper constants apart, where no constant bounds
+    // the clock from below), be it reached by a run or not.
+    bool deadlockedWithClockRaised(int clock) const;
 
     std::size_t size() const { return nodes_.size(); }
 

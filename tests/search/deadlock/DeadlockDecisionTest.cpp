@@ -3,11 +3,15 @@
 // of the enabled zones, before any difference is computed whole. Those
 // answers against the whole difference (the deadlocked and live parts the
 // helper gives getTransitions), on random systems of two to nine clocks and
-// random states: never a deadlock missed, never one invented, also when only
-// the valuations within the invariants are asked about.
+// a bounded integer n, and random states: never a deadlock missed, never one
+// invented, also when only the valuations within the invariants are asked
+// about. Invariants test n, alone and beside clock bounds, and so do guards;
+// an invariant over n alone fails without emptying the zone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -16,14 +20,20 @@
 
 #include "DeadlockHelperFixture.h"
 #include "model/HeldState.h"
+#include "model/TCTLConnectives.h"
 #include "search/deadlock/DeadlockTooLarge.h"
 
 using namespace model;
 
 namespace {
 
+using deadlocktest::IntegerTest;
 using deadlocktest::text;
 using zones::constraint_t;
+
+// n ranges over 0 .. kIntegerTop.
+constexpr int kIntegerTop = 2;
+
 
 struct EdgeShape {
     int source;
@@ -31,11 +41,15 @@ struct EdgeShape {
     std::vector<constraint_t> guard;
     std::set<int> resets;
     int sync;  // 0 none, 1 send, -1 receive
+    std::optional<IntegerTest> integerGuard = {};
+    int setsInteger = -1;  // the value the update gives n, or -1
 };
 
 struct ProcessShape {
     int locations;
     std::vector<std::vector<constraint_t>> invariants;
+    // A test of n beside the clock bounds of each location's invariant.
+    std::vector<std::optional<IntegerTest>> integerInvariants;
     int committed;  // a committed location, or -1
     std::vector<EdgeShape> edges;
 };
@@ -51,11 +65,13 @@ struct SystemShape {
             const ProcessShape& process = processes[p];
             out << "\nP" << p << (process.committed >= 0 ? " committed l" + std::to_string(process.committed) : "");
             for (int l = 0; l < process.locations; ++l)
-                out << "\n  l" << l << " invariant " << text(process.invariants[static_cast<size_t>(l)]);
+                out << "\n  l" << l << " invariant " << text(process.invariants[static_cast<size_t>(l)])
+                    << text(process.integerInvariants[static_cast<size_t>(l)]);
             for (const EdgeShape& e : process.edges) {
-                out << "\n  l" << e.source << " -> l" << e.target << " guard " << text(e.guard) << "sync " << e.sync
-                    << " resets";
+                out << "\n  l" << e.source << " -> l" << e.target << " guard " << text(e.guard) << text(e.integerGuard)
+                    << "sync " << e.sync << " resets";
                 for (int clock : e.resets) out << " x" << clock;
+                if (e.setsInteger >= 0) out << " n = " << e.setsInteger;
             }
         }
         return out.str();
@@ -85,6 +101,10 @@ public:
         return {0, clock(clocks), 2 * -uniform(0, 7) + (chance(50) ? 1 : 0)};  // x >= c or x > c
     }
 
+    IntegerTest integerTest() {
+        return {static_cast<fixtures::Compare>(uniform(0, 5)), uniform(0, kIntegerTop)};
+    }
+
     SystemShape next() {
         SystemShape shape;
         shape.clocks = uniform(2, 9);
@@ -97,6 +117,7 @@ public:
                 if (chance(60))
                     for (int n = uniform(1, 2); n > 0; --n) invariant.push_back(upperBound(shape.clocks));
                 process.invariants.push_back(invariant);
+                process.integerInvariants.push_back(chance(30) ? std::optional(integerTest()) : std::nullopt);
             }
             process.committed = chance(10) ? uniform(0, process.locations - 1) : -1;
             for (int l = 0; l < process.locations; ++l) {
@@ -106,6 +127,8 @@ public:
                     for (int c = 1; c <= shape.clocks; ++c)
                         if (chance(20)) edge.resets.insert(c);
                     if (processes > 1 && chance(25)) edge.sync = chance(50) ? 1 : -1;
+                    if (chance(25)) edge.integerGuard = integerTest();
+                    if (chance(30)) edge.setsInteger = uniform(0, kIntegerTop);
                     process.edges.push_back(edge);
                 }
             }
@@ -137,6 +160,8 @@ public:
         return constraints;
     }
 
+    int integerValue() { return uniform(0, kIntegerTop); }
+
     std::vector<int> locations(const SystemShape& shape) {
         std::vector<int> chosen;
         for (const ProcessShape& process : shape.processes) chosen.push_back(uniform(0, process.locations - 1));
@@ -163,25 +188,40 @@ protected:
         model = fixtures::HandBuiltSystem();
         for (int c = 1; c <= shape.clocks; ++c) ASSERT_EQ(model.clock("x" + std::to_string(c)), c);
         const int channel = model.channel("c");
+        const int n = model.integer("n", 0, 0, kIntegerTop);
+        const auto tested = [n](const IntegerTest& test) {
+            return fixtures::compareInteger(n, test.compare, test.constant);
+        };
         for (size_t p = 0; p < shape.processes.size(); ++p) {
             const ProcessShape& spec = shape.processes[p];
             fixtures::ProcessSpec& process = model.process("P" + std::to_string(p));
             for (int l = 0; l < spec.locations; ++l) {
                 fixtures::LocationSpec& location = process.location("l" + std::to_string(l));
                 const std::vector<constraint_t>& invariant = spec.invariants[static_cast<size_t>(l)];
-                if (!invariant.empty()) location.invariant(fixtures::clockConstraints(invariant));
+                const std::optional<IntegerTest>& test = spec.integerInvariants[static_cast<size_t>(l)];
+                // The clock bounds first: they cut the zone before the test
+                // of n fails.
+                if (test && !invariant.empty())
+                    location.invariant(conjoin(fixtures::clockConstraints(invariant), fixtures::discrete(tested(*test))));
+                else if (test)
+                    location.invariant(fixtures::discrete(tested(*test)));
+                else if (!invariant.empty())
+                    location.invariant(fixtures::clockConstraints(invariant));
                 if (l == spec.committed) location.committedLocation();
             }
             for (const EdgeShape& e : spec.edges) {
                 fixtures::EdgeSpec& edge = process.edge(e.source, e.target);
                 if (!e.guard.empty()) edge.clockGuard(fixtures::clockConstraints(e.guard));
+                if (e.integerGuard) edge.guard(tested(*e.integerGuard));
                 if (e.sync > 0) edge.sendOn(channel);
                 if (e.sync < 0) edge.receiveOn(channel);
-                if (!e.resets.empty()) {
-                    std::vector<ExpressionHandle> resets;
-                    for (int clock : e.resets) resets.push_back(fixtures::resetClock(clock, 0));
-                    edge.update(fixtures::sequence(resets)).resetting(e.resets);
+                std::vector<ExpressionHandle> assignments;
+                for (int clock : e.resets) assignments.push_back(fixtures::resetClock(clock, 0));
+                if (e.setsInteger >= 0) {
+                    assignments.push_back(fixtures::assignInteger(n, e.setsInteger));
+                    edge.variables({}, {n});
                 }
+                if (!assignments.empty()) edge.update(fixtures::sequence(assignments)).resetting(e.resets);
             }
         }
         buildSystem();
@@ -213,19 +253,51 @@ protected:
     base::Handle<search::DeadlockHelper> endPointsFirst;
 };
 
+// How many of the states compared have each feature the answers must get
+// right: a location whose invariant tests n, alone or beside clock bounds;
+// an edge out of the state that changes n into a location whose invariant
+// tests it.
+struct Features {
+    int integerInvariantAlone = 0;
+    int integerInvariantBesideClocks = 0;
+    int updateIntoIntegerInvariant = 0;
+
+    void count(const SystemShape& shape, const std::vector<int>& locations) {
+        bool alone = false, beside = false, update = false;
+        for (size_t p = 0; p < shape.processes.size(); ++p) {
+            const ProcessShape& process = shape.processes[p];
+            const auto at = static_cast<size_t>(locations[p]);
+            if (process.integerInvariants[at]) {
+                alone = alone || process.invariants[at].empty();
+                beside = beside || !process.invariants[at].empty();
+            }
+            for (const EdgeShape& e : process.edges)
+                update = update || (e.source == locations[p] && e.setsInteger >= 0 &&
+                                    process.integerInvariants[static_cast<size_t>(e.target)].has_value());
+        }
+        integerInvariantAlone += alone;
+        integerInvariantBesideClocks += beside;
+        updateIntoIntegerInvariant += update;
+    }
+};
+
 TEST_F(DeadlockDecisionTest, EarlyAnswersAgreeWithTheWholeDifference) {
     RandomSystems systems(20261216);
     int deadlocked = 0, live = 0, both = 0, compared = 0, undecided = 0;
+    Features features;
     for (int n = 0; n < 250; ++n) {
         const SystemShape shape = systems.next();
         SCOPED_TRACE(shape.describe());
         build(shape);
         for (int k = 0; k < 6; ++k) {
-            HeldState state(fixtures::makeState(*system, systems.locations(shape)));
+            const std::vector<int> locations = systems.locations(shape);
+            const int value = systems.integerValue();
+            HeldState state(fixtures::makeState(*system, locations, {value}));
             const std::vector<constraint_t> zone = systems.zone(shape.clocks);
             if (!fixtures::setZone(*state, zone)) continue;
-            SCOPED_TRACE("locations " + ::testing::PrintToString(fixtures::localLocations(*state)) + " zone " +
-                         text(zone));
+            SCOPED_TRACE("locations " + ::testing::PrintToString(locations) + " n = " + std::to_string(value) +
+                         " zone " + text(zone));
+            features.count(shape, locations);
             // Asked of the whole zone, and of its part within the invariants
             // only, which the whole difference answers for the cut state.
             HeldState cut(state->copy());
@@ -257,8 +329,16 @@ TEST_F(DeadlockDecisionTest, EarlyAnswersAgreeWithTheWholeDifference) {
             }
         }
     }
-    // Each kind of answer comes often enough to mean something, and the
-    // limits of the whole difference leave nearly every case compared.
+    std::cout << compared << " questions, " << deadlocked << " with a deadlocked part, " << live << " with a live one; "
+              << "of the states, " << features.integerInvariantAlone << " test n in an invariant alone, "
+              << features.integerInvariantBesideClocks << " beside clock bounds, " << features.updateIntoIntegerInvariant
+              << " change n into an invariant that tests it\n";
+    // Each kind of answer and each feature comes often enough to mean
+    // something, and the limits of the whole difference leave nearly every
+    // case compared.
+    EXPECT_GE(features.integerInvariantAlone, 100);
+    EXPECT_GE(features.integerInvariantBesideClocks, 100);
+    EXPECT_GE(features.updateIntoIntegerInvariant, 100);
     EXPECT_GT(deadlocked, 200);
     EXPECT_GT(live, 200);
     EXPECT_GT(both, 50);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,31 @@ inline std::string text(const std::vector<zones::constraint_t>& constraints) {
         out << "x" << c.i << "-x" << c.j << (zones::boundIsStrict(c.bound) ? "<" : "<=")
             << zones::boundConstant(c.bound) << " ";
     return out.str();
+}
+
+// n compared with a constant, for systems with one bounded integer n.
+struct IntegerTest {
+    fixtures::Compare compare;
+    int constant;
+
+    bool holds(int value) const {
+        switch (compare) {
+            case fixtures::Compare::Less: return value < constant;
+            case fixtures::Compare::LessEqual: return value <= constant;
+            case fixtures::Compare::Equal: return value == constant;
+            case fixtures::Compare::NotEqual: return value != constant;
+            case fixtures::Compare::GreaterEqual: return value >= constant;
+            case fixtures::Compare::Greater: return value > constant;
+        }
+        return false;
+    }
+};
+
+// A test as text for a failure message, "n<=1 ", or nothing.
+inline std::string text(const std::optional<IntegerTest>& test) {
+    static const char* const kSymbols[] = {"<", "<=", "==", "!=", ">=", ">"};
+    if (!test) return "";
+    return std::string("n") + kSymbols[static_cast<int>(test->compare)] + std::to_string(test->constant) + " ";
 }
 
 class DeadlockHelperTest : public fixtures::ModelTest {

@@ -11,6 +11,7 @@
 #include "../SearchFixture.h"
 #include "../ZoneTable.h"
 #include "model/RuntimeError.h"
+#include "model/TCTLConnectives.h"
 #include "model/fixtures/ModelTest.h"
 #include "search/deadlock/DeadlockExpr.h"
 #include "search/deadlock/DeadlockedZones.h"
@@ -208,6 +209,54 @@ TEST_F(DeadlockTest, DeadlockedAndLivePartsOfEachSituation) {
             zones::cddtest::setCollectOnAllocate(false);
             EXPECT_EQ(pools.outstanding(), 0);
         }
+    }
+}
+
+// An invariant over variables alone fails without emptying the zone: an
+// edge whose update breaks its target's invariant leads nowhere, and the
+// valuations with no other way out stay deadlocked, beside a clock bound of
+// that invariant too, in either order. l0 has no invariant and one edge,
+// without guard, to l1; v starts at 0.
+TEST_F(DeadlockTest, AnEdgeIntoAnInvariantOverVariablesThatFailsIsNoWayOut) {
+    enum Invariant { kVariable, kVariableThenClock, kClockThenVariable };
+    struct Case {
+        const char* name;
+        Invariant invariant;
+        bool setsV;  // the edge's update is v = 1
+        std::vector<std::vector<constraint_t>> deadlocked;
+        std::vector<std::vector<constraint_t>> live;
+    };
+    const std::vector<constraint_t> beyondFive = {below(0, 1, -5), atMost(1, 0, 10)};
+    const Case cases[] = {
+        {"v < 1, broken", kVariable, true, {between(1, 0, 10)}, {}},
+        {"v < 1, kept", kVariable, false, {}, {between(1, 0, 10)}},
+        {"v < 1 && x <= 5, broken", kVariableThenClock, true, {between(1, 0, 10)}, {}},
+        {"x <= 5 && v < 1, broken", kClockThenVariable, true, {between(1, 0, 10)}, {}},
+        {"v < 1 && x <= 5, kept", kVariableThenClock, false, {beyondFive}, {between(1, 0, 5)}},
+        {"x <= 5 && v < 1, kept", kClockThenVariable, false, {beyondFive}, {between(1, 0, 5)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        build([&](fixtures::ProcessSpec& p) {
+            const TCTLExpressionHandle variable =
+                fixtures::discrete(fixtures::compareInteger(v, fixtures::Compare::Less, 1));
+            const TCTLExpressionHandle clock = clockConstraints({atMost(x, 0, 5)});
+            p.location("l0");
+            p.location("l1").invariant(c.invariant == kVariable            ? variable
+                                       : c.invariant == kVariableThenClock ? conjoin(variable, clock)
+                                                                           : conjoin(clock, variable));
+            fixtures::EdgeSpec& edge = p.edge(0, 1);
+            if (c.setsV) edge.update(fixtures::assignInteger(v, 1)).variables({}, {v});
+        });
+        base::Handle<TCTLExpression> negation = atom->negate();
+        GlobalState* s = state(between(1, 0, 10));
+        EXPECT_EQ(atom->evaluate(s), !c.deadlocked.empty());
+        EXPECT_EQ(negation->evaluate(s), !c.live.empty());
+        s->release();
+        EXPECT_EQ(filtered(*atom, state(between(1, 0, 10))), sorted(c.deadlocked));
+        EXPECT_EQ(filtered(*negation, state(between(1, 0, 10))), sorted(c.live));
+        negation = nullptr;
+        EXPECT_EQ(pools.outstanding(), 0);
     }
 }
 
