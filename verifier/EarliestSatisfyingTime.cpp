@@ -12,8 +12,8 @@ namespace verifier {
 
 namespace {
 
-// The largest constant of a finite bound: no zone puts a lower bound above
-// it on a clock.
+// The largest constant of a finite bound: no zone puts a greater lower bound
+// on a clock, so no state costs more.
 constexpr int64_t kLatest = zones::boundConstant(zones::kMaxFinite);
 
 }  // namespace
@@ -40,7 +40,8 @@ constexpr int64_t kLatest = zones::boundConstant(zones::kMaxFinite);
 std::optional<int32_t> earliestSatisfyingTime(const model::GlobalState& state, search::QueryFilter& satisfaction) {
     const int tau = model::ClockInfo::hiddenClock();
     const auto satisfiedBefore = [&](int64_t c) {
-        // Every valuation of a zone has tau below that.
+        // m is at most kLatest: from there on the question is whether S has
+        // a valuation at all (and tau < c + 1 would not fit a bound).
         if (c >= kLatest) return satisfaction.satisfiedBySome(state);
         model::HeldState cut(state.copy());
         const zones::constraint_t before{tau, 0, zones::strictBound(static_cast<int32_t>(c + 1))};

@@ -69,7 +69,7 @@ public:
 
     // Throws Bug "MinCostSink needs a cost function" when `cost` is null,
     // and Bug "MinCostSink costs parts by their time only" when `parts` comes
-    // with another cost than fastestCost. `parts` must outlive the sink.
+    // with another cost than fastestCost.
     MinCostSink(pipeline::Connectable& owner, model::CostFunction cost, model::TCTLExpression* parts = nullptr);
 
     // Always true. Passes on what the formula's atoms throw (DeadlockTooLarge

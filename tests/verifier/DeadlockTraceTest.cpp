@@ -159,6 +159,30 @@ TEST_F(DeadlockTraceTest, FastestCostIsTheEarliestSatisfyingValuationNotTheFirst
     }
 }
 
+// Near the top of the clock range, where the time asked about reaches the
+// largest bound a zone holds: tau == y + 1073741817 with y unbounded, so the
+// state's earliest valuation comes at 1073741817 and its deadlocked ones
+// (y > 4) from 1073741821 on.
+TEST_F(DeadlockTraceTest, FastestCostNearTheTopOfTheClockRange) {
+    constexpr int32_t kOffset = 1073741817;
+    ASSERT_TRUE(fixtures::setZone(*state, {atMost(1, 0, 10), atMost(tau, 2, kOffset), atMost(2, tau, -kOffset)}));
+    const struct {
+        const char* formula;
+        std::optional<int32_t> cost;
+    } rows[] = {
+        {"deadlock", kOffset + 4},
+        {"deadlock && y > 5", kOffset + 5},
+        {"x > 9 && deadlock", kOffset + 4},
+        {"x > 10", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.formula);
+        TCTLExpressionHandle formula = compileFormula(*checked, row.formula);
+        EXPECT_EQ(cheapestPart(*state, *formula), row.cost) << "the whole parts disagree with the table";
+        EXPECT_EQ(sinkCost(*state, *formula), row.cost);
+    }
+}
+
 // Where the deadlocked part is past its limits, the whole part cannot be
 // had, yet the questions the search asks answer: the sink costs the state
 // and the replay chooses its run, as under trace 0.
