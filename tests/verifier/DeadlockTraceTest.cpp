@@ -122,6 +122,21 @@ protected:
         return new search::CDDDeadlockExpr(helper.get());
     }
 
+    struct CostRow {
+        const char* formula;
+        std::optional<int32_t> cost;  // nothing: no valuation satisfies it
+    };
+    // The sink costs the state as the table says, and so do the whole parts.
+    template <size_t kRows>
+    void expectCosts(const CostRow (&rows)[kRows]) {
+        for (const CostRow& row : rows) {
+            SCOPED_TRACE(row.formula);
+            TCTLExpressionHandle formula = compileFormula(*checked, row.formula);
+            EXPECT_EQ(cheapestPart(*state, *formula), row.cost) << "the whole parts disagree with the table";
+            EXPECT_EQ(sinkCost(*state, *formula), row.cost);
+        }
+    }
+
     std::optional<verifiertest::CheckedModel> checked;
     int tau = -1;
     HeldState state;
@@ -137,10 +152,7 @@ TEST_F(DeadlockTraceTest, FastestCostIsTheEarliestSatisfyingValuationNotTheFirst
     ASSERT_EQ(first, 5) << "the fixture no longer cuts the later part first";
     ASSERT_EQ(fastestCost(state.get()), 0);
 
-    const struct {
-        const char* formula;
-        std::optional<int32_t> cost;
-    } rows[] = {
+    const CostRow rows[] = {
         {"deadlock", 4},
         {"deadlock && x > 9", 4},
         {"x < 8 && deadlock", 5},
@@ -151,12 +163,7 @@ TEST_F(DeadlockTraceTest, FastestCostIsTheEarliestSatisfyingValuationNotTheFirst
         {"(not deadlock) && y > 3", 3},
         {"deadlock && y > 8", std::nullopt},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.formula);
-        TCTLExpressionHandle formula = compileFormula(*checked, row.formula);
-        EXPECT_EQ(cheapestPart(*state, *formula), row.cost) << "the whole parts disagree with the table";
-        EXPECT_EQ(sinkCost(*state, *formula), row.cost);
-    }
+    expectCosts(rows);
 }
 
 // Near the top of the clock range, where the time asked about reaches the
@@ -166,21 +173,13 @@ TEST_F(DeadlockTraceTest, FastestCostIsTheEarliestSatisfyingValuationNotTheFirst
 TEST_F(DeadlockTraceTest, FastestCostNearTheTopOfTheClockRange) {
     constexpr int32_t kOffset = 1073741817;
     ASSERT_TRUE(fixtures::setZone(*state, {atMost(1, 0, 10), atMost(tau, 2, kOffset), atMost(2, tau, -kOffset)}));
-    const struct {
-        const char* formula;
-        std::optional<int32_t> cost;
-    } rows[] = {
+    const CostRow rows[] = {
         {"deadlock", kOffset + 4},
         {"deadlock && y > 5", kOffset + 5},
         {"x > 9 && deadlock", kOffset + 4},
         {"x > 10", std::nullopt},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.formula);
-        TCTLExpressionHandle formula = compileFormula(*checked, row.formula);
-        EXPECT_EQ(cheapestPart(*state, *formula), row.cost) << "the whole parts disagree with the table";
-        EXPECT_EQ(sinkCost(*state, *formula), row.cost);
-    }
+    expectCosts(rows);
 }
 
 // Where the deadlocked part is past its limits, the whole part cannot be
