@@ -38,13 +38,8 @@ QueryFilter::Confirmation QueryFilter::confirmationOf(const TCTLExpression::Clau
     return confirmation;
 }
 
-bool QueryFilter::put(GlobalState* state) {
-    HeldState held(state);
-    passSatisfyingParts(state);
-    return true;
-}
-
-void QueryFilter::passSatisfyingParts(GlobalState* state) {
+template <class Pass>
+void QueryFilter::forSatisfiedClauses(GlobalState* state, Pass pass) {
     if (clauses_.empty()) return;
     zones::region& zone = state->zone();
     const size_t words = static_cast<size_t>(zone.dimension()) * static_cast<size_t>(zone.dimension());
@@ -52,10 +47,30 @@ void QueryFilter::passSatisfyingParts(GlobalState* state) {
     const size_t last = clauses_.size() - 1;
     for (size_t clause = 0; clause < last; ++clause) {
         zones::copyWords(savedBounds_.data(), zone.bounds(), words);
-        if (holds(clause, state)) output->put(state);
+        const bool goOn = !holds(clause, state) || pass(state);
         zones::copyWords(zone.bounds(), savedBounds_.data(), words);
+        if (!goOn) return;
     }
-    if (holds(last, state)) output->put(state);
+    if (holds(last, state)) pass(state);
+}
+
+bool QueryFilter::put(GlobalState* state) {
+    HeldState held(state);
+    forSatisfiedClauses(state, [this](GlobalState* part) {
+        output->put(part);
+        return true;
+    });
+    return true;
+}
+
+bool QueryFilter::satisfiedBySome(const GlobalState& state) {
+    HeldState copy(state.copy());
+    bool satisfied = false;
+    forSatisfiedClauses(copy.get(), [&satisfied](GlobalState*) {
+        satisfied = true;
+        return false;
+    });
+    return satisfied;
 }
 
 bool QueryFilter::holds(size_t clause, GlobalState* state) {

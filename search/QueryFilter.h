@@ -39,6 +39,12 @@ public:
     void setProperty(const char* key, const void* value) override;
     bool put(model::GlobalState* state) override;
 
+    // Whether put would pass anything on: whether one valuation of `state`
+    // satisfies all atoms of some clause. `state` is left as it is (a copy
+    // is cut) and nothing reaches the output, so a filter that is not
+    // connected can answer it. Throws what the atoms throw.
+    bool satisfiedBySome(const model::GlobalState& state);
+
 private:
     // How a clause is confirmed after its atoms held in order.
     struct Confirmation {
@@ -48,7 +54,10 @@ private:
     };
     static Confirmation confirmationOf(const model::TCTLExpression::Clause& clause);
 
-    void passSatisfyingParts(model::GlobalState* state);
+    // Calls pass() with `state` cut to each satisfied clause in turn, the
+    // zone restored between clauses, while pass() answers true.
+    template <class Pass>
+    void forSatisfiedClauses(model::GlobalState* state, Pass pass);
     bool holds(size_t clause, model::GlobalState* state);
     bool confirmedByParts(const model::TCTLExpression::Clause& clause, model::GlobalState* state);
 

@@ -1,11 +1,10 @@
 #include "verifier/EndSinks.h"
 
-#include <algorithm>
-
 #include "base/Bug.h"
 #include "base/OptionKey.h"
-#include "model/HeldState.h"
 #include "search/JobOptionKeys.h"
+#include "verifier/EarliestSatisfyingTime.h"
+#include "verifier/TraceCosts.h"
 
 using namespace model;
 using base::Bug;
@@ -41,20 +40,20 @@ bool StopSink::put(GlobalState* state) {
 }
 
 MinCostSink::MinCostSink(pipeline::Connectable& owner, CostFunction cost, TCTLExpression* parts)
-    : StopSink(owner, cost), parts_(parts) {
+    : StopSink(owner, cost) {
     if (cost == nullptr) throw Bug("MinCostSink needs a cost function");
+    if (parts != nullptr) {
+        if (cost != &fastestCost) throw Bug("MinCostSink costs parts by their time only");
+        satisfaction_ = search::makeQueryFilter();
+        base::setOption(*satisfaction_, search::keys::EXPRESSION, parts);
+    }
     cost_ = kNoCost;
     base::setOption(owner_, search::keys::MINCOST, &cost_);
 }
 
 int32_t MinCostSink::costOf(GlobalState* state) {
-    if (parts_ == nullptr) return costFunction_(state);
-    HeldStates satisfying;
-    satisfying.push(state->copy());
-    parts_->filter(satisfying.list());
-    int32_t cheapest = kNoCost;
-    for (GlobalState* part : satisfying.list()) cheapest = std::min(cheapest, costFunction_(part));
-    return cheapest;
+    if (!satisfaction_) return costFunction_(state);
+    return earliestSatisfyingTime(*state, *satisfaction_).value_or(kNoCost);
 }
 
 bool MinCostSink::put(GlobalState* state) {

@@ -17,6 +17,7 @@
 #include "model/GlobalTables.h"
 #include "model/TCTLExpression.h"
 #include "pipeline/Connectable.h"
+#include "search/QueryFilter.h"
 
 namespace verifier {
 
@@ -56,27 +57,30 @@ protected:
 // and whenever that cost falls, so that the search prunes what cannot be
 // cheaper.
 //
-// With `parts`, the formula searched for, a state costs what its cheapest
-// part satisfying the formula costs: a state the search passes on is cut by
-// the formula's clock constraints only, not to its valuations that are
-// deadlocked, and those may be reached later than the rest (for the fastest
-// trace, whose cost is the least time in the zone).
+// With `parts`, the formula searched for (the fastest trace only: `cost` is
+// fastestCost), a state costs the least time of its valuations that satisfy
+// the formula (earliestSatisfyingTime): a state the search passes on is cut
+// by the formula's clock constraints only, not to its valuations that are
+// deadlocked, and those may be reached later than the rest.
 class MinCostSink : public StopSink {
 public:
     // The least cost before anything was found.
     static constexpr int32_t kNoCost = 1073741823;
 
-    // Throws Bug "MinCostSink needs a cost function" when `cost` is null.
+    // Throws Bug "MinCostSink needs a cost function" when `cost` is null,
+    // and Bug "MinCostSink costs parts by their time only" when `parts` comes
+    // with another cost than fastestCost.
     MinCostSink(pipeline::Connectable& owner, model::CostFunction cost, model::TCTLExpression* parts = nullptr);
 
-    // Always true. Passes on what the formula's parts throw (DeadlockTooLarge
+    // Always true. Passes on what the formula's atoms throw (DeadlockTooLarge
     // past the limits of a deadlocked part).
     bool put(model::GlobalState* state) override;
 
 private:
     int32_t costOf(model::GlobalState* state);
 
-    model::TCTLExpression* parts_;
+    // Judges the satisfying valuations of a state for `parts`; null without.
+    std::unique_ptr<search::QueryFilter> satisfaction_;
 };
 
 // The sink of the liveness and leads-to searches, which report a witness or

@@ -9,6 +9,7 @@
 #include "pipeline/ConnectableCollection.h"
 #include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"
+#include "search/QueryFilter.h"
 #include "search/TransitionItem.h"
 
 using namespace model;
@@ -72,12 +73,12 @@ PathHandle selectPath(const search::FilterConfiguration& registry, const GlobalS
     PathList candidates;
     replayTrace(registry, start, trace, candidates);
     if (candidates.empty() || formula == nullptr) return candidates.empty() ? PathHandle() : candidates.front();
-    for (const PathHandle& candidate : candidates) {
-        HeldStates last;
-        last.push(candidate->state()->copy());
-        formula->filter(last.list());
-        if (!last.list().empty()) return candidate;
-    }
+    // Asked as the search asks it: whether one valuation satisfies the
+    // formula, which a deadlock atom answers without its whole part.
+    std::unique_ptr<search::QueryFilter> satisfaction = search::makeQueryFilter();
+    base::setOption(*satisfaction, search::keys::EXPRESSION, formula);
+    for (const PathHandle& candidate : candidates)
+        if (satisfaction->satisfiedBySome(*candidate->state())) return candidate;
     return {};
 }
 

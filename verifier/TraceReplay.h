@@ -32,8 +32,11 @@ void replayTrace(const search::FilterConfiguration& registry, const model::Globa
                  PathList& candidates);
 
 // The run of `trace` from `start` chosen for printing: with no formula the
-// first candidate of the replay, else the first whose last state has a part
-// satisfying `formula`. Null when no run survives or none satisfies it.
+// first candidate of the replay, else the first whose last state has a
+// valuation satisfying `formula`, judged as the search's query filter judges
+// a state (so a deadlock atom is asked whether the state has a deadlocked
+// valuation, never for its whole deadlocked part). Null when no run survives
+// or none satisfies it. Passes on what the formula's atoms throw.
 PathHandle selectPath(const search::FilterConfiguration& registry, const model::GlobalState& start,
                       search::Trace& trace, model::TCTLExpression* formula);
 

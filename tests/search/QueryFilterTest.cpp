@@ -4,6 +4,7 @@
 
 #include "SearchFixture.h"
 #include "model/StateProperties.h"
+#include "model/TCTLConnectives.h"
 #include "model/fixtures/ModelTest.h"
 #include "search/JobOptionKeys.h"
 #include "search/QueryFilter.h"
@@ -62,6 +63,42 @@ TEST_F(QueryFilterTest, PassesNothingWhenNoClauseHolds) {
     unset.connect(&sink);
     EXPECT_TRUE(unset.put(makeState()));
     EXPECT_TRUE(sink.seen.empty());
+    EXPECT_EQ(pools.outstanding(), 0);
+}
+
+// Whether put would pass anything, asked without passing it: every clause is
+// tried on the zone as it came, also after one that cut it and failed, and
+// the state asked about keeps its zone.
+TEST_F(QueryFilterTest, SatisfiedBySomeAnswersWhetherAClauseHolds) {
+    const auto yIs = [&](int value) {
+        return fixtures::discrete(fixtures::compareInteger(y, fixtures::Compare::Equal, value));
+    };
+    const struct {
+        const char* formula;
+        TCTLExpressionHandle handle;
+        bool satisfied;
+    } rows[] = {
+        {"x < 2", fixtures::clockConstraints({below(x, 0, 2)}), true},
+        {"x >= 7", fixtures::clockConstraints({atMost(0, x, -7)}), false},
+        {"(x < 2 && y == 0) || x > 4",
+         new OrExpr(new AndExpr(fixtures::clockConstraints({below(x, 0, 2)}), yIs(0)),
+                    fixtures::clockConstraints({below(0, x, -4)})),
+         true},
+        {"(x < 2 && y == 0) || y == 2",
+         new OrExpr(new AndExpr(fixtures::clockConstraints({below(x, 0, 2)}), yIs(0)), yIs(2)), false},
+    };
+    GlobalState* state = makeState();
+    const std::vector<zones::raw_t> before(state->zone().bounds(), state->zone().bounds() + 4);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.formula);
+        filter.setOption(search::keys::EXPRESSION, row.handle.get());
+        EXPECT_EQ(filter.satisfiedBySome(*state), row.satisfied);
+        EXPECT_EQ(std::vector<zones::raw_t>(state->zone().bounds(), state->zone().bounds() + 4), before);
+        sink.seen.clear();
+        filter.put(state->copy());
+        EXPECT_EQ(!sink.seen.empty(), row.satisfied) << "put disagrees";
+    }
+    state->release();
     EXPECT_EQ(pools.outstanding(), 0);
 }
 

@@ -1,0 +1,70 @@
+#include "verifier/EarliestSatisfyingTime.h"
+
+#include <algorithm>
+
+#include "model/GlobalTables.h"
+#include "model/HeldState.h"
+#include "verifier/TraceCosts.h"
+#include "zones/Bound.h"
+#include "zones/Dbm.h"
+
+namespace verifier {
+
+namespace {
+
+// The largest constant of a finite bound: no zone puts a greater lower bound
+// on a clock, so no state costs more.
+constexpr int64_t kLatest = zones::boundConstant(zones::kMaxFinite);
+
+}  // namespace
+
+// Let S be the valuations of the state that satisfy the formula and m the
+// least lower bound of tau over S: the cost that the cheapest of S's zones
+// has, which is an integer, since S is cut from the zone by constraints with
+// integer constants. Whether a valuation satisfies the formula depends on
+// the valuation alone (a deadlock atom judges it by the delays it can make,
+// also beyond the zone it was asked in), so cutting the state changes which
+// valuations are asked about, never what is answered for each.
+//
+// The question for c is: does some valuation of S have tau < c + 1? If
+// m <= c, the zone of S with least bound m holds valuations whose tau comes
+// as close to m as one likes, whether the bound is tau >= m or tau > m, so
+// some have tau < m + 1 <= c + 1: yes. If m > c, every valuation of S has
+// tau >= m >= c + 1: no. So the answer is yes exactly from m on, for strict
+// and non-strict bounds alike, and the least c answered yes is m. (Asked as
+// tau <= c instead, a zone with tau > m would answer no at c = m.)
+//
+// m is no less than the state's own least time, where most states find it
+// at once; beyond that, the steps double until a yes, and the last interval
+// is halved down to one value.
+std::optional<int32_t> earliestSatisfyingTime(const model::GlobalState& state, search::QueryFilter& satisfaction) {
+    const int tau = model::ClockInfo::hiddenClock();
+    const auto satisfiedBefore = [&](int64_t c) {
+        // m is at most kLatest: from there on the question is whether S has
+        // a valuation at all (and tau < c + 1 would not fit a bound).
+        if (c >= kLatest) return satisfaction.satisfiedBySome(state);
+        model::HeldState cut(state.copy());
+        const zones::constraint_t before{tau, 0, zones::strictBound(static_cast<int32_t>(c + 1))};
+        return cut->constrain(&before, 1) && satisfaction.satisfiedBySome(*cut);
+    };
+    int64_t no = fastestCost(&state);
+    if (satisfiedBefore(no)) return static_cast<int32_t>(no);
+    // m lies in (no, yes] once yes is found.
+    int64_t yes = 0;
+    for (int64_t step = 1;; step *= 2) {
+        const int64_t c = std::min(no + step, kLatest);
+        if (satisfiedBefore(c)) {
+            yes = c;
+            break;
+        }
+        if (c == kLatest) return std::nullopt;
+        no = c;
+    }
+    while (yes - no > 1) {
+        const int64_t c = no + (yes - no) / 2;
+        (satisfiedBefore(c) ? yes : no) = c;
+    }
+    return static_cast<int32_t>(yes);
+}
+
+}  // namespace verifier

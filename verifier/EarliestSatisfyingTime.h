@@ -1,0 +1,27 @@
+#pragma once
+
+// The fastest trace's cost of a state found for a formula that is no zone
+// (one with `deadlock`, or a disjunction): the search passes the state on cut
+// by the formula's clock constraints only, and its valuations that satisfy
+// the whole formula may all be reached later than its earliest one.
+
+#include <cstdint>
+#include <optional>
+
+#include "model/GlobalState.h"
+#include "search/QueryFilter.h"
+
+namespace verifier {
+
+// The least time (the lower bound of the hidden clock, as fastestCost reads
+// it) over the valuations of `state` that satisfy the formula of
+// `satisfaction`, as its satisfiedBySome judges them; nothing where none
+// does. Found by asking satisfiedBySome of copies of `state` cut in time, a
+// number of times logarithmic in how much later than the state's earliest
+// valuation the answer lies, so that a deadlock atom is never asked for its
+// whole deadlocked part. `state` is left as it is. Passes on what the
+// questions throw (DeadlockTooLarge for one past the limits of a deadlocked
+// part, each question being held to them on its own).
+std::optional<int32_t> earliestSatisfyingTime(const model::GlobalState& state, search::QueryFilter& satisfaction);
+
+}  // namespace verifier
