@@ -356,6 +356,7 @@ void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bou
 
     bounds_ = std::move(bounds);
     extrapolateLU_ = extrapolateLU;
+    crossedConstants_.clear();
     chooseNormalisation(extrapolateLU);
     pipeline_.reset();
 }
@@ -366,7 +367,7 @@ bool ModelChecker::canContinue(const GlobalState& state, const search::Normalisa
            !hasDifferenceConstraints_ && bounds == bounds_ && initialState_ != nullptr &&
            state.equals(*initialState_) && costFunction_ == nullptr && supCost_ == nullptr &&
            pruneCost_ == nullptr && options_.representation != kUnderApproximation && options_.reuse != 0 &&
-           extrapolateLU == extrapolateLU_;
+           extrapolateLU == extrapolateLU_ && crossedConstants_.empty();
 }
 
 void ModelChecker::chooseNormalisation(bool extrapolateLU) {
