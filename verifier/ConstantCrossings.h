@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "model/GlobalState.h"
 #include "model/System.h"
 #include "search/normalisation/LocalNormalisationFilter.h"
 #include "search/normalisation/NormalisationInfo.h"
+#include "verifier/ExactFinds.h"
 #include "verifier/FindReplay.h"
 
 namespace verifier {
@@ -22,27 +22,43 @@ namespace verifier {
 class ConstantCrossings {
 public:
     // `crossed`: the flags of the search whose finds are covered (empty for
-    // none); `bounds`: its normalisation information. Both must outlive it.
+    // none); `bounds`: its normalisation information. Both must outlive it,
+    // and so must `replay`, the replay of that search's finds.
     ConstantCrossings(FindReplay& replay, model::System& system, const search::NormalisationInfo& bounds,
                       std::vector<uint8_t> crossed);
 
-    // Crosses more constants where `find` was made, so that its recorded
-    // steps, followed with the flags, no longer make a find cheaper than
-    // `exact` (what the steps reach over exact zones). The candidates are
-    // the clocks each process's location reads and the flags leave
-    // uncrossed, in process order: the first that does it alone, else all
-    // but those, tried in order, that it does without. Nothing where the
-    // flags do it already. Passes on what the replays throw.
-    void cover(const model::GlobalState& find, const Reach& exact);
+    // Crosses more constants so that the recorded steps of each find,
+    // followed with the flags, no longer make a find cheaper than what they
+    // reach over exact zones. The candidates are the clocks each process's
+    // location reads where a find was made and the flags leave uncrossed.
+    // One process that can move ends a deadlock, so a single crossing most
+    // often keeps a find apart, and the crossing that keeps most of the
+    // finds apart is most likely what they have in common: such crossings
+    // are taken one at a time, the first of those that keep as many apart
+    // in the order of the candidates, where locations that bound how long a
+    // process stays (an invariant) come first, since a clock crossed where
+    // time may pass without end sets many more valuations apart. A find no
+    // single crossing keeps apart gets all of its candidates but those,
+    // tried in order, it does without. Passes on what the replays throw.
+    void cover(const std::vector<HeldBackFind>& finds);
 
     // Whether cover crossed any constant.
     bool crossedMore() const { return crossedMore_; }
     const std::vector<uint8_t>& flags() const { return flags_; }
 
 private:
-    // Whether the steps recorded up to `index`, followed with `flags`,
-    // make no find cheaper than `exact`.
-    bool covers(const std::vector<uint8_t>& flags, int index, const Reach& exact);
+    // The search's normalisation, but for `flags`, initialised.
+    std::unique_ptr<search::LULocalNormalisationFilter> normalisation(const std::vector<uint8_t>& flags);
+    // Whether the steps of `find`, followed with `normalisation`, make no
+    // find cheaper than they reach over exact zones.
+    bool keepsApart(search::LULocalNormalisationFilter& normalisation, const HeldBackFind& find);
+    // The flags of `find`'s candidates, in the order tried.
+    std::vector<size_t> candidates(const HeldBackFind& find) const;
+    // Whether a process can stay in the location of `flag` only for a
+    // bounded time.
+    bool boundsStay(size_t flag) const;
+    // Crosses the candidates of `find` but those it does without.
+    void crossAllNeeded(const HeldBackFind& find);
 
     FindReplay& replay_;
     model::System& system_;

@@ -26,13 +26,14 @@
 // the lower/upper abstraction lets pass the constant where no lower bound is
 // compared with it (or below one read as a lower bound). Crossing such a
 // clock's constants where the process is (keys::CROSSED_CONSTANTS) keeps it
-// on its side of them; one process that can move is enough to end a
-// deadlock, so most finds need one clock crossed, which ConstantCrossings
-// chooses by following the find's steps with each candidate. The search
-// then starts again with the constants crossed, and the rounds go on until
-// one holds nothing back (or, with a cost, nothing cheaper than its answer).
-// A round stops at its first find held back that needed a new crossing:
-// what it would search after that is searched again anyway.
+// on its side of them. ConstantCrossings chooses what to cross by following
+// the steps of the finds held back with each candidate; the search then
+// starts again with the constants crossed, and the rounds go on until one
+// holds nothing back (or, with a cost, nothing cheaper than its answer).
+// What a round would search after its finds are chosen from is searched
+// again anyway: the first round, over the plain zones, stops once it holds
+// back finds in a few different locations (or many finds), which give the
+// choice something in common to find; every later one at its first.
 //
 // Every verdict is exact. Crossing only raises constants, so every round's
 // zones still hold every valuation a run reaches: nothing found is the
@@ -90,6 +91,10 @@ auto unlessTheExactSearchAnswers(Attempt attempt) -> std::optional<decltype(atte
     return std::nullopt;
 }
 
+// How many finds the first round holds back before it stops, wherever they
+// are.
+constexpr size_t kFirstRoundHeldBack = 64;
+
 }  // namespace
 
 bool ModelChecker::decidesOnPlainZones() const {
@@ -101,6 +106,7 @@ SearchOutcome ModelChecker::checkDeadlockOnPlainZonesFirst(const model::TCTLExpr
                                                            model::HeldState exactStart,
                                                            const search::NormalisationInfo& bounds) {
     if (std::optional<SearchOutcome> outcome = searchPlainZones(formula)) return *outcome;
+    plainZoneRounds_.exactSearch = true;
     prepare(std::move(exactStart), bounds, false, true);
     return checkReachability(formula);
 }
@@ -109,6 +115,7 @@ std::optional<SearchOutcome> ModelChecker::searchPlainZones(const model::TCTLExp
     // A search continued from an earlier check may keep no steps: only
     // nothing found decides there.
     if (!traceStore_ || initialState_ == nullptr) {
+        plainZoneRounds_.rounds = 1;
         std::optional<SearchOutcome> outcome = unlessTheExactSearchAnswers([&] {
             AskingWithinInvariants reachedOnly(*formula);
             return checkReachability(formula);
@@ -117,28 +124,40 @@ std::optional<SearchOutcome> ModelChecker::searchPlainZones(const model::TCTLExp
         return outcome;
     }
     const bool cheapest = options_.trace == kShortestTrace || options_.trace == kFastestTrace;
+    // The replays and the choice of crossings judge widened zones too.
+    AskingWithinInvariants reachedOnly(*formula);
     for (;;) {
         FindReplay replay({registry_.get(), initialState_, traceStore_.get(), formula.get(), options_.trace,
                            costFunction_, costedParts(formula)});
-        ConstantCrossings crossings(replay, *system_, bounds_, crossedConstants_);
-        ExactFinds finds(replay, crossings);
+        ExactFinds finds(replay);
+        const bool first = ++plainZoneRounds_.rounds == 1;
         const std::optional<SearchOutcome> outcome =
-            unlessTheExactSearchAnswers([&] { return searchHoldingBack(formula, finds); });
+            unlessTheExactSearchAnswers([&] { return searchHoldingBack(formula, finds, first); });
         if (!outcome) return std::nullopt;
+        plainZoneRounds_.heldBack = plainZoneRounds_.heldBack || finds.heldBack();
         // A find passed on is a run's; held back, one may have hidden a
         // cheaper run, or the round stopped before the cheapest.
         if (!finds.heldBack() ||
             (outcome->found && (!cheapest || (!finds.stoppedSearch() && finds.cheapestHeldBack() >= outcome->cost))))
             return outcome;
-        if (!crossings.crossedMore()) return std::nullopt;
+        ConstantCrossings crossings(replay, *system_, bounds_, crossedConstants_);
+        if (!unlessTheExactSearchAnswers([&] {
+                crossings.cover(finds.kept());
+                return true;
+            }) ||
+            !crossings.crossedMore())
+            return std::nullopt;
         refineTo(crossings.flags());
     }
 }
 
-SearchOutcome ModelChecker::searchHoldingBack(const model::TCTLExpressionHandle& formula, ExactFinds& finds) {
-    AskingWithinInvariants reachedOnly(*formula);
+SearchOutcome ModelChecker::searchHoldingBack(const model::TCTLExpressionHandle& formula, ExactFinds& finds,
+                                              bool first) {
     makeCollection();
-    finds.stopAtNewCrossings(*pipeline_);
+    if (first)
+        finds.stopWhenFull(*pipeline_, ExactFinds::kFindsKept, kFirstRoundHeldBack);
+    else
+        finds.stopWhenFull(*pipeline_, 1, 1);
     return checkReachability(formula, &finds);
 }
 

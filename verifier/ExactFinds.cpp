@@ -4,7 +4,6 @@
 
 #include "base/OptionKey.h"
 #include "search/JobOptionKeys.h"
-#include "verifier/ConstantCrossings.h"
 
 namespace verifier {
 
@@ -17,8 +16,6 @@ const bool kStop = true;
 
 bool ExactFinds::put(model::GlobalState* state) {
     const int32_t cost = replay_.costOf(state);
-    // Once the search was told to stop, what it still passes on is held back
-    // as it comes: the next round searches it again.
     if (stopped_) return holdBack(cost);
     const bool replayed = state->traceIndex() == lastIndex_;
     if (!replayed) {
@@ -29,12 +26,24 @@ bool ExactFinds::put(model::GlobalState* state) {
         output->put(state);
         return true;
     }
-    if (!replayed) crossings_.cover(*state, lastReach_);
-    if (owner_ != nullptr && crossings_.crossedMore()) {
-        stopped_ = true;
-        base::setOption(*owner_, search::keys::STOP, &kStop);
+    if (!replayed) {
+        ++heldBackCount_;
+        if (kept_.size() < kFindsKept && !keptAt(*state))
+            kept_.push_back({model::HeldState(state->copy()), lastReach_});
+        if (owner_ != nullptr && (kept_.size() >= keptBeforeStop_ || heldBackCount_ >= heldBackBeforeStop_)) {
+            stopped_ = true;
+            base::setOption(*owner_, search::keys::STOP, &kStop);
+        }
     }
     return holdBack(cost);
+}
+
+bool ExactFinds::keptAt(const model::GlobalState& state) const {
+    return std::any_of(kept_.begin(), kept_.end(), [&](const HeldBackFind& find) {
+        for (int process = 0; process < state.processCount(); ++process)
+            if (find.state->location(process) != state.location(process)) return false;
+        return true;
+    });
 }
 
 bool ExactFinds::holdBack(int32_t cost) {

@@ -185,6 +185,7 @@ void ModelChecker::check(AbstractJob* job) {
 #ifdef ZELKOR_FUZZING
     search::fuzzing::startCheck();
 #endif
+    plainZoneRounds_ = {};
     TCTLExpressionHandle formula = compileSearchedFormula(job);
     search::NormalisationInfo bounds;
     formula->accept(&bounds);

@@ -38,6 +38,18 @@ namespace verifier {
 class ExactFinds;
 class PropertyBuilder;
 
+// How a check of a property with `deadlock` searched the plain search's
+// zones.
+struct PlainZoneRounds {
+    // Rounds searched over them, each but the first with more constants
+    // crossed than the one before; 0 where they were not searched.
+    int rounds = 0;
+    // Whether a round held back a find that no run of its steps reaches.
+    bool heldBack = false;
+    // Whether the exact search answered after them.
+    bool exactSearch = false;
+};
+
 // What a search reports: whether it found what it searched for (for
 // leads-to: whether a counterexample was found) and the trace-store indices
 // where the trace to it starts and, for a loop, ends (-1 for none).
@@ -131,6 +143,8 @@ public:
     const search::FilterConfiguration& registry() const { return *registry_; }
     // The initial state stored by the last check (null before any check).
     const model::GlobalState* storedInitialState() const { return initialState_; }
+    // How the last check searched the plain zones for a deadlock.
+    const PlainZoneRounds& plainZoneRounds() const { return plainZoneRounds_; }
 
 private:
     // The construction's steps; the constructor undoes them when one fails.
@@ -203,8 +217,9 @@ private:
     // round crosses none more or meets a fault.
     std::optional<SearchOutcome> searchPlainZones(const model::TCTLExpressionHandle& formula);
     // One round: the search as prepared, each find replayed over exact
-    // zones by `finds`, which stops it at a find that needed a new crossing.
-    SearchOutcome searchHoldingBack(const model::TCTLExpressionHandle& formula, ExactFinds& finds);
+    // zones by `finds`, which stops it once it held back enough finds: the
+    // `first` round a few, every other one its first.
+    SearchOutcome searchHoldingBack(const model::TCTLExpressionHandle& formula, ExactFinds& finds, bool first);
     // Makes the next search start afresh from the initial state, with
     // `crossed` for its crossed constants.
     void refineTo(std::vector<uint8_t> crossed);
@@ -254,6 +269,7 @@ private:
     // the plain zones was refined, none in every other search. A search
     // with some is never continued.
     std::vector<uint8_t> crossedConstants_;
+    PlainZoneRounds plainZoneRounds_;
     base::Handle<search::TraceStore> traceStore_;
 };
 
