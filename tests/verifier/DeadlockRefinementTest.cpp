@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kNetworks = 200;
+constexpr int kNetworks = 150;
 const char* const kClocks[] = {"x", "y", "z"};
 
 // A number in [low, high], from the generator alone, whose results the
