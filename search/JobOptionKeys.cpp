@@ -31,5 +31,6 @@ constinit const base::OptionKey<std::unique_ptr<PassedWaitingList> (*)()> PWLIST
 constinit const base::OptionKey<PassedList> PASSEDLIST("old-quelbine:PASSEDLIST");
 constinit const base::OptionKey<std::unique_ptr<PassedList> (*)()> PASSEDLISTFACTORY("old-quelbine:PASSEDLISTFACTORY");
 constinit const base::OptionKey<model::System> SYSTEM("old-quelbine:SYSTEM");
+constinit const base::OptionKey<const std::vector<uint8_t>> CROSSED_CONSTANTS("zelkor:CROSSED_CONSTANTS");
 
 }  // namespace search::keys

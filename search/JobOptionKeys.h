@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/OptionKey.h"
 #include "model/GlobalTables.h"
@@ -52,6 +53,13 @@ extern const base::OptionKey<std::unique_ptr<PassedWaitingList> (*)()> PWLISTFAC
 extern const base::OptionKey<PassedList> PASSEDLIST;                  // the passed list just created
 extern const base::OptionKey<std::unique_ptr<PassedList> (*)()> PASSEDLISTFACTORY;    // makes a new passed list
 extern const base::OptionKey<model::System> SYSTEM;                   // holders keep a counted reference
+
+// A flag per location and clock, a row per location in the order of
+// System::locations() with an entry per clock of the clock table: 1 where
+// the lower/upper normalisation crosses the clock's constants (see
+// LULocalNormalisationFilter). Named outside the prefix above: it is this
+// system's own.
+extern const base::OptionKey<const std::vector<uint8_t>> CROSSED_CONSTANTS;
 
 // Reserved: nothing passes these and no component reads them.
 extern const base::ReservedKey EDGESELECTOR;

@@ -1,5 +1,5 @@
 // Reachability properties with `deadlock` (E<> and A[]), searched first over
-// the zones the plain search keeps.
+// the zones the plain search keeps, refined where they invent a deadlock.
 //
 // Whether a valuation is deadlocked depends on every guard and invariant the
 // valuation meets, lower bounds and upper bounds alike, so the exact search
@@ -15,38 +15,62 @@
 // the runs lie partly outside the invariants (the abstraction drops upper
 // bounds), where every valuation counts as deadlocked: the atoms are asked
 // of the valuations within the invariants only, where every run stays.
-// Where a state does satisfy the formula, its steps are followed again from
-// the start over exact zones: a run of the same steps that ends in a
-// valuation satisfying the formula is the answer, with that run as its
-// trace. Otherwise the widened zones held a valuation that no run reaches,
-// and the exact search answers.
+//
+// Each state found (a find) has its steps followed again from the start
+// over exact zones as the search goes (ExactFinds): a run of the same steps
+// that ends in a valuation satisfying the formula, at no higher cost, makes
+// it go on to the end sink as an answer, with that run as its trace. A find
+// that no run of its steps reaches is held back. Its zone held an abstracted
+// valuation that is deadlocked where the valuations it stands for are not:
+// one above a constant a guard of a process reads as an upper bound, which
+// the lower/upper abstraction lets pass the constant where no lower bound is
+// compared with it (or below one read as a lower bound). Crossing such a
+// clock's constants where the process is (keys::CROSSED_CONSTANTS) keeps it
+// on its side of them. ConstantCrossings chooses what to cross by following
+// the steps of the finds held back with each candidate; the search then
+// starts again with the constants crossed, and the rounds go on until one
+// holds nothing back (or, with a cost, nothing cheaper than its answer).
+// What a round would search after its finds are chosen from is searched
+// again anyway: the first round, over the plain zones, stops once it holds
+// back finds in a few different locations (or many finds), which give the
+// choice something in common to find; every later one at its first.
+//
+// Every verdict is exact. Crossing only raises constants, so every round's
+// zones still hold every valuation a run reaches: nothing found is the
+// answer, and an answer passed on is a run's. Each round crosses at least
+// one constant more than the last, or the exact search answers: where each
+// process's location crosses every clock it reads, a deadlocked abstracted
+// valuation stands for a deadlocked valuation its steps reach (see
+// LULocalNormalisationFilter), so rounds end. A fault met in any round or
+// replay (a limit of the deadlocked parts, a zone beyond the zone library's
+// range, an expression that cannot be evaluated) sends the check to the
+// exact search, which meets it or not in its own way.
 //
 // A shortest or fastest trace stays so: every state of a run lies in a state
-// of the plain search reached no later than it (no deeper, no later in
-// time), so the cheapest state found there costs no more than the cheapest
-// run, and a run confirmed at that cost is a cheapest one. One that costs
-// more sends the search to the exact zones.
+// of the search reached no later than it (no deeper, no later in time), so
+// the cheapest find costs no more than the cheapest run, and a find confirmed
+// at its own cost is a cheapest one. A held-back find costs the search no
+// pruning (the sink never sees it); where one is cheaper than the answer,
+// another round searches.
 //
 // The plain zones decide only where they are what the exact search would
 // widen: zones, compact or not (bit-state hashing and convex hulls answer as
 // they do), without clock differences (whose normalisation does not depend
-// on the property). Every
-// search cuts its start by the invariants before it asks anything of it, as
-// it cuts every state after a delay, so a client's start state partly
-// outside them is asked about within them alike.
+// on the property). Every search cuts its start by the invariants before it
+// asks anything of it, as it cuts every state after a delay, so a client's
+// start state partly outside them is asked about within them alike.
 
 #include <optional>
+#include <utility>
 
-#include "base/OptionKey.h"
 #include "model/HeldState.h"
 #include "model/RuntimeError.h"
-#include "verifier/EndSinks.h"
-#include "search/JobOptionKeys.h"
-#include "search/QueryFilter.h"
 #include "search/deadlock/DeadlockTooLarge.h"
+#include "verifier/ConstantCrossings.h"
 #include "verifier/DeadlockAtoms.h"
+#include "verifier/ExactFinds.h"
+#include "verifier/FindReplay.h"
 #include "verifier/ModelChecker.h"
-#include "verifier/TraceReplay.h"
 
 namespace verifier {
 
@@ -67,6 +91,10 @@ auto unlessTheExactSearchAnswers(Attempt attempt) -> std::optional<decltype(atte
     return std::nullopt;
 }
 
+// How many finds the first round holds back before it stops, wherever they
+// are.
+constexpr size_t kFirstRoundHeldBack = 64;
+
 }  // namespace
 
 bool ModelChecker::decidesOnPlainZones() const {
@@ -78,38 +106,68 @@ SearchOutcome ModelChecker::checkDeadlockOnPlainZonesFirst(const model::TCTLExpr
                                                            model::HeldState exactStart,
                                                            const search::NormalisationInfo& bounds) {
     if (std::optional<SearchOutcome> outcome = searchPlainZones(formula)) return *outcome;
+    plainZoneRounds_.exactSearch = true;
     prepare(std::move(exactStart), bounds, false, true);
     return checkReachability(formula);
 }
 
 std::optional<SearchOutcome> ModelChecker::searchPlainZones(const model::TCTLExpressionHandle& formula) {
-    std::optional<SearchOutcome> outcome = unlessTheExactSearchAnswers([&] {
-        AskingWithinInvariants reachedOnly(*formula);
-        return checkReachability(formula);
-    });
-    if (!outcome || !outcome->found) return outcome;
-    // A search continued from an earlier check may keep no steps.
-    if (!traceStore_ || initialState_ == nullptr) return std::nullopt;
-    const std::optional<bool> reached = unlessTheExactSearchAnswers(
-        [&] { return reachedOverExactZones(formula, outcome->firstIndex, outcome->cost); });
-    if (!reached || !*reached) return std::nullopt;
-    return outcome;
+    // A search continued from an earlier check may keep no steps: only
+    // nothing found decides there.
+    if (!traceStore_ || initialState_ == nullptr) {
+        plainZoneRounds_.rounds = 1;
+        std::optional<SearchOutcome> outcome = unlessTheExactSearchAnswers([&] {
+            AskingWithinInvariants reachedOnly(*formula);
+            return checkReachability(formula);
+        });
+        if (!outcome || outcome->found) return std::nullopt;
+        return outcome;
+    }
+    const bool cheapest = options_.trace == kShortestTrace || options_.trace == kFastestTrace;
+    // The replays and the choice of crossings judge widened zones too.
+    AskingWithinInvariants reachedOnly(*formula);
+    for (;;) {
+        FindReplay replay({registry_.get(), initialState_, traceStore_.get(), formula.get(), options_.trace,
+                           costFunction_, costedParts(formula)});
+        ExactFinds finds(replay);
+        const bool first = ++plainZoneRounds_.rounds == 1;
+        const std::optional<SearchOutcome> outcome =
+            unlessTheExactSearchAnswers([&] { return searchHoldingBack(formula, finds, first); });
+        if (!outcome) return std::nullopt;
+        plainZoneRounds_.heldBack = plainZoneRounds_.heldBack || finds.heldBack();
+        // A find passed on is a run's; held back, one may have hidden a
+        // cheaper run, or the round stopped before the cheapest.
+        if (!finds.heldBack() ||
+            (outcome->found && (!cheapest || (!finds.stoppedSearch() && finds.cheapestHeldBack() >= outcome->cost))))
+            return outcome;
+        ConstantCrossings crossings(replay, *system_, bounds_, crossedConstants_);
+        if (!unlessTheExactSearchAnswers([&] {
+                crossings.cover(finds.kept());
+                return true;
+            }) ||
+            !crossings.crossedMore())
+            return std::nullopt;
+        refineTo(crossings.flags());
+    }
 }
 
-bool ModelChecker::reachedOverExactZones(const model::TCTLExpressionHandle& formula, int index, int32_t cost) {
-    search::TraceHandle steps = traceStore_->createTrace(index);
-    PathList runs;
-    replayTrace(*registry_, *initialState_, *steps, runs);
-    // Judged as the search judges a state, which asks of a deadlock atom
-    // only whether a valuation satisfies it, not for all of them, and costs
-    // it as the search's sink does.
-    std::unique_ptr<search::QueryFilter> query = search::makeQueryFilter();
-    std::unique_ptr<StopSink> reached = makeEndSink(options_.trace, *query, costFunction_, costedParts(formula));
-    query->connect(reached.get());
-    base::setOption(*query, search::keys::EXPRESSION, formula.get());
-    for (const PathHandle& run : runs)
-        if (run) query->put(run->state()->copy());
-    return reached->kept() != nullptr && reached->cost() <= cost;
+SearchOutcome ModelChecker::searchHoldingBack(const model::TCTLExpressionHandle& formula, ExactFinds& finds,
+                                              bool first) {
+    makeCollection();
+    if (first)
+        finds.stopWhenFull(*pipeline_, ExactFinds::kFindsKept, kFirstRoundHeldBack);
+    else
+        finds.stopWhenFull(*pipeline_, 1, 1);
+    return checkReachability(formula, &finds);
+}
+
+void ModelChecker::refineTo(std::vector<uint8_t> crossed) {
+    crossedConstants_ = std::move(crossed);
+    // A fresh search, with a store of its own for its steps.
+    pipeline_.reset();
+    continueSearch_ = false;
+    traceStore_ = new search::MemoryTraceStore();
+    initialState_->setTraceIndex(traceStore_->push(model::ConstEdgeArray(), -1));
 }
 
 }  // namespace verifier

@@ -185,6 +185,7 @@ void ModelChecker::check(AbstractJob* job) {
 #ifdef ZELKOR_FUZZING
     search::fuzzing::startCheck();
 #endif
+    plainZoneRounds_ = {};
     TCTLExpressionHandle formula = compileSearchedFormula(job);
     search::NormalisationInfo bounds;
     formula->accept(&bounds);
@@ -356,6 +357,7 @@ void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bou
 
     bounds_ = std::move(bounds);
     extrapolateLU_ = extrapolateLU;
+    crossedConstants_.clear();
     chooseNormalisation(extrapolateLU);
     pipeline_.reset();
 }
@@ -366,7 +368,7 @@ bool ModelChecker::canContinue(const GlobalState& state, const search::Normalisa
            !hasDifferenceConstraints_ && bounds == bounds_ && initialState_ != nullptr &&
            state.equals(*initialState_) && costFunction_ == nullptr && supCost_ == nullptr &&
            pruneCost_ == nullptr && options_.representation != kUnderApproximation && options_.reuse != 0 &&
-           extrapolateLU == extrapolateLU_;
+           extrapolateLU == extrapolateLU_ && crossedConstants_.empty();
 }
 
 void ModelChecker::chooseNormalisation(bool extrapolateLU) {

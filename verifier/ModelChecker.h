@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/Object.h"
 #include "lang/TimedAutomataSystem.h"
@@ -34,7 +35,20 @@ class Compiler;
 
 namespace verifier {
 
+class ExactFinds;
 class PropertyBuilder;
+
+// How a check of a property with `deadlock` searched the plain search's
+// zones.
+struct PlainZoneRounds {
+    // Rounds searched over them, each but the first with more constants
+    // crossed than the one before; 0 where they were not searched.
+    int rounds = 0;
+    // Whether a round held back a find that no run of its steps reaches.
+    bool heldBack = false;
+    // Whether the exact search answered after them.
+    bool exactSearch = false;
+};
 
 // What a search reports: whether it found what it searched for (for
 // leads-to: whether a counterexample was found) and the trace-store indices
@@ -129,6 +143,8 @@ public:
     const search::FilterConfiguration& registry() const { return *registry_; }
     // The initial state stored by the last check (null before any check).
     const model::GlobalState* storedInitialState() const { return initialState_; }
+    // How the last check searched the plain zones for a deadlock.
+    const PlainZoneRounds& plainZoneRounds() const { return plainZoneRounds_; }
 
 private:
     // The construction's steps; the constructor undoes them when one fails.
@@ -178,28 +194,35 @@ private:
 
     // The searches (verifier/SearchAssembly.cpp).
     void makeCollection();
-    SearchOutcome checkReachability(const model::TCTLExpressionHandle& formula);
+    using StateFilter = pipeline::AbstractFilter<model::GlobalState, model::GlobalState>;
+    // With `beforeSink`, what the search finds goes through it to the end
+    // sink.
+    SearchOutcome checkReachability(const model::TCTLExpressionHandle& formula, StateFilter* beforeSink = nullptr);
 
     // Properties with `deadlock` (verifier/DeadlockReachability.cpp).
     // Whether the search over the plain search's zones can decide the
     // property with these options, the model and the property's bounds
     // (hasDifferenceConstraints_ taken for them).
     bool decidesOnPlainZones() const;
-    // Runs the search prepared over the plain search's zones; where it
-    // finds a state no run is known to reach, searches the exact zones from
-    // `exactStart` instead.
+    // Runs the search prepared over the plain search's zones, refined in
+    // rounds where it invents a deadlock; where the rounds do not decide,
+    // searches the exact zones from `exactStart` instead.
     SearchOutcome checkDeadlockOnPlainZonesFirst(const model::TCTLExpressionHandle& formula,
                                                  model::HeldState exactStart,
                                                  const search::NormalisationInfo& bounds);
     // The outcome of the search prepared over the plain zones, where it
     // decides: nothing found, or a state found whose steps reach the formula
-    // over exact zones too.
+    // over exact zones too. Between rounds more constants are crossed where
+    // finds were held back, and the search starts again; nothing where a
+    // round crosses none more or meets a fault.
     std::optional<SearchOutcome> searchPlainZones(const model::TCTLExpressionHandle& formula);
-    // Whether the steps recorded up to trace-store index `index`, followed
-    // from the initial state over exact zones, reach a state where the
-    // formula holds, at a cost of at most `cost` where there is a cost
-    // function.
-    bool reachedOverExactZones(const model::TCTLExpressionHandle& formula, int index, int32_t cost);
+    // One round: the search as prepared, each find replayed over exact
+    // zones by `finds`, which stops it once it held back enough finds: the
+    // `first` round a few, every other one its first.
+    SearchOutcome searchHoldingBack(const model::TCTLExpressionHandle& formula, ExactFinds& finds, bool first);
+    // Makes the next search start afresh from the initial state, with
+    // `crossed` for its crossed constants.
+    void refineTo(std::vector<uint8_t> crossed);
     // The formula whose parts a state found costs for the end sink (see
     // MinCostSink), or null.
     model::TCTLExpression* costedParts(const model::TCTLExpressionHandle& formula) const;
@@ -241,6 +264,12 @@ private:
     AbstractJob* job_ = nullptr;
     model::GlobalState* initialState_ = nullptr;
     search::NormalisationInfo bounds_;
+    // The constants the lower/upper normalisation crosses, a flag per
+    // location and clock (see keys::CROSSED_CONSTANTS): where a search over
+    // the plain zones was refined, none in every other search. A search
+    // with some is never continued.
+    std::vector<uint8_t> crossedConstants_;
+    PlainZoneRounds plainZoneRounds_;
     base::Handle<search::TraceStore> traceStore_;
 };
 

@@ -33,6 +33,7 @@ void ModelChecker::makeCollection() {
         base::setOption(*pipeline_, keys::TRACESTORE, traceStore_.get());
     }
     base::setOption(*pipeline_, keys::EXPRESSION_INFO, &bounds_);
+    base::setOption(*pipeline_, keys::CROSSED_CONSTANTS, &crossedConstants_);
     base::setOption(*pipeline_, keys::SILENT, flag(options_.verbose == 0));
     base::setOption(*pipeline_, keys::JOB, job_);
     if (search::StatisticsCollector* statistics = job_->getStatistics(); statistics != nullptr)
@@ -47,11 +48,16 @@ void ModelChecker::detachPipeline() noexcept {
     base::setOption(*pipeline_, search::keys::EXPRESSION, nullptr);
 }
 
-SearchOutcome ModelChecker::checkReachability(const model::TCTLExpressionHandle& formula) {
+SearchOutcome ModelChecker::checkReachability(const model::TCTLExpressionHandle& formula, StateFilter* beforeSink) {
     namespace keys = search::keys;
     makeCollection();
     std::unique_ptr<StopSink> sink = makeEndSink(options_.trace, *pipeline_, costFunction_, costedParts(formula));
-    pipeline_->connect(sink.get());
+    if (beforeSink != nullptr) {
+        pipeline_->connect(beforeSink);
+        beforeSink->connect(sink.get());
+    } else {
+        pipeline_->connect(sink.get());
+    }
     base::ScopeExit detach([this] { detachPipeline(); });
 
     base::setOption(*pipeline_, keys::EXPRESSION, formula.get());

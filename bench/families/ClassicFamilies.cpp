@@ -3,6 +3,7 @@
 // whole state space to be searched at the sizes the driver runs.
 
 #include <string>
+#include <tuple>
 
 #include "bench/families/FamilyModels.h"
 #include "bench/families/ModelDocument.h"
@@ -13,6 +14,24 @@ namespace {
 std::string number(int n) { return std::to_string(n); }
 
 std::string sizeDeclaration(int n) { return concat("const int N = ", number(n), ";\n"); }
+
+// The ring of N stations of the template `station` (parameter i): the ring
+// hands the token to station i on TT[i] at once, and takes it back on
+// RT[i], for station i + 1.
+std::string tokenRing(const Template& station, int n) {
+    Template ring{"Ring", "", "", {}, {}};
+    for (int i = 1; i <= n; ++i) {
+        const std::string at = concat("At", number(i)), wait = concat("Wait", number(i));
+        ring.locations.push_back({at, "", true});
+        ring.locations.push_back({wait, ""});
+        ring.edges.push_back({at, wait, "", concat("TT[", number(i), "]!"), ""});
+        ring.edges.push_back({wait, concat("At", number(i % n + 1)), "", concat("RT[", number(i), "]?"), ""});
+    }
+    const auto [stations, names] = instances("S", "Station", n);
+    return document(
+        concat(sizeDeclaration(n), "const int SA = 20; const int TTRT = 50 * N;\nchan TT[N + 1], RT[N + 1];"),
+        {station, ring}, stations, concat("system Ring, ", names, ";"));
+}
 
 }  // namespace
 
@@ -130,17 +149,35 @@ std::string tokenRingFddi(int n) {
                       {"SyncZ", "IdleY", "x >= SA && z >= TTRT", "RT[i]!", ""},
                       {"SyncZ", "AsyncZ", "x >= SA && z < TTRT", "", ""},
                       {"AsyncZ", "IdleY", "", "RT[i]!", ""}}};
-    Template ring{"Ring", "", "", {}, {}};
-    for (int i = 1; i <= n; ++i) {
-        const std::string at = concat("At", number(i)), wait = concat("Wait", number(i));
-        ring.locations.push_back({at, "", true});
-        ring.locations.push_back({wait, ""});
-        ring.edges.push_back({at, wait, "", concat("TT[", number(i), "]!"), ""});
-        ring.edges.push_back({wait, concat("At", number(i % n + 1)), "", concat("RT[", number(i), "]?"), ""});
+    return tokenRing(station, n);
+}
+
+std::string tokenRingFddiTrt(int n) {
+    // The same protocol as tokenRingFddi, in the form of eight locations a
+    // station: trt measures the time the station holds the token, xA and xB
+    // take turns as its token rotation timer. The token's arrival in phase
+    // A starts xB, the next round's timer, and leaves xA with the time
+    // since the token last came. After exactly SA of synchronous traffic the
+    // station decides, in no time: asynchronous traffic while that time is
+    // below TTRT, else the token goes on at once. Asynchronous traffic ends,
+    // and the token goes on, by the time xA reaches TTRT. Phase B is phase A
+    // with the timers swapped.
+    Template station{"Station", "const int[1,N] i", "clock trt, xA, xB;", {}, {}};
+    for (const auto& [phase, timer, next, nextTimer] :
+         {std::tuple{"A", "xA", "B", "xB"}, std::tuple{"B", "xB", "A", "xA"}}) {
+        const std::string idle = concat("Idle", phase), sync = concat("Sync", phase),
+                          decide = concat("Decide", phase), async = concat("Async", phase);
+        station.locations.push_back({idle, ""});
+        station.locations.push_back({sync, "trt <= SA"});
+        station.locations.push_back({decide, "trt <= SA"});
+        station.locations.push_back({async, concat(timer, " <= TTRT")});
+        station.edges.push_back({idle, sync, "", "TT[i]?", concat("trt = 0, ", nextTimer, " = 0")});
+        station.edges.push_back({sync, decide, "trt == SA", "", ""});
+        station.edges.push_back({decide, async, concat(timer, " < TTRT"), "", ""});
+        station.edges.push_back({decide, concat("Idle", next), concat(timer, " >= TTRT"), "RT[i]!", ""});
+        station.edges.push_back({async, concat("Idle", next), "", "RT[i]!", ""});
     }
-    const auto [stations, names] = instances("S", "Station", n);
-    return document(concat(sizeDeclaration(n), "const int SA = 20; const int TTRT = 50 * N;\nchan TT[N + 1], RT[N + 1];"),
-                    {station, ring}, stations, concat("system Ring, ", names, ";"));
+    return tokenRing(station, n);
 }
 
 std::string classicTrainGate(int n) {

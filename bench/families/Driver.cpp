@@ -2,9 +2,10 @@
 // prints one CSV line per run. Each run is a child process, so that its peak
 // resident memory is its own (read from wait4) and a run that grows too
 // large cannot take the driver with it. A family stops after the first size
-// whose run exceeds the time budget or the memory limit. A verdict other than
-// the family's proved one, or a load shape's document that does not load,
-// makes the driver exit with status 1.
+// whose run exceeds the time budget or the memory limit, but for a family
+// whose sizes are models apart (random-wide), which runs every size. A
+// verdict other than the family's proved one, or a load shape's document
+// that does not load, makes the driver exit with status 1.
 //
 //   zelkor_families [--family NAME]... [--load NAME]... [--size N | --max-size N]
 //                   [--budget SECONDS] [--memory GIB] [--deadlock]
@@ -12,10 +13,11 @@
 //
 // Without --family and --load every family and every load shape runs.
 // Families: mutex, bus, traingate, sweep, fischer, philosophers, parallel,
-// corsso, critical, fddi, traingate-classic, leader, parallel-join,
-// firealarm, random. With --deadlock every size of a family also checks
-// `A[] not deadlock`, in a child of its own after the family's properties,
-// against the family's proved verdict. Load shapes: constants, globals,
+// corsso, critical, fddi, fddi-trt, traingate-classic, leader,
+// parallel-join, firealarm, random, random-wide. With --deadlock every size
+// of a family also checks `A[] not deadlock`, in a child of its own after
+// the family's properties, against the family's proved verdict (that of
+// the size, for random-wide). Load shapes: constants, globals,
 // locals, indexes (loading alone: syntaxCheck and newXMLSystem2 timed,
 // seconds per 1000 lines). A load shape stops at its first document that
 // does not load, and before a document larger than libxml2's largest text
@@ -302,20 +304,20 @@ const char* kHeader =
 
 const std::string kDeadlockFreedom = "A[] not deadlock";
 
-// The properties a size of the family checks, each with its proved verdict:
+// The properties size n of the family checks, each with its proved verdict:
 // the family's own, then deadlock freedom when asked and not among them.
 std::vector<std::pair<std::string, std::string>> checkedProperties(const Settings& settings,
-                                                                   const families::Family& family) {
+                                                                   const families::Family& family, int n) {
     std::vector<std::pair<std::string, std::string>> checks = family.properties;
-    if (settings.deadlock && !family.deadlockVerdict.empty())
-        checks.emplace_back(kDeadlockFreedom, family.deadlockVerdict);
+    if (settings.deadlock && !family.deadlockVerdictAt(n).empty())
+        checks.emplace_back(kDeadlockFreedom, family.deadlockVerdictAt(n));
     return checks;
 }
 
 bool runFamily(const Settings& settings, const families::Family& family) {
     bool verdictsRight = true;
-    const auto checks = checkedProperties(settings, family);
     for (int n = settings.onlySize > 0 ? settings.onlySize : family.firstSize;; n = family.nextSize(n)) {
+        const auto checks = checkedProperties(settings, family, n);
         const std::string document = family.document(n);
         bool stop = false;
         // The seconds of the size's first property, the plain search that
@@ -341,7 +343,7 @@ bool runFamily(const Settings& settings, const families::Family& family) {
                       << families::lineCount(document) << ",,," << number(ratio) << std::endl;
             stop = stop || outcome.overBudget;
         }
-        if (stop || settings.onlySize > 0 || (settings.maxSize > 0 && n >= settings.maxSize) ||
+        if ((stop && !family.sizesApart) || settings.onlySize > 0 || (settings.maxSize > 0 && n >= settings.maxSize) ||
             (family.lastSize > 0 && n >= family.lastSize))
             break;
     }

@@ -134,6 +134,14 @@ const std::vector<Family>& searchFamilies() {
          2,
          plusOne,
          "T"},
+        {"fddi-trt",
+         tokenRingFddiTrt,
+         {{"A[] not ((S1.SyncA or S1.DecideA or S1.AsyncA or S1.SyncB or S1.DecideB or S1.AsyncB) and "
+           "(S2.SyncA or S2.DecideA or S2.AsyncA or S2.SyncB or S2.DecideB or S2.AsyncB))",
+           "T"}},
+         2,
+         plusOne,
+         "T"},
         {"traingate-classic", classicTrainGate, {{"A[] not (T0.Cross and T1.Cross)", "T"}}, 2, plusOne, "T"},
         // Once the leader knows, every node waits for mail that never comes.
         {"leader", leaderElection, {{"A[] not N1.Leader", "T"}}, 2, plusOne, "F"},
@@ -146,6 +154,15 @@ const std::vector<Family>& searchFamilies() {
          plusOne,
          "T",
          40},
+        // Whether each network can reach a deadlock, by the exact search.
+        {"random-wide",
+         randomWideNetwork,
+         {{"E<> P0.L0 and P0.L1", "F"}},
+         1,
+         plusOne,
+         "TTTTTFTTTTTTFTTTTTTFTTTFTTTFTFFFTTTTTTTTTTTTTTTTFTTTTTTTTTFTTTTTFTTFTTTTTTTTTTTTTFTFTTTTTTFFFTTFTTTT",
+         100,
+         true},
     };
     return families;
 }

@@ -25,11 +25,22 @@ struct Family {
     int (*nextSize)(int n);
     // The proved verdict of `A[] not deadlock`, which the driver checks
     // beside the properties when asked; empty where the properties hold
-    // that check already, and for load shapes.
+    // that check already, and for load shapes. A family whose sizes are
+    // models apart may give one letter per size instead, from the first
+    // size on.
     std::string deadlockVerdict = {};
     // The last size tried; 0 for none but the budget (a family whose state
     // space does not grow with its size needs one).
     int lastSize = 0;
+    // Whether each size is a model of its own rather than a larger one of
+    // the same shape: a size over the budget then stops none after it.
+    bool sizesApart = false;
+
+    // The proved verdict of `A[] not deadlock` at size n; empty for none.
+    std::string deadlockVerdictAt(int n) const {
+        if (!sizesApart || deadlockVerdict.size() <= 1) return deadlockVerdict;
+        return deadlockVerdict.substr(static_cast<size_t>(n - firstSize), 1);
+    }
 };
 
 // The family of that name in `list`, or null.
@@ -62,6 +73,9 @@ std::string corsso(int n);
 std::string criticalRegion(int n);
 // The FDDI token ring of N stations.
 std::string tokenRingFddi(int n);
+// The same ring with the stations in the form other checkers' benchmark
+// sets give them: clocks trt, xA and xB, and eight locations.
+std::string tokenRingFddiTrt(int n);
 // The train gate with a queue in the gate, and N trains.
 std::string classicTrainGate(int n);
 // Leader election on a one-way ring of N nodes.
@@ -78,6 +92,9 @@ std::string fireAlarm(int n);
 // whose invariants and exits keep it from deadlock, with further edges
 // that guard, reset and synchronise.
 std::string randomNetwork(int clocks);
+// Random network number `n` of 6 to 8 small processes and 20 to 40 clocks
+// (RandomWideNetwork.cpp), the same for every run.
+std::string randomWideNetwork(int n);
 
 // The search families, in the order the driver runs them.
 const std::vector<Family>& searchFamilies();

@@ -19,12 +19,12 @@
 // its guard asks no more than the limit and its target's invariant, on
 // the timer it resets, holds after it.
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/families/FamilyModels.h"
 #include "bench/families/ModelDocument.h"
+#include "bench/families/RandomDraw.h"
 
 namespace families {
 namespace {
@@ -41,21 +41,6 @@ constexpr int kSendingEdges = 1;
 // others.
 constexpr int kRingKept = 3;
 constexpr int kFurtherKept = 2;
-
-// Draws from the generator alone, with no distribution objects, whose
-// results the standard leaves to each library.
-class Draw {
-public:
-    explicit Draw(unsigned seed) : generator_(seed) {}
-    // A number in [low, high].
-    int between(int low, int high) {
-        return low + static_cast<int>(generator_() % static_cast<unsigned>(high - low + 1));
-    }
-    bool oneIn(int n) { return between(1, n) == 1; }
-
-private:
-    std::mt19937 generator_;
-};
 
 struct Shape {
     // Clock names per process: the timers first.

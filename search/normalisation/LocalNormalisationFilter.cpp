@@ -63,6 +63,13 @@ void LULocalNormalisationFilter::setProperty(const char* key, const void* value)
         if (value != nullptr) useLU_ = *keys::EXTRAPOLATE_LU.read(value);
         return;
     }
+    if (key == keys::CROSSED_CONSTANTS) {
+        if (value == nullptr)
+            crossed_.clear();
+        else
+            crossed_ = *keys::CROSSED_CONSTANTS.read(value);
+        return;
+    }
     NormalisationStage::setProperty(key, value);
 }
 
@@ -90,6 +97,25 @@ void LULocalNormalisationFilter::mergeInfo(std::vector<LocalBound>& list, const 
     }
 }
 
+template <class ListOf>
+void LULocalNormalisationFilter::seedCrossings(const Process& process, ListOf listOf) const {
+    const size_t width = at(dimension_);
+    for (int local = 0; local < process.locationCount(); ++local) {
+        const ControlState* location = process.location(local);
+        if (location == nullptr) continue;
+        const size_t row = at(location->index()) * width;
+        if (row + width > crossed_.size() ||
+            std::none_of(crossed_.begin() + static_cast<std::ptrdiff_t>(row),
+                         crossed_.begin() + static_cast<std::ptrdiff_t>(row + width), [](uint8_t f) { return f != 0; }))
+            continue;
+        for (const LocalBound& read : constantsReadIn(process, local, dimension_)) {
+            if (crossed_[row + at(read.clock)] == 0) continue;
+            const int32_t largest = std::max(read.lower, read.upper);
+            mergeBound(listOf(*location), read.clock, largest, largest);
+        }
+    }
+}
+
 void LULocalNormalisationFilter::init() {
     System& system = beginInit("The lower/upper local normalisation filter");
     std::vector<std::vector<LocalBound>> lists(at(system.locations().size()));
@@ -102,6 +128,7 @@ void LULocalNormalisationFilter::init() {
                       [&](const ControlState& location, const ClockConstants& constants, const NormalisationInfo&) {
                           mergeInfo(listOf(location), constants);
                       });
+        seedCrossings(*process, listOf);
         propagateAlongEdges(*process, dimension_,
                             [&](const ControlState& source, const ControlState& target, const uint8_t* kept) {
                                 std::vector<LocalBound>& to = listOf(source);
@@ -165,6 +192,35 @@ bool LULocalNormalisationFilter::put(TransitionItem* item) {
 
 std::unique_ptr<LULocalNormalisationFilter> makeLULocalNormalisationFilter() {
     return std::make_unique<LULocalNormalisationFilter>();
+}
+
+std::vector<LocalBound> constantsReadIn(const Process& process, int local, int dimension) {
+    std::vector<LocalBound> read;
+    const auto merge = [&](const NormalisationInfo& info) {
+        const ClockConstants constants(info, dimension);
+        for (int clock = 1; clock < dimension; ++clock) {
+            const int32_t lower = constants.lower[at(clock)];
+            const int32_t upper = constants.upper[at(clock)];
+            if (lower != zones::kNoConstant || upper != zones::kNoConstant)
+                LULocalNormalisationFilter::mergeBound(read, clock, lower, upper);
+        }
+    };
+    NormalisationInfo invariant;
+    process.location(local)->accept(&invariant);
+    merge(invariant);
+    for (const base::Handle<Edge>& edge : process.outgoing(local)) {
+        NormalisationInfo guard;
+        edge->accept(&guard);
+        merge(guard);
+        NormalisationInfo target;
+        edge->target()->accept(&target);
+        // A clock the edge resets enters the target at 0, whatever it was.
+        for (int clock : edge->resetClocks())
+            if (clock > 0 && at(clock) < target.upperBounds.size())
+                target.lowerBounds[at(clock)] = target.upperBounds[at(clock)] = NormalisationInfo::kNone;
+        merge(target);
+    }
+    return read;
 }
 
 }  // namespace search

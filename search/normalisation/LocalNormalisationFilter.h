@@ -62,6 +62,18 @@ struct LocalBound {
 // mode: with the upper constant zones::kNoLimit and no lower one, as the
 // fastest trace's clock gets them, its lower bounds, the least time, stay
 // exact and its upper bounds are freed.
+//
+// keys::CROSSED_CONSTANTS (null or empty for none) crosses, in a location,
+// the constants of the clocks flagged there: the location's record of such
+// a clock is raised on both sides to the largest constant the location
+// reads of it (constantsReadIn), and carried back to the locations before
+// as any record is. Where each process's location crosses every clock it
+// reads, an abstracted valuation is deadlocked only if a valuation reached
+// by the same steps is: each clock read there is either equal in both or
+// above every constant the location reads of it in both, so a wait and a
+// transition open to the one are open to the other. Crossing all is the
+// maximal-constant abstraction in that location; the flags let a search
+// cross only what keeps its finds true.
 class LULocalNormalisationFilter : public NormalisationStage {
 public:
     void setProperty(const char* key, const void* value) override;
@@ -79,8 +91,13 @@ public:
 
 private:
     void mergeInfo(std::vector<LocalBound>& list, const ClockConstants& constants) const;
+    // Crosses, in each location of the process that has a flag, the flagged
+    // clocks (into listOf(location)).
+    template <class ListOf>
+    void seedCrossings(const model::Process& process, ListOf listOf) const;
 
     bool useLU_ = true;
+    std::vector<uint8_t> crossed_;
     // The records of location g are entries offsets_[g] to offsets_[g + 1].
     std::vector<LocalBound> records_;
     std::vector<uint32_t> offsets_;
@@ -90,5 +107,12 @@ private:
 };
 
 std::unique_ptr<LULocalNormalisationFilter> makeLULocalNormalisationFilter();
+
+// The constants a location reads, each clock's largest lower and upper, as
+// records in the order clocks come: those of its invariant, of the clock
+// guards of its outgoing edges, and of the invariants their targets have on
+// the clocks they do not reset. What decides whether a valuation there can
+// wait and take a transition. `dimension` is the clock table's size.
+std::vector<LocalBound> constantsReadIn(const model::Process& process, int local, int dimension);
 
 }  // namespace search

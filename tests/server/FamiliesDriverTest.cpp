@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,9 +108,9 @@ TEST(FamiliesDriver, EveryFamilyAtSizeTwoGetsItsProvedVerdicts) {
 // The families of the literature at the smallest size at which every one
 // has a process that does not take part in its property.
 TEST(FamiliesDriver, ClassicFamiliesAtSizeThreeGetTheirProvedVerdicts) {
-    expectProvedVerdicts({"philosophers", "parallel", "corsso", "critical", "fddi", "traingate-classic", "leader",
-                          "parallel-join", "firealarm"},
-                         "3", 9);
+    expectProvedVerdicts({"philosophers", "parallel", "corsso", "critical", "fddi", "fddi-trt", "traingate-classic",
+                          "leader", "parallel-join", "firealarm"},
+                         "3", 10);
 }
 
 // The random network's size is its clock count; 28 clocks make one of the
@@ -122,8 +123,8 @@ TEST(FamiliesDriver, RandomNetworkGetsItsProvedVerdict) { expectProvedVerdicts({
 const std::map<std::string, std::string> kDeadlockFreedom = {
     {"mutex", "T"},       {"bus", "T"},           {"traingate", "T"},         {"sweep", "F"},
     {"fischer", "T"},     {"philosophers", "T"},  {"parallel", "T"},          {"corsso", "T"},
-    {"critical", "T"},    {"fddi", "T"},          {"traingate-classic", "T"}, {"leader", "F"},
-    {"parallel-join", "F"}, {"firealarm", "T"},   {"random", "T"},
+    {"critical", "T"},    {"fddi", "T"},          {"fddi-trt", "T"},          {"traingate-classic", "T"},
+    {"leader", "F"},      {"parallel-join", "F"}, {"firealarm", "T"},         {"random", "T"},
 };
 
 // With --deadlock each size checks `A[] not deadlock` after the family's
@@ -152,9 +153,27 @@ void expectDeadlockRows(const std::vector<std::string>& names, const std::string
 
 TEST(FamiliesDriver, DeadlockFreedomIsCheckedBesideEveryFamily) {
     expectDeadlockRows({"mutex", "bus", "traingate", "sweep", "fischer", "philosophers", "parallel", "corsso",
-                        "critical", "fddi", "traingate-classic", "leader", "parallel-join", "firealarm"},
+                        "critical", "fddi", "fddi-trt", "traingate-classic", "leader", "parallel-join", "firealarm"},
                        "3");
     expectDeadlockRows({"random"}, "28");
+}
+
+// Each network of random-wide has a verdict of its own; the plain property
+// holds in none. Network 66 is free of deadlock where its plain zones invent
+// one, network 30 reaches one where they invent another first: the driver
+// checks both against the family's letters.
+TEST(FamiliesDriver, RandomWideNetworksGetTheirOwnDeadlockVerdicts) {
+    for (const auto& [size, deadlockFree] : {std::pair{"66", "T"}, std::pair{"30", "F"}}) {
+        int status = -1;
+        const auto table = runDriver(std::string("--family random-wide --deadlock --size ") + size, status);
+        ASSERT_EQ(table.size(), 2u);
+        EXPECT_EQ(table[0][kProperty], "E<> P0.L0 and P0.L1");
+        EXPECT_EQ(table[0][kVerdict], "F");
+        EXPECT_EQ(table[1][kProperty], "A[] not deadlock");
+        EXPECT_EQ(table[1][kVerdict], deadlockFree) << size;
+        expectSearchColumns(table[1]);
+        EXPECT_EQ(status, 0);
+    }
 }
 
 // Both steps are timed: "loaded" is said of a document that newXMLSystem2

@@ -150,9 +150,10 @@ TEST(ModelCheckerNormalisation, ChoiceFollowsModeConstraintsExtrapolationAndHidd
         {"automatic, differences", differenceModel().text(), mode(0), "E<> P.B", &difference, "M"},
         {"automatic, lower and upper bounds", m1, mode(0), "E<> P.B", &lowerUpper},
         // A deadlock is first searched for over the plain zones; one found
-        // there that no run reaches sends the search to the exact zones.
+        // there that no run reaches is searched again with the constants
+        // that tell it apart crossed, still over lower and upper bounds.
         {"automatic, deadlock", m1, mode(0), "E<> deadlock", &lowerUpper},
-        {"automatic, deadlock beyond the runs", widenedBeyondTheRuns(), mode(0), "E<> deadlock", &local, "F"},
+        {"automatic, deadlock beyond the runs", widenedBeyondTheRuns(), mode(0), "E<> deadlock", &lowerUpper, "F"},
         {"automatic, deadlock, hidden clock", m1, mode(0, 3), "E<> deadlock", &lowerUpper},
         {"difference", m1, mode(1), "E<> P.B", &difference},
         {"local", m1, mode(2), "E<> P.B", &local},

@@ -117,6 +117,66 @@ TEST_F(LocalBoundsTest, TablesFollowEdgesThatKeepTheClock) {
     }
 }
 
+// A location reads the constants of its invariant, of its outgoing guards and
+// of its targets' invariants on the clocks the edge keeps: what decides
+// whether a valuation there can wait and take a transition.
+TEST_F(LocalBoundsTest, ALocationReadsItsInvariantItsGuardsAndTheInvariantsItEntersWith) {
+    // p (x <= 5) -> q on x >= 1 && z <= 4 resetting z; q has y <= 2 and
+    // z <= 7, and q -> p on nothing.
+    auto& p = model.process("P");
+    p.location("p").invariant(clockConstraints({atMost(x, 0, 5)}));
+    p.location("q").invariant(clockConstraints({atMost(y, 0, 2), atMost(z, 0, 7)}));
+    p.edge(0, 1).clockGuard(clockConstraints({atMost(0, x, -1), atMost(z, 0, 4)})).resetting({z});
+    p.edge(1, 0);
+    base::Handle<System> system = model.buildPrepared();
+    const auto read = [&](int local) {
+        Records records;
+        for (const search::LocalBound& r : search::constantsReadIn(system->process(0), local, 4))
+            records.push_back({r.clock, r.lower, r.upper});
+        return records;
+    };
+    // In p z's own constant 4 only: q's z <= 7 is entered with z at 0. In q
+    // p's x <= 5 too: q -> p keeps x.
+    EXPECT_EQ(read(0), (Records{{x, 1, 5}, {z, kNone, 4}, {y, kNone, 2}}));
+    EXPECT_EQ(read(1), (Records{{y, kNone, 2}, {z, kNone, 7}, {x, kNone, 5}}));
+}
+
+// Where a location crosses a clock, its record of it has both sides at the
+// largest constant the location reads of it, and goes back as any record
+// does, along the edges that keep the clock; a flag on a clock the location
+// does not read changes nothing.
+TEST_F(LocalBoundsTest, CrossedConstantsMeetWhereFlaggedAndGoBackAlongEdgesThatKeepTheClock) {
+    base::Handle<System> system = threeLocations(true);
+    const ControlState& k = at(*system, 0, 0);
+    const ControlState& l = at(*system, 0, 1);
+    const ControlState& m = at(*system, 0, 2);
+    struct Case {
+        const char* label;
+        std::vector<std::pair<const ControlState*, int>> crossed;
+        std::vector<Records> records;  // of k, l, m
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, {{{x, 3, kNone}}, {{x, 3, kNone}}, {{y, kNone, 4}, {x, 3, kNone}}}},
+        // l reads x >= 3; k -> l keeps x, and m -> k too.
+        {"x in l", {{&l, x}}, {{{x, 3, 3}}, {{x, 3, 3}}, {{y, kNone, 4}, {x, 3, 3}}}},
+        // l -> m resets y: l and k keep their records.
+        {"y in m", {{&m, y}}, {{{x, 3, kNone}}, {{x, 3, kNone}}, {{y, 4, 4}, {x, 3, kNone}}}},
+        {"x in k, which reads nothing", {{&k, x}}, {{{x, 3, kNone}}, {{x, 3, kNone}}, {{y, kNone, 4}, {x, 3, kNone}}}},
+        {"y in l, entering m with y at 0", {{&l, y}}, {{{x, 3, kNone}}, {{x, 3, kNone}}, {{y, kNone, 4}, {x, 3, kNone}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<uint8_t> flags(static_cast<size_t>(system->locations().size()) * 4, 0);
+        for (const auto& [location, clock] : c.crossed) flags[static_cast<size_t>(location->index()) * 4 + clock] = 1;
+        search::LULocalNormalisationFilter lu;
+        lu.setOption(search::keys::CROSSED_CONSTANTS, &flags);
+        wire(lu, system.get(), nullptr, &sink);
+        EXPECT_EQ(recordsOf(lu, k), c.records[0]);
+        EXPECT_EQ(recordsOf(lu, l), c.records[1]);
+        EXPECT_EQ(recordsOf(lu, m), c.records[2]);
+    }
+}
+
 TEST_F(LocalBoundsTest, ThePropertyIsSeededIntoEveryLocationFirst) {
     base::Handle<System> system = threeLocations(false);
     NormalisationInfo property;

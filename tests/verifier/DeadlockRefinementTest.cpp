@@ -1,0 +1,243 @@
+// A deadlock check searches the plain search's zones first and, where they
+// invent a deadlock that no run reaches, searches them again with the
+// constants that tell it apart crossed. Its verdicts, and the lengths and
+// times of its shortest and fastest traces, against the exact search alone
+// (the per-location maximal constants, which the normalisation mode "local"
+// asks for), on random networks drawn so that the plain zones often invent
+// one: small processes whose exits close when a clock passes a bound that
+// no guard reads from below, so that the plain abstraction lets the clock
+// pass it where no run does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "CheckerFixture.h"
+#include "model/HeldState.h"
+#include "search/trace/Trace.h"
+#include "verifier/Path.h"
+#include "verifier/PropertyBuilder.h"
+#include "verifier/TraceCosts.h"
+
+namespace {
+
+constexpr int kNetworks = 150;
+const char* const kClocks[] = {"x", "y", "z"};
+
+// A number in [low, high], from the generator alone, whose results the
+// standard fixes: a seed gives the same network with every library.
+int between(std::mt19937& random, int low, int high) {
+    return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
+}
+
+bool oneIn(std::mt19937& random, int n) { return between(random, 1, n) == 1; }
+
+const char* anyClock(std::mt19937& random) { return kClocks[between(random, 0, 2)]; }
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+    return out;
+}
+
+std::string label(const char* kind, const std::string& text) {
+    return text.empty() ? "" : "<label kind=\"" + std::string(kind) + "\">" + escaped(text) + "</label>";
+}
+
+// One or two bounds, upper ones twice as often as lower ones.
+std::string guard(std::mt19937& random) {
+    std::string text;
+    for (int atoms = between(random, 1, 2); atoms > 0; --atoms) {
+        const std::string clock = anyClock(random);
+        const int kind = between(random, 0, 2);
+        const std::string atom = kind == 0   ? clock + " >= " + std::to_string(between(random, 0, 4))
+                                 : kind == 1 ? clock + " <= " + std::to_string(between(random, 1, 4))
+                                             : clock + " < " + std::to_string(between(random, 1, 4));
+        text += (text.empty() ? "" : " && ") + atom;
+    }
+    return text;
+}
+
+std::string resets(std::mt19937& random) {
+    std::string text;
+    for (const char* clock : kClocks)
+        if (oneIn(random, 2)) text += (text.empty() ? "" : ", ") + std::string(clock) + " = 0";
+    return text;
+}
+
+// Two or three processes P0, P1, ... of two or three locations L0, L1, ...
+// over the clocks x, y and z, most locations bounded by an invariant, each
+// with one or two exits; now and then one binary channel between two of
+// them.
+std::string randomNetwork(unsigned seed) {
+    std::mt19937 random(seed);
+    const int processes = between(random, 2, 3);
+    std::vector<std::vector<std::string>> edges(static_cast<size_t>(processes));
+    std::vector<int> locations;
+    std::string templates;
+    for (int p = 0; p < processes; ++p) locations.push_back(between(random, 2, 3));
+    const auto edge = [&](int p, const std::string& synchronisation) {
+        const std::string name = "P" + std::to_string(p) + "_L";
+        edges[static_cast<size_t>(p)].push_back(
+            "<transition><source ref=\"" + name + std::to_string(between(random, 0, locations[p] - 1)) +
+            "\"/><target ref=\"" + name + std::to_string(between(random, 0, locations[p] - 1)) + "\"/>" +
+            label("guard", guard(random)) + label("synchronisation", synchronisation) +
+            label("assignment", resets(random)) + "</transition>\n");
+    };
+    for (int p = 0; p < processes; ++p)
+        for (int l = 0; l < locations[p]; ++l)
+            for (int e = between(random, 1, 2); e > 0; --e) edge(p, "");
+    const bool channel = oneIn(random, 2);
+    if (channel) {
+        const int sender = between(random, 0, processes - 1);
+        edge(sender, "a!");
+        edge((sender + between(random, 1, processes - 1)) % processes, "a?");
+    }
+    std::string system = "system ";
+    for (int p = 0; p < processes; ++p) {
+        const std::string name = "P" + std::to_string(p);
+        system += (p > 0 ? ", " : "") + name;
+        templates += "<template><name>" + name + "</name>\n";
+        for (int l = 0; l < locations[p]; ++l) {
+            const std::string invariant =
+                oneIn(random, 4) ? "" : std::string(anyClock(random)) + " <= " + std::to_string(between(random, 1, 4));
+            templates += "<location id=\"" + name + "_L" + std::to_string(l) + "\"><name>L" + std::to_string(l) +
+                         "</name>" + label("invariant", invariant) + "</location>\n";
+        }
+        templates += "<init ref=\"" + name + "_L0\"/>\n";
+        for (const std::string& text : edges[static_cast<size_t>(p)]) templates += text;
+        templates += "</template>\n";
+    }
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>clock x, y, z;" +
+           std::string(channel ? " chan a;" : "") + "</declaration>\n" + templates + "<system>" + system +
+           ";</system>\n</nta>\n";
+}
+
+// A block of options: its name, and the representation, order and trace.
+using OptionBlock = std::tuple<const char*, int, int, int>;
+
+// What a check answered: its verdict and, where it gave a trace, what the
+// trace is worth: its length for the shortest trace, the least time at which
+// its run satisfies the formula for the fastest, and for any other whether
+// its run satisfies the formula at all (0, or -2 where it does not).
+struct Answer {
+    std::string verdict;
+    bool traced = false;
+    int worth = -1;
+
+    bool operator==(const Answer& other) const {
+        return verdict == other.verdict && traced == other.traced && worth == other.worth;
+    }
+};
+
+// The least time at which the run of the last check's trace reaches a
+// valuation that satisfies `formula` (a state formula of the model), or -2
+// where it reaches none; without the fastest trace's clock, 0 where it
+// reaches one.
+int reachedAt(const verifiertest::CheckedModel& model, const std::string& formula, bool timed) {
+    base::Handle<verifier::PropertyBuilder> builder = model.checker->getPropertyBuilder();
+    builder->parse("E<> " + formula);
+    model::TCTLExpression* compiled = builder->getProperties().front().formula.get();
+    verifier::PathHandle run =
+        model.checker->getTrace(*model.checker->storedInitialState(), *model.lastJob().prefix, compiled);
+    if (!run) return -2;
+    if (!timed) return 0;
+    model::HeldStates parts;
+    parts.push(run->state()->copy());
+    compiled->filter(parts.list());
+    int least = -2;
+    for (const model::GlobalState* part : parts.list()) {
+        const int time = verifier::fastestCost(part);
+        least = least < 0 ? time : std::min(least, time);
+    }
+    return least;
+}
+
+Answer answerOf(verifiertest::CheckedModel& model, const std::string& property, const std::string& formula,
+                int trace) {
+    Answer answer{model.check(property)};
+    if (!model.lastJob().prefix) return answer;
+    answer.traced = true;
+    answer.worth = trace == verifier::kShortestTrace ? model.lastJob().prefix->length()
+                                                     : reachedAt(model, formula, trace == verifier::kFastestTrace);
+    return answer;
+}
+
+class DeadlockRefinement : public ::testing::TestWithParam<OptionBlock> {};
+
+TEST_P(DeadlockRefinement, AgreesWithTheExactSearchWhereThePlainZonesInventADeadlock) {
+    const auto& [name, representation, order, trace] = GetParam();
+    verifier::Options refined = verifiertest::builtInOptions();
+    refined.representation = representation;
+    refined.order = order;
+    refined.trace = trace;
+    verifier::Options exactOnly = refined;
+    exactOnly.normalisationMode = 2;
+    // Each property with its formula searched for (where a trace ends).
+    const std::vector<std::pair<std::string, std::string>> properties = {
+        {"A[] not deadlock", "deadlock"},
+        {"E<> deadlock && x > 2", "deadlock && x > 2"},
+        {"E<> P1.L1 && deadlock", "P1.L1 && deadlock"},
+    };
+    int checks = 0, invented = 0, inventedFree = 0, exactSearches = 0, found = 0, wrong = 0;
+    std::vector<bool> inventedIn;
+    for (int seed = 0; seed < kNetworks; ++seed) {
+        const std::string document = randomNetwork(static_cast<unsigned>(seed) + 5800u);
+        std::vector<Answer> answers[2];
+        // One checker lives at a time.
+        for (const bool exact : {true, false}) {
+            verifiertest::CheckedModel model(document, exact ? exactOnly : refined);
+            for (const auto& [property, formula] : properties) {
+                const Answer answer = answerOf(model, property, formula, trace);
+                answers[exact ? 0 : 1].push_back(answer);
+                if (exact) continue;
+                const verifier::PlainZoneRounds& rounds = model.checker->plainZoneRounds();
+                if (!rounds.heldBack && !rounds.exactSearch) continue;
+                ++invented;
+                inventedFree += answer.traced ? 0 : 1;
+                exactSearches += rounds.exactSearch ? 1 : 0;
+                inventedIn.resize(static_cast<size_t>(seed) + 1);
+                inventedIn.back() = true;
+            }
+        }
+        for (size_t k = 0; k < properties.size(); ++k) {
+            const Answer& exact = answers[0][k];
+            const Answer& answer = answers[1][k];
+            ++checks;
+            found += answer.traced ? 1 : 0;
+            if (answer == exact) continue;
+            if (++wrong <= 5)
+                ADD_FAILURE() << "network " << seed << ", " << properties[k].first << ": " << answer.verdict
+                              << " with a trace worth " << answer.worth << ", the exact search answers "
+                              << exact.verdict << " with " << exact.worth << "\n"
+                              << document;
+        }
+    }
+    const auto networks = std::count(inventedIn.begin(), inventedIn.end(), true);
+    std::cout << name << ": " << checks << " checks, " << found << " with a trace; " << invented
+              << " over zones that invent a deadlock (in " << networks << " networks; " << inventedFree
+              << " of them reach none, " << exactSearches << " went on to the exact search), " << wrong
+              << " differ\n";
+    EXPECT_EQ(wrong, 0);
+    // The plain zones invent a deadlock in many checks of many networks,
+    // where no deadlock is reached as well as where one is, and the
+    // refinement, not the exact search, decides most of them.
+    EXPECT_GE(invented, checks / 6);
+    EXPECT_GE(networks, kNetworks / 6);
+    EXPECT_GE(inventedFree, kNetworks / 10);
+    EXPECT_LE(exactSearches, invented / 10);
+    EXPECT_GE(found, checks / 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(OptionBlocks, DeadlockRefinement,
+                         ::testing::Values(OptionBlock{"BreadthFirstZonesSome", 0, 0, 1},
+                                           OptionBlock{"DepthFirstCompactShortest", 1, 1, 2},
+                                           OptionBlock{"BreadthFirstCompactFastest", 1, 0, 3},
+                                           OptionBlock{"DepthFirstZonesFastest", 0, 1, 3}),
+                         [](const ::testing::TestParamInfo<OptionBlock>& info) { return std::get<0>(info.param); });
+
+}  // namespace

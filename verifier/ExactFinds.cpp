@@ -1,0 +1,55 @@
+#include "verifier/ExactFinds.h"
+
+#include <algorithm>
+
+#include "base/OptionKey.h"
+#include "search/JobOptionKeys.h"
+
+namespace verifier {
+
+namespace {
+
+// keys::STOP carries a pointer to true; receivers look only at the key.
+const bool kStop = true;
+
+}  // namespace
+
+bool ExactFinds::put(model::GlobalState* state) {
+    const int32_t cost = replay_.costOf(state);
+    if (stopped_) return holdBack(cost);
+    const bool replayed = state->traceIndex() == lastIndex_;
+    if (!replayed) {
+        lastIndex_ = state->traceIndex();
+        lastReach_ = replay_.reach(lastIndex_);
+    }
+    if (lastReach_.reached && lastReach_.cost <= cost) {
+        output->put(state);
+        return true;
+    }
+    if (!replayed) {
+        ++heldBackCount_;
+        if (kept_.size() < kFindsKept && !keptAt(*state))
+            kept_.push_back({model::HeldState(state->copy()), lastReach_});
+        if (owner_ != nullptr && (kept_.size() >= keptBeforeStop_ || heldBackCount_ >= heldBackBeforeStop_)) {
+            stopped_ = true;
+            base::setOption(*owner_, search::keys::STOP, &kStop);
+        }
+    }
+    return holdBack(cost);
+}
+
+bool ExactFinds::keptAt(const model::GlobalState& state) const {
+    return std::any_of(kept_.begin(), kept_.end(), [&](const HeldBackFind& find) {
+        for (int process = 0; process < state.processCount(); ++process)
+            if (find.state->location(process) != state.location(process)) return false;
+        return true;
+    });
+}
+
+bool ExactFinds::holdBack(int32_t cost) {
+    cheapestHeldBack_ = heldBack_ ? std::min(cheapestHeldBack_, cost) : cost;
+    heldBack_ = true;
+    return true;
+}
+
+}  // namespace verifier

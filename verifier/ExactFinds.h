@@ -1,0 +1,81 @@
+#pragma once
+
+// The finds of a search over widened zones that a run reaches.
+
+#include <cstdint>
+#include <vector>
+
+#include "model/GlobalState.h"
+#include "model/HeldState.h"
+#include "pipeline/Connectable.h"
+#include "verifier/FindReplay.h"
+
+namespace verifier {
+
+// A find held back: the state the search found (a copy, with its trace
+// index) and what its steps reach over exact zones.
+struct HeldBackFind {
+    model::HeldState state;
+    Reach exact;
+};
+
+// Stands between a search whose zones hold more than its runs reach and its
+// end sink. Each state it is given is a find of the search: its recorded
+// steps are followed again from the start over exact zones, and the find
+// goes on to the output only where the run reaches a state satisfying the
+// formula at no higher cost than the find's own (judged and costed as the
+// end sink judges and costs). The others are held back: the filter keeps
+// the least cost among them, and the first few of them for what keeps
+// them apart to be chosen (see ConstantCrossings).
+//
+// A find's steps are replayed once, however many parts of it arrive. What
+// the replay throws passes on, and with it out of the search. `put`
+// answers true.
+class ExactFinds : public pipeline::AbstractFilter<model::GlobalState, model::GlobalState> {
+public:
+    // How many finds held back are kept at most, one per set of locations.
+    static constexpr size_t kFindsKept = 8;
+
+    explicit ExactFinds(FindReplay& replay) : replay_(replay) {}
+
+    // Tells `search` to stop once `kept` finds are kept (at most
+    // kFindsKept) or `heldBack` held back in all; the rest it passes on
+    // after that is held back unread.
+    void stopWhenFull(pipeline::Connectable& search, size_t kept, size_t heldBack) {
+        owner_ = &search;
+        keptBeforeStop_ = kept;
+        heldBackBeforeStop_ = heldBack;
+    }
+
+    bool put(model::GlobalState* state) override;
+
+    // Whether some find was held back.
+    bool heldBack() const { return heldBack_; }
+    // The least cost of a find held back (0 without a cost function).
+    int32_t cheapestHeldBack() const { return cheapestHeldBack_; }
+    // Whether it told the search to stop.
+    bool stoppedSearch() const { return stopped_; }
+    // The first finds held back, one per state found, at most kFindsKept.
+    const std::vector<HeldBackFind>& kept() const { return kept_; }
+
+private:
+    // Keeps the cost of a find held back; answers true.
+    bool holdBack(int32_t cost);
+    // Whether a find in the locations of `state` is kept.
+    bool keptAt(const model::GlobalState& state) const;
+
+    FindReplay& replay_;
+    pipeline::Connectable* owner_ = nullptr;
+    // The last find replayed and what its run reached.
+    int lastIndex_ = -1;
+    Reach lastReach_;
+    bool heldBack_ = false;
+    int32_t cheapestHeldBack_ = 0;
+    bool stopped_ = false;
+    size_t heldBackCount_ = 0;
+    size_t keptBeforeStop_ = kFindsKept;
+    size_t heldBackBeforeStop_ = 0;
+    std::vector<HeldBackFind> kept_;
+};
+
+}  // namespace verifier
