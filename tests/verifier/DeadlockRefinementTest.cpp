@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CheckerFixture.h"
+#include "RandomNetworks.h"
 #include "model/HeldState.h"
 #include "search/trace/Trace.h"
 #include "verifier/Path.h"
@@ -37,16 +38,6 @@ int between(std::mt19937& random, int low, int high) {
 bool oneIn(std::mt19937& random, int n) { return between(random, 1, n) == 1; }
 
 const char* anyClock(std::mt19937& random) { return kClocks[between(random, 0, 2)]; }
-
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
-    return out;
-}
-
-std::string label(const char* kind, const std::string& text) {
-    return text.empty() ? "" : "<label kind=\"" + std::string(kind) + "\">" + escaped(text) + "</label>";
-}
 
 // One or two bounds, upper ones twice as often as lower ones.
 std::string guard(std::mt19937& random) {
@@ -85,8 +76,8 @@ std::string randomNetwork(unsigned seed) {
         edges[static_cast<size_t>(p)].push_back(
             "<transition><source ref=\"" + name + std::to_string(between(random, 0, locations[p] - 1)) +
             "\"/><target ref=\"" + name + std::to_string(between(random, 0, locations[p] - 1)) + "\"/>" +
-            label("guard", guard(random)) + label("synchronisation", synchronisation) +
-            label("assignment", resets(random)) + "</transition>\n");
+            liveref::labelElement("guard", guard(random)) + liveref::labelElement("synchronisation", synchronisation) +
+            liveref::labelElement("assignment", resets(random)) + "</transition>\n");
     };
     for (int p = 0; p < processes; ++p)
         for (int l = 0; l < locations[p]; ++l)
@@ -106,7 +97,7 @@ std::string randomNetwork(unsigned seed) {
             const std::string invariant =
                 oneIn(random, 4) ? "" : std::string(anyClock(random)) + " <= " + std::to_string(between(random, 1, 4));
             templates += "<location id=\"" + name + "_L" + std::to_string(l) + "\"><name>L" + std::to_string(l) +
-                         "</name>" + label("invariant", invariant) + "</location>\n";
+                         "</name>" + liveref::labelElement("invariant", invariant) + "</location>\n";
         }
         templates += "<init ref=\"" + name + "_L0\"/>\n";
         for (const std::string& text : edges[static_cast<size_t>(p)]) templates += text;

@@ -6,6 +6,29 @@ namespace liveref {
 
 namespace {
 
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string labelElement(const char* kind, const std::string& text) {
+    return text.empty() ? "" : std::string("<label kind=\"") + kind + "\">" + escaped(text) + "</label>";
+}
+
+namespace {
+
 int pick(std::mt19937& random, int lowest, int highest) {
     return std::uniform_int_distribution<int>(lowest, highest)(random);
 }
@@ -55,29 +78,10 @@ std::string text(const IntegerAtom& atom) {
     return std::string("n ") + symbol(atom.compare) + " " + std::to_string(atom.constant);
 }
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '&')
-            out += "&amp;";
-        else
-            out += c;
-    }
-    return out;
-}
-
 std::string joined(const std::vector<std::string>& parts, const char* separator) {
     std::string out;
     for (const std::string& part : parts) out += (out.empty() ? "" : separator) + part;
     return out;
-}
-
-std::string label(const char* kind, const std::string& text) {
-    return text.empty() ? "" : std::string("<label kind=\"") + kind + "\">" + escaped(text) + "</label>";
 }
 
 std::string guardText(const Edge& edge) {
@@ -319,7 +323,7 @@ std::string Network::document() const {
             for (const ClockAtom& atom : location.invariant) atoms.push_back(text(atom));
             for (const IntegerAtom& atom : location.integerInvariant) atoms.push_back(text(atom));
             out += "<location id=\"" + id(static_cast<int>(l)) + "\"><name>L" + std::to_string(l) + "</name>" +
-                   label("invariant", joined(atoms, " && ")) + (location.committed ? "<committed/>" : "") +
+                   labelElement("invariant", joined(atoms, " && ")) + (location.committed ? "<committed/>" : "") +
                    (location.urgent ? "<urgent/>" : "") + "</location>\n";
         }
         out += "<init ref=\"" + id(0) + "\"/>\n";
@@ -328,8 +332,8 @@ std::string Network::document() const {
             if (edge.channel >= 0)
                 sync = channels[static_cast<size_t>(edge.channel)].name + (edge.sends ? "!" : "?");
             out += "<transition><source ref=\"" + id(edge.source) + "\"/><target ref=\"" + id(edge.target) + "\"/>" +
-                   label("guard", guardText(edge)) + label("synchronisation", sync) +
-                   label("assignment", updateText(edge)) + "</transition>\n";
+                   labelElement("guard", guardText(edge)) + labelElement("synchronisation", sync) +
+                   labelElement("assignment", updateText(edge)) + "</transition>\n";
         }
         out += "</template>\n";
     }

@@ -26,6 +26,10 @@ inline constexpr int kLargestConstant = 6;
 // n ranges over 0 .. kIntegerTop.
 inline constexpr int kIntegerTop = 2;
 
+// A model document's label element of `kind` holding `text`, its XML
+// characters escaped; nothing for an empty text.
+std::string labelElement(const char* kind, const std::string& text);
+
 enum class Compare { Less, AtMost, Equal, AtLeast, Greater, Different };
 
 // Clock `clock` (0 x, 1 y) compared with a constant, or with n plus the
