@@ -8,10 +8,7 @@
 #include <cstdint>
 
 #include "model/GlobalState.h"
-#include "model/GlobalTables.h"
-#include "model/HeldState.h"
 #include "model/TCTLExpression.h"
-#include "pipeline/ConnectableCollection.h"
 #include "search/FilterConfiguration.h"
 #include "search/TransitionItem.h"
 #include "search/trace/TraceStore.h"
@@ -32,44 +29,31 @@ struct ReplaySetting {
     model::TCTLExpression* costedParts = nullptr;
 };
 
-// Whether the state a run ends in has a part that satisfies the formula,
-// and the least cost the end sink gives such a part.
+// Whether a run ends in a state with a part that satisfies the formula, and
+// the least cost the end sink gives such a part.
 struct Reach {
     bool reached = false;
     int32_t cost = 0;
 };
 
-// Replays the steps of finds. Every function passes on what the filters
-// and the formula throw (a fault of the model, a zone beyond the zone
-// library's range, a deadlocked part past its limits), with every state
+// Replays the steps of finds (replayTrace). Every function passes on what
+// the filters and the formula throw (a fault of the model, a zone beyond the
+// zone library's range, a deadlocked part past its limits), with every state
 // made back in its pool.
 class FindReplay {
 public:
-    explicit FindReplay(const ReplaySetting& setting);
+    explicit FindReplay(const ReplaySetting& setting) : setting_(setting) {}
 
     // The cost at which the end sink keeps the find (0 without a cost
     // function).
     int32_t costOf(model::GlobalState* find) const;
-    // What the run of the steps recorded up to trace-store index `index`
-    // reaches: over exact zones, or with `normalisation` (initialised and
-    // not connected) after each delay, and before the first as a search
-    // normalises its start.
-    Reach reach(int index, search::TransitionToTransitionFilter* normalisation = nullptr);
+    // What the runs of the steps recorded up to trace-store index `index`
+    // reach: over exact zones, or with `normalisation` (initialised; the
+    // replay connects it) as a search that normalises with it.
+    Reach reach(int index, search::TransitionToTransitionFilter* normalisation = nullptr) const;
 
 private:
-    // The state the run ends in, null when a step leaves none.
-    model::HeldState follow(int index, search::TransitionToTransitionFilter* normalisation);
-    // Puts the item through `first`; the state that comes out, or null.
-    model::HeldState through(search::TransitionSink& first, search::TransitionItem& item);
-    Reach judge(model::HeldState end) const;
-
     ReplaySetting setting_;
-    pipeline::ConnectableCollection members_;
-    search::TransitionToTransitionFilter* successor_ = nullptr;
-    search::TransitionToTransitionFilter* delay_ = nullptr;
-    search::TransitionSink* end_ = nullptr;
-    // What reached end_ during one `through`.
-    model::HeldState arrived_;
 };
 
 }  // namespace verifier

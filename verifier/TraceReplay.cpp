@@ -10,6 +10,7 @@
 #include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"
 #include "search/QueryFilter.h"
+#include "search/StartNormalisation.h"
 #include "search/TransitionItem.h"
 
 using namespace model;
@@ -37,24 +38,34 @@ struct Append {
 }  // namespace
 
 void replayTrace(const search::FilterConfiguration& registry, const GlobalState& start, search::Trace& trace,
-                 PathList& candidates) {
+                 PathList& candidates, search::TransitionToTransitionFilter* normalisation) {
     pipeline::ConnectableCollection members;
     auto* successor = members.add(registry.create<search::TransitionToTransitionFilter>(search::names::SUCCESSOR));
     if (successor == nullptr) throw base::Bug("Trace replay without a successor filter");
     auto* delay = members.add(registry.create<search::TransitionToTransitionFilter>(search::names::DELAY));
     auto* sink = members.add(pipeline::makeSinkAdapter<search::TransitionItem>(Append{&candidates}));
+    search::StartNormalisation* starter =
+        normalisation != nullptr ? members.add(search::makeStartNormalisation()) : nullptr;
     base::setOption(members, search::keys::SYSTEM, start.system());
     members.init();
-    search::TransitionSink* afterStep = sink;
+    search::TransitionSink* afterDelay = sink;
+    if (normalisation != nullptr) {
+        normalisation->connect(sink);
+        afterDelay = normalisation;
+    }
+    search::TransitionSink* afterStep = afterDelay;
     if (delay != nullptr) {
-        delay->connect(sink);
+        delay->connect(afterDelay);
         afterStep = delay;
     }
     successor->connect(afterStep);
 
     candidates.push_back(nullptr);
     search::TransitionItem first(start.copy(), search::emptyEdgeArray());
-    afterStep->put(&first);
+    if (starter != nullptr)
+        starter->start(normalisation, *sink, first, *afterStep);
+    else
+        afterStep->put(&first);
 
     for (trace.reset(); !trace.atEnd(); trace.next()) {
         candidates.pop_front();

@@ -3,14 +3,15 @@
 // Rebuilding the states of a diagnostic trace. The trace store keeps only the
 // steps (edge arrays) of a run; the replay follows them from the state the
 // search started from through the registry's successor and delay filters and
-// collects every run that survives as a chain of Path nodes. No
-// normalisation is applied: the states are the exact symbolic states.
+// collects every run that survives as a chain of Path nodes. Unless a
+// normalisation is given, the states are the exact symbolic states.
 
 #include <deque>
 
 #include "model/GlobalState.h"
 #include "model/TCTLExpression.h"
 #include "search/FilterConfiguration.h"
+#include "search/TransitionItem.h"
 #include "search/trace/Trace.h"
 #include "verifier/Path.h"
 
@@ -28,8 +29,13 @@ using PathList = std::deque<PathHandle>;
 // the filters (an expression that cannot be evaluated, a zone beyond the
 // zone library's range) passes on; every state made so far is then held by
 // `candidates` or back in its pool.
+//
+// With `normalisation` (initialised; the replay connects it) the runs are
+// those of a search that normalises with it: the start is cut by its
+// invariants and normalised before its first delay (StartNormalisation), and
+// every state is normalised after its delay.
 void replayTrace(const search::FilterConfiguration& registry, const model::GlobalState& start, search::Trace& trace,
-                 PathList& candidates);
+                 PathList& candidates, search::TransitionToTransitionFilter* normalisation = nullptr);
 
 // The run of `trace` from `start` chosen for printing: with no formula the
 // first candidate of the replay, else the first whose last state has a
