@@ -32,7 +32,8 @@ Reach FindReplay::reach(int index, search::TransitionToTransitionFilter* normali
     base::setOption(*query, search::keys::EXPRESSION, setting_.formula);
     for (const PathHandle& run : runs)
         if (run) query->put(run->state()->copy());
-    return {reached->kept() != nullptr, reached->cost()};
+    const Reach reach{reached->kept() != nullptr, reached->cost()};
+    return normalisation != nullptr && widenedReachForTests != nullptr ? widenedReachForTests(reach) : reach;
 }
 
 }  // namespace verifier

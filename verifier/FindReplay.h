@@ -36,6 +36,15 @@ struct Reach {
     int32_t cost = 0;
 };
 
+// What a replay through a normalisation of its own answers, replaced: given
+// what the replay reached, answers what to report instead, or throws what
+// such a replay may throw. For tests only: it reaches the checker's ways
+// out of the choice of crossings (a choice that crosses nothing, a limit
+// met while choosing) that no small model reaches for certain. Null
+// everywhere else.
+using WidenedReachForTests = Reach (*)(const Reach& reached);
+inline WidenedReachForTests widenedReachForTests = nullptr;
+
 // Replays the steps of finds (replayTrace). Every function passes on what
 // the filters and the formula throw (a fault of the model, a zone beyond the
 // zone library's range, a deadlocked part past its limits), with every state
