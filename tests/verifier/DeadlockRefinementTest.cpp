@@ -6,7 +6,8 @@
 // asks for), on random networks drawn so that the plain zones often invent
 // one: small processes whose exits close when a clock passes a bound that
 // no guard reads from below, so that the plain abstraction lets the clock
-// pass it where no run does.
+// pass it where no run does. The same on formulas of several clauses, and
+// on checks that continue the search of the check before them (reuse).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "CheckerFixture.h"
@@ -158,14 +160,20 @@ Answer answerOf(verifiertest::CheckedModel& model, const std::string& property, 
     return answer;
 }
 
+// The built-in options with the block's.
+verifier::Options optionsOf(const OptionBlock& block) {
+    verifier::Options options = verifiertest::builtInOptions();
+    options.representation = std::get<1>(block);
+    options.order = std::get<2>(block);
+    options.trace = std::get<3>(block);
+    return options;
+}
+
 class DeadlockRefinement : public ::testing::TestWithParam<OptionBlock> {};
 
 TEST_P(DeadlockRefinement, AgreesWithTheExactSearchWhereThePlainZonesInventADeadlock) {
     const auto& [name, representation, order, trace] = GetParam();
-    verifier::Options refined = verifiertest::builtInOptions();
-    refined.representation = representation;
-    refined.order = order;
-    refined.trace = trace;
+    const verifier::Options refined = optionsOf(GetParam());
     verifier::Options exactOnly = refined;
     exactOnly.normalisationMode = 2;
     // Each property with its formula searched for (where a trace ends).
@@ -222,6 +230,129 @@ TEST_P(DeadlockRefinement, AgreesWithTheExactSearchWhereThePlainZonesInventADead
     EXPECT_GE(inventedFree, kNetworks / 10);
     EXPECT_LE(exactSearches, invented / 10);
     EXPECT_GE(found, checks / 5);
+}
+
+// A clause of a drawn formula: `deadlock` beside a location, a bound on a
+// clock, or both; now and then a location and a bound without `deadlock`.
+// Only processes P0 and P1 and locations L0 and L1 are named, which every
+// network has. Without `clocks`, no clause bounds a clock, so that the
+// formula leaves the search's constants as they are.
+std::string clause(std::mt19937& random, bool clocks) {
+    const std::string location =
+        "P" + std::to_string(between(random, 0, 1)) + ".L" + std::to_string(between(random, 0, 1));
+    static const char* const kCompares[] = {"<", "<=", ">", ">="};
+    const std::string bound = std::string(anyClock(random)) + " " + kCompares[between(random, 0, 3)] + " " +
+                              std::to_string(between(random, 0, 4));
+    if (!clocks) return oneIn(random, 3) ? "deadlock" : "deadlock && " + location;
+    switch (between(random, 0, 4)) {
+        case 0: return "deadlock && " + location;
+        case 1:
+        case 2: return "deadlock && " + bound;
+        case 3: return location + " && deadlock && " + bound;
+        default: return location + " && " + bound;
+    }
+}
+
+// Two or three clauses joined by `||`.
+std::string clauses(std::mt19937& random, bool clocks) {
+    std::string text = "(" + clause(random, clocks) + ")";
+    for (int more = between(random, 1, 2); more > 0; --more) text += " || (" + clause(random, clocks) + ")";
+    return text;
+}
+
+// A property and the state formula searched for (where a trace ends).
+using Property = std::pair<std::string, std::string>;
+
+// Formulas of several clauses, drawn per network: a state found comes to the
+// end sink once for each clause it satisfies, each part at its own cost. And
+// checks that follow a check that finds nothing and keeps its whole search
+// (reuse on): each continues that search, and goes on in rounds of its own
+// where the search holds an invented deadlock. Both against the exact
+// search alone, as above; the checks after another under the block's
+// options where a search can be continued (no trace with a cost), without
+// a trace otherwise (their verdicts compared).
+TEST_P(DeadlockRefinement, AgreesWithTheExactSearchOnFormulasOfSeveralClausesAndAfterAKeptSearch) {
+    const auto& [name, representation, order, trace] = GetParam();
+    const verifier::Options refined = optionsOf(GetParam());
+    verifier::Options exactOnly = refined;
+    exactOnly.normalisationMode = 2;
+    verifier::Options reused = refined;
+    reused.reuse = 1;
+    reused.trace = std::min(trace, 1);
+    // Finds nothing and searches every state the plain zones hold, and asks
+    // nothing of the clocks.
+    const std::string kept = "E<> P0.L0 && P0.L1 && deadlock";
+    int checks = 0, invented = 0, exactSearches = 0, reuseChecks = 0, continuedAsItWas = 0, refinedAfterIt = 0,
+        wrong = 0;
+    for (int seed = 0; seed < kNetworks; ++seed) {
+        const std::string document = randomNetwork(static_cast<unsigned>(seed) + 5800u);
+        std::mt19937 random(static_cast<unsigned>(seed) + 9100u);
+        const std::string timed = clauses(random, true);
+        const std::string located = clauses(random, false);
+        const std::string alsoLocated = clauses(random, false);
+        // The last three leave the constants alone and can follow the kept
+        // search.
+        const std::vector<Property> properties = {
+            {"E<> " + timed, timed},
+            {"A[] not (" + located + ")", located},
+            {"E<> " + alsoLocated, alsoLocated},
+            {"A[] not deadlock", "deadlock"},
+        };
+        const size_t firstReused = 1;
+        std::vector<Answer> exact, answers, afterKept;
+        // One checker lives at a time.
+        {
+            verifiertest::CheckedModel model(document, exactOnly);
+            for (const auto& [property, formula] : properties)
+                exact.push_back(answerOf(model, property, formula, trace));
+        }
+        {
+            verifiertest::CheckedModel model(document, refined);
+            for (size_t k = 0; k < firstReused + 2; ++k) {
+                answers.push_back(answerOf(model, properties[k].first, properties[k].second, trace));
+                const verifier::PlainZoneRounds& rounds = model.checker->plainZoneRounds();
+                invented += rounds.heldBack || rounds.exactSearch ? 1 : 0;
+                exactSearches += rounds.exactSearch ? 1 : 0;
+            }
+        }
+        {
+            verifiertest::CheckedModel model(document, reused);
+            for (size_t k = firstReused; k < properties.size(); ++k) {
+                model.check(kept);
+                afterKept.push_back(answerOf(model, properties[k].first, properties[k].second, reused.trace));
+                const verifier::PlainZoneRounds& rounds = model.checker->plainZoneRounds();
+                ++reuseChecks;
+                continuedAsItWas += model.checker->continuedSearch() ? 1 : 0;
+                refinedAfterIt += rounds.rounds > 1 ? 1 : 0;
+                exactSearches += rounds.exactSearch ? 1 : 0;
+            }
+        }
+        // Checks without a trace compare verdicts only.
+        const auto compare = [&](const Answer& answer, const Answer& reference, const std::string& property,
+                                 bool verdictOnly, const char* how) {
+            ++checks;
+            if (verdictOnly ? answer.verdict == reference.verdict : answer == reference) return;
+            if (++wrong <= 5)
+                ADD_FAILURE() << "network " << seed << ", " << property << " (" << how << "): " << answer.verdict
+                              << " with a trace worth " << answer.worth << ", the exact search answers "
+                              << reference.verdict << " with " << reference.worth << "\n"
+                              << document;
+        };
+        for (size_t k = 0; k < answers.size(); ++k) compare(answers[k], exact[k], properties[k].first, false, "fresh");
+        for (size_t k = 0; k < afterKept.size(); ++k)
+            compare(afterKept[k], exact[firstReused + k], properties[firstReused + k].first, reused.trace != trace,
+                    "after a kept search");
+    }
+    std::cout << name << ": " << checks << " checks; " << invented
+              << " fresh checks of formulas of several clauses over zones that invent a deadlock; " << reuseChecks
+              << " after a kept search, " << continuedAsItWas << " of them answered by continuing it, "
+              << refinedAfterIt << " went on in rounds of their own; " << exactSearches
+              << " went on to the exact search; " << wrong << " differ\n";
+    EXPECT_EQ(wrong, 0);
+    // The plain zones invent a deadlock in many checks of each kind.
+    EXPECT_GE(invented, kNetworks / 6);
+    EXPECT_GE(continuedAsItWas, kNetworks);
+    EXPECT_GE(refinedAfterIt, kNetworks / 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(OptionBlocks, DeadlockRefinement,
