@@ -96,8 +96,9 @@ struct Settings {
     bool exact = false;
 };
 
-// What a child reports through its pipe: a verdict, up to two timings and
-// the search's counts (-1 where there is none).
+// What a child reports through its pipe: a verdict, the rounds over the
+// plain zones ("-" for none), up to two timings and the search's counts (-1
+// where there is none).
 struct Outcome {
     std::string verdict;
     std::string rounds;
@@ -237,7 +238,7 @@ std::string loadInChild(const std::string& document) {
     const bool installed = loaded.find("\n.\n1\n") != std::string::npos;
     server.dropModelChecker();
     std::ostringstream line;
-    line << (installed ? "loaded " : "load-failed ") << checkSeconds << " " << (installed ? loadSeconds : -1);
+    line << (installed ? "loaded - " : "load-failed - ") << checkSeconds << " " << (installed ? loadSeconds : -1);
     return line.str();
 }
 
