@@ -8,6 +8,7 @@
 #include "model/GlobalState.h"
 #include "model/HeldState.h"
 #include "pipeline/Connectable.h"
+#include "search/ReachabilityFilter.h"
 #include "verifier/FindReplay.h"
 
 namespace verifier {
@@ -46,6 +47,19 @@ public:
         keptBeforeStop_ = kept;
         heldBackBeforeStop_ = heldBack;
     }
+    // Tells `search` to stop at a find held back once it has visited
+    // `visited` states, or once kFindsKept finds are kept. Before that, a
+    // find in the locations of one kept is held back unread: what keeps
+    // such finds apart is mostly what keeps the kept one apart, and a run
+    // that reaches one is found again by the next round, whose zones hold
+    // it still. The rest it passes on after the stop is held back unread.
+    void stopPast(search::ReachabilityFilter& search, long visited) {
+        owner_ = &search;
+        search_ = &search;
+        visitedBeforeStop_ = visited;
+        keptBeforeStop_ = kFindsKept;
+        heldBackBeforeStop_ = static_cast<size_t>(-1);
+    }
 
     bool put(model::GlobalState* state) override;
 
@@ -61,11 +75,18 @@ public:
 private:
     // Keeps the cost of a find held back; answers true.
     bool holdBack(int32_t cost);
+    // Whether the search has visited as many states as the stop asks.
+    bool visitedEnough() const;
+    // Tells the search to stop.
+    void stop();
     // Whether a find in the locations of `state` is kept.
     bool keptAt(const model::GlobalState& state) const;
 
     FindReplay& replay_;
     pipeline::Connectable* owner_ = nullptr;
+    // The search whose visited states stop it, null for none.
+    const search::ReachabilityFilter* search_ = nullptr;
+    long visitedBeforeStop_ = 0;
     // The last find replayed and what its run reached.
     int lastIndex_ = -1;
     Reach lastReach_;

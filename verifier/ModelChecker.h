@@ -218,8 +218,10 @@ private:
     std::optional<SearchOutcome> searchPlainZones(const model::TCTLExpressionHandle& formula);
     // One round: the search as prepared, each find replayed over exact
     // zones by `finds`, which stops it once it held back enough finds: the
-    // `first` round a few, every other one its first.
-    SearchOutcome searchHoldingBack(const model::TCTLExpressionHandle& formula, ExactFinds& finds, bool first);
+    // first round (`visitedBefore` negative) a few, every other one its
+    // first past twice the states the round before visited.
+    SearchOutcome searchHoldingBack(const model::TCTLExpressionHandle& formula, ExactFinds& finds,
+                                    long visitedBefore);
     // Makes the next search start afresh from the initial state, with
     // `crossed` for its crossed constants.
     void refineTo(std::vector<uint8_t> crossed);
