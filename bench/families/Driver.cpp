@@ -47,7 +47,10 @@
 // - rounds: on a row of a check with `deadlock`, the rounds it searched
 //   over the plain zones (ModelChecker::plainZoneRounds), followed by
 //   "+exact" where the exact search answered after them; empty where it
-//   searched none.
+//   searched none;
+// - cpu_seconds: the processor time of the check, user and system (on a
+//   shared machine steadier than the seconds, the check's time on the
+//   clock).
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -61,6 +64,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -97,8 +101,8 @@ struct Settings {
 };
 
 // What a child reports through its pipe: a verdict, the rounds over the
-// plain zones ("-" for none), up to two timings and the search's counts (-1
-// where there is none).
+// plain zones ("-" for none), the processor time of the check, up to two
+// timings and the search's counts (-1 where there is none).
 struct Outcome {
     std::string verdict;
     std::string rounds;
@@ -109,8 +113,17 @@ struct Outcome {
     double bytesPerStored = -1;
     double allocationsPerVisited = -1;
     long peakKiB = 0;
+    // The processor time of the check, user and system.
+    double cpuSeconds = -1;
     bool overBudget = false;
 };
+
+// The processor time of this process so far, user and system.
+double processorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 // Runs the command loop of a fresh server over `input` and returns what it
 // wrote; `seconds` gets the time the loop took.
@@ -203,15 +216,17 @@ std::string checkInChild(const Settings& settings, const std::string& document, 
         // Allocations are counted over the check alone, which builds the
         // search and runs it; the model was loaded before.
         const long allocationsBefore = bench::allocationCount();
+        const double cpuStart = processorSeconds();
         const auto start = std::chrono::steady_clock::now();
         checker.check(job.get());
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpuSeconds = processorSeconds() - cpuStart;
         const long allocations = bench::allocationCount() - allocationsBefore;
         const ListCounts counts = job->listCounts();
         const verifier::PlainZoneRounds& rounds = checker.plainZoneRounds();
         line << verdictLetter(job->getResult()) << " "
              << (rounds.rounds == 0 ? "-" : std::to_string(rounds.rounds) + (rounds.exactSearch ? "+exact" : ""))
-             << " " << seconds << " " << loadSeconds;
+             << " " << cpuSeconds << " " << seconds << " " << loadSeconds;
         if (counts.found) {
             const double visited = static_cast<double>(counts.visited);
             line << " " << counts.visited << " " << counts.stored << " "
@@ -238,7 +253,7 @@ std::string loadInChild(const std::string& document) {
     const bool installed = loaded.find("\n.\n1\n") != std::string::npos;
     server.dropModelChecker();
     std::ostringstream line;
-    line << (installed ? "loaded - " : "load-failed - ") << checkSeconds << " " << (installed ? loadSeconds : -1);
+    line << (installed ? "loaded - -1 " : "load-failed - -1 ") << checkSeconds << " " << (installed ? loadSeconds : -1);
     return line.str();
 }
 
@@ -285,7 +300,7 @@ Outcome inChild(const Settings& settings, Work work) {
     outcome.peakKiB = usage.ru_maxrss;
     if (outcome.verdict.empty()) {
         std::istringstream fields(text);
-        fields >> outcome.verdict >> outcome.rounds >> outcome.seconds >> outcome.secondsToLoad >> outcome.visited >> outcome.stored >>
+        fields >> outcome.verdict >> outcome.rounds >> outcome.cpuSeconds >> outcome.seconds >> outcome.secondsToLoad >> outcome.visited >> outcome.stored >>
             outcome.bytesPerStored >> outcome.allocationsPerVisited;
         if (outcome.verdict.empty()) outcome.verdict = "crashed";
         if (outcome.rounds == "-") outcome.rounds.clear();
@@ -316,7 +331,7 @@ long rate(const Outcome& outcome) {
 const char* kHeader =
     "family,size,options,property,verdict,visited,stored,seconds,states_per_second,peak_kib,bytes_per_stored,"
     "allocations_per_visited,lines,syntax_check_seconds_per_1000_lines,load_seconds_per_1000_lines,"
-    "deadlock_to_plain,rounds";
+    "deadlock_to_plain,rounds,cpu_seconds";
 
 const std::string kDeadlockFreedom = "A[] not deadlock";
 
@@ -369,7 +384,8 @@ bool runFamily(const Settings& settings, const families::Family& family) {
                       << outcome.verdict << "," << count(outcome.visited) << "," << count(outcome.stored) << ","
                       << number(outcome.seconds) << "," << count(rate(outcome)) << "," << outcome.peakKiB << ","
                       << count(outcome.bytesPerStored < 0 ? -1 : std::lround(outcome.bytesPerStored)) << "," << number(outcome.allocationsPerVisited) << ","
-                      << families::lineCount(checked) << ",,," << number(ratio) << "," << outcome.rounds << std::endl;
+                      << families::lineCount(checked) << ",,," << number(ratio) << "," << outcome.rounds << ","
+                      << number(outcome.cpuSeconds) << std::endl;
             stop = stop || outcome.overBudget;
         }
         if ((stop && !family.sizesApart) || settings.onlySize > 0 || (settings.maxSize > 0 && n >= settings.maxSize) ||
@@ -395,7 +411,7 @@ bool runLoadShape(const Settings& settings, const families::Family& shape) {
         const auto perThousand = [&](double seconds) { return seconds < 0 ? -1 : seconds * 1000 / lines; };
         std::cout << "load-" << shape.name << "," << n << "," << settings.optionsLabel << ",," << outcome.verdict
                   << ",,," << number(outcome.seconds) << ",," << outcome.peakKiB << ",,," << lines << ","
-                  << number(perThousand(outcome.seconds)) << "," << number(perThousand(outcome.secondsToLoad)) << ",,"
+                  << number(perThousand(outcome.seconds)) << "," << number(perThousand(outcome.secondsToLoad)) << ",,,"
                   << std::endl;
         // A document that did not load says nothing about a larger one.
         if (outcome.verdict != "loaded" || outcome.overBudget || outcome.seconds > settings.budgetSeconds ||

@@ -69,6 +69,7 @@ enum Column {
     kLoad,
     kDeadlockToPlain,
     kRounds,
+    kCpuSeconds,
     kColumns
 };
 
@@ -81,7 +82,7 @@ std::string familyArguments(const std::vector<std::string>& names) {
 // Every column of a search filled.
 void expectSearchColumns(const std::vector<std::string>& row) {
     for (Column filled : {kFamily, kOptions, kProperty, kVisited, kStored, kSeconds, kStatesPerSecond, kPeak,
-                          kBytesPerStored, kAllocationsPerVisited, kLines})
+                          kBytesPerStored, kAllocationsPerVisited, kLines, kCpuSeconds})
         EXPECT_NE(row[filled], "") << row[kFamily] << " column " << filled;
 }
 
