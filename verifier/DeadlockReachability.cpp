@@ -31,20 +31,19 @@
 // starts again with the constants crossed, and the rounds go on until one
 // holds nothing back (or, with a cost, nothing cheaper than its answer).
 // What a round would search after its finds are chosen from is searched
-// again anyway: the first round, over the plain zones, stops once it holds
-// back finds in a few different locations (or many finds), which give the
-// choice something in common to find. A crossing is carried to every
-// location that reads the clock alike (AlikeReads): processes of one shape
-// invent one deadlock each, and one round keeps it apart in all of them.
-// Processes of different shapes can each invent their own, and each
-// crossing may bring out the next, deeper in the search: every later round
-// goes on until it has visited twice the states of the round before (or
-// holds finds in as many locations as the first), stops at its next find
-// held back, and holds back unread the finds in locations it holds one of
-// already. So a round that stops has visited at least twice the states of
-// the one before, the stopped rounds together cost about twice the last of
-// them at most, and the rounds no longer grow in number with the processes
-// that invent a deadlock, nor the check quadratically with them.
+// again anyway, so the first round, over the plain zones, stops at its
+// first find held back. A crossing is carried to every location that reads
+// the clock alike (AlikeReads): processes of one shape invent one deadlock
+// each, and one round keeps it apart in all of them. Processes of
+// different shapes can each invent their own, and each crossing may bring
+// out the next, deeper in the search: every later round goes on until it
+// has visited twice the states of the round before (or holds finds in
+// eight different locations), stops at its next find held back, and holds
+// back unread the finds in locations it holds one of already. So a round
+// that stops has visited at least twice the states of the one before, the
+// stopped rounds together cost about twice the last of them at most, and
+// the rounds no longer grow in number with the processes that invent a
+// deadlock, nor the check quadratically with them.
 //
 // Every verdict is exact. Crossing only raises constants, so every round's
 // zones still hold every valuation a run reaches: nothing found is the
@@ -71,7 +70,6 @@
 // asks anything of it, as it cuts every state after a delay, so a client's
 // start state partly outside them is asked about within them alike.
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -104,11 +102,7 @@ auto unlessTheExactSearchAnswers(Attempt attempt) -> std::optional<decltype(atte
     return std::nullopt;
 }
 
-// How many finds the first round holds back before it stops, wherever they
-// are.
-constexpr size_t kFirstRoundHeldBack = 64;
-
-// How many times the states the last round visited a round visits before
+// How many times the states the round before visited a round visits before
 // it stops at a find held back.
 constexpr long kRoundGrowth = 2;
 
@@ -144,7 +138,7 @@ std::optional<SearchOutcome> ModelChecker::searchPlainZones(const model::TCTLExp
     // The replays and the choice of crossings judge widened zones too.
     AskingWithinInvariants reachedOnly(*formula);
     // The states the last round visited; none before the first.
-    long visited = -1;
+    long visited = 0;
     for (;;) {
         FindReplay replay({registry_.get(), initialState_, traceStore_.get(), formula.get(), options_.trace,
                            costFunction_, costedParts(formula)});
@@ -174,10 +168,7 @@ std::optional<SearchOutcome> ModelChecker::searchPlainZones(const model::TCTLExp
 SearchOutcome ModelChecker::searchHoldingBack(const model::TCTLExpressionHandle& formula, ExactFinds& finds,
                                               long visitedBefore) {
     makeCollection();
-    if (visitedBefore < 0)
-        finds.stopWhenFull(*pipeline_, ExactFinds::kFindsKept, kFirstRoundHeldBack);
-    else
-        finds.stopPast(*pipeline_, kRoundGrowth * std::max(visitedBefore, 1L));
+    finds.stopPast(*pipeline_, kRoundGrowth * visitedBefore);
     return checkReachability(formula, &finds);
 }
 

@@ -20,7 +20,6 @@ bool ExactFinds::put(model::GlobalState* state) {
     if (stopped_) return holdBack(cost);
     const bool replayed = state->traceIndex() == lastIndex_;
     if (!replayed && search_ != nullptr && keptAt(*state)) {
-        ++heldBackCount_;
         if (visitedEnough()) stop();
         return holdBack(cost);
     }
@@ -33,25 +32,21 @@ bool ExactFinds::put(model::GlobalState* state) {
         return true;
     }
     if (!replayed) {
-        ++heldBackCount_;
         if (kept_.size() < kFindsKept && !keptAt(*state))
             kept_.push_back({model::HeldState(state->copy()), lastReach_});
-        if (owner_ != nullptr &&
-            (kept_.size() >= keptBeforeStop_ || heldBackCount_ >= heldBackBeforeStop_ || visitedEnough()))
-            stop();
+        if (search_ != nullptr && (kept_.size() >= kFindsKept || visitedEnough())) stop();
     }
     return holdBack(cost);
 }
 
 bool ExactFinds::visitedEnough() const {
-    if (search_ == nullptr) return false;
     const search::PassedWaitingList* list = search_->passedWaitingList();
     return list == nullptr || list->visitedCount() >= visitedBeforeStop_;
 }
 
 void ExactFinds::stop() {
     stopped_ = true;
-    base::setOption(*owner_, search::keys::STOP, &kStop);
+    base::setOption(*search_, search::keys::STOP, &kStop);
 }
 
 bool ExactFinds::keptAt(const model::GlobalState& state) const {

@@ -37,28 +37,19 @@ public:
     // How many finds held back are kept at most, one per set of locations.
     static constexpr size_t kFindsKept = 8;
 
+
     explicit ExactFinds(FindReplay& replay) : replay_(replay) {}
 
-    // Tells `search` to stop once `kept` finds are kept (at most
-    // kFindsKept) or `heldBack` held back in all; the rest it passes on
-    // after that is held back unread.
-    void stopWhenFull(pipeline::Connectable& search, size_t kept, size_t heldBack) {
-        owner_ = &search;
-        keptBeforeStop_ = kept;
-        heldBackBeforeStop_ = heldBack;
-    }
     // Tells `search` to stop at a find held back once it has visited
-    // `visited` states, or once kFindsKept finds are kept. Before that, a
-    // find in the locations of one kept is held back unread: what keeps
-    // such finds apart is mostly what keeps the kept one apart, and a run
-    // that reaches one is found again by the next round, whose zones hold
-    // it still. The rest it passes on after the stop is held back unread.
+    // `visited` states (at its first for 0), or once kFindsKept finds are
+    // kept. Before that, a find in the locations of one kept is held back
+    // unread: what keeps such finds apart is mostly what keeps the kept one
+    // apart, and a run that reaches one is found again by the next round,
+    // whose zones hold it still. What the search passes on after the stop
+    // is held back unread.
     void stopPast(search::ReachabilityFilter& search, long visited) {
-        owner_ = &search;
         search_ = &search;
         visitedBeforeStop_ = visited;
-        keptBeforeStop_ = kFindsKept;
-        heldBackBeforeStop_ = static_cast<size_t>(-1);
     }
 
     bool put(model::GlobalState* state) override;
@@ -83,9 +74,8 @@ private:
     bool keptAt(const model::GlobalState& state) const;
 
     FindReplay& replay_;
-    pipeline::Connectable* owner_ = nullptr;
-    // The search whose visited states stop it, null for none.
-    const search::ReachabilityFilter* search_ = nullptr;
+    // The search to stop, null for none.
+    search::ReachabilityFilter* search_ = nullptr;
     long visitedBeforeStop_ = 0;
     // The last find replayed and what its run reached.
     int lastIndex_ = -1;
@@ -93,9 +83,6 @@ private:
     bool heldBack_ = false;
     int32_t cheapestHeldBack_ = 0;
     bool stopped_ = false;
-    size_t heldBackCount_ = 0;
-    size_t keptBeforeStop_ = kFindsKept;
-    size_t heldBackBeforeStop_ = 0;
     std::vector<HeldBackFind> kept_;
 };
 

@@ -217,9 +217,9 @@ private:
     // round crosses none more or meets a fault.
     std::optional<SearchOutcome> searchPlainZones(const model::TCTLExpressionHandle& formula);
     // One round: the search as prepared, each find replayed over exact
-    // zones by `finds`, which stops it once it held back enough finds: the
-    // first round (`visitedBefore` negative) a few, every other one its
-    // first past twice the states the round before visited.
+    // zones by `finds`, which stops it at its first find held back past
+    // twice the `visitedBefore` states the round before visited (0 before
+    // the first).
     SearchOutcome searchHoldingBack(const model::TCTLExpressionHandle& formula, ExactFinds& finds,
                                     long visitedBefore);
     // Makes the next search start afresh from the initial state, with

@@ -23,21 +23,26 @@ struct Turns {
     // Whether each process is an instance of a template of its own, the
     // same in all but its name.
     bool templatesApart = false;
+    // Whether, with templates apart, process i spends 2 + i in A2 and
+    // leaves W by `y >= 4 && x <= 6 + i`: no two read their clocks alike.
+    bool shapesApart = false;
 };
 
-std::string processTemplate(const std::string& name, const std::string& parameter, const std::string& id) {
+std::string processTemplate(const std::string& name, const std::string& parameter, const std::string& id,
+                            int stay = 2) {
+    const std::string a2 = std::to_string(stay), leave = std::to_string(stay + 4);
     return "<template><name>" + name + "</name>" + parameter +
            "<declaration>clock x, y;</declaration>"
            "<location id=\"" + name + "A\"><name>A</name></location>"
-           "<location id=\"" + name + "A2\"><name>A2</name><label kind=\"invariant\">x &lt;= 2</label></location>"
+           "<location id=\"" + name + "A2\"><name>A2</name><label kind=\"invariant\">x &lt;= " + a2 + "</label></location>"
            "<location id=\"" + name + "W\"><name>W</name><label kind=\"invariant\">y &lt;= 4</label></location>"
            "<location id=\"" + name + "B\"><name>B</name></location><init ref=\"" + name + "A\"/>"
            "<transition><source ref=\"" + name + "A\"/><target ref=\"" + name + "A2\"/>"
            "<label kind=\"guard\">turn == " + id + "</label><label kind=\"assignment\">x = 0</label></transition>"
            "<transition><source ref=\"" + name + "A2\"/><target ref=\"" + name + "W\"/>"
-           "<label kind=\"guard\">x &gt;= 2</label><label kind=\"assignment\">y = 0</label></transition>"
+           "<label kind=\"guard\">x &gt;= " + a2 + "</label><label kind=\"assignment\">y = 0</label></transition>"
            "<transition><source ref=\"" + name + "W\"/><target ref=\"" + name + "B\"/>"
-           "<label kind=\"guard\">y &gt;= 4 &amp;&amp; x &lt;= 6</label>"
+           "<label kind=\"guard\">y &gt;= 4 &amp;&amp; x &lt;= " + leave + "</label>"
            "<label kind=\"assignment\">turn = " + id + " + 1</label></transition></template>\n";
 }
 
@@ -48,7 +53,7 @@ std::string turnsDocument(const Turns& turns) {
     for (int i = 0; i < turns.processes; ++i) {
         const std::string id = std::to_string(i);
         if (turns.templatesApart) {
-            templates += processTemplate("T" + id, "", id);
+            templates += processTemplate("T" + id, "", id, turns.shapesApart ? 2 + i : 2);
             instances += "P" + id + " = T" + id + "();\n";
         } else {
             instances += "P" + id + " = P(" + id + ");\n";
@@ -107,6 +112,19 @@ TEST(DeadlockRounds, StayAsFewWhateverTheNumberOfProcessesThatInventADeadlock) {
             EXPECT_FALSE(many.exactSearch) << processes;
         }
     }
+}
+
+// Processes of different shapes each need a crossing of their own, and
+// each crossing brings out the next process's invented deadlock, deeper in
+// the search; each round goes on to twice the states of the one before, so
+// 16 processes take a few rounds more than 4, not one round each.
+TEST(DeadlockRounds, GrowGeometricallyWhereEveryProcessNeedsACrossingOfItsOwn) {
+    const Checked four = check({4, true, true, true}, 0);
+    const Checked sixteen = check({16, true, true, true}, 0);
+    EXPECT_EQ(four.verdict, "T");
+    EXPECT_EQ(sixteen.verdict, "T");
+    EXPECT_FALSE(sixteen.exactSearch);
+    EXPECT_LE(sixteen.rounds, four.rounds + 4);
 }
 
 // Without the closer's loop the one deadlock comes after every process is
