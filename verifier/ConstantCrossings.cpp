@@ -64,6 +64,11 @@ std::vector<size_t> ConstantCrossings::candidates(const HeldBackFind& find) cons
     return flags;
 }
 
+void ConstantCrossings::crossAlike(std::vector<uint8_t>& flags, size_t flag) {
+    if (!alike_) alike_.emplace(system_, dimension_);
+    for (size_t same : alike_->alike(flag)) flags[same] = 1;
+}
+
 void ConstantCrossings::crossAllNeeded(const HeldBackFind& find) {
     const std::vector<size_t> tried = candidates(find);
     std::vector<uint8_t> trial = flags_;
@@ -73,11 +78,17 @@ void ConstantCrossings::crossAllNeeded(const HeldBackFind& find) {
             trial[flag] = 0;
             if (!keepsApart(*normalisation(trial), find)) trial[flag] = 1;
         }
-    crossedMore_ = crossedMore_ || !tried.empty();
-    flags_ = std::move(trial);
+    for (size_t flag : tried)
+        if (trial[flag] != 0) crossAlike(flags_, flag);
 }
 
 void ConstantCrossings::cover(const std::vector<HeldBackFind>& finds) {
+    const std::vector<uint8_t> before = flags_;
+    coverOpen(finds);
+    crossedMore_ = flags_ != before;
+}
+
+void ConstantCrossings::coverOpen(const std::vector<HeldBackFind>& finds) {
     std::vector<const HeldBackFind*> open;
     {
         const std::unique_ptr<search::LULocalNormalisationFilter> now = normalisation(flags_);
@@ -93,9 +104,9 @@ void ConstantCrossings::cover(const std::vector<HeldBackFind>& finds) {
         size_t best = tried.size();
         std::vector<const HeldBackFind*> keptApart;
         for (size_t n = 0; n < tried.size(); ++n) {
-            flags_[tried[n]] = 1;
-            const std::unique_ptr<search::LULocalNormalisationFilter> with = normalisation(flags_);
-            flags_[tried[n]] = 0;
+            std::vector<uint8_t> trial = flags_;
+            crossAlike(trial, tried[n]);
+            const std::unique_ptr<search::LULocalNormalisationFilter> with = normalisation(trial);
             std::vector<const HeldBackFind*> apart;
             for (const HeldBackFind* find : open)
                 if (keepsApart(*with, *find)) apart.push_back(find);
@@ -109,8 +120,7 @@ void ConstantCrossings::cover(const std::vector<HeldBackFind>& finds) {
             open.erase(open.begin());
             continue;
         }
-        flags_[tried[best]] = 1;
-        crossedMore_ = true;
+        crossAlike(flags_, tried[best]);
         open.erase(std::remove_if(open.begin(), open.end(),
                                   [&](const HeldBackFind* find) {
                                       return std::find(keptApart.begin(), keptApart.end(), find) != keptApart.end();

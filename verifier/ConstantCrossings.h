@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/System.h"
 #include "search/normalisation/LocalNormalisationFilter.h"
 #include "search/normalisation/NormalisationInfo.h"
+#include "verifier/AlikeReads.h"
 #include "verifier/ExactFinds.h"
 #include "verifier/FindReplay.h"
 
@@ -39,10 +41,14 @@ public:
     // process stays (an invariant) come first, since a clock crossed where
     // time may pass without end sets many more valuations apart. A find no
     // single crossing keeps apart gets all of its candidates but those,
-    // tried in order, it does without. Passes on what the replays throw.
+    // tried in order, it does without. Every crossing is carried to the
+    // locations that read the clock alike (AlikeReads) and judged with
+    // them: processes of one shape invent one deadlock each, which one
+    // round then keeps apart in all of them. Passes on what the replays
+    // throw.
     void cover(const std::vector<HeldBackFind>& finds);
 
-    // Whether cover crossed any constant.
+    // Whether cover crossed a constant the flags it began with did not.
     bool crossedMore() const { return crossedMore_; }
     const std::vector<uint8_t>& flags() const { return flags_; }
 
@@ -59,6 +65,10 @@ private:
     bool boundsStay(size_t flag) const;
     // Crosses the candidates of `find` but those it does without.
     void crossAllNeeded(const HeldBackFind& find);
+    // Sets `flag` in `flags`, and the flags alike it.
+    void crossAlike(std::vector<uint8_t>& flags, size_t flag);
+    // cover, but for telling whether it crossed more.
+    void coverOpen(const std::vector<HeldBackFind>& finds);
 
     FindReplay& replay_;
     model::System& system_;
@@ -66,6 +76,8 @@ private:
     int dimension_;
     std::vector<uint8_t> flags_;
     bool crossedMore_ = false;
+    // Made at the first crossing.
+    std::optional<AlikeReads> alike_;
 };
 
 }  // namespace verifier

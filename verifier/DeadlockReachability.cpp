@@ -31,9 +31,19 @@
 // starts again with the constants crossed, and the rounds go on until one
 // holds nothing back (or, with a cost, nothing cheaper than its answer).
 // What a round would search after its finds are chosen from is searched
-// again anyway: the first round, over the plain zones, stops once it holds
-// back finds in a few different locations (or many finds), which give the
-// choice something in common to find; every later one at its first.
+// again anyway, so the first round, over the plain zones, stops at its
+// first find held back. A crossing is carried to every location that reads
+// the clock alike (AlikeReads): processes of one shape invent one deadlock
+// each, and one round keeps it apart in all of them. Processes of
+// different shapes can each invent their own, and each crossing may bring
+// out the next, deeper in the search: every later round goes on until it
+// has visited twice the states of the round before (or holds finds in
+// eight different locations), stops at its next find held back, and holds
+// back unread the finds in locations it holds one of already. So a round
+// that stops has visited at least twice the states of the one before, the
+// stopped rounds together cost about twice the last of them at most, and
+// the rounds no longer grow in number with the processes that invent a
+// deadlock, nor the check quadratically with them.
 //
 // Every verdict is exact. Crossing only raises constants, so every round's
 // zones still hold every valuation a run reaches: nothing found is the
@@ -66,6 +76,7 @@
 #include "model/HeldState.h"
 #include "model/RuntimeError.h"
 #include "search/deadlock/DeadlockTooLarge.h"
+#include "search/lists/PassedWaitingList.h"
 #include "verifier/ConstantCrossings.h"
 #include "verifier/DeadlockAtoms.h"
 #include "verifier/ExactFinds.h"
@@ -91,9 +102,9 @@ auto unlessTheExactSearchAnswers(Attempt attempt) -> std::optional<decltype(atte
     return std::nullopt;
 }
 
-// How many finds the first round holds back before it stops, wherever they
-// are.
-constexpr size_t kFirstRoundHeldBack = 64;
+// How many times the states the round before visited a round visits before
+// it stops at a find held back.
+constexpr long kRoundGrowth = 2;
 
 }  // namespace
 
@@ -126,14 +137,17 @@ std::optional<SearchOutcome> ModelChecker::searchPlainZones(const model::TCTLExp
     const bool cheapest = options_.trace == kShortestTrace || options_.trace == kFastestTrace;
     // The replays and the choice of crossings judge widened zones too.
     AskingWithinInvariants reachedOnly(*formula);
+    // The states the last round visited; none before the first.
+    long visited = 0;
     for (;;) {
         FindReplay replay({registry_.get(), initialState_, traceStore_.get(), formula.get(), options_.trace,
                            costFunction_, costedParts(formula)});
         ExactFinds finds(replay);
-        const bool first = ++plainZoneRounds_.rounds == 1;
+        ++plainZoneRounds_.rounds;
         const std::optional<SearchOutcome> outcome =
-            unlessTheExactSearchAnswers([&] { return searchHoldingBack(formula, finds, first); });
+            unlessTheExactSearchAnswers([&] { return searchHoldingBack(formula, finds, visited); });
         if (!outcome) return std::nullopt;
+        visited = pipeline_->passedWaitingList()->visitedCount();
         plainZoneRounds_.heldBack = plainZoneRounds_.heldBack || finds.heldBack();
         // A find passed on is a run's; held back, one may have hidden a
         // cheaper run, or the round stopped before the cheapest.
@@ -152,12 +166,9 @@ std::optional<SearchOutcome> ModelChecker::searchPlainZones(const model::TCTLExp
 }
 
 SearchOutcome ModelChecker::searchHoldingBack(const model::TCTLExpressionHandle& formula, ExactFinds& finds,
-                                              bool first) {
+                                              long visitedBefore) {
     makeCollection();
-    if (first)
-        finds.stopWhenFull(*pipeline_, ExactFinds::kFindsKept, kFirstRoundHeldBack);
-    else
-        finds.stopWhenFull(*pipeline_, 1, 1);
+    finds.stopPast(*pipeline_, kRoundGrowth * visitedBefore);
     return checkReachability(formula, &finds);
 }
 

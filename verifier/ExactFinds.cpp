@@ -4,6 +4,7 @@
 
 #include "base/OptionKey.h"
 #include "search/JobOptionKeys.h"
+#include "search/lists/PassedWaitingList.h"
 
 namespace verifier {
 
@@ -18,6 +19,10 @@ bool ExactFinds::put(model::GlobalState* state) {
     const int32_t cost = replay_.costOf(state);
     if (stopped_) return holdBack(cost);
     const bool replayed = state->traceIndex() == lastIndex_;
+    if (!replayed && search_ != nullptr && keptAt(*state)) {
+        if (visitedEnough()) stop();
+        return holdBack(cost);
+    }
     if (!replayed) {
         lastIndex_ = state->traceIndex();
         lastReach_ = replay_.reach(lastIndex_);
@@ -27,15 +32,21 @@ bool ExactFinds::put(model::GlobalState* state) {
         return true;
     }
     if (!replayed) {
-        ++heldBackCount_;
         if (kept_.size() < kFindsKept && !keptAt(*state))
             kept_.push_back({model::HeldState(state->copy()), lastReach_});
-        if (owner_ != nullptr && (kept_.size() >= keptBeforeStop_ || heldBackCount_ >= heldBackBeforeStop_)) {
-            stopped_ = true;
-            base::setOption(*owner_, search::keys::STOP, &kStop);
-        }
+        if (search_ != nullptr && (kept_.size() >= kFindsKept || visitedEnough())) stop();
     }
     return holdBack(cost);
+}
+
+bool ExactFinds::visitedEnough() const {
+    const search::PassedWaitingList* list = search_->passedWaitingList();
+    return list == nullptr || list->visitedCount() >= visitedBeforeStop_;
+}
+
+void ExactFinds::stop() {
+    stopped_ = true;
+    base::setOption(*search_, search::keys::STOP, &kStop);
 }
 
 bool ExactFinds::keptAt(const model::GlobalState& state) const {

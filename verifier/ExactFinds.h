@@ -8,6 +8,7 @@
 #include "model/GlobalState.h"
 #include "model/HeldState.h"
 #include "pipeline/Connectable.h"
+#include "search/ReachabilityFilter.h"
 #include "verifier/FindReplay.h"
 
 namespace verifier {
@@ -36,15 +37,19 @@ public:
     // How many finds held back are kept at most, one per set of locations.
     static constexpr size_t kFindsKept = 8;
 
+
     explicit ExactFinds(FindReplay& replay) : replay_(replay) {}
 
-    // Tells `search` to stop once `kept` finds are kept (at most
-    // kFindsKept) or `heldBack` held back in all; the rest it passes on
-    // after that is held back unread.
-    void stopWhenFull(pipeline::Connectable& search, size_t kept, size_t heldBack) {
-        owner_ = &search;
-        keptBeforeStop_ = kept;
-        heldBackBeforeStop_ = heldBack;
+    // Tells `search` to stop at a find held back once it has visited
+    // `visited` states (at its first for 0), or once kFindsKept finds are
+    // kept. Before that, a find in the locations of one kept is held back
+    // unread: what keeps such finds apart is mostly what keeps the kept one
+    // apart, and a run that reaches one is found again by the next round,
+    // whose zones hold it still. What the search passes on after the stop
+    // is held back unread.
+    void stopPast(search::ReachabilityFilter& search, long visited) {
+        search_ = &search;
+        visitedBeforeStop_ = visited;
     }
 
     bool put(model::GlobalState* state) override;
@@ -61,20 +66,23 @@ public:
 private:
     // Keeps the cost of a find held back; answers true.
     bool holdBack(int32_t cost);
+    // Whether the search has visited as many states as the stop asks.
+    bool visitedEnough() const;
+    // Tells the search to stop.
+    void stop();
     // Whether a find in the locations of `state` is kept.
     bool keptAt(const model::GlobalState& state) const;
 
     FindReplay& replay_;
-    pipeline::Connectable* owner_ = nullptr;
+    // The search to stop, null for none.
+    search::ReachabilityFilter* search_ = nullptr;
+    long visitedBeforeStop_ = 0;
     // The last find replayed and what its run reached.
     int lastIndex_ = -1;
     Reach lastReach_;
     bool heldBack_ = false;
     int32_t cheapestHeldBack_ = 0;
     bool stopped_ = false;
-    size_t heldBackCount_ = 0;
-    size_t keptBeforeStop_ = kFindsKept;
-    size_t heldBackBeforeStop_ = 0;
     std::vector<HeldBackFind> kept_;
 };
 

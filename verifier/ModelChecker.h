@@ -217,9 +217,11 @@ private:
     // round crosses none more or meets a fault.
     std::optional<SearchOutcome> searchPlainZones(const model::TCTLExpressionHandle& formula);
     // One round: the search as prepared, each find replayed over exact
-    // zones by `finds`, which stops it once it held back enough finds: the
-    // `first` round a few, every other one its first.
-    SearchOutcome searchHoldingBack(const model::TCTLExpressionHandle& formula, ExactFinds& finds, bool first);
+    // zones by `finds`, which stops it at its first find held back past
+    // twice the `visitedBefore` states the round before visited (0 before
+    // the first).
+    SearchOutcome searchHoldingBack(const model::TCTLExpressionHandle& formula, ExactFinds& finds,
+                                    long visitedBefore);
     // Makes the next search start afresh from the initial state, with
     // `crossed` for its crossed constants.
     void refineTo(std::vector<uint8_t> crossed);

@@ -180,6 +180,60 @@ std::string tokenRingFddiTrt(int n) {
     return tokenRing(station, n);
 }
 
+namespace {
+
+// The ring of the other checkers' benchmark sets (see tokenRingFddiRing);
+// `comparesClocks` gives R an edge whose guard compares t with a clock w
+// that nothing resets and is never enabled, which sends a deadlock check to
+// the exact search.
+std::string fddiRing(int n, bool comparesClocks) {
+    // A station decides by trt, the time since the token last came, when
+    // the token arrives: past TTRT it sends SA of synchronous traffic and
+    // passes the token on; before, it sends SA of synchronous traffic, then
+    // asynchronous traffic until xA (xB in the second half) passes
+    // TTRT + SA. The ring R hands the token to station i on TT[i] at once
+    // and takes it back on RT[i].
+    Template station{"Station",
+                     "const int pid",
+                     "clock trt, xA, xB;",
+                     {{"q0", ""},
+                      {"q1", "trt <= SA"},
+                      {"q2", "trt <= SA"},
+                      {"q3", "xA <= TTRT + SA"},
+                      {"q4", ""},
+                      {"q5", "trt <= SA"},
+                      {"q6", "trt <= SA"},
+                      {"q7", "xB <= TTRT + SA"}},
+                     {{"q0", "q1", "trt >= TTRT", "TT[pid]?", "trt = 0, xB = 0"},
+                      {"q0", "q2", "trt < TTRT", "TT[pid]?", "trt = 0, xB = 0"},
+                      {"q1", "q4", "trt == SA", "RT[pid]!", ""},
+                      {"q2", "q3", "trt == SA", "", ""},
+                      {"q3", "q4", "", "RT[pid]!", ""},
+                      {"q4", "q5", "trt >= TTRT", "TT[pid]?", "trt = 0, xA = 0"},
+                      {"q4", "q6", "trt < TTRT", "TT[pid]?", "trt = 0, xA = 0"},
+                      {"q5", "q0", "trt == SA", "RT[pid]!", ""},
+                      {"q6", "q7", "trt == SA", "", ""},
+                      {"q7", "q0", "", "RT[pid]!", ""}}};
+    Template ring{"R", "", "clock t;", {}, {}};
+    for (int i = 1; i <= n; ++i) {
+        const std::string q = concat("q", number(i)), r = concat("r", number(i));
+        ring.locations.push_back({q, "t <= 0"});
+        ring.locations.push_back({r, ""});
+        ring.edges.push_back({q, r, "t == 0", concat("TT[", number(i), "]!"), ""});
+        ring.edges.push_back({r, concat("q", number(i % n + 1)), "", concat("RT[", number(i), "]?"), "t = 0"});
+    }
+    if (comparesClocks) ring.edges.push_back({"r1", "r1", "t - w > 0 && t < 0", "", ""});
+    const auto [stations, names] = instances("P", "Station", n);
+    return document(concat(sizeDeclaration(n), "const int TTRT = 50 * N; const int SA = 20;\nchan TT[N + 1], RT[N + 1];",
+                           comparesClocks ? "\nclock w;" : ""),
+                    {station, ring}, stations, concat("system ", names, ", R;"));
+}
+
+}  // namespace
+
+std::string tokenRingFddiRing(int n) { return fddiRing(n, false); }
+std::string tokenRingFddiRingExact(int n) { return fddiRing(n, true); }
+
 std::string classicTrainGate(int n) {
     // Trains announce themselves; the gate keeps a queue, stops a train
     // that approaches while the crossing is taken and lets the first one

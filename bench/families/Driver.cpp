@@ -8,18 +8,22 @@
 // that does not load, makes the driver exit with status 1.
 //
 //   zelkor_families [--family NAME]... [--load NAME]... [--size N | --max-size N]
-//                   [--budget SECONDS] [--memory GIB] [--deadlock]
-//                   [--representation 0] [--order 1] [--reduction 0|2]
+//                   [--budget SECONDS] [--memory GIB] [--deadlock [--exact]]
+//                   [--representation 0] [--order 1] [--reduction 0|2] [--trace 0|1|2|3]
 //
 // Without --family and --load every family and every load shape runs.
 // Families: mutex, bus, traingate, sweep, fischer, philosophers, parallel,
-// corsso, critical, fddi, fddi-trt, traingate-classic, leader,
-// parallel-join, firealarm, random, random-wide. With --deadlock every size
-// of a family also checks `A[] not deadlock`, in a child of its own after
-// the family's properties, against the family's proved verdict (that of
-// the size, for random-wide). Load shapes: constants, globals,
-// locals, indexes (loading alone: syntaxCheck and newXMLSystem2 timed,
-// seconds per 1000 lines). A load shape stops at its first document that
+// corsso, critical, fddi, fddi-trt, fddi-ring, turns, turns-open,
+// turns-apart, traingate-classic, leader, parallel-join, firealarm, random,
+// random-wide. With --deadlock every size of a family also checks
+// `A[] not deadlock`, in a child of its own after the family's properties,
+// against the family's proved verdict (that of the size, for random-wide);
+// with --exact as well, a family that has one also checks it on the same
+// model with a never-enabled guard that compares two clocks, which the
+// exact search answers at once (options column "... exact-search").
+// --trace sets the trace option of every check. Load shapes: constants,
+// globals, locals, indexes (loading alone: syntaxCheck and newXMLSystem2
+// timed, seconds per 1000 lines). A load shape stops at its first document that
 // does not load, and before a document larger than libxml2's largest text
 // node unless --size asks for that size.
 //
@@ -39,7 +43,14 @@
 // - deadlock_to_plain: on a row of `A[] not deadlock`, its seconds over
 //   those of the family's first property at the same size (empty when
 //   either has none, as after a timeout, or when the first property is the
-//   deadlock check itself).
+//   deadlock check itself);
+// - rounds: on a row of a check with `deadlock`, the rounds it searched
+//   over the plain zones (ModelChecker::plainZoneRounds), followed by
+//   "+exact" where the exact search answered after them; empty where it
+//   searched none;
+// - cpu_seconds: the processor time of the check, user and system (on a
+//   shared machine steadier than the seconds, the check's time on the
+//   clock).
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -53,6 +64,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -82,14 +94,18 @@ struct Settings {
     // Options sent before the model; empty keeps the built-in ones.
     std::string options;
     std::string optionsLabel = "built-in";
-    // Whether every family size also checks deadlock freedom.
+    // Whether every family size also checks deadlock freedom, and on the
+    // family's exact document too.
     bool deadlock = false;
+    bool exact = false;
 };
 
-// What a child reports through its pipe: a verdict, up to two timings and
-// the search's counts (-1 where there is none).
+// What a child reports through its pipe: a verdict, the rounds over the
+// plain zones ("-" for none), the processor time of the check, up to two
+// timings and the search's counts (-1 where there is none).
 struct Outcome {
     std::string verdict;
+    std::string rounds;
     double seconds = -1;
     double secondsToLoad = -1;
     long visited = -1;
@@ -97,8 +113,17 @@ struct Outcome {
     double bytesPerStored = -1;
     double allocationsPerVisited = -1;
     long peakKiB = 0;
+    // The processor time of the check, user and system.
+    double cpuSeconds = -1;
     bool overBudget = false;
 };
+
+// The processor time of this process so far, user and system.
+double processorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 // Runs the command loop of a fresh server over `input` and returns what it
 // wrote; `seconds` gets the time the loop took.
@@ -191,12 +216,17 @@ std::string checkInChild(const Settings& settings, const std::string& document, 
         // Allocations are counted over the check alone, which builds the
         // search and runs it; the model was loaded before.
         const long allocationsBefore = bench::allocationCount();
+        const double cpuStart = processorSeconds();
         const auto start = std::chrono::steady_clock::now();
         checker.check(job.get());
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpuSeconds = processorSeconds() - cpuStart;
         const long allocations = bench::allocationCount() - allocationsBefore;
         const ListCounts counts = job->listCounts();
-        line << verdictLetter(job->getResult()) << " " << seconds << " " << loadSeconds;
+        const verifier::PlainZoneRounds& rounds = checker.plainZoneRounds();
+        line << verdictLetter(job->getResult()) << " "
+             << (rounds.rounds == 0 ? "-" : std::to_string(rounds.rounds) + (rounds.exactSearch ? "+exact" : ""))
+             << " " << cpuSeconds << " " << seconds << " " << loadSeconds;
         if (counts.found) {
             const double visited = static_cast<double>(counts.visited);
             line << " " << counts.visited << " " << counts.stored << " "
@@ -223,7 +253,7 @@ std::string loadInChild(const std::string& document) {
     const bool installed = loaded.find("\n.\n1\n") != std::string::npos;
     server.dropModelChecker();
     std::ostringstream line;
-    line << (installed ? "loaded " : "load-failed ") << checkSeconds << " " << (installed ? loadSeconds : -1);
+    line << (installed ? "loaded - -1 " : "load-failed - -1 ") << checkSeconds << " " << (installed ? loadSeconds : -1);
     return line.str();
 }
 
@@ -270,9 +300,10 @@ Outcome inChild(const Settings& settings, Work work) {
     outcome.peakKiB = usage.ru_maxrss;
     if (outcome.verdict.empty()) {
         std::istringstream fields(text);
-        fields >> outcome.verdict >> outcome.seconds >> outcome.secondsToLoad >> outcome.visited >> outcome.stored >>
+        fields >> outcome.verdict >> outcome.rounds >> outcome.cpuSeconds >> outcome.seconds >> outcome.secondsToLoad >> outcome.visited >> outcome.stored >>
             outcome.bytesPerStored >> outcome.allocationsPerVisited;
         if (outcome.verdict.empty()) outcome.verdict = "crashed";
+        if (outcome.rounds == "-") outcome.rounds.clear();
     }
     if (outcome.seconds > settings.budgetSeconds ||
         outcome.peakKiB > static_cast<long>(settings.memoryGiB * 1024 * 1024))
@@ -300,17 +331,29 @@ long rate(const Outcome& outcome) {
 const char* kHeader =
     "family,size,options,property,verdict,visited,stored,seconds,states_per_second,peak_kib,bytes_per_stored,"
     "allocations_per_visited,lines,syntax_check_seconds_per_1000_lines,load_seconds_per_1000_lines,"
-    "deadlock_to_plain";
+    "deadlock_to_plain,rounds,cpu_seconds";
 
 const std::string kDeadlockFreedom = "A[] not deadlock";
 
-// The properties size n of the family checks, each with its proved verdict:
-// the family's own, then deadlock freedom when asked and not among them.
-std::vector<std::pair<std::string, std::string>> checkedProperties(const Settings& settings,
-                                                                   const families::Family& family, int n) {
-    std::vector<std::pair<std::string, std::string>> checks = family.properties;
-    if (settings.deadlock && !family.deadlockVerdictAt(n).empty())
-        checks.emplace_back(kDeadlockFreedom, family.deadlockVerdictAt(n));
+// One check of a size: a property, its proved verdict, and whether it is
+// checked on the family's exact document.
+struct Check {
+    std::string property;
+    std::string expected;
+    bool exact = false;
+};
+
+// The checks of size n of the family: the family's own properties, then
+// deadlock freedom when asked and not among them, then deadlock freedom on
+// the exact document when asked and the family has one.
+std::vector<Check> checkedProperties(const Settings& settings, const families::Family& family, int n) {
+    std::vector<Check> checks;
+    for (const auto& [property, expected] : family.properties) checks.push_back({property, expected});
+    const std::string verdict = family.deadlockVerdictAt(n);
+    if (settings.deadlock && !verdict.empty()) {
+        checks.push_back({kDeadlockFreedom, verdict});
+        if (settings.exact && family.exactDocument != nullptr) checks.push_back({kDeadlockFreedom, verdict, true});
+    }
     return checks;
 }
 
@@ -319,16 +362,16 @@ bool runFamily(const Settings& settings, const families::Family& family) {
     for (int n = settings.onlySize > 0 ? settings.onlySize : family.firstSize;; n = family.nextSize(n)) {
         const auto checks = checkedProperties(settings, family, n);
         const std::string document = family.document(n);
+        const std::string exactDocument = family.exactDocument != nullptr ? family.exactDocument(n) : std::string();
         bool stop = false;
         // The seconds of the size's first property, the plain search that
         // deadlock freedom is measured against.
         double plainSeconds = -1;
-        for (const auto& check : checks) {
-            // Plain references, not a structured binding: clang 14, which the
-            // fuzzing build uses, lets no lambda capture one.
-            const std::string& property = check.first;
-            const std::string& expected = check.second;
-            const Outcome outcome = inChild(settings, [&] { return checkInChild(settings, document, property); });
+        for (const Check& check : checks) {
+            const std::string& property = check.property;
+            const std::string& expected = check.expected;
+            const std::string& checked = check.exact ? exactDocument : document;
+            const Outcome outcome = inChild(settings, [&] { return checkInChild(settings, checked, property); });
             // A run stopped at the budget has no verdict to be wrong.
             if (outcome.verdict != expected && outcome.verdict != "timeout") verdictsRight = false;
             const bool first = &check == &checks.front();
@@ -336,11 +379,13 @@ bool runFamily(const Settings& settings, const families::Family& family) {
             const double ratio = !first && property == kDeadlockFreedom && plainSeconds > 0 && outcome.seconds >= 0
                                      ? outcome.seconds / plainSeconds
                                      : -1;
-            std::cout << family.name << "," << n << "," << settings.optionsLabel << ",\"" << property << "\","
+            std::cout << family.name << "," << n << "," << settings.optionsLabel << (check.exact ? " exact-search" : "")
+                      << ",\"" << property << "\","
                       << outcome.verdict << "," << count(outcome.visited) << "," << count(outcome.stored) << ","
                       << number(outcome.seconds) << "," << count(rate(outcome)) << "," << outcome.peakKiB << ","
                       << count(outcome.bytesPerStored < 0 ? -1 : std::lround(outcome.bytesPerStored)) << "," << number(outcome.allocationsPerVisited) << ","
-                      << families::lineCount(document) << ",,," << number(ratio) << std::endl;
+                      << families::lineCount(checked) << ",,," << number(ratio) << "," << outcome.rounds << ","
+                      << number(outcome.cpuSeconds) << std::endl;
             stop = stop || outcome.overBudget;
         }
         if ((stop && !family.sizesApart) || settings.onlySize > 0 || (settings.maxSize > 0 && n >= settings.maxSize) ||
@@ -366,7 +411,7 @@ bool runLoadShape(const Settings& settings, const families::Family& shape) {
         const auto perThousand = [&](double seconds) { return seconds < 0 ? -1 : seconds * 1000 / lines; };
         std::cout << "load-" << shape.name << "," << n << "," << settings.optionsLabel << ",," << outcome.verdict
                   << ",,," << number(outcome.seconds) << ",," << outcome.peakKiB << ",,," << lines << ","
-                  << number(perThousand(outcome.seconds)) << "," << number(perThousand(outcome.secondsToLoad)) << ","
+                  << number(perThousand(outcome.seconds)) << "," << number(perThousand(outcome.secondsToLoad)) << ",,,"
                   << std::endl;
         // A document that did not load says nothing about a larger one.
         if (outcome.verdict != "loaded" || outcome.overBudget || outcome.seconds > settings.budgetSeconds ||
@@ -379,7 +424,8 @@ bool runLoadShape(const Settings& settings, const families::Family& shape) {
 [[noreturn]] void usage(const char* why) {
     std::cerr << "zelkor_families: " << why
               << "\nusage: zelkor_families [--family NAME]... [--load NAME]... [--size N | --max-size N] [--budget SECONDS]"
-                 " [--memory GIB] [--deadlock] [--representation 0] [--order 1] [--reduction 0|2]\n";
+                 " [--memory GIB] [--deadlock [--exact]] [--representation 0] [--order 1] [--reduction 0|2]"
+                 " [--trace 0|1|2|3]\n";
     std::exit(2);
 }
 
@@ -390,6 +436,10 @@ Settings parse(int argc, char** argv) {
         const std::string flag = argv[i];
         if (flag == "--deadlock") {
             settings.deadlock = true;
+            continue;
+        }
+        if (flag == "--exact") {
+            settings.exact = true;
             continue;
         }
         if (i + 1 >= argc) usage(("no value after " + flag).c_str());
@@ -409,7 +459,8 @@ Settings parse(int argc, char** argv) {
         } else if (flag == "--memory") {
             settings.memoryGiB = std::atof(value.c_str());
         } else if ((flag == "--representation" && value == "0") || (flag == "--order" && value == "1") ||
-                   (flag == "--reduction" && (value == "0" || value == "2"))) {
+                   (flag == "--reduction" && (value == "0" || value == "2")) ||
+                   (flag == "--trace" && value.size() == 1 && value[0] >= '0' && value[0] <= '3')) {
             options += flag.substr(2) + " " + value + "\n";
             settings.optionsLabel = (settings.optionsLabel == "built-in" ? "" : settings.optionsLabel + " ") +
                                     flag.substr(2) + " " + value;

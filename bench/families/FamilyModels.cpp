@@ -13,6 +13,7 @@ std::string oneProcess(const std::string& declaration) {
 }
 
 int plusOne(int n) { return n + 1; }
+int plusTwo(int n) { return n + 2; }
 int twice(int n) { return 2 * n; }
 int tenTimes(int n) { return 10 * n; }
 
@@ -142,6 +143,23 @@ const std::vector<Family>& searchFamilies() {
          2,
          plusOne,
          "T"},
+        // The ring of the other checkers' benchmark sets, whose plain zones
+        // invent a deadlock in every station.
+        {"fddi-ring",
+         tokenRingFddiRing,
+         {{"A[] not (P1.q3 && P2.q3)", "T"}},
+         2,
+         plusTwo,
+         "T",
+         0,
+         false,
+         tokenRingFddiRingExact},
+        // Processes in turn, each inventing a deadlock no run reaches; with
+        // the closer's loop (free of deadlock), without it (the one deadlock
+        // after all are through), and with a template per process.
+        {"turns", turnsClosed, {{"E<> P0.A2 && P0.W", "F"}}, 4, twice, "T", 0, false, turnsClosedExact},
+        {"turns-open", turnsOpen, {{"E<> P0.A2 && P0.W", "F"}}, 4, twice, "F", 0, false, turnsOpenExact},
+        {"turns-apart", turnsApart, {{"E<> P0.A2 && P0.W", "F"}}, 4, twice, "T", 0, false, turnsApartExact},
         {"traingate-classic", classicTrainGate, {{"A[] not (T0.Cross and T1.Cross)", "T"}}, 2, plusOne, "T"},
         // Once the leader knows, every node waits for mail that never comes.
         {"leader", leaderElection, {{"A[] not N1.Leader", "T"}}, 2, plusOne, "F"},

@@ -35,6 +35,10 @@ struct Family {
     // Whether each size is a model of its own rather than a larger one of
     // the same shape: a size over the budget then stops none after it.
     bool sizesApart = false;
+    // The same model with a guard that compares two clocks and is never
+    // enabled, whose deadlock check searches exact zones at once; null for
+    // none.
+    std::string (*exactDocument)(int n) = nullptr;
 
     // The proved verdict of `A[] not deadlock` at size n; empty for none.
     std::string deadlockVerdictAt(int n) const {
@@ -76,6 +80,24 @@ std::string tokenRingFddi(int n);
 // The same ring with the stations in the form other checkers' benchmark
 // sets give them: clocks trt, xA and xB, and eight locations.
 std::string tokenRingFddiTrt(int n);
+// The ring of the other checkers' benchmark sets: stations that decide by
+// guards on trt when the token arrives, and whose asynchronous locations
+// bound xA or xB by TTRT + SA; the ring hands the token on in no time.
+std::string tokenRingFddiRing(int n);
+// The same with a never-enabled guard that compares two clocks.
+std::string tokenRingFddiRingExact(int n);
+// K processes in turn (Turns.cpp), each inventing a deadlock in the plain
+// zones that no run reaches, a noise process, and a closer that loops once
+// all are through (turnsClosed, free of deadlock) or does not
+// (turnsOpen, which deadlocks there); turnsApart is turnsClosed with each
+// process an instance of a template of its own. The ...Exact forms add a
+// never-enabled guard that compares two clocks.
+std::string turnsClosed(int k);
+std::string turnsClosedExact(int k);
+std::string turnsOpen(int k);
+std::string turnsOpenExact(int k);
+std::string turnsApart(int k);
+std::string turnsApartExact(int k);
 // The train gate with a queue in the gate, and N trains.
 std::string classicTrainGate(int n);
 // Leader election on a one-way ring of N nodes.

@@ -68,6 +68,8 @@ enum Column {
     kSyntaxCheck,
     kLoad,
     kDeadlockToPlain,
+    kRounds,
+    kCpuSeconds,
     kColumns
 };
 
@@ -80,7 +82,7 @@ std::string familyArguments(const std::vector<std::string>& names) {
 // Every column of a search filled.
 void expectSearchColumns(const std::vector<std::string>& row) {
     for (Column filled : {kFamily, kOptions, kProperty, kVisited, kStored, kSeconds, kStatesPerSecond, kPeak,
-                          kBytesPerStored, kAllocationsPerVisited, kLines})
+                          kBytesPerStored, kAllocationsPerVisited, kLines, kCpuSeconds})
         EXPECT_NE(row[filled], "") << row[kFamily] << " column " << filled;
 }
 
@@ -147,6 +149,7 @@ void expectDeadlockRows(const std::vector<std::string>& names, const std::string
         EXPECT_EQ(deadlock[kVerdict], kDeadlockFreedom.at(deadlock[kFamily])) << deadlock[kFamily];
         expectSearchColumns(deadlock);
         EXPECT_NE(deadlock[kDeadlockToPlain], "") << deadlock[kFamily];
+        EXPECT_EQ(plain[kRounds], "") << plain[kFamily];
     }
     EXPECT_EQ(status, 0);
 }
@@ -174,6 +177,45 @@ TEST(FamiliesDriver, RandomWideNetworksGetTheirOwnDeadlockVerdicts) {
         expectSearchColumns(table[1]);
         EXPECT_EQ(status, 0);
     }
+}
+
+// The families whose plain zones invent a deadlock in every process, at a
+// small size, with the exact search at once beside the check: each
+// deadlock row says how many rounds it searched over the plain zones, and
+// the row of the model that compares clocks none, as it searched exact
+// zones alone.
+TEST(FamiliesDriver, InventedDeadlockFamiliesShowTheirRoundsBesideTheExactSearch) {
+    int status = -1;
+    const auto table =
+        runDriver("--family turns --family turns-open --family turns-apart --family fddi-ring --deadlock --exact "
+                  "--size 4",
+                  status);
+    const std::map<std::string, std::string> plainVerdict = {
+        {"turns", "F"}, {"turns-open", "F"}, {"turns-apart", "F"}, {"fddi-ring", "T"}};
+    const std::map<std::string, std::string> deadlockFreedom = {
+        {"turns", "T"}, {"turns-open", "F"}, {"turns-apart", "T"}, {"fddi-ring", "T"}};
+    ASSERT_EQ(table.size(), 12u);
+    for (size_t i = 0; i < table.size(); i += 3) {
+        const std::string& family = table[i][kFamily];
+        for (size_t k = 0; k < 3; ++k) ASSERT_EQ(table[i + k].size(), size_t{kColumns}) << family;
+        const auto& plain = table[i];
+        const auto& deadlock = table[i + 1];
+        const auto& exact = table[i + 2];
+        EXPECT_EQ(plain[kVerdict], plainVerdict.at(family));
+        EXPECT_EQ(plain[kRounds], "") << family;
+        for (const auto* row : {&deadlock, &exact}) {
+            EXPECT_EQ((*row)[kFamily], family);
+            EXPECT_EQ((*row)[kProperty], "A[] not deadlock");
+            EXPECT_EQ((*row)[kVerdict], deadlockFreedom.at(family)) << family;
+            expectSearchColumns(*row);
+            EXPECT_NE((*row)[kDeadlockToPlain], "") << family;
+        }
+        EXPECT_EQ(deadlock[kOptions], "built-in");
+        EXPECT_EQ(exact[kOptions], "built-in exact-search");
+        EXPECT_NE(deadlock[kRounds], "") << family;
+        EXPECT_EQ(exact[kRounds], "") << family;
+    }
+    EXPECT_EQ(status, 0);
 }
 
 // Both steps are timed: "loaded" is said of a document that newXMLSystem2
