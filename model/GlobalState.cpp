@@ -110,12 +110,6 @@ bool GlobalState::constrainTogether(EachFormula each) {
 }
 
 bool GlobalState::applyInvariants() {
-    const auto each = [this](auto visit) {
-        for (int process : system_->processesWithInvariants()) {
-            const ControlState* location = locations()[process];
-            if (location->invariantRestricts()) visit(*location->invariant());
-        }
-    };
     try {
         for (int process : system_->processesWithInvariants()) {
             const ControlState* location = locations()[process];
@@ -123,22 +117,24 @@ bool GlobalState::applyInvariants() {
         }
         return true;
     } catch (const ClockBoundsTooLarge&) {
-        return constrainTogether(each);
+        return invariantsTogether();
     }
 }
 
-bool GlobalState::applyClockGuards(ConstEdgeArray edges) {
-    const auto each = [edges](auto visit) {
+bool GlobalState::invariantsTogether() {
+    return constrainTogether([this](auto visit) {
+        for (int process : system_->processesWithInvariants()) {
+            const ControlState* location = locations()[process];
+            if (location->invariantRestricts()) visit(*location->invariant());
+        }
+    });
+}
+
+bool GlobalState::clockGuardsTogether(ConstEdgeArray edges) {
+    return constrainTogether([edges](auto visit) {
         for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
             if (const TCTLExpressionHandle& guard = (*edge)->clockGuard()) visit(*guard);
-    };
-    try {
-        for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
-            if (!(*edge)->applyClockGuard(this)) return false;
-        return true;
-    } catch (const ClockBoundsTooLarge&) {
-        return constrainTogether(each);
-    }
+    });
 }
 
 bool GlobalState::hasCommitted() const {

@@ -7,6 +7,7 @@
 #include "model/Edge.h"
 #include "model/GlobalTables.h"
 #include "model/PublicState.h"
+#include "model/RuntimeError.h"
 #include "zones/Bound.h"
 #include "zones/Region.h"
 
@@ -104,7 +105,15 @@ public:
     // Constrains the zone by the clock guard of every edge of `edges`, in
     // order; false at the first that empties the zone. Throws as
     // applyInvariants, for the guards together.
-    bool applyClockGuards(ConstEdgeArray edges);
+    bool applyClockGuards(ConstEdgeArray edges) {
+        try {
+            for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
+                if (!(*edge)->applyClockGuard(this)) return false;
+            return true;
+        } catch (const ClockBoundsTooLarge&) {
+            return clockGuardsTogether(edges);
+        }
+    }
     bool hasCommitted() const;
     // Time may not pass: some process is in an urgent or committed location.
     bool hasCommittedOrUrgent() const;
@@ -144,6 +153,10 @@ private:
     // formula fails or the zone becomes empty.
     template <class EachFormula>
     bool constrainTogether(EachFormula each);
+    // constrainTogether for the invariants of the current locations, and for
+    // the clock guards of `edges`.
+    [[gnu::cold]] bool invariantsTogether();
+    [[gnu::cold]] bool clockGuardsTogether(ConstEdgeArray edges);
     // Copies everything assign does but the zone.
     void assignDiscrete(const GlobalState& other);
 
