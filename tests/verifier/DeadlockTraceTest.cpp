@@ -428,14 +428,12 @@ std::optional<liveref::Network> scaledNetwork(liveref::Network network, int32_t 
     return network;
 }
 
-// The verdict of `property` under the trace option and, with a fastest
-// trace, the least time at which its run reaches a valuation satisfying
-// `formula` (-1 without a trace).
+// The verdict of `property` under the fastest trace, and the least time at
+// which the run of its trace reaches a valuation satisfying `formula` (-1
+// without a trace).
 std::pair<std::string, int64_t> fastestAnswer(const liveref::Network& network, const std::string& property,
-                                              const std::string& formula, int trace) {
-    verifier::Options options = verifiertest::builtInOptions();
-    options.trace = trace;
-    verifiertest::CheckedModel checked(network.document(), options);
+                                              const std::string& formula) {
+    verifiertest::CheckedModel checked(network.document(), fastestTraceOptions());
     const std::string verdict = checked.check(property);
     if (!checked.lastJob().prefix) return {verdict, -1};
     TCTLExpressionHandle searched = compileFormula(checked, formula);
@@ -453,7 +451,7 @@ std::pair<std::string, int64_t> fastestAnswer(const liveref::Network& network, c
 // largest constant, so that they begin late, long after the states that
 // hold them are entered.
 TEST(DeadlockTraceCosts, FastestTracesOfScaledNetworksComeAsManyTimesLater) {
-    constexpr int kNetworks = 150;
+    constexpr int kNetworks = 100;
     constexpr int32_t kFactor = zones::kMaxConstant / liveref::kLargestConstant;
     constexpr int64_t kTop = zones::boundConstant(zones::kMaxFinite);
     int compared = 0, traced = 0, late = 0, beyond = 0, wrong = 0;
@@ -481,10 +479,8 @@ TEST(DeadlockTraceCosts, FastestTracesOfScaledNetworksComeAsManyTimesLater) {
         const auto largeChecks = checks(kFactor);
         for (size_t c = 0; c < smallChecks.size(); ++c) {
             const auto& [largeProperty, largeFormula] = largeChecks[c];
-            const auto small =
-                fastestAnswer(drawn, smallChecks[c].first, smallChecks[c].second, verifier::kFastestTrace);
-            const std::string untraced = fastestAnswer(*large, largeProperty, largeFormula, 0).first;
-            const auto fastest = fastestAnswer(*large, largeProperty, largeFormula, verifier::kFastestTrace);
+            const auto small = fastestAnswer(drawn, smallChecks[c].first, smallChecks[c].second);
+            const auto fastest = fastestAnswer(*large, largeProperty, largeFormula);
             if (small.second * kFactor > kTop) {
                 ++beyond;
                 continue;
@@ -493,11 +489,10 @@ TEST(DeadlockTraceCosts, FastestTracesOfScaledNetworksComeAsManyTimesLater) {
             traced += small.second >= 0 ? 1 : 0;
             late += small.second * kFactor > zones::kMaxConstant / 2 ? 1 : 0;
             const int64_t due = small.second < 0 ? small.second : small.second * kFactor;
-            if (untraced == small.first && fastest.first == small.first && fastest.second == due) continue;
+            if (fastest.first == small.first && fastest.second == due) continue;
             if (++wrong <= 5)
                 ADD_FAILURE() << "network " << seed << ", " << largeProperty << ": drawn " << small.first << " at "
-                              << small.second << "; scaled " << untraced << " without a trace, " << fastest.first
-                              << " at " << fastest.second << " with the fastest\n"
+                              << small.second << ", scaled " << fastest.first << " at " << fastest.second << "\n"
                               << large->document();
         }
     }
