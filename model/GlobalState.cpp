@@ -6,6 +6,7 @@
 #include "base/Bug.h"
 #include "model/ControlState.h"
 #include "model/Process.h"
+#include "model/RegionRecorder.h"
 #include "model/RuntimeError.h"
 #include "model/StatePoolAudit.h"
 #include "model/System.h"
@@ -86,12 +87,54 @@ void GlobalState::pricedDelay() { throw Bug("Not implemented"); }
 // otherwise than "no": they run for every successor, and most processes of a
 // large network have neither invariants nor committed or urgent locations.
 
-bool GlobalState::applyInvariants() {
-    for (int process : system_->processesWithInvariants()) {
-        const ControlState* location = locations()[process];
-        if (location->invariantRestricts() && !location->invariant()->evaluate(this)) return false;
+// Cutting a zone by one conjunction closes it once, so only the result has
+// to fit the zone library's range; cutting it by several, one after another,
+// closes it after each, and a zone on the way can pass the range where the
+// result does not (x - y <= 1073741803 and y unbounded, cut by y <= 20 of one
+// process before y < 3 of another). That is met only near the top of the
+// range, by a client's state and the exact states of a trace from it: there
+// the cuts are made again, together, from what the zone library left.
+template <class EachFormula>
+bool GlobalState::constrainTogether(EachFormula each) {
+    RegionRecorder constraints(this);
+    bool holds = true;
+    each([&](TCTLExpression& formula) { holds = holds && formula.evaluate(&constraints); });
+    if (!holds) return false;
+    zones::raw_t* bounds = zone_->bounds();
+    const int dim = zone_->dimension();
+    for (const zones::constraint_t& c : constraints.constraints()) {
+        zones::raw_t& entry = bounds[c.i * dim + c.j];
+        if (c.bound < entry) entry = c.bound;
     }
-    return true;
+    return exactZoneOperation([&] { return zones::dbmClose(bounds, dim); });
+}
+
+bool GlobalState::applyInvariants() {
+    try {
+        for (int process : system_->processesWithInvariants()) {
+            const ControlState* location = locations()[process];
+            if (location->invariantRestricts() && !location->invariant()->evaluate(this)) return false;
+        }
+        return true;
+    } catch (const ClockBoundsTooLarge&) {
+        return invariantsTogether();
+    }
+}
+
+bool GlobalState::invariantsTogether() {
+    return constrainTogether([this](auto visit) {
+        for (int process : system_->processesWithInvariants()) {
+            const ControlState* location = locations()[process];
+            if (location->invariantRestricts()) visit(*location->invariant());
+        }
+    });
+}
+
+bool GlobalState::clockGuardsTogether(ConstEdgeArray edges) {
+    return constrainTogether([edges](auto visit) {
+        for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
+            if (const TCTLExpressionHandle& guard = (*edge)->clockGuard()) visit(*guard);
+    });
 }
 
 bool GlobalState::hasCommitted() const {

@@ -7,6 +7,7 @@
 #include "model/Edge.h"
 #include "model/GlobalTables.h"
 #include "model/PublicState.h"
+#include "model/RuntimeError.h"
 #include "zones/Bound.h"
 #include "zones/Region.h"
 
@@ -96,7 +97,23 @@ public:
     bool isUnbounded() const;
     // Constrains the zone by the invariant of every current location in
     // process order; false at the first that fails or empties the zone.
+    // Throws ClockBoundsTooLarge, with the zone lost, only where the zone
+    // cut by all of them leaves the zone library's range: a cut on the way
+    // that leaves it (x - y <= 1073741803 with y unbounded, cut by y <= 20
+    // before y < 3) is made again with the others at once.
     bool applyInvariants();
+    // Constrains the zone by the clock guard of every edge of `edges`, in
+    // order; false at the first that empties the zone. Throws as
+    // applyInvariants, for the guards together.
+    bool applyClockGuards(ConstEdgeArray edges) {
+        try {
+            for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
+                if (!(*edge)->applyClockGuard(this)) return false;
+            return true;
+        } catch (const ClockBoundsTooLarge&) {
+            return clockGuardsTogether(edges);
+        }
+    }
     bool hasCommitted() const;
     // Time may not pass: some process is in an urgent or committed location.
     bool hasCommittedOrUrgent() const;
@@ -129,6 +146,17 @@ public:
     void writeTo(std::ostream& out, bool minimal) const;
 
 private:
+    // Where cutting the zone by formulas one after another left the zone
+    // library's range on the way (the zone then still holds the cuts made so
+    // far, unclosed: see zones/BoundOverflow.h), cuts it by every formula
+    // `each` hands its visitor, together, and closes it once. False where a
+    // formula fails or the zone becomes empty.
+    template <class EachFormula>
+    bool constrainTogether(EachFormula each);
+    // constrainTogether for the invariants of the current locations, and for
+    // the clock guards of `edges`.
+    [[gnu::cold]] bool invariantsTogether();
+    [[gnu::cold]] bool clockGuardsTogether(ConstEdgeArray edges);
     // Copies everything assign does but the zone.
     void assignDiscrete(const GlobalState& other);
 

@@ -38,12 +38,7 @@ int PriorityFilter::priority(GlobalState* state, ConstEdgeArray edges) const {
     return combine(processPriority, channelPriority);
 }
 
-bool PriorityFilter::guardsHold(GlobalState* state, ConstEdgeArray edges) {
-    for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge) {
-        if (!(*edge)->applyClockGuard(state)) return false;
-    }
-    return true;
-}
+bool PriorityFilter::guardsHold(GlobalState* state, ConstEdgeArray edges) { return state->applyClockGuards(edges); }
 
 bool PriorityFilter::put(TransitionItem* item) {
     if (!item->second.isEmpty()) {

@@ -29,8 +29,7 @@ bool SuccessorFilter::put(TransitionItem* item) {
 }
 
 bool SuccessorFilter::makeSuccessor(GlobalState* state, ConstEdgeArray edges) {
-    for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
-        if (!(*edge)->applyClockGuard(state)) return false;
+    if (!state->applyClockGuards(edges)) return false;
     moveToTargets(state, edges);
     if (beforeUpdate_) beforeUpdate_->evaluate(state);
     for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)

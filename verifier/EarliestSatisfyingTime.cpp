@@ -1,12 +1,14 @@
 #include "verifier/EarliestSatisfyingTime.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "model/GlobalTables.h"
 #include "model/HeldState.h"
 #include "verifier/TraceCosts.h"
 #include "zones/Bound.h"
 #include "zones/Dbm.h"
+#include "zones/WideZone.h"
 
 namespace verifier {
 
@@ -15,6 +17,47 @@ namespace {
 // The largest constant of a finite bound: no zone puts a greater lower bound
 // on a clock, so no state costs more.
 constexpr int64_t kLatest = zones::boundConstant(zones::kMaxFinite);
+
+// The valuations of `cut` (a copy of the state asked about) whose time, the
+// hidden clock `tau`, lies below `before` (none: every valuation), made into
+// a state to ask the formula about: `tau` freed, and every other bound
+// beyond the largest constant of the clock range loosened as the
+// maximal-constant abstraction loosens it. False where no valuation lies
+// below `before`.
+//
+// Neither changes an answer. Nothing the model or the formula reads is the
+// hidden clock, so whether a valuation satisfies the formula is a matter of
+// the other clocks, which the projection keeps. The abstraction adds only
+// valuations that compare with every constant as one of the cut's does
+// (every constant a guard, an invariant or the formula may hold lies within
+// the range, and a fastest trace is refused where the model or the
+// property compares clock differences), so they satisfy the formula alike.
+// Both keep the question as far from the top of the range as the search's
+// own states are: cut at a late time, a state holds bounds as large as that
+// time between clocks that no constant tells apart, and the zones the
+// question forms from them (a delay, then a guard) can pass the range where
+// the state's own do not. The cut itself is made in 64 bits where words
+// cannot hold it.
+bool askableBefore(model::HeldState& cut, int tau, std::optional<int64_t> before) {
+    zones::raw_t* dbm = cut->zone().bounds();
+    const int dim = cut->zone().dimension();
+    if (before) {
+        const zones::raw_t bound = zones::strictBound(static_cast<int32_t>(*before));
+        if (!zones::dbmConstraintStaysInWord(dbm, dim, tau, 0, bound)) {
+            zones::WideZone wide(dbm, dim);
+            if (!wide.constrain(tau, 0, bound)) return false;
+            wide.abstractAbove(zones::kMaxConstant, dbm);
+            zones::dbmFreeClock(dbm, dim, tau);
+            return true;
+        }
+        if (!zones::dbmConstrain(dbm, dim, tau, 0, bound)) return false;
+    }
+    std::vector<int32_t> ceilings(static_cast<size_t>(dim), zones::kMaxConstant);
+    ceilings[0] = 0;
+    ceilings[static_cast<size_t>(tau)] = zones::kNoConstant;
+    zones::dbmExtrapolateMax(dbm, dim, ceilings.data());
+    return true;
+}
 
 }  // namespace
 
@@ -42,10 +85,9 @@ std::optional<int32_t> earliestSatisfyingTime(const model::GlobalState& state, s
     const auto satisfiedBefore = [&](int64_t c) {
         // m is at most kLatest: from there on the question is whether S has
         // a valuation at all (and tau < c + 1 would not fit a bound).
-        if (c >= kLatest) return satisfaction.satisfiedBySome(state);
         model::HeldState cut(state.copy());
-        const zones::constraint_t before{tau, 0, zones::strictBound(static_cast<int32_t>(c + 1))};
-        return cut->constrain(&before, 1) && satisfaction.satisfiedBySome(*cut);
+        return askableBefore(cut, tau, c < kLatest ? std::optional<int64_t>(c + 1) : std::nullopt) &&
+               satisfaction.satisfiedBySome(*cut);
     };
     int64_t no = fastestCost(&state);
     if (satisfiedBefore(no)) return static_cast<int32_t>(no);

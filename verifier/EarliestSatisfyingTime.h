@@ -19,9 +19,13 @@ namespace verifier {
 // does. Found by asking satisfiedBySome of copies of `state` cut in time, a
 // number of times logarithmic in how much later than the state's earliest
 // valuation the answer lies, so that a deadlock atom is never asked for its
-// whole deadlocked part. `state` is left as it is. Passes on what the
-// questions throw (DeadlockTooLarge for one past the limits of a deadlocked
-// part, each question being held to them on its own).
+// whole deadlocked part. Each copy is asked without the hidden clock and
+// abstracted above the largest constant a model may have, which changes no
+// answer: however late within the clock range the time asked about lies,
+// the zones of a question keep to bounds of the size the constants give
+// them. `state` is left as it is. Passes on what the questions throw
+// (DeadlockTooLarge for one past the limits of a deadlocked part, each
+// question being held to them on its own).
 std::optional<int32_t> earliestSatisfyingTime(const model::GlobalState& state, search::QueryFilter& satisfaction);
 
 }  // namespace verifier

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/ClockExpr.h"
+#include "model/HeldState.h"
 #include "model/RuntimeError.h"
 #include "model/System.h"
 #include "model/fixtures/ModelTest.h"
@@ -86,5 +87,66 @@ TEST_P(ClockBounds, StateOperationReportsTheOneText) {
 
 INSTANTIATE_TEST_SUITE_P(Operations, ClockBounds, ::testing::ValuesIn(kOperations),
                          [](const ::testing::TestParamInfo<Operation>& info) { return info.param.name; });
+
+// Near the top of the range a zone cut by several formulas, one after
+// another, passes it on the way where the result does not: x - y <= T - 19
+// with y unbounded (T the largest bound a zone holds), cut by y <= 20 of one
+// process before y < 3 of another. Only the result is held to the range.
+using CutsNearTheTop = ModelTest;
+
+TEST_F(CutsNearTheTop, ByTheInvariantsOrGuardsOfSeveralProcessesAreHeldToTheRangeTogether) {
+    constexpr int32_t kTop = zones::boundConstant(zones::kMaxFinite);
+    const int x = model.clock("x");
+    const int y = model.clock("y");
+    auto& p = model.process("P");
+    p.location("l0").invariant(clockConstraints({atMost(y, 0, 20)}));
+    p.location("l1");
+    p.location("l2").invariant(clockConstraints({atMost(y, 0, 20)}));
+    p.edge(0, 1).clockGuard(clockConstraints({atMost(y, 0, 20)}));
+    auto& q = model.process("Q");
+    q.location("l0").invariant(clockConstraints({below(y, 0, 3)}));
+    q.location("l1");
+    q.edge(0, 1).clockGuard(clockConstraints({below(y, 0, 3)}));
+    base::Handle<System> system = model.buildPrepared();
+    const Edge* both[] = {system->process(0).getEdges()[0].get(), system->process(1).getEdges()[0].get(), nullptr};
+    const Edge* first[] = {both[0], nullptr};
+
+    struct Case {
+        const char* name;
+        std::vector<int> locations;
+        std::function<bool(GlobalState&)> cut;
+        std::vector<zones::constraint_t> extra;  // beside x - y <= T - 19
+        int answer;                              // 1 true, 0 false, -1 ClockBoundsTooLarge
+    };
+    const Case cases[] = {
+        {"both invariants", {0, 0}, [](GlobalState& s) { return s.applyInvariants(); }, {}, 1},
+        {"both guards", {0, 0}, [&](GlobalState& s) { return s.applyClockGuards(both); }, {}, 1},
+        {"the first invariant alone", {2, 1}, [](GlobalState& s) { return s.applyInvariants(); }, {}, -1},
+        {"the first guard alone", {0, 0}, [&](GlobalState& s) { return s.applyClockGuards(first); }, {}, -1},
+        {"both invariants, nothing left", {0, 0}, [](GlobalState& s) { return s.applyInvariants(); },
+         {atMost(0, y, -5)}, 0},
+        {"both guards, nothing left", {0, 0}, [&](GlobalState& s) { return s.applyClockGuards(both); },
+         {atMost(0, y, -5)}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldState state(makeState(*system, c.locations));
+        std::vector<zones::constraint_t> zone = {atMost(x, y, kTop - 19)};
+        zone.insert(zone.end(), c.extra.begin(), c.extra.end());
+        ASSERT_TRUE(setZone(*state, zone));
+        if (c.answer < 0) {
+            EXPECT_THROW(c.cut(*state), ClockBoundsTooLarge);
+            continue;
+        }
+        ASSERT_EQ(c.cut(*state), c.answer == 1);
+        if (c.answer == 0) continue;
+        // x < T - 16 and y < 3, with x - y <= T - 19 as before.
+        const zones::raw_t* bounds = state->zone().bounds();
+        const int dim = state->zone().dimension();
+        EXPECT_EQ(bounds[x * dim], zones::strictBound(kTop - 16));
+        EXPECT_EQ(bounds[y * dim], zones::strictBound(3));
+        EXPECT_EQ(bounds[x * dim + y], zones::nonStrictBound(kTop - 19));
+    }
+}
 
 }  // namespace

@@ -182,6 +182,115 @@ TEST_F(DeadlockTraceTest, FastestCostNearTheTopOfTheClockRange) {
     expectCosts(rows);
 }
 
+// Models whose deadlocks lie beside a constant at the top of the range, or
+// late in it: the state's valuations are asked about at times as late as
+// the range, where the questions' own zones (the state cut at that time,
+// delayed, then cut by a guard) would pass it.
+//
+// Top: P in A (x <= 5 to B), or in B, whose loop needs y <= 536870911.
+// Late: A (x >= 536870911, x = 0) -> A2 (x >= 10, x = 0) -> B (x <=
+// 268435457) -> C, which loops; B is deadlocked from x > 268435457 on.
+std::string documentOf(const std::string& declaration, const std::string& locations, const std::string& edges) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>" + declaration +
+           "</declaration>\n<template><name>P</name>\n" + locations + "<init ref=\"l0\"/>\n" + edges +
+           "</template>\n<system>system P;</system>\n</nta>\n";
+}
+
+std::string edgeOf(int source, int target, const std::string& guard, const std::string& assignment = "") {
+    return "<transition><source ref=\"l" + std::to_string(source) + "\"/><target ref=\"l" + std::to_string(target) +
+           "\"/>" + liveref::labelElement("guard", guard) + liveref::labelElement("assignment", assignment) +
+           "</transition>\n";
+}
+
+std::string locationsOf(int count) {
+    std::string text;
+    for (int l = 0; l < count; ++l)
+        text += "<location id=\"l" + std::to_string(l) + "\"><name>L" + std::to_string(l) + "</name></location>\n";
+    return text;
+}
+
+const std::string kTopDocument =
+    documentOf("clock x, y;", locationsOf(2), edgeOf(0, 1, "x <= 5") + edgeOf(1, 1, "y <= 536870911"));
+const std::string kLateDocument =
+    documentOf("clock x;", locationsOf(4),
+               edgeOf(0, 1, "x >= 536870911", "x = 0") + edgeOf(1, 2, "x >= 10", "x = 0") +
+                   edgeOf(2, 3, "x <= 268435457") + edgeOf(3, 3, ""));
+constexpr int32_t kLateDeadlock = 536870911 + 10 + 268435457;
+
+// The sink costs states of those models as the whole parts do. The hidden
+// clock comes after the model's: clock 3 in the first, 2 in the second.
+TEST(DeadlockTraceCosts, EarliestSatisfyingTimeBesideConstantsAtTheTopOfTheRange) {
+    struct Row {
+        const char* name;
+        const std::string* document;
+        int location;
+        std::vector<constraint_t> zone;
+        const char* formula;
+        std::optional<int32_t> cost;
+    };
+    constexpr int x = 1, y = 2;
+    const Row rows[] = {
+        {"top, in A", &kTopDocument, 0, {atMost(x, 3, 0), atMost(3, x, 0), atMost(y, 3, 0), atMost(3, y, 0)},
+         "deadlock", 5},
+        {"top, in B", &kTopDocument, 1, {atMost(y, 3, 0), atMost(3, y, 0)}, "deadlock", 536870911},
+        {"top, in A, later", &kTopDocument, 0, {atMost(x, 3, 0), atMost(3, x, 0), atMost(y, 3, 0), atMost(3, y, 0)},
+         "deadlock && x > 536870900", 536870900},
+        {"top, in B, entered late", &kTopDocument, 1, {atMost(y, 3, -536870900), atMost(3, y, 536870900)},
+         "deadlock", 536870911 + 536870900},
+        {"late, in B", &kLateDocument, 2, {atMost(x, 2, -536870921)}, "deadlock", kLateDeadlock},
+        {"late, in B, by its location", &kLateDocument, 2, {atMost(x, 2, -536870921)}, "P.L2 && deadlock",
+         kLateDeadlock},
+        {"late, in A2, never", &kLateDocument, 1, {atMost(x, 2, -536870911)}, "deadlock", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        verifiertest::CheckedModel checked(*row.document, fastestTraceOptions());
+        ASSERT_EQ(ClockInfo::hiddenClock(), row.document == &kTopDocument ? 3 : 2);
+        HeldState state(fixtures::makeState(*checked.checker->getSystem(), {row.location}));
+        ASSERT_TRUE(fixtures::setZone(*state, row.zone));
+        TCTLExpressionHandle formula = compileFormula(checked, row.formula);
+        EXPECT_EQ(cheapestPart(*state, *formula), row.cost) << "the whole parts disagree with the table";
+        EXPECT_EQ(sinkCost(*state, *formula), row.cost);
+    }
+}
+
+// Checks of those models answer under the fastest trace as without a
+// trace, with a trace whose run reaches the formula at the least time.
+TEST(DeadlockTraceCosts, FastestTracesToDeadlocksBesideConstantsAtTheTopOfTheRange) {
+    struct Row {
+        const std::string* document;
+        const char* property;
+        const char* verdict;
+        const char* formula;  // searched for: where the trace ends
+        int32_t time;
+        int steps;
+    };
+    const Row rows[] = {
+        {&kTopDocument, "E<> deadlock", "T", "deadlock", 5, 0},
+        {&kTopDocument, "A[] not deadlock", "F", "deadlock", 5, 0},
+        {&kTopDocument, "E<> deadlock && x > 1", "T", "deadlock && x > 1", 5, 0},
+        {&kLateDocument, "E<> deadlock", "T", "deadlock", kLateDeadlock, 2},
+        {&kLateDocument, "A[] not deadlock", "F", "deadlock", kLateDeadlock, 2},
+        {&kLateDocument, "E<> P.L2 && deadlock", "T", "P.L2 && deadlock", kLateDeadlock, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.property);
+        {
+            verifiertest::CheckedModel untraced(*row.document, verifiertest::builtInOptions());
+            ASSERT_EQ(untraced.check(row.property), row.verdict);
+        }
+        verifiertest::CheckedModel checked(*row.document, fastestTraceOptions());
+        EXPECT_EQ(checked.check(row.property), row.verdict);
+        ASSERT_TRUE(checked.lastJob().prefix);
+        EXPECT_EQ(checked.lastJob().prefix->length(), row.steps);
+        TCTLExpressionHandle formula = compileFormula(checked, row.formula);
+        verifier::PathHandle run =
+            checked.checker->getTrace(*checked.checker->storedInitialState(), *checked.lastJob().prefix, formula.get());
+        ASSERT_TRUE(run);
+        EXPECT_EQ(cheapestPart(*run->state(), *formula), std::optional<int32_t>(row.time));
+    }
+}
+
 // Where the deadlocked part is past its limits, the whole part cannot be
 // had, yet the questions the search asks answer: the sink costs the state
 // and the replay chooses its run, as under trace 0.
@@ -210,11 +319,15 @@ TEST_F(DeadlockTraceTest, PastThePartLimitsTheCostAndTheRunAreStillFound) {
 // clock at a random distance, so that the earliest satisfying valuation lies
 // from no to many units after the state's own earliest one; for the
 // formulas of a deadlock check, asked of the whole zone and of its part
-// within the invariants.
+// within the invariants. Some states lie late, a few dozen units below the
+// top of the clock range, where the times asked about come near it: there
+// the sink must answer wherever the whole parts do.
 TEST(DeadlockTraceCosts, EarliestSatisfyingTimeAgreesWithTheWholeParts) {
     constexpr int kNetworks = 100;
     constexpr int kStates = 5;
-    int compared = 0, later = 0, firstNotCheapest = 0, none = 0, tooLarge = 0;
+    constexpr int kLateStates = 3;
+    constexpr int kTop = zones::boundConstant(zones::kMaxFinite);
+    int compared = 0, later = 0, firstNotCheapest = 0, none = 0, tooLarge = 0, comparedLate = 0, pastTheRange = 0;
     for (int seed = 0; seed < kNetworks; ++seed) {
         std::mt19937 random(static_cast<unsigned>(seed) + 9100u);
         const liveref::Network network = liveref::randomNetwork(random);
@@ -233,7 +346,8 @@ TEST(DeadlockTraceCosts, EarliestSatisfyingTimeAgreesWithTheWholeParts) {
                                      "(not deadlock) && (" + f.text() + ")",
                                      "deadlock || (" + f.text() + ")",
                                      "deadlock && " + late};
-        for (int k = 0; k < kStates; ++k) {
+        for (int k = 0; k < kStates + kLateStates; ++k) {
+            const bool lateState = k >= kStates;
             std::vector<int> locations;
             for (const liveref::Process& process : network.processes)
                 locations.push_back(uniform(0, static_cast<int>(process.locations.size()) - 1));
@@ -245,7 +359,7 @@ TEST(DeadlockTraceCosts, EarliestSatisfyingTimeAgreesWithTheWholeParts) {
                 if (uniform(0, 2) != 0) zone.push_back(atMost(clock, 0, low + uniform(1, 8)));
             }
             const int tied = uniform(1, network.clocks);
-            const int distance = uniform(0, 20);
+            const int distance = lateState ? kTop - 30 + uniform(0, 16) : uniform(0, 20);
             zone.push_back(atMost(tied, tau, -distance));
             zone.push_back(atMost(tau, tied, distance + uniform(0, 2)));
             if (!fixtures::setZone(*state, zone)) continue;
@@ -263,9 +377,13 @@ TEST(DeadlockTraceCosts, EarliestSatisfyingTimeAgreesWithTheWholeParts) {
                     } catch (const search::DeadlockTooLarge&) {
                         ++tooLarge;
                         continue;
+                    } catch (const ClockBoundsTooLarge&) {
+                        ++pastTheRange;
+                        continue;
                     }
                     ASSERT_EQ(sinkCost(*state, *formula), expected) << network.document();
                     ++compared;
+                    comparedLate += lateState ? 1 : 0;
                     none += expected ? 0 : 1;
                     later += expected && *expected > fastestCost(state.get()) ? 1 : 0;
                     firstNotCheapest += expected && first != *expected ? 1 : 0;
@@ -275,13 +393,114 @@ TEST(DeadlockTraceCosts, EarliestSatisfyingTimeAgreesWithTheWholeParts) {
     }
     std::cout << compared << " costs compared: " << later << " later than the state's earliest valuation, "
               << firstNotCheapest << " not in the first part, " << none << " with no satisfying valuation; "
-              << tooLarge << " whole parts past the limits\n";
+              << tooLarge << " whole parts past the limits; " << comparedLate << " late, " << pastTheRange
+              << " whole parts past the clock range\n";
     // Each kind of answer comes often enough to mean something.
     EXPECT_GT(compared, 5000);
     EXPECT_GT(later, compared / 20);
     EXPECT_GT(firstNotCheapest, 30);
     EXPECT_GT(none, compared / 20);
     EXPECT_LT(none, compared - compared / 5);
+    EXPECT_GT(comparedLate, compared / 5);
+}
+
+// A random network (RandomNetworks.h) with every constant a clock meets
+// multiplied by `factor`, which must keep them within the zone library's
+// range; nothing where a bound adds n to its constant, which no factor
+// scales.
+std::optional<liveref::Network> scaledNetwork(liveref::Network network, int32_t factor) {
+    const auto scale = [factor](std::vector<liveref::ClockAtom>& atoms) {
+        for (liveref::ClockAtom& atom : atoms) {
+            if (atom.plusInteger) return false;
+            atom.constant *= factor;
+        }
+        return true;
+    };
+    for (liveref::Process& process : network.processes) {
+        for (liveref::Location& location : process.locations)
+            if (!scale(location.invariant)) return std::nullopt;
+        for (liveref::Edge& edge : process.edges) {
+            if (!scale(edge.clockGuard)) return std::nullopt;
+            for (liveref::Assignment& assignment : edge.update)
+                if (assignment.kind == liveref::Assignment::ResetClock) assignment.value *= factor;
+        }
+    }
+    return network;
+}
+
+// The verdict of `property` under the fastest trace, and the least time at
+// which the run of its trace reaches a valuation satisfying `formula` (-1
+// without a trace).
+std::pair<std::string, int64_t> fastestAnswer(const liveref::Network& network, const std::string& property,
+                                              const std::string& formula) {
+    verifiertest::CheckedModel checked(network.document(), fastestTraceOptions());
+    const std::string verdict = checked.check(property);
+    if (!checked.lastJob().prefix) return {verdict, -1};
+    TCTLExpressionHandle searched = compileFormula(checked, formula);
+    verifier::PathHandle run =
+        checked.checker->getTrace(*checked.checker->storedInitialState(), *checked.lastJob().prefix, searched.get());
+    return {verdict, run ? cheapestPart(*run->state(), *searched).value_or(-2) : -3};
+}
+
+// Timed automata keep their runs when every constant a clock meets is
+// multiplied by one factor: each run's delays are multiplied with it. So
+// random networks with their constants scaled up to the top of the clock
+// range have the verdicts of the networks as drawn, and fastest traces to a
+// deadlock that many times later, wherever that lies within the range. Half
+// of them get a process whose loop holds deadlocks off until x passes the
+// largest constant, so that they begin late, long after the states that
+// hold them are entered.
+TEST(DeadlockTraceCosts, FastestTracesOfScaledNetworksComeAsManyTimesLater) {
+    constexpr int kNetworks = 100;
+    constexpr int32_t kFactor = zones::kMaxConstant / liveref::kLargestConstant;
+    constexpr int64_t kTop = zones::boundConstant(zones::kMaxFinite);
+    int compared = 0, traced = 0, late = 0, beyond = 0, wrong = 0;
+    for (int seed = 0; seed < kNetworks; ++seed) {
+        std::mt19937 random(static_cast<unsigned>(seed) + 7300u);
+        liveref::Network drawn = liveref::randomNetwork(random);
+        if (seed % 2 != 0) {
+            liveref::Process watcher;
+            watcher.locations.resize(1);
+            watcher.edges.resize(1);
+            watcher.edges[0].clockGuard = {{0, liveref::Compare::AtMost, liveref::kLargestConstant}};
+            drawn.processes.push_back(watcher);
+        }
+        const std::optional<liveref::Network> large = scaledNetwork(drawn, kFactor);
+        if (!large) continue;
+        const int bound = std::uniform_int_distribution<int>(2, liveref::kLargestConstant)(random);
+        // Property and formula searched for, with the network's constants
+        // multiplied by `factor`.
+        const auto checks = [bound](int32_t factor) {
+            const std::string late = "deadlock && x >= " + std::to_string(int64_t{bound} * factor);
+            return std::vector<std::pair<std::string, std::string>>{
+                {"E<> deadlock", "deadlock"}, {"A[] not deadlock", "deadlock"}, {"E<> " + late, late}};
+        };
+        const auto smallChecks = checks(1);
+        const auto largeChecks = checks(kFactor);
+        for (size_t c = 0; c < smallChecks.size(); ++c) {
+            const auto& [largeProperty, largeFormula] = largeChecks[c];
+            const auto small = fastestAnswer(drawn, smallChecks[c].first, smallChecks[c].second);
+            const auto fastest = fastestAnswer(*large, largeProperty, largeFormula);
+            if (small.second * kFactor > kTop) {
+                ++beyond;
+                continue;
+            }
+            ++compared;
+            traced += small.second >= 0 ? 1 : 0;
+            late += small.second * kFactor > zones::kMaxConstant / 2 ? 1 : 0;
+            const int64_t due = small.second < 0 ? small.second : small.second * kFactor;
+            if (fastest.first == small.first && fastest.second == due) continue;
+            if (++wrong <= 5)
+                ADD_FAILURE() << "network " << seed << ", " << largeProperty << ": drawn " << small.first << " at "
+                              << small.second << ", scaled " << fastest.first << " at " << fastest.second << "\n"
+                              << large->document();
+        }
+    }
+    std::cout << compared << " checks compared, " << traced << " with a trace, " << late
+              << " of them later than half the largest constant; " << beyond << " beyond the clock range\n";
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(traced, compared / 4);
+    EXPECT_GT(late, traced / 10);
 }
 
 }  // namespace
