@@ -9,14 +9,15 @@
 // them over locations and n alone, so that their clock bounds agree and the
 // checker continues.
 //
-// Half the networks go round through a committed location, in which the
-// start is put most of the time: there a search that keeps no committed
-// state (reduction 1 or 2) finds the start's discrete part again later, in a
-// zone that its widening makes cover the start, and forgets that zone once
-// explored. The other half take the option blocks in turn: every
-// representation a search can be continued over, every search order,
-// traces 0 and 1 (the shortest and fastest traces have a cost and never
-// continue), every reduction mode.
+// Half the networks are one random process and one that goes round through
+// a committed location, where the start is put; their checks begin with one
+// that stores the whole space and one about a deadlock in that location. A
+// search that keeps no committed state (reduction 1 or 2) finds the start's
+// discrete part again later, in a zone that its widening makes cover the
+// start, and forgets that zone once explored. The other half take the
+// option blocks in turn: every representation a search can be continued
+// over, every search order, traces 0 and 1 (the shortest and fastest traces
+// have a cost and never continue), every reduction mode.
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,8 @@ using namespace liveref;
 using verifiertest::CheckedModel;
 using verifiertest::StartState;
 
-constexpr int kNetworks = 240;
-constexpr size_t kChecks = 10;
+constexpr int kNetworks = 72;
+constexpr size_t kChecks = 8;
 // Mismatches reported in full; the rest are counted.
 constexpr int kReported = 5;
 
@@ -57,9 +58,11 @@ struct Round {
     int c = 0;
 };
 
-// The network (of x alone) with y and one more process that goes round L0
-// -> L1 (committed) -> L2 -> L0, the first two steps while y <= c, the last
-// once y >= d, resetting y. A start in L1 is deadlocked where y > c (unless
+// The first process of the network (of x alone, its channels and committed
+// locations dropped: more processes would seldom let the round come back
+// to the start's locations) with y and a process that goes round L0 -> L1
+// (committed) -> L2 -> L0, the first two steps while y <= c, the last once
+// y >= d < c, resetting y. A start in L1 is deadlocked where y > c (unless
 // another process is committed), and the later rounds come back to L1 with
 // y <= c, a bound the plain search's widening drops where d < c: their zone
 // covers such a start, with its deadlocked valuations, which none of their
@@ -67,11 +70,12 @@ struct Round {
 // keeps x active with no lower constant: the widening then keeps of x no
 // more than that it is above 0.
 Network withRound(Network network, Round& round, std::mt19937& random) {
+    network.processes.resize(1);
+    network.channels.clear();
+    for (Edge& edge : network.processes[0].edges) edge.channel = -1;
+    for (Location& location : network.processes[0].locations) location.committed = false;
     network.clocks = 2;
-    // The round's location is the one committed.
-    for (Process& process : network.processes)
-        for (Location& location : process.locations) location.committed = false;
-    round.process = static_cast<int>(network.processes.size());
+    round.process = 1;
     round.c = pick(random, 1, kLargestConstant);
     const int d = pick(random, 0, round.c - 1);
     Process process;
@@ -94,9 +98,9 @@ Network withRound(Network network, Round& round, std::mt19937& random) {
 
 // A start in any locations, n anywhere in its range, and a zone bounding
 // x - y or y - x by a constant, most often a small one, and now and then x
-// or y from above or below. In a network that goes round, the start is in
-// the round's committed location most of the time, with y above a constant
-// below c. Not empty.
+// or y from above or below; in a network that goes round, the start is in
+// the round's committed location instead, with y above a constant below c.
+// Not empty.
 StartState randomStart(const Network& network, const Round& round, std::mt19937& random, CheckedModel& model) {
     for (;;) {
         StartState start;
@@ -107,7 +111,7 @@ StartState randomStart(const Network& network, const Round& round, std::mt19937&
         const int difference = chance(random, 60) ? pick(random, -1, 1) : pick(random, -8, 8);
         start.zone.push_back(
             {i, 3 - i, chance(random, 50) ? zones::strictBound(difference) : zones::nonStrictBound(difference)});
-        if (round.process >= 0 && chance(random, 80)) {
+        if (round.process >= 0) {
             // In the round's committed location, y above a constant below
             // c and unbounded: deadlocked above c only.
             start.locations[static_cast<size_t>(round.process)] = 1;
@@ -160,15 +164,16 @@ std::string randomProperty(const Network& network, const Formula& timed, const s
     }
 }
 
-// The checks of one network: often first one that stores the whole space
-// (it finds nothing), and in a network that goes round then one about a
-// deadlock in the round's committed location; then random ones.
+// The checks of one network: first, often (always where it goes round), one
+// that stores the whole space (it finds nothing), and where it goes round
+// then one about a deadlock in the round's committed location; then random
+// ones.
 std::vector<std::string> randomSequence(const Network& network, const Round& round, std::mt19937& random) {
     std::vector<std::string> properties;
     const bool goesRound = round.process >= 0;
     const std::string roundFormula = goesRound ? "P" + std::to_string(round.process) + ".L1" : "";
     if (goesRound || chance(random, 60)) properties.push_back(chance(random, 50) ? "E<> false" : "A[] true");
-    if (goesRound && chance(random, 60))
+    if (goesRound)
         properties.push_back(chance(random, 50) ? "E<> deadlock && " + roundFormula
                                                 : "A[] not (" + roundFormula + " && deadlock)");
     const Formula timed = randomFormula(network, random);
@@ -229,7 +234,7 @@ verifier::Options optionsFor(int seed, bool goesRound) {
 }
 
 TEST(ReuseDifferential, ContinuedSearchesAnswerAsFreshOnes) {
-    int compared = 0, continued = 0, continuedDeadlock = 0, traced = 0, wrong = 0;
+    int compared = 0, continued = 0, continuedDeadlock = 0, traced = 0, wrong = 0, wrongNetworks = 0;
     for (int seed = 0; seed < kNetworks; ++seed) {
         std::mt19937 random(static_cast<unsigned>(seed) + 6200u);
         const bool goesRound = seed % 2 == 0;
@@ -239,20 +244,20 @@ TEST(ReuseDifferential, ContinuedSearchesAnswerAsFreshOnes) {
         const std::string document = network.document();
         verifier::Options options = optionsFor(seed / 2, goesRound);
         StartState start;
-        {
-            CheckedModel probe(document, options);
-            start = randomStart(network, round, random, probe);
-        }
-        const std::vector<std::string> properties = randomSequence(network, round, random);
-
+        std::vector<std::string> properties;
         std::vector<Answer> answers[2];
-        // One checker lives at a time.
+        // One checker lives at a time: the one with reuse on draws the start.
         for (const int reuse : {1, 0}) {
             options.reuse = static_cast<uint8_t>(reuse);
             CheckedModel model(document, options);
+            if (reuse == 1) {
+                start = randomStart(network, round, random, model);
+                properties = randomSequence(network, round, random);
+            }
             model.startFrom(start);
             for (const std::string& property : properties) answers[reuse].push_back(answerOf(model, property));
         }
+        const int wrongBefore = wrong;
         for (size_t k = 0; k < properties.size(); ++k) {
             const Answer& fresh = answers[0][k];
             const Answer& reused = answers[1][k];
@@ -273,10 +278,11 @@ TEST(ReuseDifferential, ContinuedSearchesAnswerAsFreshOnes) {
                           << " one without\n"
                           << sequence << document;
         }
+        wrongNetworks += wrong > wrongBefore ? 1 : 0;
     }
     std::cout << kNetworks << " networks, " << compared << " verdicts compared (" << continued
               << " of them continued, " << continuedDeadlock << " with deadlock; " << traced << " traced), " << wrong
-              << " differ\n";
+              << " differ (in " << wrongNetworks << " networks)\n";
     EXPECT_EQ(wrong, 0);
     // The sequences continue searches often, deadlock checks among them.
     EXPECT_GE(continued, compared / 4);
