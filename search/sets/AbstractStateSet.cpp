@@ -98,6 +98,7 @@ uint32_t AbstractStateSet::prepare(const GlobalState& state) {
 inline int AbstractStateSet::coveredBy(const Found& found, bool lock, StateKey* out) {
     StateEntry* entry = found.entry;
     if (markFlag_) entry->flags |= StateEntry::Marked;
+    keepWhereKept(entry);
     if (found.comparison == StateCovered) return InsertCovered;
     if ((entry->flags & StateEntry::Locked) != 0) return InsertStored;
     if (!lock) return InsertStored;
@@ -108,6 +109,7 @@ inline int AbstractStateSet::coveredBy(const Found& found, bool lock, StateKey* 
 
 int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool mark) {
     markFlag_ = mark;
+    keptFlag_ = state->storeFlag();
     pending_ = nullptr;
     const uint32_t hash = prepare(*state);
     const bool grouping = groupsEntries();
@@ -145,6 +147,7 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
     }
 
     StateEntry* entry = createEntry(state);
+    keepWhereKept(entry);
     ++live_;
     ++stored_;
     entry->node.hash = hash;
@@ -283,6 +286,7 @@ void AbstractStateSet::unlink(StateEntry* entry) {
     // insertion.
     takeOut(entry);
     if ((entry->flags & StateEntry::Marked) != 0) markFlag_ = true;
+    if (entry->storeFlag != 0) keptFlag_ = entry->storeFlag;
     if ((entry->flags & StateEntry::Locked) == 0) {
         destroyEntry(entry);
     } else if (pending_ == nullptr) {

@@ -153,11 +153,12 @@ protected:
     // Takes an entry out of the set during an insertion: a free entry is
     // freed, the first locked one is forwarded to the new entry, later
     // locked ones stay where their keys lead. A marked entry passes its
-    // mark on to the new entry.
+    // mark on to the new entry, a kept one (store flag 1) its flag.
     void unlink(StateEntry* entry);
 
     // Trace index, cost and store flag of the state into the entry, and
-    // back (trace index and store flag) into a state.
+    // back (trace index and store flag) into a state. Every set keeps the
+    // store flag in the entry's header, where an insertion raises it.
     void fillStateFields(StateEntry* entry, const model::GlobalState& state) const {
         entry->traceIndex = state.traceIndex();
         entry->cost = stateCost_;
@@ -211,6 +212,19 @@ private:
     bool groupCovers(EntryGroup& group, model::GlobalState* state);
     // The end of an insertion that found an entry covering the state.
     int coveredBy(const Found& found, bool lock, StateKey* out);
+    // Gives the entry that covers or stores the state being inserted a store
+    // flag of 1 where that state, or an entry it took the place of, had one.
+    // A search forgets a state of flag 0 once it explored it (see
+    // ReductionMode.h): were such a state to take the place of one it keeps,
+    // or to cover one arriving, the set would no longer cover what the
+    // search explored, and a search continued over the set (which
+    // regenerates only what the search never kept, and without its
+    // normalisation) would miss the valuations only the forgotten zone held:
+    // a start state in a committed location replaced by the zone of a
+    // committed state reached later, say.
+    void keepWhereKept(StateEntry* entry) const {
+        if (keptFlag_ != 0) entry->storeFlag = keptFlag_;
+    }
     // Moves the entries of one discrete part (`count` of them, in chain
     // order) from the chain into a new group, with `newest` after them.
     void formGroup(StateEntry* const* chained, int count, StateEntry* newest, uint32_t hash);
@@ -233,6 +247,9 @@ private:
     storage::TableStart start_;
     StateEntry* pending_ = nullptr;
     bool markFlag_ = false;
+    // The store flag the entry that covers or stores the state being
+    // inserted keeps: the state's, or 1 where an entry taken out had it.
+    int32_t keptFlag_ = 0;
     int live_ = 0;
     int stored_ = 0;  // entries in the set, in the table or in groups
     int groups_ = 0;

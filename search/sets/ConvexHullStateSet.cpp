@@ -31,6 +31,8 @@ StateEntry* ConvexHullStateSet::createEntry(GlobalState* state) {
     int32_t* block = allocator_.allocate(entryWords_);
     auto* entry = new (block) StateEntry{};
     state->copyInto(block + kHeaderWords);
+    // The header's flag is the one an insertion raises.
+    entry->storeFlag = state->storeFlag();
     return entry;
 }
 
@@ -70,7 +72,11 @@ bool ConvexHullStateSet::covers(StateEntry* entry, GlobalState* state) {
     }
 }
 
-void ConvexHullStateSet::get(StateKey key, GlobalState* state) { state->assign(*storedState(liveEntryOf(key))); }
+void ConvexHullStateSet::get(StateKey key, GlobalState* state) {
+    StateEntry* entry = liveEntryOf(key);
+    state->assign(*storedState(entry));
+    state->setStoreFlag(entry->storeFlag);
+}
 
 std::unique_ptr<StateSet<StateKey>> ConvexHullStateSet::clone() {
     auto set = std::make_unique<ConvexHullStateSet>(storage::TableStart::Small);

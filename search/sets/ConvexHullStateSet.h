@@ -11,7 +11,8 @@ namespace search {
 // whole copy of the state, and merges the zones of equal discrete parts by
 // convex hull: an over-approximation. `insert` and `contains` widen the
 // given state's zone to the hull they store or find. Costs play no part;
-// keys::REDUCE is not read.
+// keys::REDUCE is not read. The store flag a state comes back with is the
+// entry's header's (see AbstractStateSet), not the copy's.
 class ConvexHullStateSet : public AbstractStateSet {
 public:
     explicit ConvexHullStateSet(storage::TableStart start = storage::TableStart::Large)

@@ -11,7 +11,8 @@ namespace search {
 // its key was out) points to the entry that replaced it; that of a grouped
 // entry points to its group's header (search/sets/EntryGroup.h). The three
 // state fields fill the rest of a pointer-aligned header; the sets that
-// keep a whole state in the entry leave them unused.
+// keep a whole state in the entry use the store flag alone, which an
+// insertion may raise (see AbstractStateSet::keepWhereKept).
 struct StateEntry {
     model::IntrusiveHashTable::Node node;
     uint32_t flags;

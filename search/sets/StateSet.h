@@ -55,8 +55,12 @@ public:
     // Stores the state unless a stored state covers it (inclusion checking);
     // stored states the new one covers leave the set. With `lock` a new
     // entry is locked and its key handed out (InsertStoredLocked). With
-    // `mark` the entry that covers or stores the state is marked. The state
-    // stays the caller's; only a set that merges zones may widen its zone.
+    // `mark` the entry that covers or stores the state is marked. The entry
+    // that covers or stores the state has a store flag of 1 where the state
+    // or an entry it took the place of had one: a state to be kept stays
+    // covered by a kept entry, though the one that covers it is a state the
+    // search would forget once explored. The state stays the caller's; only
+    // a set that merges zones may widen its zone.
     virtual int insert(model::GlobalState* state, bool lock, Key* out, bool mark) = 0;
     // Some stored state covers the state. Stores nothing.
     virtual bool contains(model::GlobalState* state) = 0;

@@ -27,12 +27,13 @@ std::string labelElement(const char* kind, const std::string& text) {
     return text.empty() ? "" : std::string("<label kind=\"") + kind + "\">" + escaped(text) + "</label>";
 }
 
-namespace {
-
 int pick(std::mt19937& random, int lowest, int highest) {
     return std::uniform_int_distribution<int>(lowest, highest)(random);
 }
 bool chance(std::mt19937& random, int percent) { return pick(random, 0, 99) < percent; }
+
+namespace {
+
 template <class T>
 T& anyOf(std::vector<T>& items, std::mt19937& random) {
     return items[static_cast<size_t>(pick(random, 0, static_cast<int>(items.size()) - 1))];

@@ -26,6 +26,11 @@ inline constexpr int kLargestConstant = 6;
 // n ranges over 0 .. kIntegerTop.
 inline constexpr int kIntegerTop = 2;
 
+// A number in [lowest, highest], and whether a draw comes out below
+// `percent` of 100, as the networks below are drawn.
+int pick(std::mt19937& random, int lowest, int highest);
+bool chance(std::mt19937& random, int percent);
+
 // A model document's label element of `kind` holding `text`, its XML
 // characters escaped; nothing for an empty text.
 std::string labelElement(const char* kind, const std::string& text);

@@ -37,11 +37,6 @@ constexpr int32_t kCutDown = 2000;
 // Mismatches reported in full; the rest are counted.
 constexpr int kReported = 5;
 
-int pick(std::mt19937& random, int lowest, int highest) {
-    return std::uniform_int_distribution<int>(lowest, highest)(random);
-}
-bool chance(std::mt19937& random, int percent) { return pick(random, 0, 99) < percent; }
-
 // x - y (or y - x) compared with a constant within -4..4.
 ClockAtom differenceAtom(std::mt19937& random, bool upperBoundOnly) {
     static const Compare kCompares[] = {Compare::Less, Compare::AtMost, Compare::AtLeast, Compare::Greater};

@@ -77,9 +77,10 @@ std::vector<Case> cases() {
              GlobalState* got = world.blank();
              set.get(key, got);
              EXPECT_TRUE(statesettest::sameState(*got, *larger));
-             // The hull set widens the stored state's zone and keeps the rest.
+             // The hull set widens the stored state's zone and keeps the
+             // rest, but for the store flag of a kept state.
              EXPECT_EQ(got->traceIndex(), kind.hull ? -1 : 17);
-             EXPECT_EQ(got->storeFlag(), kind.hull ? 0 : 1);
+             EXPECT_EQ(got->storeFlag(), 1);
              // The hull set widens its entry in place; the others forward.
              EXPECT_EQ(set.liveEntries(), kind.hull ? 1 : 2);
              set.release(key);
@@ -136,6 +137,40 @@ std::vector<Case> cases() {
              EXPECT_EQ(set.size(), 1);
              EXPECT_TRUE(set.isStored(key));
              set.release(key);
+         }},
+        {"a kept state (store flag 1) makes the entry that takes its place or covers it kept", true,
+         [](StateSetWorld& world, search::AbstractStateSet& set, const SetKind&) {
+             const auto flagged = [&](Discrete discrete, int bound, int flag) {
+                 GlobalState* state = world.state(discrete, {le(1, 0, bound)});
+                 state->setStoreFlag(flag);
+                 return state;
+             };
+             const auto flagOf = [&](StateKey key) {
+                 GlobalState* got = world.blank();
+                 set.get(key, got);
+                 return got->storeFlag();
+             };
+             StateKey replaced = nullptr;
+             StateKey covering = nullptr;
+             StateKey forgotten = nullptr;
+             StateKey unused = nullptr;
+             // A kept entry taken over by a larger state to be forgotten.
+             ASSERT_EQ(set.insert(flagged(kOne, 3, 1), true, &replaced, false), InsertStoredLocked);
+             EXPECT_EQ(set.insert(flagged(kOne, 5, 0), false, &unused, false), InsertStored);
+             EXPECT_EQ(flagOf(replaced), 1);
+             // A state to be forgotten covering a kept state that arrives.
+             ASSERT_EQ(set.insert(flagged(kTwo, 5, 0), true, &covering, false), InsertStoredLocked);
+             EXPECT_EQ(set.insert(flagged(kTwo, 3, 1), false, &unused, false), InsertCovered);
+             EXPECT_EQ(flagOf(covering), 1);
+             // Only forgotten states: the entry stays one to forget.
+             ASSERT_EQ(set.insert(flagged(kThree, 5, 0), true, &forgotten, false), InsertStoredLocked);
+             EXPECT_EQ(set.insert(flagged(kThree, 3, 0), false, &unused, false), InsertCovered);
+             EXPECT_EQ(set.insert(flagged(kThree, 6, 0), false, &unused, false), InsertStored);
+             EXPECT_EQ(flagOf(forgotten), 0);
+             set.release(replaced);
+             set.release(covering);
+             set.release(forgotten);
+             EXPECT_EQ(set.size(), 3);
          }},
         {"release frees an entry that is out of the set and keeps one in it", true,
          [](StateSetWorld& world, search::AbstractStateSet& set, const SetKind&) {

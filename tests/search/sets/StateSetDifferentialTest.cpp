@@ -43,6 +43,19 @@ Stored storedOf(const GlobalState& state) {
             state.traceIndex(), state.storeFlag()};
 }
 
+// The store flag of the reference's entry that one of several entries
+// covering a kept state holds: the sets keep the first they meet.
+constexpr int kEitherFlag = -1;
+
+int& flagOf(Stored& state) { return std::get<7>(state); }
+int flagOf(const Stored& state) { return std::get<7>(state); }
+
+// The state as the sets give it back but for its store flag.
+Stored withoutFlag(Stored state) {
+    flagOf(state) = 0;
+    return state;
+}
+
 bool sameDiscrete(const Stored& left, const Stored& right) {
     return std::get<0>(left) == std::get<0>(right) && std::get<1>(left) == std::get<1>(right) &&
            std::get<2>(left) == std::get<2>(right) && std::get<3>(left) == std::get<3>(right);
@@ -53,27 +66,44 @@ public:
     Reference(int dim, bool costs) : dim_(dim), costs_(costs) {}
 
     bool contains(const Stored& state) const {
-        for (const Stored& entry : entries_)
-            if (sameDiscrete(entry, state)) {
-                zones::relation_t relation = relationOf(state, entry);
-                if ((relation == zones::Subset || relation == zones::Equal) && cost(state) >= cost(entry))
-                    return true;
-            }
-        return false;
+        return std::any_of(entries_.begin(), entries_.end(), [&](const Stored& entry) { return covers(entry, state); });
     }
 
-    // True when stored.
-    bool insert(const Stored& state) {
+    // True when stored. The entry that covers or stores a kept state (store
+    // flag 1) is kept, as is one that takes the place of a kept entry; of
+    // several entries covering a kept state, the reference cannot tell which
+    // the sets meet first.
+    bool insert(Stored state) {
         for (const Stored& entry : entries_)
             if (sameDiscrete(entry, state)) ++seen_[relationOf(state, entry)];
-        if (contains(state)) return false;
+        if (contains(state)) {
+            if (flagOf(state) == 0) return false;
+            const auto covering = std::count_if(entries_.begin(), entries_.end(),
+                                                [&](const Stored& entry) { return covers(entry, state); });
+            for (Stored& entry : entries_)
+                if (covers(entry, state) && flagOf(entry) != 1) flagOf(entry) = covering == 1 ? 1 : kEitherFlag;
+            return false;
+        }
         std::erase_if(entries_, [&](const Stored& entry) {
             if (!sameDiscrete(entry, state)) return false;
             zones::relation_t relation = relationOf(state, entry);
-            return (relation == zones::Superset || relation == zones::Equal) && cost(entry) >= cost(state);
+            if ((relation != zones::Superset && relation != zones::Equal) || cost(entry) < cost(state)) return false;
+            if (flagOf(entry) == 1 || (flagOf(entry) == kEitherFlag && flagOf(state) == 0))
+                flagOf(state) = flagOf(entry);
+            return true;
         });
         entries_.push_back(state);
         return true;
+    }
+
+    // Whether the set's entries, sorted, are the reference's, with either
+    // store flag where the reference cannot tell which.
+    void expectStored(std::vector<Stored> entries) const {
+        std::sort(entries.begin(), entries.end());
+        std::vector<Stored> expected = sorted();
+        for (size_t k = 0; k < expected.size() && k < entries.size(); ++k)
+            if (flagOf(expected[k]) == kEitherFlag) flagOf(expected[k]) = flagOf(entries[k]);
+        EXPECT_EQ(entries, expected) << "the stored set differs from the reference";
     }
 
     // Drops the entry with this discrete part and zone.
@@ -98,6 +128,11 @@ public:
     }
 
     int cost(const Stored& state) const { return costs_ ? std::get<5>(state) : 0; }
+    bool covers(const Stored& entry, const Stored& state) const {
+        if (!sameDiscrete(entry, state)) return false;
+        const zones::relation_t relation = relationOf(state, entry);
+        return (relation == zones::Subset || relation == zones::Equal) && cost(state) >= cost(entry);
+    }
     // How often an insertion met a stored zone of its discrete part in each
     // relation.
     int seen(zones::relation_t relation) const { return seen_[relation]; }
@@ -304,7 +339,8 @@ private:
                 }
                 if (!sets_[0]->isStored(key)) continue;
                 ++forwarded;
-                EXPECT_EQ(got(0, key), before);
+                // The new entry keeps what the replaced ones kept.
+                EXPECT_EQ(withoutFlag(got(0, key)), withoutFlag(before));
             }
             EXPECT_EQ(forwarded, 1);
         }
@@ -364,8 +400,7 @@ private:
             EXPECT_EQ(sets_[set]->size(), static_cast<int>(entries.size()));
             if (set == 0) {
                 first = entries;
-                std::sort(entries.begin(), entries.end());
-                EXPECT_EQ(entries, reference_.sorted()) << "the stored set differs from the reference";
+                reference_.expectStored(entries);
             } else {
                 EXPECT_EQ(entries, first) << "sets disagree on the enumeration";
             }
