@@ -26,12 +26,17 @@ bool ExactFinds::put(model::GlobalState* state) {
     if (!replayed) {
         lastIndex_ = state->traceIndex();
         lastReach_ = replay_.reach(lastIndex_);
+        lastHeldBack_ = false;
     }
     if (lastReach_.reached && lastReach_.cost <= cost) {
         output->put(state);
         return true;
     }
-    if (!replayed) {
+    // The first part of the find held back, whether or not a part before
+    // it was passed on: a cheaper part no run reaches (a fastest trace, a
+    // formula of several clauses) is kept apart by the same crossings.
+    if (!lastHeldBack_) {
+        lastHeldBack_ = true;
         if (kept_.size() < kFindsKept && !keptAt(*state))
             kept_.push_back({model::HeldState(state->copy()), lastReach_});
         if (search_ != nullptr && (kept_.size() >= kFindsKept || visitedEnough())) stop();

@@ -80,6 +80,8 @@ private:
     // The last find replayed and what its run reached.
     int lastIndex_ = -1;
     Reach lastReach_;
+    // Whether a part of that find was held back.
+    bool lastHeldBack_ = false;
     bool heldBack_ = false;
     int32_t cheapestHeldBack_ = 0;
     bool stopped_ = false;

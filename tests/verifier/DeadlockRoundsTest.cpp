@@ -5,7 +5,8 @@
 // compares x with a lower bound and the plain zones let x pass 6 at
 // y == 4, where nothing moves. A crossing that keeps one process's find
 // apart keeps every other's apart too, so the rounds stay as few however
-// many processes take turns.
+// many processes take turns. Also: a find whose cheaper part alone is
+// invented still gives the choice of crossings something to work on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -144,6 +145,35 @@ TEST(DeadlockRounds, FindTheOneDeadlockAfterAllInventedOnesInAsFewRounds) {
         EXPECT_EQ(shortest.traceLength, check({processes, false}, verifier::kShortestTrace, true).traceLength)
             << processes;
         EXPECT_LE(shortest.rounds, three.rounds) << processes;
+    }
+}
+
+// z is never reset and shows the time; B is a dead end once z >= 10. In B
+// x = y <= 3 but no constant bounds x from below, so the plain zone of B
+// holds x > 3, deadlocked from time 0, which no run reaches. Under the
+// fastest trace the state of B satisfies the first clause at time 10, which
+// a run reaches, and the second at time 0, which none does: the find is
+// kept for the choice by its cheaper part, and the rounds answer.
+TEST(DeadlockRounds, KeepAFindWhoseFirstPartARunReachesAndWhoseCheaperPartIsInvented) {
+    const std::string document =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta><declaration>clock x, y, z;</declaration>"
+        "<template><name>P</name><location id=\"a\"><name>A</name></location>"
+        "<location id=\"b\"><name>B</name><label kind=\"invariant\">y &lt;= 3</label></location>"
+        "<location id=\"c\"><name>C</name></location><init ref=\"a\"/>"
+        "<transition><source ref=\"a\"/><target ref=\"b\"/><label kind=\"assignment\">x = 0, y = 0</label>"
+        "</transition><transition><source ref=\"b\"/><target ref=\"c\"/>"
+        "<label kind=\"guard\">x &lt;= 3 &amp;&amp; z &lt; 10</label></transition>"
+        "<transition><source ref=\"c\"/><target ref=\"c\"/></transition></template>"
+        "<system>system P;</system></nta>\n";
+    verifier::Options options = verifiertest::builtInOptions();
+    options.trace = verifier::kFastestTrace;
+    verifiertest::CheckedModel model(document, options);
+    for (const char* property :
+         {"E<> (deadlock && z >= 10) || (deadlock && P.B)", "A[] not ((deadlock && z >= 10) || (deadlock && P.B))"}) {
+        SCOPED_TRACE(property);
+        EXPECT_EQ(model.check(property), property[0] == 'E' ? "T" : "F");
+        EXPECT_TRUE(model.checker->plainZoneRounds().heldBack);
+        EXPECT_FALSE(model.checker->plainZoneRounds().exactSearch);
     }
 }
 
