@@ -1,8 +1,6 @@
 #include "search/DelayFilter.h"
 
 #include "model/HeldState.h"
-#include "search/JobOptionKeys.h"
-#include "search/LateStates.h"
 
 using namespace model;
 
@@ -12,36 +10,21 @@ bool timeMayPass(GlobalState& state) { return !state.hasCommittedOrUrgent() && !
 
 namespace {
 
-// Applies the invariants; false when the state is to be dropped, also for
-// its time past the range where `lateStates` leaves such states out.
-bool invariantsHold(GlobalState& state, LateStates* lateStates) {
-    try {
-        return state.applyInvariants();
-    } catch (const ClockBoundsTooLarge&) {
-        if (lateStates == nullptr || !lateStates->leaveOut(state)) throw;
-        return false;
-    }
-}
-
 // Runs `delay` where time may pass and applies the invariants; releases the
 // state when it is dropped or when either step throws.
 template <class Delay>
-bool delayAndRestrict(GlobalState* state, Delay delay, LateStates* lateStates = nullptr) {
+bool delayAndRestrict(GlobalState* state, Delay delay) {
     HeldState held(state);
     if (timeMayPass(*state)) delay(*state);
-    if (!invariantsHold(*state, lateStates)) return false;
+    if (!state->applyInvariants()) return false;
     held.handOver();
     return true;
 }
 
 }  // namespace
 
-void DelayFilter::setProperty(const char* key, const void* value) {
-    if (key == keys::LATE_STATES) lateStates_ = keys::LATE_STATES.read(value);
-}
-
 bool DelayFilter::put(TransitionItem* item) {
-    if (!delayAndRestrict(item->first, [](GlobalState& state) { state.delay(); }, lateStates_)) return false;
+    if (!delayAndRestrict(item->first, [](GlobalState& state) { state.delay(); })) return false;
     return output->put(item);
 }
 

@@ -14,6 +14,12 @@
 // drops a step whose zone is empty, and remembers that it did. Nothing found
 // then decides nothing, since a run past the range may reach what was
 // searched for.
+//
+// What raises the least time is a lower bound on a clock: the clock guards
+// of a step (SuccessorFilter) and the clock atoms of the formula
+// (QueryFilter), which leave such states out. The invariants bound clocks
+// from above only, and a cut by them never raises the least time of a zone
+// that is not empty.
 
 #include "model/GlobalState.h"
 

@@ -76,12 +76,13 @@ bool QueryFilter::satisfiedBySome(const GlobalState& state) {
 }
 
 bool QueryFilter::holds(size_t clause, GlobalState* state) {
+    if (lateStates_ == nullptr) return atomsHold(clause, state);
     try {
         return atomsHold(clause, state);
     } catch (const ClockBoundsTooLarge&) {
         // A deadlock atom never cuts the zone: one that throws leaves it as
         // it was, within the range, and the exception goes on.
-        if (lateStates_ == nullptr || !lateStates_->leaveOut(*state)) throw;
+        if (!lateStates_->leaveOut(*state)) throw;
         return false;
     }
 }

@@ -32,7 +32,8 @@ bool SuccessorFilter::put(TransitionItem* item) {
 }
 
 bool SuccessorFilter::makeSuccessor(GlobalState* state, ConstEdgeArray edges) {
-    if (!guardsHold(state, edges)) return false;
+    if (lateStates_ != nullptr ? !guardsHoldLeavingOutLate(state, edges) : !state->applyClockGuards(edges))
+        return false;
     moveToTargets(state, edges);
     if (beforeUpdate_) beforeUpdate_->evaluate(state);
     for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
@@ -41,11 +42,11 @@ bool SuccessorFilter::makeSuccessor(GlobalState* state, ConstEdgeArray edges) {
     return pruningCost_ == nullptr || pruningCost_(state) < costBound_;
 }
 
-bool SuccessorFilter::guardsHold(GlobalState* state, ConstEdgeArray edges) {
+bool SuccessorFilter::guardsHoldLeavingOutLate(GlobalState* state, ConstEdgeArray edges) {
     try {
         return state->applyClockGuards(edges);
     } catch (const ClockBoundsTooLarge&) {
-        if (lateStates_ == nullptr || !lateStates_->leaveOut(*state)) throw;
+        if (!lateStates_->leaveOut(*state)) throw;
         return false;
     }
 }

@@ -54,8 +54,10 @@ public:
 private:
     // Steps 1 to 6 of a successor; false when the state is dropped.
     bool makeSuccessor(model::GlobalState* state, model::ConstEdgeArray edges);
-    // Step 1, the clock guards; false when the state is dropped.
-    bool guardsHold(model::GlobalState* state, model::ConstEdgeArray edges);
+    // Step 1, the clock guards, where the search leaves out late states
+    // (kept out of line, off the path of every other search); false when
+    // the state is dropped.
+    [[gnu::noinline]] bool guardsHoldLeavingOutLate(model::GlobalState* state, model::ConstEdgeArray edges);
 
     base::Handle<model::System> system_;
     model::ExpressionHandle beforeUpdate_;

@@ -149,6 +149,9 @@ public:
     const model::GlobalState* storedInitialState() const { return initialState_; }
     // How the last check searched the plain zones for a deadlock.
     const PlainZoneRounds& plainZoneRounds() const { return plainZoneRounds_; }
+    // Whether the search that answered the last check left out states past
+    // the clock range (see search::LateStates).
+    bool leftOutLateStates() const { return leftOutLateStates_; }
 
 private:
     // The construction's steps; the constructor undoes them when one fails.
@@ -286,6 +289,7 @@ private:
     // with some is never continued.
     std::vector<uint8_t> crossedConstants_;
     PlainZoneRounds plainZoneRounds_;
+    bool leftOutLateStates_ = false;
     base::Handle<search::TraceStore> traceStore_;
     // The states the last reachability search left out (see
     // leavesOutLateStates); for no clock before construction ends.
