@@ -32,5 +32,6 @@ constinit const base::OptionKey<PassedList> PASSEDLIST("old-quelbine:PASSEDLIST"
 constinit const base::OptionKey<std::unique_ptr<PassedList> (*)()> PASSEDLISTFACTORY("old-quelbine:PASSEDLISTFACTORY");
 constinit const base::OptionKey<model::System> SYSTEM("old-quelbine:SYSTEM");
 constinit const base::OptionKey<const std::vector<uint8_t>> CROSSED_CONSTANTS("zelkor:CROSSED_CONSTANTS");
+constinit const base::OptionKey<LateStates> LATE_STATES("zelkor:LATE_STATES");
 
 }  // namespace search::keys

@@ -23,6 +23,7 @@ class AbstractJob;
 
 namespace search {
 
+class LateStates;
 class NormalisationInfo;
 class PassedList;
 class PassedWaitingList;
@@ -60,6 +61,11 @@ extern const base::OptionKey<model::System> SYSTEM;                   // holders
 // LULocalNormalisationFilter). Named outside the prefix above: it is this
 // system's own.
 extern const base::OptionKey<const std::vector<uint8_t>> CROSSED_CONSTANTS;
+
+// Where a fastest-trace search drops and remembers the states past the clock
+// range (see LateStates); null, as in every other search, for none: a cut
+// past the range then throws on. This system's own as well.
+extern const base::OptionKey<LateStates> LATE_STATES;
 
 // Reserved: nothing passes these and no component reads them.
 extern const base::ReservedKey EDGESELECTOR;

@@ -3,6 +3,7 @@
 #include "model/DisjunctiveForm.h"
 #include "model/HeldState.h"
 #include "search/JobOptionKeys.h"
+#include "search/LateStates.h"
 #include "zones/Words.h"
 
 using namespace model;
@@ -10,6 +11,7 @@ using namespace model;
 namespace search {
 
 void QueryFilter::setProperty(const char* key, const void* value) {
+    if (key == keys::LATE_STATES) lateStates_ = keys::LATE_STATES.read(value);
     if (key != keys::EXPRESSION) return;
     clauses_.clear();
     confirmations_.clear();
@@ -74,6 +76,18 @@ bool QueryFilter::satisfiedBySome(const GlobalState& state) {
 }
 
 bool QueryFilter::holds(size_t clause, GlobalState* state) {
+    if (lateStates_ == nullptr) return atomsHold(clause, state);
+    try {
+        return atomsHold(clause, state);
+    } catch (const ClockBoundsTooLarge&) {
+        // A deadlock atom never cuts the zone: one that throws leaves it as
+        // it was, within the range, and the exception goes on.
+        if (!lateStates_->leaveOut(*state)) throw;
+        return false;
+    }
+}
+
+bool QueryFilter::atomsHold(size_t clause, GlobalState* state) {
     const TCTLExpression::Clause& atoms = clauses_[clause];
     for (const base::Handle<TCTLExpression>& atom : atoms)
         if (!atom->evaluate(state)) return false;

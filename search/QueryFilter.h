@@ -12,6 +12,8 @@
 
 namespace search {
 
+class LateStates;
+
 // Passes on the parts of a state that satisfy the property under
 // verification: once per satisfied clause of the property's disjunctive
 // normal form, in clause order, each time with the zone cut to that clause
@@ -31,9 +33,12 @@ namespace search {
 // what it keeps. `put` always answers true; the output's answers are
 // ignored. A filter without clauses passes nothing.
 //
-// Key: keys::EXPRESSION (the property's TCTLExpression) replaces the clauses;
-// a form of too many clauses throws RuntimeError (appendDisjunctiveForm) and
-// leaves none.
+// Keys: keys::EXPRESSION (the property's TCTLExpression) replaces the
+// clauses; a form of too many clauses throws RuntimeError
+// (appendDisjunctiveForm) and leaves none. keys::LATE_STATES (null for none):
+// where a clause's clock atoms take the zone past the zone library's range
+// and the search leaves out the states past it, a part whose time lies past
+// it does not satisfy the clause.
 class QueryFilter : public pipeline::AbstractFilter<model::GlobalState, model::GlobalState> {
 public:
     void setProperty(const char* key, const void* value) override;
@@ -59,6 +64,7 @@ private:
     template <class Pass>
     void forSatisfiedClauses(model::GlobalState* state, Pass pass);
     bool holds(size_t clause, model::GlobalState* state);
+    bool atomsHold(size_t clause, model::GlobalState* state);
     bool confirmedByParts(const model::TCTLExpression::Clause& clause, model::GlobalState* state);
 
     std::vector<model::TCTLExpression::Clause> clauses_;
@@ -66,6 +72,7 @@ private:
     // The zone bounds saved before a clause that is not the last, grown to
     // the largest zone seen.
     std::vector<zones::raw_t> savedBounds_;
+    LateStates* lateStates_ = nullptr;
 };
 
 std::unique_ptr<QueryFilter> makeQueryFilter();

@@ -2,6 +2,7 @@
 
 #include "model/HeldState.h"
 #include "search/JobOptionKeys.h"
+#include "search/LateStates.h"
 #include "search/ReductionMode.h"
 
 using namespace model;
@@ -17,6 +18,8 @@ void SuccessorFilter::setProperty(const char* key, const void* value) {
         pruningCost_ = keys::PRUNING.read(value);
     } else if (key == keys::MINCOST) {
         costBound_ = *keys::MINCOST.read(value);
+    } else if (key == keys::LATE_STATES) {
+        lateStates_ = keys::LATE_STATES.read(value);
     }
 }
 
@@ -29,13 +32,23 @@ bool SuccessorFilter::put(TransitionItem* item) {
 }
 
 bool SuccessorFilter::makeSuccessor(GlobalState* state, ConstEdgeArray edges) {
-    if (!state->applyClockGuards(edges)) return false;
+    if (lateStates_ != nullptr ? !guardsHoldLeavingOutLate(state, edges) : !state->applyClockGuards(edges))
+        return false;
     moveToTargets(state, edges);
     if (beforeUpdate_) beforeUpdate_->evaluate(state);
     for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
         (*edge)->applyUpdate(state);
     if (afterUpdate_) afterUpdate_->evaluate(state);
     return pruningCost_ == nullptr || pruningCost_(state) < costBound_;
+}
+
+bool SuccessorFilter::guardsHoldLeavingOutLate(GlobalState* state, ConstEdgeArray edges) {
+    try {
+        return state->applyClockGuards(edges);
+    } catch (const ClockBoundsTooLarge&) {
+        if (!lateStates_->leaveOut(*state)) throw;
+        return false;
+    }
 }
 
 void SuccessorFilter::moveToTargets(GlobalState* state, ConstEdgeArray edges) {

@@ -12,6 +12,8 @@
 
 namespace search {
 
+class LateStates;
+
 // Turns a transition item into the discrete successor, in place on the
 // item's state (which the copy filter has made private to the transition):
 // applies the clock guards, moves the processes to their targets, runs the
@@ -25,10 +27,14 @@ namespace search {
 // reaches the bound. An exception raised before the item is passed on
 // releases the state; one from the output does not.
 //
+// Where the clock guards take the zone past the zone library's range and the
+// search leaves out the states past it (keys::LATE_STATES), a successor
+// whose time lies past it is dropped as one whose zone is empty.
+//
 // Keys: keys::SYSTEM (the System, for its update chains), keys::PRUNING (a
 // cost function, null for none), keys::MINCOST (points
 // to an int whose current value becomes the cost bound, 2147483647 until
-// then).
+// then), keys::LATE_STATES (null for none).
 class SuccessorFilter : public pipeline::AbstractFilter<TransitionItem, TransitionItem> {
 public:
     static constexpr int32_t kNoCostBound = 2147483647;
@@ -48,12 +54,17 @@ public:
 private:
     // Steps 1 to 6 of a successor; false when the state is dropped.
     bool makeSuccessor(model::GlobalState* state, model::ConstEdgeArray edges);
+    // Step 1, the clock guards, where the search leaves out late states
+    // (kept out of line, off the path of every other search); false when
+    // the state is dropped.
+    [[gnu::noinline]] bool guardsHoldLeavingOutLate(model::GlobalState* state, model::ConstEdgeArray edges);
 
     base::Handle<model::System> system_;
     model::ExpressionHandle beforeUpdate_;
     model::ExpressionHandle afterUpdate_;
     model::CostFunction pruningCost_ = nullptr;
     int32_t costBound_ = kNoCostBound;
+    LateStates* lateStates_ = nullptr;
 };
 
 std::unique_ptr<SuccessorFilter> makeSuccessorFilter();

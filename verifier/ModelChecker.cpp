@@ -80,6 +80,7 @@ void ModelChecker::build() {
         setDepthIndex(model::VariableInfo::metas().indexOf("#depth"));
     } else if (options_.trace == kFastestTrace) {
         model::ClockInfo::setHiddenClock(model::ClockInfo::add("#tau"));
+        lateStates_ = search::LateStates(model::ClockInfo::hiddenClock());
     }
     nonZeroClockReset_ = compiler_->hasNonZeroClockAssignment();
     system_->prepare();
@@ -186,6 +187,7 @@ void ModelChecker::check(AbstractJob* job) {
     search::fuzzing::startCheck();
 #endif
     plainZoneRounds_ = {};
+    leftOutLateStates_ = false;
     TCTLExpressionHandle formula = compileSearchedFormula(job);
     search::NormalisationInfo bounds;
     formula->accept(&bounds);
@@ -319,8 +321,11 @@ void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
 
     int verdict = outcome.found ? (overApproximates ? 1 : 0) : (underApproximates ? 1 : 2);
     if (type == kAlways || type == kEventually || type == kLeadsTo) verdict = 2 - verdict;
+    leftOutLateStates_ = outcome.leftOutLateStates;
+    const bool decided = !outcome.leftOutLateStates || decidedDespiteLateStates(outcome);
+    if (!decided) verdict = 1;
 
-    if (outcome.found && !overApproximates && options_.trace != 0 && traceStore_)
+    if (outcome.found && decided && !overApproximates && options_.trace != 0 && traceStore_)
         job->setTraces(traceStore_->createTrace(outcome.firstIndex),
                        traceStore_->createTrace(outcome.firstIndex, outcome.secondIndex));
 
@@ -331,7 +336,8 @@ void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
 void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bounds, bool extrapolateLU,
                            bool keepsHiddenClock, bool recordsSteps) {
     const int hidden = model::ClockInfo::hiddenClock();
-    if (options_.trace == kFastestTrace && hidden >= 0 && keepsHiddenClock) {
+    hiddenClockKept_ = options_.trace == kFastestTrace && hidden >= 0 && keepsHiddenClock;
+    if (hiddenClockKept_) {
         if (bounds.upperBounds.size() <= static_cast<size_t>(hidden))
             bounds.upperBounds.resize(static_cast<size_t>(hidden) + 1, search::NormalisationInfo::kNone);
         // The fastest trace measures time with it. An upper constant beyond
@@ -360,6 +366,12 @@ void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bou
     crossedConstants_.clear();
     chooseNormalisation(extrapolateLU);
     pipeline_.reset();
+}
+
+bool ModelChecker::leavesOutLateStates() const { return hiddenClockKept_; }
+
+bool ModelChecker::decidedDespiteLateStates(const SearchOutcome& outcome) {
+    return outcome.found && outcome.cost < zones::boundConstant(zones::kMaxFinite);
 }
 
 bool ModelChecker::canContinue(const GlobalState& state, const search::NormalisationInfo& bounds,

@@ -22,6 +22,7 @@
 #include "model/TCTLExpression.h"
 #include "pipeline/ConnectableCollection.h"
 #include "search/FilterConfiguration.h"
+#include "search/LateStates.h"
 #include "search/ReachabilityFilter.h"
 #include "search/normalisation/NormalisationInfo.h"
 #include "search/trace/TraceStore.h"
@@ -60,6 +61,9 @@ struct SearchOutcome {
     // A reachability search's cost of what it found, where the trace has a
     // cost function.
     int32_t cost = 0;
+    // Whether a fastest-trace search left out states whose time lies past
+    // the clock range (see search::LateStates).
+    bool leftOutLateStates = false;
 };
 
 class ModelChecker : public base::Object {
@@ -145,6 +149,9 @@ public:
     const model::GlobalState* storedInitialState() const { return initialState_; }
     // How the last check searched the plain zones for a deadlock.
     const PlainZoneRounds& plainZoneRounds() const { return plainZoneRounds_; }
+    // Whether the search that answered the last check left out states past
+    // the clock range (see search::LateStates).
+    bool leftOutLateStates() const { return leftOutLateStates_; }
 
 private:
     // The construction's steps; the constructor undoes them when one fails.
@@ -194,6 +201,14 @@ private:
 
     // The searches (verifier/SearchAssembly.cpp).
     void makeCollection();
+    // Whether the search prepared leaves out the states past the clock
+    // range: a fastest trace's, whose hidden clock keeps its lower bounds.
+    bool leavesOutLateStates() const;
+    // The verdict of a reachability check whose search left out such states:
+    // what it found stands where it costs less than every one of them (time
+    // 1073741822, the top of the range, may stand for later times of a
+    // formula that is no zone); what it did not is maybe.
+    static bool decidedDespiteLateStates(const SearchOutcome& outcome);
     using StateFilter = pipeline::AbstractFilter<model::GlobalState, model::GlobalState>;
     // With `beforeSink`, what the search finds goes through it to the end
     // sink.
@@ -254,6 +269,8 @@ private:
     // over-approximation, or a normalisation that is not exact).
     bool overApproximates_ = false;
     bool continueSearch_ = false;
+    // Whether the prepared search keeps the fastest trace's hidden clock.
+    bool hiddenClockKept_ = false;
     // What construction has done so far to process-wide state.
     bool tablesFilled_ = false;
     bool diagramsStarted_ = false;
@@ -272,7 +289,11 @@ private:
     // with some is never continued.
     std::vector<uint8_t> crossedConstants_;
     PlainZoneRounds plainZoneRounds_;
+    bool leftOutLateStates_ = false;
     base::Handle<search::TraceStore> traceStore_;
+    // The states the last reachability search left out (see
+    // leavesOutLateStates); for no clock before construction ends.
+    search::LateStates lateStates_{-1};
 };
 
 }  // namespace verifier

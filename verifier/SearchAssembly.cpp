@@ -34,6 +34,7 @@ void ModelChecker::makeCollection() {
     }
     base::setOption(*pipeline_, keys::EXPRESSION_INFO, &bounds_);
     base::setOption(*pipeline_, keys::CROSSED_CONSTANTS, &crossedConstants_);
+    base::setOption(*pipeline_, keys::LATE_STATES, leavesOutLateStates() ? &lateStates_ : nullptr);
     base::setOption(*pipeline_, keys::SILENT, flag(options_.verbose == 0));
     base::setOption(*pipeline_, keys::JOB, job_);
     if (search::StatisticsCollector* statistics = job_->getStatistics(); statistics != nullptr)
@@ -68,6 +69,7 @@ SearchOutcome ModelChecker::checkReachability(const model::TCTLExpressionHandle&
     base::setOption(*pipeline_, keys::EXTRAPOLATE_LU, flag(extrapolateLU_ && options_.normalisationMode != 2));
 
     pipeline_->init();
+    lateStates_.clear();
     try {
         pipeline_->put(continueSearch_ ? nullptr : initialState_);
     } catch (...) {
@@ -82,6 +84,7 @@ SearchOutcome ModelChecker::checkReachability(const model::TCTLExpressionHandle&
         outcome.firstIndex = sink->kept()->traceIndex();
         outcome.cost = sink->cost();
     }
+    outcome.leftOutLateStates = lateStates_.any();
     return outcome;
 }
 

@@ -10,6 +10,24 @@ WideZone::WideZone(const raw_t* dbm, int dim) : dim_(dim), bounds_(static_cast<s
     for (size_t n = 0; n < bounds_.size(); ++n) bounds_[n] = boundIsFinite(dbm[n]) ? int64_t{dbm[n]} : kNone;
 }
 
+bool WideZone::close() {
+    const auto width = static_cast<size_t>(dim_);
+    for (size_t k = 0; k < width; ++k) {
+        const int64_t* pivotRow = &bounds_[k * width];
+        for (size_t i = 0; i < width; ++i) {
+            int64_t* row = &bounds_[i * width];
+            const int64_t toPivot = row[k];
+            if (i == k || toPivot == kNone) continue;
+            for (size_t j = 0; j < width; ++j)
+                if (pivotRow[j] != kNone) row[j] = std::min(row[j], wideBoundSum64(toPivot, pivotRow[j]));
+            // As in the closure in words: a negative cycle ends it in the
+            // row where it first shows, so no sum runs away before.
+            if (row[i] < kLeZero) return false;
+        }
+    }
+    return true;
+}
+
 bool WideZone::constrain(int i, int j, raw_t bound) {
     const auto width = static_cast<size_t>(dim_);
     const auto entry = [&](int row, int column) -> int64_t& {

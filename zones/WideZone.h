@@ -20,8 +20,15 @@ public:
     // of at most dim word bounds.
     static constexpr int64_t kNone = INT64_MAX;
 
-    // A copy of the closed, non-empty matrix `dbm` of dimension `dim`.
+    // A copy of the matrix `dbm` of dimension `dim`. constrain and
+    // abstractAbove need it closed and not empty: a matrix that is not (as a
+    // closure that left the word leaves one, see BoundOverflow) is closed
+    // first.
     WideZone(const raw_t* dbm, int dim);
+
+    // Closes the matrix exactly, whatever the sums. False when it holds no
+    // valuation; the matrix is then no zone to go on with.
+    bool close();
 
     int dimension() const { return dim_; }
 

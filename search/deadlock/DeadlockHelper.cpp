@@ -6,6 +6,7 @@
 #include "search/DelayFilter.h"
 #include "search/JobOptionKeys.h"
 #include "search/SuccessorFilter.h"
+#include "zones/Dbm.h"
 
 using namespace model;
 
@@ -112,7 +113,29 @@ bool DeadlockHelper::addSuccessor(TransitionItem* item) {
     return true;
 }
 
+template <class Question>
+bool DeadlockHelper::askedWithoutTimeWhereLate(GlobalState* s, Question question) {
+    try {
+        return question(s);
+    } catch (const ClockBoundsTooLarge&) {
+        const int hidden = ClockInfo::hiddenClock();
+        zones::region& zone = s->zone();
+        if (hidden <= 0 || hidden >= zone.dimension()) throw;
+        HeldState timeless(s->copy());
+        zones::dbmFreeClock(timeless->zone().bounds(), zone.dimension(), hidden);
+        return question(timeless.get());
+    }
+}
+
 bool DeadlockHelper::hasDeadlockedPart(GlobalState* s) {
+    return askedWithoutTimeWhereLate(s, [this](GlobalState* asked) { return deadlockedPartExists(asked); });
+}
+
+bool DeadlockHelper::hasLivePart(GlobalState* s) {
+    return askedWithoutTimeWhereLate(s, [this](GlobalState* asked) { return livePartExists(asked); });
+}
+
+bool DeadlockHelper::deadlockedPartExists(GlobalState* s) {
     HeldState cut;
     GlobalState* asked = askedPart(s, cut);
     if (asked == nullptr) return false;
@@ -125,7 +148,7 @@ bool DeadlockHelper::hasDeadlockedPart(GlobalState* s) {
     });
 }
 
-bool DeadlockHelper::hasLivePart(GlobalState* s) {
+bool DeadlockHelper::livePartExists(GlobalState* s) {
     HeldState cut;
     GlobalState* asked = askedPart(s, cut);
     if (asked == nullptr) return false;

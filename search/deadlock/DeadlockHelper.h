@@ -72,6 +72,13 @@ public:
 
     // Whether some valuation of s is deadlocked; s is not changed. A zone
     // carrying the empty mark has none.
+    //
+    // Both questions are answered alike with the hidden clock of the fastest
+    // trace or without it, which nothing the model or a formula reads. A
+    // question of a state late in the clock range makes successors whose
+    // time lies past it; where one throws ClockBoundsTooLarge, the question
+    // is asked again of a copy of s with the hidden clock freed, whose
+    // zones stay as close to the constants as the model's clocks are.
     bool hasDeadlockedPart(model::GlobalState* s);
     // Whether some valuation of s is not deadlocked; s is not changed. A
     // zone carrying the empty mark has none.
@@ -103,6 +110,12 @@ private:
     // (only where reaches). zones_ is cleared however it ends.
     template <class Question>
     auto ask(model::GlobalState* asked, Enough enough, Question question);
+    // question(s), asked again of s without the hidden clock where it throws
+    // ClockBoundsTooLarge and s has one (see hasDeadlockedPart).
+    template <class Question>
+    bool askedWithoutTimeWhereLate(model::GlobalState* s, Question question);
+    bool deadlockedPartExists(model::GlobalState* s);
+    bool livePartExists(model::GlobalState* s);
     // Lists the transitions of `reach` (offered_), then makes their
     // successors in that order until `enough_` is met.
     void followTransitions(model::GlobalState* reach);

@@ -430,11 +430,15 @@ std::optional<liveref::Network> scaledNetwork(liveref::Network network, int32_t 
 
 // The verdict of `property` under the fastest trace, and the least time at
 // which the run of its trace reaches a valuation satisfying `formula` (-1
-// without a trace).
+// without a trace). `leftOut`, where given, tells whether the search left
+// out states past the clock range; `order` is the search order.
 std::pair<std::string, int64_t> fastestAnswer(const liveref::Network& network, const std::string& property,
-                                              const std::string& formula) {
-    verifiertest::CheckedModel checked(network.document(), fastestTraceOptions());
+                                              const std::string& formula, bool* leftOut = nullptr, int order = 0) {
+    verifier::Options options = fastestTraceOptions();
+    options.order = order;
+    verifiertest::CheckedModel checked(network.document(), options);
     const std::string verdict = checked.check(property);
+    if (leftOut != nullptr) *leftOut = checked.checker->leftOutLateStates();
     if (!checked.lastJob().prefix) return {verdict, -1};
     TCTLExpressionHandle searched = compileFormula(checked, formula);
     verifier::PathHandle run =
@@ -501,6 +505,115 @@ TEST(DeadlockTraceCosts, FastestTracesOfScaledNetworksComeAsManyTimesLater) {
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(traced, compared / 4);
     EXPECT_GT(late, traced / 10);
+}
+
+// One more process, on a clock y of its own: it stops at once, or runs
+// three steps of the largest constant each, y reset after each, into a
+// location it never leaves. It holds off no deadlock where it stops, and
+// reaches nothing the others do not; scaled, its third step lies past the
+// top of the clock range, a little after the second reached it.
+liveref::Process runPastTheRange() {
+    liveref::Process run;
+    run.locations.resize(5);
+    const auto step = [](int source, int target) {
+        liveref::Edge edge;
+        edge.source = source;
+        edge.target = target;
+        edge.clockGuard = {{1, liveref::Compare::AtLeast, liveref::kLargestConstant}};
+        edge.update = {{liveref::Assignment::ResetClock, 1, 0}};
+        return edge;
+    };
+    liveref::Edge stop;
+    stop.target = 4;
+    liveref::Edge loop;
+    loop.source = 3;
+    loop.target = 3;
+    run.edges = {stop, step(0, 1), step(1, 2), step(2, 3), loop};
+    return run;
+}
+
+// The fastest trace's search leaves out the states whose time lies past the
+// clock range: beside a run that passes it, a scaled network answers as
+// the network as drawn where the fastest answer lies within the range, with
+// its time as many times later; where it does not, or nothing is found,
+// maybe if the search left states out (a run past the range might find
+// it), and as drawn where the run could not start (time cannot pass, say).
+// Deadlock checks, with a late clock bound too, and plain reachability of a
+// location with one, on networks where the run can pass the range. Half of
+// the searches go depth first, where the run, the last process's, goes
+// first, and so before any answer prunes it.
+TEST(DeadlockTraceCosts, FastestTracesBesideARunPastTheClockRangeComeAsManyTimesLater) {
+    constexpr int kNetworks = 60;
+    constexpr int kSeeds = 2000;
+    constexpr int32_t kFactor = zones::kMaxConstant / liveref::kLargestConstant;
+    constexpr int64_t kTop = zones::boundConstant(zones::kMaxFinite);
+    int networks = 0, compared = 0, maybe = 0, kept = 0, ownClocksPast = 0, wrong = 0, seed = 0;
+    for (; networks < kNetworks && seed < kSeeds; ++seed) {
+        std::mt19937 random(static_cast<unsigned>(seed) + 9100u);
+        liveref::Network drawn = liveref::randomNetwork(random);
+        if (drawn.clocks != 1) continue;
+        drawn.clocks = 2;
+        drawn.processes.push_back(runPastTheRange());
+        const std::optional<liveref::Network> large = scaledNetwork(drawn, kFactor);
+        if (!large) continue;
+        // Where the others' invariants hold time back, or a committed
+        // location stops it, the run never passes the range.
+        const std::string runEnd = "P" + std::to_string(drawn.processes.size() - 1) + ".L3";
+        // Its end lies past the range: the search for it answers maybe
+        // where the run passes the range, false where it never starts.
+        if (fastestAnswer(*large, "E<> " + runEnd, runEnd, nullptr, seed % 2).first != "M") continue;
+        ++networks;
+        const int bound = std::uniform_int_distribution<int>(1, liveref::kLargestConstant)(random);
+        const int process = std::uniform_int_distribution<int>(0, static_cast<int>(drawn.processes.size()) - 2)(random);
+        const int location = std::uniform_int_distribution<int>(
+            0, static_cast<int>(drawn.processes[static_cast<size_t>(process)].locations.size()) - 1)(random);
+        const auto checks = [&](int32_t factor) {
+            const std::string atLeast = "x >= " + std::to_string(int64_t{bound} * factor);
+            const std::string reached =
+                "P" + std::to_string(process) + ".L" + std::to_string(location) + " && " + atLeast;
+            return std::vector<std::pair<std::string, std::string>>{{"E<> deadlock", "deadlock"},
+                                                                    {"A[] not deadlock", "deadlock"},
+                                                                    {"E<> deadlock && " + atLeast, "deadlock && " + atLeast},
+                                                                    {"E<> " + reached, reached}};
+        };
+        const auto smallChecks = checks(1);
+        const auto largeChecks = checks(kFactor);
+        for (size_t c = 0; c < smallChecks.size(); ++c) {
+            const auto& [largeProperty, largeFormula] = largeChecks[c];
+            const int order = seed % 2;
+            const auto small = fastestAnswer(drawn, smallChecks[c].first, smallChecks[c].second, nullptr, order);
+            bool leftOut = false;
+            const auto fastest = fastestAnswer(*large, largeProperty, largeFormula, &leftOut, order);
+            const bool within = small.second >= 0 && small.second * kFactor < kTop;
+            if (!within && !leftOut && small.second >= 0) continue;
+            // The model's own clocks may run past the range too, in a state
+            // whose time lies within it (the run's clock y against x, kept
+            // apart where the run waits): that check is maybe, as the limits
+            // say, and not this test's business.
+            if (fastest.first == "M" && !leftOut) {
+                ++ownClocksPast;
+                continue;
+            }
+            ++compared;
+            const std::string dueVerdict = within || !leftOut ? small.first : "M";
+            const int64_t due = within ? small.second * kFactor : -1;
+            maybe += within || !leftOut ? 0 : 1;
+            kept += within && leftOut ? 1 : 0;
+            if (fastest.first == dueVerdict && fastest.second == due) continue;
+            if (++wrong <= 5)
+                ADD_FAILURE() << "network " << seed << ", " << largeProperty << ": drawn " << small.first << " at "
+                              << small.second << ", scaled " << fastest.first << " at " << fastest.second << "\n"
+                              << large->document();
+        }
+    }
+    std::cout << seed << " seeds, " << compared << " checks compared, " << kept << " answered beside states left out, " << maybe
+              << " maybe; " << ownClocksPast << " maybe for the model's own clocks\n";
+    EXPECT_EQ(networks, kNetworks);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LT(ownClocksPast, compared / 20);
+    // Mostly an answer found early prunes the run before it passes the range.
+    EXPECT_GE(kept, 10);
+    EXPECT_GT(maybe, compared / 5);
 }
 
 }  // namespace
