@@ -7,10 +7,12 @@
 // one: small processes whose exits close when a clock passes a bound that
 // no guard reads from below, so that the plain abstraction lets the clock
 // pass it where no run does. The same on formulas of several clauses, and
-// on checks that continue the search of the check before them (reuse).
+// on checks that continue the search of the check before them (reuse), and
+// on checks whose rounds go on to the exact search.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <iostream>
 #include <random>
 #include <string>
@@ -21,7 +23,9 @@
 #include "CheckerFixture.h"
 #include "RandomNetworks.h"
 #include "model/HeldState.h"
+#include "model/RuntimeError.h"
 #include "search/trace/Trace.h"
+#include "verifier/FindReplay.h"
 #include "verifier/Path.h"
 #include "verifier/PropertyBuilder.h"
 #include "verifier/TraceCosts.h"
@@ -271,6 +275,40 @@ using Property = std::pair<std::string, std::string>;
 // search alone, as above; the checks after another under the block's
 // options where a search can be continued (no trace with a cost), without
 // a trace otherwise (their verdicts compared).
+// Replays of the choice of crossings made to fail since the last
+// FailedChoices began; past a bound no check comes near, rounds that go on
+// past every crossing throw instead of hanging the test.
+int failedReplays = 0;
+
+void countFailedReplay() {
+    if (++failedReplays > 20000) throw std::logic_error("the rounds of a deadlock check go on past every crossing");
+}
+
+// A choice that follows every find to nothing crosses nothing new.
+verifier::Reach crossesNothing(const verifier::Reach&) {
+    countFailedReplay();
+    return {};
+}
+
+verifier::Reach meetsTheClockLimit(const verifier::Reach&) {
+    countFailedReplay();
+    throw model::ClockBoundsTooLarge();
+}
+
+// While it lives, the choice of crossings fails as `failure` makes it (none
+// for null), which no small network makes it do for certain: the rounds
+// then go on to the exact search.
+class FailedChoices {
+public:
+    explicit FailedChoices(verifier::WidenedReachForTests failure) {
+        failedReplays = 0;
+        verifier::widenedReachForTests = failure;
+    }
+    ~FailedChoices() { verifier::widenedReachForTests = nullptr; }
+    FailedChoices(const FailedChoices&) = delete;
+    FailedChoices& operator=(const FailedChoices&) = delete;
+};
+
 TEST_P(DeadlockRefinement, AgreesWithTheExactSearchOnFormulasOfSeveralClausesAndAfterAKeptSearch) {
     const auto& [name, representation, order, trace] = GetParam();
     const verifier::Options refined = optionsOf(GetParam());
@@ -307,6 +345,11 @@ TEST_P(DeadlockRefinement, AgreesWithTheExactSearchOnFormulasOfSeveralClausesAnd
                 exact.push_back(answerOf(model, property, formula, trace));
         }
         {
+            // Every fourth network's choices fail, half of them by crossing
+            // nothing new, half at the clock limit.
+            const verifier::WidenedReachForTests failure =
+                seed % 4 != 3 ? nullptr : seed % 8 == 3 ? crossesNothing : meetsTheClockLimit;
+            const FailedChoices failed(failure);
             verifiertest::CheckedModel model(document, refined);
             for (size_t k = 0; k < firstReused + 2; ++k) {
                 answers.push_back(answerOf(model, properties[k].first, properties[k].second, trace));
@@ -353,6 +396,8 @@ TEST_P(DeadlockRefinement, AgreesWithTheExactSearchOnFormulasOfSeveralClausesAnd
     EXPECT_GE(invented, kNetworks / 6);
     EXPECT_GE(continuedAsItWas, kNetworks);
     EXPECT_GE(refinedAfterIt, kNetworks / 6);
+    // Where the choice fails, the exact search answers; nowhere else.
+    EXPECT_GE(exactSearches, kNetworks / 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(OptionBlocks, DeadlockRefinement,
