@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <iostream>
 #include <random>
 #include <string>
@@ -22,6 +21,7 @@
 
 #include "CheckerFixture.h"
 #include "RandomNetworks.h"
+#include "ReplacedReplays.h"
 #include "model/HeldState.h"
 #include "model/RuntimeError.h"
 #include "search/trace/Trace.h"
@@ -267,6 +267,20 @@ std::string clauses(std::mt19937& random, bool clocks) {
 // A property and the state formula searched for (where a trace ends).
 using Property = std::pair<std::string, std::string>;
 
+// Choices of crossings that fail, as no small network makes them fail for
+// certain, so that the rounds go on to the exact search: one that follows
+// every find to nothing crosses nothing new, the other meets the clock
+// limit.
+verifier::Reach crossesNothing(const verifier::Reach&) {
+    verifiertest::countReplacedReplay();
+    return {};
+}
+
+verifier::Reach meetsTheClockLimit(const verifier::Reach&) {
+    verifiertest::countReplacedReplay();
+    throw model::ClockBoundsTooLarge();
+}
+
 // Formulas of several clauses, drawn per network: a state found comes to the
 // end sink once for each clause it satisfies, each part at its own cost. And
 // checks that follow a check that finds nothing and keeps its whole search
@@ -274,41 +288,8 @@ using Property = std::pair<std::string, std::string>;
 // where the search holds an invented deadlock. Both against the exact
 // search alone, as above; the checks after another under the block's
 // options where a search can be continued (no trace with a cost), without
-// a trace otherwise (their verdicts compared).
-// Replays of the choice of crossings made to fail since the last
-// FailedChoices began; past a bound no check comes near, rounds that go on
-// past every crossing throw instead of hanging the test.
-int failedReplays = 0;
-
-void countFailedReplay() {
-    if (++failedReplays > 20000) throw std::logic_error("the rounds of a deadlock check go on past every crossing");
-}
-
-// A choice that follows every find to nothing crosses nothing new.
-verifier::Reach crossesNothing(const verifier::Reach&) {
-    countFailedReplay();
-    return {};
-}
-
-verifier::Reach meetsTheClockLimit(const verifier::Reach&) {
-    countFailedReplay();
-    throw model::ClockBoundsTooLarge();
-}
-
-// While it lives, the choice of crossings fails as `failure` makes it (none
-// for null), which no small network makes it do for certain: the rounds
-// then go on to the exact search.
-class FailedChoices {
-public:
-    explicit FailedChoices(verifier::WidenedReachForTests failure) {
-        failedReplays = 0;
-        verifier::widenedReachForTests = failure;
-    }
-    ~FailedChoices() { verifier::widenedReachForTests = nullptr; }
-    FailedChoices(const FailedChoices&) = delete;
-    FailedChoices& operator=(const FailedChoices&) = delete;
-};
-
+// a trace otherwise (their verdicts compared). Every fourth network's
+// choices of crossings fail, and the exact search must answer alike.
 TEST_P(DeadlockRefinement, AgreesWithTheExactSearchOnFormulasOfSeveralClausesAndAfterAKeptSearch) {
     const auto& [name, representation, order, trace] = GetParam();
     const verifier::Options refined = optionsOf(GetParam());
@@ -349,7 +330,7 @@ TEST_P(DeadlockRefinement, AgreesWithTheExactSearchOnFormulasOfSeveralClausesAnd
             // nothing new, half at the clock limit.
             const verifier::WidenedReachForTests failure =
                 seed % 4 != 3 ? nullptr : seed % 8 == 3 ? crossesNothing : meetsTheClockLimit;
-            const FailedChoices failed(failure);
+            const verifiertest::ReplacedReplays failed(failure);
             verifiertest::CheckedModel model(document, refined);
             for (size_t k = 0; k < firstReused + 2; ++k) {
                 answers.push_back(answerOf(model, properties[k].first, properties[k].second, trace));

@@ -7,18 +7,15 @@
 // widened zones invent a deadlock that no run reaches.
 //
 // No small model makes the choice cross nothing or meet a limit for
-// certain, so the replays it makes are replaced (widenedReachForTests).
-// Every replaced replay is counted, and one past a bound no ending check
-// comes near throws: rounds that never end fail the test instead of
-// hanging it.
+// certain, so the replays it makes are replaced (ReplacedReplays).
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "CheckerFixture.h"
+#include "ReplacedReplays.h"
 #include "model/RuntimeError.h"
 #include "search/deadlock/DeadlockTooLarge.h"
 #include "search/trace/Trace.h"
@@ -82,48 +79,26 @@ const std::vector<std::string>& everyProperty() {
     return all;
 }
 
-// Replays replaced since the last ReplacedReplays began.
-int replays = 0;
-// Far more replays than any of these checks makes where its rounds end.
-constexpr int kReplaysOfEndingRounds = 5000;
-
-void countReplay() {
-    if (++replays > kReplaysOfEndingRounds)
-        throw std::logic_error("the rounds of a deadlock check go on past every crossing");
-}
-
 verifier::Reach asReplayed(const verifier::Reach& reached) {
-    countReplay();
+    verifiertest::countReplacedReplay();
     return reached;
 }
 
 // A replay that follows a find to nothing: every find looks kept apart
 // already, and the choice crosses nothing new.
 verifier::Reach nothingReached(const verifier::Reach&) {
-    countReplay();
+    verifiertest::countReplacedReplay();
     return {};
 }
 
 template <class Failure>
 verifier::Reach failing(const verifier::Reach&) {
-    countReplay();
+    verifiertest::countReplacedReplay();
     throw Failure();
 }
 
 struct EvaluationFailure : model::CannotEvaluateExpression {
     EvaluationFailure() : CannotEvaluateExpression("Division by zero", 0) {}
-};
-
-// The replays of the choice of crossings replaced for as long as it lives.
-class ReplacedReplays {
-public:
-    explicit ReplacedReplays(verifier::WidenedReachForTests replacement) {
-        replays = 0;
-        verifier::widenedReachForTests = replacement;
-    }
-    ~ReplacedReplays() { verifier::widenedReachForTests = nullptr; }
-    ReplacedReplays(const ReplacedReplays&) = delete;
-    ReplacedReplays& operator=(const ReplacedReplays&) = delete;
 };
 
 // What a check answered: its verdict, and the length of its trace (-1
@@ -164,7 +139,7 @@ void againstTheExactSearch(int trace, verifier::WidenedReachForTests replacement
     for (const Model& model : models()) {
         // One checker lives at a time.
         const std::vector<Answer> exact = answers(model.document, exactOnly, checked);
-        const ReplacedReplays replaced(replacement);
+        const verifiertest::ReplacedReplays replaced(replacement);
         const std::vector<Answer> refined = answers(model.document, withTrace(trace), checked);
         for (size_t k = 0; k < checked.size(); ++k) {
             SCOPED_TRACE(std::string(model.name) + ", trace " + std::to_string(trace) + ": " + checked[k]);
@@ -209,7 +184,7 @@ TEST(DeadlockRoundFallbacks, FindsThatNeedSeveralCrossingsAtOnceGetThemAll) {
     for (const int trace : {0, verifier::kShortestTrace, verifier::kFastestTrace})
         againstTheExactSearch(trace, asReplayed, everyProperty(),
                               [](const Answer& answer) { EXPECT_FALSE(answer.rounds.exactSearch); });
-    EXPECT_GT(replays, 0);
+    EXPECT_GT(verifiertest::replacedReplays, 0);
 }
 
 }  // namespace
