@@ -33,5 +33,6 @@ constinit const base::OptionKey<std::unique_ptr<PassedList> (*)()> PASSEDLISTFAC
 constinit const base::OptionKey<model::System> SYSTEM("old-quelbine:SYSTEM");
 constinit const base::OptionKey<const std::vector<uint8_t>> CROSSED_CONSTANTS("zelkor:CROSSED_CONSTANTS");
 constinit const base::OptionKey<LateStates> LATE_STATES("zelkor:LATE_STATES");
+constinit const base::OptionKey<const long> STOP_PAST_VISITED("zelkor:STOP_PAST_VISITED");
 
 }  // namespace search::keys

@@ -67,6 +67,10 @@ extern const base::OptionKey<const std::vector<uint8_t>> CROSSED_CONSTANTS;
 // past the range then throws on. This system's own as well.
 extern const base::OptionKey<LateStates> LATE_STATES;
 
+// The search ends, as at keys::STOP, once its list has visited this many
+// states (null: no such end). This system's own, like the flags above.
+extern const base::OptionKey<const long> STOP_PAST_VISITED;
+
 // Reserved: nothing passes these and no component reads them.
 extern const base::ReservedKey EDGESELECTOR;
 extern const base::ReservedKey PRUNE_SATISFYING_STATES;

@@ -71,6 +71,8 @@ ReachabilityFilter::~ReachabilityFilter() = default;
 void ReachabilityFilter::setProperty(const char* key, const void* value) {
     if (key == keys::STOP) {
         stop_ = true;
+    } else if (key == keys::STOP_PAST_VISITED) {
+        stopPastVisited_ = value != nullptr ? *keys::STOP_PAST_VISITED.read(value) : kNeverStop;
     } else if (key == keys::SILENT) {
         if (value != nullptr) silent_ = *keys::SILENT.read(value);
     } else if (key == keys::SYSTEM) {
@@ -116,6 +118,7 @@ bool ReachabilityFilter::put(GlobalState* state) {
     if (state == nullptr && !continuable_) throw Bug("Cannot continue an abandoned search");
     continuable_ = false;
     stop_ = false;
+    stopPastVisited_ = kNeverStop;
     try {
         if (state != nullptr ? start(state) : resume()) explore();
     } catch (...) {
@@ -148,7 +151,7 @@ void ReachabilityFilter::explore() {
     GlobalStateReference* reference = nullptr;
     while (list_->tryGet(&reference)) {
         chainStart_->put(takeReferenced(*system_, *reference, Forget::Unstored));
-        if (stop_) return;
+        if (stop_ || list_->visitedCount() >= stopPastVisited_) return;
 #ifdef ZELKOR_FUZZING
         if (fuzzing::stateCapReached()) {
             stop_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <memory>
 
 #include "base/Object.h"
@@ -40,6 +41,8 @@ class StartNormalisation;
 //
 // Keys, each handled here and then forwarded to every member:
 // - keys::STOP: ends the search after the state being explored;
+// - keys::STOP_PAST_VISITED (long): ends it likewise once the list has
+//   visited that many states (null: never), for the `put` under way;
 // - keys::SILENT (bool): no progress filter in the chain (true at first);
 // - keys::SYSTEM: the System whose pool supplies the explored states;
 // - keys::PWLISTFACTORY (a PassedWaitingListFactory): makes the list once,
@@ -104,6 +107,9 @@ private:
     bool silent_ = true;
     bool traceFlag_ = false;
     bool stop_ = false;
+    // The visits past which the search stops (keys::STOP_PAST_VISITED).
+    long stopPastVisited_ = kNeverStop;
+    static constexpr long kNeverStop = std::numeric_limits<long>::max();
     bool continuable_ = false;
 };
 

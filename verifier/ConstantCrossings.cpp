@@ -113,6 +113,8 @@ void ConstantCrossings::coverOpen(const std::vector<HeldBackFind>& finds) {
             if (apart.size() > keptApart.size()) {
                 best = n;
                 keptApart = std::move(apart);
+                // No later candidate keeps more apart than all.
+                if (keptApart.size() == open.size()) break;
             }
         }
         if (best == tried.size()) {

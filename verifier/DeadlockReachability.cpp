@@ -31,16 +31,22 @@
 // starts again with the constants crossed, and the rounds go on until one
 // holds nothing back (or, with a cost, nothing cheaper than its answer).
 // What a round would search after its finds are chosen from is searched
-// again anyway, so the first round, over the plain zones, stops at its
-// first find held back. A crossing is carried to every location that reads
-// the clock alike (AlikeReads): processes of one shape invent one deadlock
+// again anyway, so the first round, over the plain zones, stops soon after
+// its first find held back: once it has visited a few states more
+// (kFirstRoundMore), reading every find on the way for a run's deadlock,
+// since a run often reaches one found soon after one that no run reaches,
+// in the same locations or others, and answers there at once. Only its
+// first find held back is kept for the choice of crossings, as if it had
+// stopped there. A crossing is carried to every location that reads the
+// clock alike (AlikeReads): processes of one shape invent one deadlock
 // each, and one round keeps it apart in all of them. Processes of
 // different shapes can each invent their own, and each crossing may bring
 // out the next, deeper in the search: every later round goes on until it
 // has visited twice the states of the round before (or holds finds in
 // eight different locations), stops at its next find held back, and holds
 // back unread the finds in locations it holds one of already. So a round
-// that stops has visited at least twice the states of the one before, the
+// that stops has visited at least twice the states of the one before (the
+// first counts those it had visited at its first find held back), the
 // stopped rounds together cost about twice the last of them at most, and
 // the rounds no longer grow in number with the processes that invent a
 // deadlock, nor the check quadratically with them.
@@ -70,6 +76,7 @@
 // asks anything of it, as it cuts every state after a delay, so a client's
 // start state partly outside them is asked about within them alike.
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -105,6 +112,9 @@ auto unlessTheExactSearchAnswers(Attempt attempt) -> std::optional<decltype(atte
 // How many times the states the round before visited a round visits before
 // it stops at a find held back.
 constexpr long kRoundGrowth = 2;
+
+// How many states the first round visits past its first find held back.
+constexpr long kFirstRoundMore = 64;
 
 }  // namespace
 
@@ -147,7 +157,10 @@ std::optional<SearchOutcome> ModelChecker::searchPlainZones(const model::TCTLExp
         const std::optional<SearchOutcome> outcome =
             unlessTheExactSearchAnswers([&] { return searchHoldingBack(formula, finds, visited); });
         if (!outcome) return std::nullopt;
-        visited = pipeline_->passedWaitingList()->visitedCount();
+        // The first round's states past its first find held back are few
+        // and do not count: they would only put off the next round's stop.
+        visited = visited == 0 ? std::max(1L, finds.visitedAtFirst())
+                               : pipeline_->passedWaitingList()->visitedCount();
         plainZoneRounds_.heldBack = plainZoneRounds_.heldBack || finds.heldBack();
         // A find passed on is a run's; held back, one may have hidden a
         // cheaper run, or the round stopped before the cheapest.
@@ -168,7 +181,10 @@ std::optional<SearchOutcome> ModelChecker::searchPlainZones(const model::TCTLExp
 SearchOutcome ModelChecker::searchHoldingBack(const model::TCTLExpressionHandle& formula, ExactFinds& finds,
                                               long visitedBefore) {
     makeCollection();
-    finds.stopPast(*pipeline_, kRoundGrowth * visitedBefore);
+    if (visitedBefore == 0)
+        finds.stopPastFirst(*pipeline_, kFirstRoundMore);
+    else
+        finds.stopPast(*pipeline_, kRoundGrowth * visitedBefore);
     return checkReachability(formula, &finds);
 }
 

@@ -19,7 +19,7 @@ bool ExactFinds::put(model::GlobalState* state) {
     const int32_t cost = replay_.costOf(state);
     if (stopped_) return holdBack(cost);
     const bool replayed = state->traceIndex() == lastIndex_;
-    if (!replayed && search_ != nullptr && keptAt(*state)) {
+    if (!replayed && search_ != nullptr && moreAfterFirst_ < 0 && keptAt(*state)) {
         if (visitedEnough()) stop();
         return holdBack(cost);
     }
@@ -37,16 +37,40 @@ bool ExactFinds::put(model::GlobalState* state) {
     // formula of several clauses) is kept apart by the same crossings.
     if (!lastHeldBack_) {
         lastHeldBack_ = true;
-        if (kept_.size() < kFindsKept && !keptAt(*state))
+        if (!heldBack_) {
+            visitedAtFirst_ = visited();
+            if (moreAfterFirst_ >= 0) visitedBeforeStop_ = visitedAtFirst_ + moreAfterFirst_;
+        }
+        // Past the first find held back, a limited search reads finds for
+        // a run's deadlock only: the choice of crossings follows each kept
+        // find's steps with every candidate, and more finds cost it more
+        // than the round they might save (fddi-ring).
+        if (kept_.size() < kFindsKept && !keptAt(*state) && (moreAfterFirst_ < 0 || !heldBack_))
             kept_.push_back({model::HeldState(state->copy()), lastReach_});
-        if (search_ != nullptr && (kept_.size() >= kFindsKept || visitedEnough())) stop();
+        if (search_ != nullptr) {
+            if (kept_.size() >= kFindsKept || visitedEnough())
+                stop();
+            else if (moreAfterFirst_ >= 0)
+                limitVisits();
+        }
     }
     return holdBack(cost);
+}
+
+long ExactFinds::visited() const {
+    const search::PassedWaitingList* list = search_ != nullptr ? search_->passedWaitingList() : nullptr;
+    return list != nullptr ? list->visitedCount() : 0;
 }
 
 bool ExactFinds::visitedEnough() const {
     const search::PassedWaitingList* list = search_->passedWaitingList();
     return list == nullptr || list->visitedCount() >= visitedBeforeStop_;
+}
+
+void ExactFinds::limitVisits() {
+    if (limited_) return;
+    limited_ = true;
+    base::setOption(*search_, search::keys::STOP_PAST_VISITED, &visitedBeforeStop_);
 }
 
 void ExactFinds::stop() {

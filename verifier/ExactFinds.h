@@ -51,6 +51,15 @@ public:
         search_ = &search;
         visitedBeforeStop_ = visited;
     }
+    // Tells `search` to stop once it has visited `more` states past the
+    // one it visited at its first find held back (keys::STOP_PAST_VISITED).
+    // Every find up to the stop is read, as a run may reach one soon after
+    // the first that no run reaches, in the same locations or others; only
+    // that first is kept.
+    void stopPastFirst(search::ReachabilityFilter& search, long more) {
+        search_ = &search;
+        moreAfterFirst_ = more;
+    }
 
     bool put(model::GlobalState* state) override;
 
@@ -58,8 +67,11 @@ public:
     bool heldBack() const { return heldBack_; }
     // The least cost of a find held back (0 without a cost function).
     int32_t cheapestHeldBack() const { return cheapestHeldBack_; }
-    // Whether it told the search to stop.
-    bool stoppedSearch() const { return stopped_; }
+    // Whether it told the search to stop, and the search stopped there.
+    bool stoppedSearch() const { return stopped_ || (limited_ && visitedEnough()); }
+    // The states the search had visited at the first find held back (0
+    // before one).
+    long visitedAtFirst() const { return visitedAtFirst_; }
     // The first finds held back, one per state found, at most kFindsKept.
     const std::vector<HeldBackFind>& kept() const { return kept_; }
 
@@ -70,6 +82,11 @@ private:
     bool visitedEnough() const;
     // Tells the search to stop.
     void stop();
+    // Tells the search to stop once it has visited visitedBeforeStop_
+    // states, between two states.
+    void limitVisits();
+    // The states the search has visited.
+    long visited() const;
     // Whether a find in the locations of `state` is kept.
     bool keptAt(const model::GlobalState& state) const;
 
@@ -77,6 +94,10 @@ private:
     // The search to stop, null for none.
     search::ReachabilityFilter* search_ = nullptr;
     long visitedBeforeStop_ = 0;
+    // The states the search goes on for past its first find held back, -1
+    // where it stops at a find held back past visitedBeforeStop_.
+    long moreAfterFirst_ = -1;
+    long visitedAtFirst_ = 0;
     // The last find replayed and what its run reached.
     int lastIndex_ = -1;
     Reach lastReach_;
@@ -85,6 +106,8 @@ private:
     bool heldBack_ = false;
     int32_t cheapestHeldBack_ = 0;
     bool stopped_ = false;
+    // Whether it told the search to stop past visitedBeforeStop_ visits.
+    bool limited_ = false;
     std::vector<HeldBackFind> kept_;
 };
 

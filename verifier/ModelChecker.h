@@ -233,8 +233,9 @@ private:
     std::optional<SearchOutcome> searchPlainZones(const model::TCTLExpressionHandle& formula);
     // One round: the search as prepared, each find replayed over exact
     // zones by `finds`, which stops it at its first find held back past
-    // twice the `visitedBefore` states the round before visited (0 before
-    // the first).
+    // twice the `visitedBefore` states the round before visited; the first
+    // (`visitedBefore` 0) once it has visited kFirstRoundMore states past
+    // its first find held back.
     SearchOutcome searchHoldingBack(const model::TCTLExpressionHandle& formula, ExactFinds& finds,
                                     long visitedBefore);
     // Makes the next search start afresh from the initial state, with

@@ -5,6 +5,7 @@
 
 #include "ReachabilityFixture.h"
 #include "base/Bug.h"
+#include "base/OptionKey.h"
 #include "model/fixtures/ModelTest.h"
 #include "search/ExpansionFilter2.h"
 #include "search/FilterNames.h"
@@ -73,6 +74,37 @@ TEST_F(ReachabilitySearch, StopAtTheInitialStateEndsBeforeAnyExpansion) {
     // Without the stop the same search expands every state.
     EXPECT_EQ(rig.reaches(everywhere()).size(), 4u);
     EXPECT_EQ(CountingTransitionFilter::seen, 4);
+}
+
+// Sets keys::STOP_PAST_VISITED on the search at the first state it gets.
+class VisitLimitSink : public search::StateSink {
+public:
+    VisitLimitSink(pipeline::Connectable& search, long visits) : search_(search), visits_(visits) {}
+    bool put(GlobalState* state) override {
+        if (received++ == 0) base::setOption(search_, search::keys::STOP_PAST_VISITED, &visits_);
+        return true;
+    }
+    int received = 0;
+
+private:
+    pipeline::Connectable& search_;
+    const long visits_;
+};
+
+// The limit ends the search once its list has visited that many states,
+// between two states, and only the search under way: the next one goes to
+// the end.
+TEST_F(ReachabilitySearch, VisitLimitEndsTheSearchUnderWayAfterThatManyStates) {
+    Goal goal = chainSystem(model);
+    SearchRig rig(*goal.system, Order::Queue);
+    rig.registry.set(names::TRANSITION, &makeCountingTransition);
+    rig.build();
+    VisitLimitSink limited(rig.search(), 2);
+    rig.runWith(everywhere(), limited, true);
+    EXPECT_EQ(CountingTransitionFilter::seen, 2);
+    EXPECT_EQ(rig.search().passedWaitingList()->visitedCount(), 2);
+    EXPECT_EQ(rig.reaches(everywhere()).size(), 4u);
+    EXPECT_EQ(CountingTransitionFilter::seen, 6);
 }
 
 // The chain has one transition out of each of its first three states.

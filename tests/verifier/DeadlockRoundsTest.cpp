@@ -177,4 +177,25 @@ TEST(DeadlockRounds, KeepAFindWhoseFirstPartARunReachesAndWhoseCheaperPartIsInve
     }
 }
 
+// P: A -> B -> A, three times, then B for good: a deadlock a run reaches a
+// few states after the first state of B, whose plain zone holds x > 3 at
+// y == 3 (x = y <= 3 there, but nothing bounds x from below), a deadlock
+// no run reaches. The first round goes on past that find, reads the later
+// one in the same location, and answers.
+TEST(DeadlockRounds, AnswerInTheFirstRoundWhereARunReachesADeadlockSoonAfterAnInventedOne) {
+    const std::string document =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta><declaration>clock x, y;\nint i;</declaration>"
+        "<template><name>P</name><location id=\"a\"><name>A</name></location>"
+        "<location id=\"b\"><name>B</name><label kind=\"invariant\">y &lt;= 3</label></location><init ref=\"a\"/>"
+        "<transition><source ref=\"a\"/><target ref=\"b\"/><label kind=\"assignment\">x = 0, y = 0</label>"
+        "</transition><transition><source ref=\"b\"/><target ref=\"a\"/>"
+        "<label kind=\"guard\">x &lt;= 3 &amp;&amp; i &lt; 3</label>"
+        "<label kind=\"assignment\">i = i + 1</label></transition></template>"
+        "<system>system P;</system></nta>\n";
+    verifiertest::CheckedModel model(document, verifiertest::builtInOptions());
+    EXPECT_EQ(model.check("A[] not deadlock"), "F");
+    EXPECT_TRUE(model.checker->plainZoneRounds().heldBack);
+    EXPECT_EQ(model.checker->plainZoneRounds().rounds, 1);
+}
+
 }  // namespace
