@@ -22,8 +22,8 @@ constexpr int64_t kLatest = zones::boundConstant(zones::kMaxFinite);
 // hidden clock `tau`, lies below `before` (none: every valuation), made into
 // a state to ask the formula about: `tau` freed, and every other bound
 // beyond the largest constant of the clock range loosened as the
-// maximal-constant abstraction loosens it. False where no valuation lies
-// below `before`.
+// maximal-constant abstraction loosens it (`ceilings`, from
+// abstractionCeilings). False where no valuation lies below `before`.
 //
 // Neither changes an answer. Nothing the model or the formula reads is the
 // hidden clock, so whether a valuation satisfies the formula is a matter of
@@ -38,7 +38,8 @@ constexpr int64_t kLatest = zones::boundConstant(zones::kMaxFinite);
 // question forms from them (a delay, then a guard) can pass the range where
 // the state's own do not. The cut itself is made in 64 bits where words
 // cannot hold it.
-bool askableBefore(model::HeldState& cut, int tau, std::optional<int64_t> before) {
+bool askableBefore(model::HeldState& cut, int tau, std::optional<int64_t> before,
+                   const std::vector<int32_t>& ceilings) {
     zones::raw_t* dbm = cut->zone().bounds();
     const int dim = cut->zone().dimension();
     if (before) {
@@ -52,11 +53,17 @@ bool askableBefore(model::HeldState& cut, int tau, std::optional<int64_t> before
         }
         if (!zones::dbmConstrain(dbm, dim, tau, 0, bound)) return false;
     }
+    zones::dbmExtrapolateMax(dbm, dim, ceilings.data());
+    return true;
+}
+
+// The ceilings askableBefore abstracts by: the largest constant of the
+// range for every clock but the reference clock and `tau`, which it frees.
+std::vector<int32_t> abstractionCeilings(int dim, int tau) {
     std::vector<int32_t> ceilings(static_cast<size_t>(dim), zones::kMaxConstant);
     ceilings[0] = 0;
     ceilings[static_cast<size_t>(tau)] = zones::kNoConstant;
-    zones::dbmExtrapolateMax(dbm, dim, ceilings.data());
-    return true;
+    return ceilings;
 }
 
 }  // namespace
@@ -82,11 +89,12 @@ bool askableBefore(model::HeldState& cut, int tau, std::optional<int64_t> before
 // is halved down to one value.
 std::optional<int32_t> earliestSatisfyingTime(const model::GlobalState& state, search::QueryFilter& satisfaction) {
     const int tau = model::ClockInfo::hiddenClock();
+    const std::vector<int32_t> ceilings = abstractionCeilings(state.zone().dimension(), tau);
     const auto satisfiedBefore = [&](int64_t c) {
         // m is at most kLatest: from there on the question is whether S has
         // a valuation at all (and tau < c + 1 would not fit a bound).
         model::HeldState cut(state.copy());
-        return askableBefore(cut, tau, c < kLatest ? std::optional<int64_t>(c + 1) : std::nullopt) &&
+        return askableBefore(cut, tau, c < kLatest ? std::optional<int64_t>(c + 1) : std::nullopt, ceilings) &&
                satisfaction.satisfiedBySome(*cut);
     };
     int64_t no = fastestCost(&state);

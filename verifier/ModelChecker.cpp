@@ -187,7 +187,7 @@ void ModelChecker::check(AbstractJob* job) {
     search::fuzzing::startCheck();
 #endif
     plainZoneRounds_ = {};
-    leftOutLateStates_ = false;
+    lateStates_.clear();
     TCTLExpressionHandle formula = compileSearchedFormula(job);
     search::NormalisationInfo bounds;
     formula->accept(&bounds);
@@ -321,7 +321,6 @@ void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
 
     int verdict = outcome.found ? (overApproximates ? 1 : 0) : (underApproximates ? 1 : 2);
     if (type == kAlways || type == kEventually || type == kLeadsTo) verdict = 2 - verdict;
-    leftOutLateStates_ = outcome.leftOutLateStates;
     const bool decided = !outcome.leftOutLateStates || decidedDespiteLateStates(outcome);
     if (!decided) verdict = 1;
 

@@ -151,7 +151,7 @@ public:
     const PlainZoneRounds& plainZoneRounds() const { return plainZoneRounds_; }
     // Whether the search that answered the last check left out states past
     // the clock range (see search::LateStates).
-    bool leftOutLateStates() const { return leftOutLateStates_; }
+    bool leftOutLateStates() const { return lateStates_.any(); }
 
 private:
     // The construction's steps; the constructor undoes them when one fails.
@@ -290,10 +290,10 @@ private:
     // with some is never continued.
     std::vector<uint8_t> crossedConstants_;
     PlainZoneRounds plainZoneRounds_;
-    bool leftOutLateStates_ = false;
     base::Handle<search::TraceStore> traceStore_;
     // The states the last reachability search left out (see
-    // leavesOutLateStates); for no clock before construction ends.
+    // leavesOutLateStates), none before the check's first; for no clock
+    // before construction ends.
     search::LateStates lateStates_{-1};
 };
 
