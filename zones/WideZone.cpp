@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zones/BoundOverflow.h"
 #include "zones/Dbm.h"
 
 namespace zones {
@@ -70,6 +71,27 @@ void WideZone::abstractAbove(int32_t ceiling, raw_t* dbm) const {
         }
     }
     dbmClose(dbm, dim_);
+}
+
+bool WideZone::intersect(const raw_t* dbm) {
+    for (int i = 0; i < dim_; ++i)
+        for (int j = 0; j < dim_; ++j) {
+            const raw_t bound = dbm[i * dim_ + j];
+            if (i != j && boundIsFinite(bound) && !constrain(i, j, bound)) return false;
+        }
+    return true;
+}
+
+void WideZone::write(raw_t* dbm) const {
+    for (size_t n = 0; n < bounds_.size(); ++n) {
+        const int64_t bound = bounds_[n];
+        if (bound == kNone) {
+            dbm[n] = kInfinity;
+            continue;
+        }
+        if (bound < kMinFinite || bound > kMaxFinite) throwBoundOverflow();
+        dbm[n] = static_cast<raw_t>(bound);
+    }
 }
 
 bool dbmConstraintStaysInWord(const raw_t* dbm, int dim, int i, int j, raw_t bound) {

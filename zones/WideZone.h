@@ -1,11 +1,13 @@
 #pragma once
 
-// A zone held in 64-bit bounds, for the one place that must cut a zone whose
+// A zone held in 64-bit bounds, for the places that must cut a zone whose
 // exact form leaves the word: a client's state sits anywhere up to the top of
 // the range, and cutting it by a difference constraint (x_i >= 2^30 - 2, then
-// x_j - x_i >= 2) asks for a bound past it. The cut is made here, exactly,
-// and the zone comes back to words only loosened above a constant (see
-// abstractAbove), where every bound fits.
+// x_j - x_i >= 2) asks for a bound past it; a question about a state late in
+// the range is asked of it loosened, and its answer cut back to the exact
+// state. The cut is made here, exactly, and the zone comes back to words only
+// loosened above a constant (see abstractAbove), where every bound fits, or
+// as it is where it fits (see write).
 
 #include <cstdint>
 #include <vector>
@@ -50,6 +52,16 @@ public:
     // whose constant is within it. `ceiling` must be in 0..kMaxConstant.
     // Throws BoundOverflow when the closure of what is kept leaves the word.
     void abstractAbove(int32_t ceiling, raw_t* dbm) const;
+
+    // Cuts this zone by every finite bound of the closed matrix `dbm` of the
+    // same dimension, exactly: their intersection. False when it is empty;
+    // the matrix is then no zone to go on with.
+    bool intersect(const raw_t* dbm);
+
+    // Writes this zone into `dbm` (dimension() squared words) as it is.
+    // Throws BoundOverflow when a finite bound lies outside the word
+    // (kMinFinite..kMaxFinite), with `dbm` half written.
+    void write(raw_t* dbm) const;
 
 private:
     int dim_;

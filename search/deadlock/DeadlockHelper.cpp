@@ -1,12 +1,17 @@
 #include "search/deadlock/DeadlockHelper.h"
 
+#include <new>
+
 #include "base/ScopeExit.h"
 #include "pipeline/Adapters.h"
 #include "search/deadlock/DeadlockStates.h"
+#include "search/deadlock/ZoneMerging.h"
 #include "search/DelayFilter.h"
 #include "search/JobOptionKeys.h"
 #include "search/SuccessorFilter.h"
 #include "zones/Dbm.h"
+#include "zones/Federation.h"
+#include "zones/Words.h"
 
 using namespace model;
 
@@ -113,26 +118,87 @@ bool DeadlockHelper::addSuccessor(TransitionItem* item) {
     return true;
 }
 
+bool DeadlockHelper::forEachLoosenedState(GlobalState* s,
+                                          const std::function<bool(const zones::WideZone&, GlobalState*)>& visit) {
+    if (!constants_) constants_ = deadlockConstantsOf(*system_);
+    const zones::region& zone = s->zone();
+    HeldState part(s->copy());
+    const size_t words = static_cast<size_t>(zone.dimension()) * static_cast<size_t>(zone.dimension());
+    return exactZoneOperation([&] {
+        return forEachLoosenedPart(zone.bounds(), zone.dimension(), *constants_, ClockInfo::hiddenClock(),
+                                   [&](const zones::WideZone& exact, const zones::raw_t* loosened) {
+                                       zones::copyWords(part->zone().bounds(), loosened, words);
+                                       return visit(exact, part.get());
+                                   });
+    });
+}
+
 template <class Question>
-bool DeadlockHelper::askedWithoutTimeWhereLate(GlobalState* s, Question question) {
+bool DeadlockHelper::askedLoosenedWhereLate(GlobalState* s, Question question) {
     try {
         return question(s);
     } catch (const ClockBoundsTooLarge&) {
-        const int hidden = ClockInfo::hiddenClock();
-        zones::region& zone = s->zone();
-        if (hidden <= 0 || hidden >= zone.dimension()) throw;
-        HeldState timeless(s->copy());
-        zones::dbmFreeClock(timeless->zone().bounds(), zone.dimension(), hidden);
-        return question(timeless.get());
+        if (hasEmptyMark(s->zone())) throw;
     }
+    return forEachLoosenedState(s, [&](const zones::WideZone&, GlobalState* part) { return question(part); });
+}
+
+template <class Parts>
+void DeadlockHelper::partsLoosenedWhereLate(GlobalState* s, const ZoneVisitor& take, Parts parts) {
+    bool taken = false;
+    try {
+        parts(s, [&](const zones::raw_t* zone) {
+            taken = true;
+            take(zone);
+        });
+        return;
+    } catch (const ClockBoundsTooLarge&) {
+        if (taken || hasEmptyMark(s->zone())) throw;
+    }
+    // The parts of different loosened parts are cut back to disjoint exact
+    // parts, and pieces of one may make a zone with pieces of another: they
+    // are gathered and merged before any is taken.
+    const int dim = s->zone().dimension();
+    zones::fedpool_t pool = zones::fedPoolMake(dim);
+    zones::fed_t pieces{nullptr, dim};
+    base::ScopeExit release([&] {
+        zones::fedPoolRelease(&pool, pieces.head);
+        zones::fedPoolClear(&pool);
+    });
+    zones::fednode_t** end = &pieces.head;
+    std::vector<zones::raw_t> piece(static_cast<size_t>(dim) * static_cast<size_t>(dim));
+    forEachLoosenedState(s, [&](const zones::WideZone& exact, GlobalState* part) {
+        parts(part, [&](const zones::raw_t* zone) {
+            zones::WideZone cut(exact);
+            if (!cut.intersect(zone)) return;
+            exactZoneOperation([&] { cut.write(piece.data()); });
+            int ok = 1;
+            zones::fednode_t* node = zones::fedNewNode(piece.data(), dim, &ok, &pool);
+            if (node == nullptr) throw std::bad_alloc();
+            *end = node;
+            end = &node->next;
+        });
+        return false;
+    });
+    int64_t steps = kMaxZoneSteps;
+    mergeZones(pieces, pool, steps);
+    for (const zones::fednode_t* node = pieces.head; node != nullptr; node = node->next) take(zones::fedMatrix(node));
 }
 
 bool DeadlockHelper::hasDeadlockedPart(GlobalState* s) {
-    return askedWithoutTimeWhereLate(s, [this](GlobalState* asked) { return deadlockedPartExists(asked); });
+    return askedLoosenedWhereLate(s, [this](GlobalState* asked) { return deadlockedPartExists(asked); });
 }
 
 bool DeadlockHelper::hasLivePart(GlobalState* s) {
-    return askedWithoutTimeWhereLate(s, [this](GlobalState* asked) { return livePartExists(asked); });
+    return askedLoosenedWhereLate(s, [this](GlobalState* asked) { return livePartExists(asked); });
+}
+
+void DeadlockHelper::deadlockedZones(GlobalState* s, const ZoneVisitor& take) {
+    partsLoosenedWhereLate(s, take, [this](GlobalState* asked, const ZoneVisitor& t) { deadlockedZonesOf(asked, t); });
+}
+
+void DeadlockHelper::liveZones(GlobalState* s, const ZoneVisitor& take) {
+    partsLoosenedWhereLate(s, take, [this](GlobalState* asked, const ZoneVisitor& t) { liveZonesOf(asked, t); });
 }
 
 bool DeadlockHelper::deadlockedPartExists(GlobalState* s) {
@@ -155,7 +221,7 @@ bool DeadlockHelper::livePartExists(GlobalState* s) {
     return ask(asked, Enough::kMet, [&](bool reaches, auto follow) { return reaches && follow(); });
 }
 
-void DeadlockHelper::deadlockedZones(GlobalState* s, const ZoneVisitor& take) {
+void DeadlockHelper::deadlockedZonesOf(GlobalState* s, const ZoneVisitor& take) {
     HeldState cut;
     GlobalState* asked = askedPart(s, cut);
     if (asked == nullptr) return;
@@ -168,7 +234,7 @@ void DeadlockHelper::deadlockedZones(GlobalState* s, const ZoneVisitor& take) {
     });
 }
 
-void DeadlockHelper::liveZones(GlobalState* s, const ZoneVisitor& take) {
+void DeadlockHelper::liveZonesOf(GlobalState* s, const ZoneVisitor& take) {
     HeldState cut;
     GlobalState* asked = askedPart(s, cut);
     if (asked == nullptr) return;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "base/Object.h"
@@ -14,7 +15,9 @@
 #include "search/TransitionFilter.h"
 #include "search/TransitionItem.h"
 #include "search/deadlock/DeadlockedZones.h"
+#include "search/deadlock/LoosenedParts.h"
 #include "zones/Bound.h"
+#include "zones/WideZone.h"
 
 namespace search {
 
@@ -73,12 +76,19 @@ public:
     // Whether some valuation of s is deadlocked; s is not changed. A zone
     // carrying the empty mark has none.
     //
-    // Both questions are answered alike with the hidden clock of the fastest
-    // trace or without it, which nothing the model or a formula reads. A
-    // question of a state late in the clock range makes successors whose
-    // time lies past it; where one throws ClockBoundsTooLarge, the question
-    // is asked again of a copy of s with the hidden clock freed, whose
-    // zones stay as close to the constants as the model's clocks are.
+    // Every question is answered alike with the hidden clock of the fastest
+    // trace or without it, which nothing the model or a formula reads, and
+    // whatever clock values the state holds beyond the model's constants.
+    // A question of a state late in the clock range makes successors whose
+    // clocks lie past it (a clock never reset, a guard that waits for a
+    // constant near the top); where one throws ClockBoundsTooLarge, the
+    // question is asked again of the state's parts on each side of every
+    // difference constraint of the model, loosened above the model's
+    // constants and with the hidden clock freed (see LoosenedParts.h),
+    // whose successors stay near those constants. The parts a zone question
+    // gives are then those of the loosened parts cut back to the exact
+    // ones, pairwise disjoint and merged as far as pairs allow; only such a
+    // part that the word cannot hold throws ClockBoundsTooLarge.
     bool hasDeadlockedPart(model::GlobalState* s);
     // Whether some valuation of s is not deadlocked; s is not changed. A
     // zone carrying the empty mark has none.
@@ -110,12 +120,23 @@ private:
     // (only where reaches). zones_ is cleared however it ends.
     template <class Question>
     auto ask(model::GlobalState* asked, Enough enough, Question question);
-    // question(s), asked again of s without the hidden clock where it throws
-    // ClockBoundsTooLarge and s has one (see hasDeadlockedPart).
+    // question(s), asked again of the loosened parts of s where it throws
+    // ClockBoundsTooLarge: true when it holds of one (see hasDeadlockedPart).
     template <class Question>
-    bool askedWithoutTimeWhereLate(model::GlobalState* s, Question question);
+    bool askedLoosenedWhereLate(model::GlobalState* s, Question question);
+    // parts(s, take), made again from the loosened parts of s where it
+    // throws ClockBoundsTooLarge before taking any zone.
+    template <class Parts>
+    void partsLoosenedWhereLate(model::GlobalState* s, const ZoneVisitor& take, Parts parts);
+    // Calls visit(exact part, loosened state) for each loosened part of s
+    // (see LoosenedParts.h); stops where visit answers true, and answers
+    // whether it did.
+    bool forEachLoosenedState(model::GlobalState* s,
+                              const std::function<bool(const zones::WideZone&, model::GlobalState*)>& visit);
     bool deadlockedPartExists(model::GlobalState* s);
     bool livePartExists(model::GlobalState* s);
+    void deadlockedZonesOf(model::GlobalState* s, const ZoneVisitor& take);
+    void liveZonesOf(model::GlobalState* s, const ZoneVisitor& take);
     // Lists the transitions of `reach` (offered_), then makes their
     // successors in that order until `enough_` is met.
     void followTransitions(model::GlobalState* reach);
@@ -139,6 +160,8 @@ private:
     // allocate.
     model::RegionRecorder recorder_;
     DeadlockedZones zones_;
+    // Read from the system at the first question that needs them.
+    std::optional<DeadlockConstants> constants_;
 };
 
 }  // namespace search
