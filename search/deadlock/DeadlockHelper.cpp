@@ -1,10 +1,12 @@
 #include "search/deadlock/DeadlockHelper.h"
 
 #include <new>
+#include <vector>
 
 #include "base/ScopeExit.h"
 #include "pipeline/Adapters.h"
 #include "search/deadlock/DeadlockStates.h"
+#include "search/deadlock/LoosenedQuestion.h"
 #include "search/deadlock/ZoneMerging.h"
 #include "search/DelayFilter.h"
 #include "search/JobOptionKeys.h"
@@ -118,36 +120,38 @@ bool DeadlockHelper::addSuccessor(TransitionItem* item) {
     return true;
 }
 
-bool DeadlockHelper::forEachLoosenedState(GlobalState* s,
-                                          const std::function<bool(const zones::WideZone&, GlobalState*)>& visit) {
-    if (!constants_) constants_ = deadlockConstantsOf(*system_);
+void DeadlockHelper::cutBackFromLoosened(GlobalState* s, void (DeadlockHelper::*parts)(GlobalState*, const ZoneVisitor&),
+                                         const std::function<void(const zones::WideZone&)>& cut) {
+    if (!ceiling_) ceiling_ = largestModelConstant(*system_);
     const zones::region& zone = s->zone();
-    HeldState part(s->copy());
-    const size_t words = static_cast<size_t>(zone.dimension()) * static_cast<size_t>(zone.dimension());
-    return exactZoneOperation([&] {
-        return forEachLoosenedPart(zone.bounds(), zone.dimension(), *constants_, ClockInfo::hiddenClock(),
-                                   [&](const zones::WideZone& exact, const zones::raw_t* loosened) {
-                                       zones::copyWords(part->zone().bounds(), loosened, words);
-                                       return visit(exact, part.get());
-                                   });
+    const int dim = zone.dimension();
+    HeldState loosened(s->copy());
+    exactZoneOperation(
+        [&] { loosenAbove(zone.bounds(), dim, *ceiling_, ClockInfo::hiddenClock(), loosened->zone().bounds()); });
+    const zones::WideZone exact(zone.bounds(), dim);
+    (this->*parts)(loosened.get(), [&](const zones::raw_t* part) {
+        zones::WideZone piece(exact);
+        if (piece.intersect(part)) cut(piece);
     });
 }
 
-template <class Question>
-bool DeadlockHelper::askedLoosenedWhereLate(GlobalState* s, Question question) {
+bool DeadlockHelper::askedLoosenedWhereLate(GlobalState* s, bool (DeadlockHelper::*question)(GlobalState*),
+                                            void (DeadlockHelper::*parts)(GlobalState*, const ZoneVisitor&)) {
     try {
-        return question(s);
+        return (this->*question)(s);
     } catch (const ClockBoundsTooLarge&) {
         if (hasEmptyMark(s->zone())) throw;
     }
-    return forEachLoosenedState(s, [&](const zones::WideZone&, GlobalState* part) { return question(part); });
+    bool some = false;
+    cutBackFromLoosened(s, parts, [&](const zones::WideZone&) { some = true; });
+    return some;
 }
 
-template <class Parts>
-void DeadlockHelper::partsLoosenedWhereLate(GlobalState* s, const ZoneVisitor& take, Parts parts) {
+void DeadlockHelper::partsLoosenedWhereLate(GlobalState* s, const ZoneVisitor& take,
+                                            void (DeadlockHelper::*parts)(GlobalState*, const ZoneVisitor&)) {
     bool taken = false;
     try {
-        parts(s, [&](const zones::raw_t* zone) {
+        (this->*parts)(s, [&](const zones::raw_t* zone) {
             taken = true;
             take(zone);
         });
@@ -155,9 +159,9 @@ void DeadlockHelper::partsLoosenedWhereLate(GlobalState* s, const ZoneVisitor& t
     } catch (const ClockBoundsTooLarge&) {
         if (taken || hasEmptyMark(s->zone())) throw;
     }
-    // The parts of different loosened parts are cut back to disjoint exact
-    // parts, and pieces of one may make a zone with pieces of another: they
-    // are gathered and merged before any is taken.
+    // The pieces are cut back from pairwise disjoint zones, so they are
+    // pairwise disjoint too; cutting back can make a zone of two of them,
+    // so they are merged before any is taken.
     const int dim = s->zone().dimension();
     zones::fedpool_t pool = zones::fedPoolMake(dim);
     zones::fed_t pieces{nullptr, dim};
@@ -166,19 +170,14 @@ void DeadlockHelper::partsLoosenedWhereLate(GlobalState* s, const ZoneVisitor& t
         zones::fedPoolClear(&pool);
     });
     zones::fednode_t** end = &pieces.head;
-    std::vector<zones::raw_t> piece(static_cast<size_t>(dim) * static_cast<size_t>(dim));
-    forEachLoosenedState(s, [&](const zones::WideZone& exact, GlobalState* part) {
-        parts(part, [&](const zones::raw_t* zone) {
-            zones::WideZone cut(exact);
-            if (!cut.intersect(zone)) return;
-            exactZoneOperation([&] { cut.write(piece.data()); });
-            int ok = 1;
-            zones::fednode_t* node = zones::fedNewNode(piece.data(), dim, &ok, &pool);
-            if (node == nullptr) throw std::bad_alloc();
-            *end = node;
-            end = &node->next;
-        });
-        return false;
+    std::vector<zones::raw_t> words(static_cast<size_t>(dim) * static_cast<size_t>(dim));
+    cutBackFromLoosened(s, parts, [&](const zones::WideZone& piece) {
+        exactZoneOperation([&] { piece.write(words.data()); });
+        int ok = 1;
+        zones::fednode_t* node = zones::fedNewNode(words.data(), dim, &ok, &pool);
+        if (node == nullptr) throw std::bad_alloc();
+        *end = node;
+        end = &node->next;
     });
     int64_t steps = kMaxZoneSteps;
     mergeZones(pieces, pool, steps);
@@ -186,19 +185,19 @@ void DeadlockHelper::partsLoosenedWhereLate(GlobalState* s, const ZoneVisitor& t
 }
 
 bool DeadlockHelper::hasDeadlockedPart(GlobalState* s) {
-    return askedLoosenedWhereLate(s, [this](GlobalState* asked) { return deadlockedPartExists(asked); });
+    return askedLoosenedWhereLate(s, &DeadlockHelper::deadlockedPartExists, &DeadlockHelper::deadlockedZonesOf);
 }
 
 bool DeadlockHelper::hasLivePart(GlobalState* s) {
-    return askedLoosenedWhereLate(s, [this](GlobalState* asked) { return livePartExists(asked); });
+    return askedLoosenedWhereLate(s, &DeadlockHelper::livePartExists, &DeadlockHelper::liveZonesOf);
 }
 
 void DeadlockHelper::deadlockedZones(GlobalState* s, const ZoneVisitor& take) {
-    partsLoosenedWhereLate(s, take, [this](GlobalState* asked, const ZoneVisitor& t) { deadlockedZonesOf(asked, t); });
+    partsLoosenedWhereLate(s, take, &DeadlockHelper::deadlockedZonesOf);
 }
 
 void DeadlockHelper::liveZones(GlobalState* s, const ZoneVisitor& take) {
-    partsLoosenedWhereLate(s, take, [this](GlobalState* asked, const ZoneVisitor& t) { liveZonesOf(asked, t); });
+    partsLoosenedWhereLate(s, take, &DeadlockHelper::liveZonesOf);
 }
 
 bool DeadlockHelper::deadlockedPartExists(GlobalState* s) {

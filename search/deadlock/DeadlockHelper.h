@@ -15,7 +15,6 @@
 #include "search/TransitionFilter.h"
 #include "search/TransitionItem.h"
 #include "search/deadlock/DeadlockedZones.h"
-#include "search/deadlock/LoosenedParts.h"
 #include "zones/Bound.h"
 #include "zones/WideZone.h"
 
@@ -78,17 +77,17 @@ public:
     //
     // Every question is answered alike with the hidden clock of the fastest
     // trace or without it, which nothing the model or a formula reads, and
-    // whatever clock values the state holds beyond the model's constants.
-    // A question of a state late in the clock range makes successors whose
-    // clocks lie past it (a clock never reset, a guard that waits for a
-    // constant near the top); where one throws ClockBoundsTooLarge, the
-    // question is asked again of the state's parts on each side of every
-    // difference constraint of the model, loosened above the model's
-    // constants and with the hidden clock freed (see LoosenedParts.h),
-    // whose successors stay near those constants. The parts a zone question
-    // gives are then those of the loosened parts cut back to the exact
-    // ones, pairwise disjoint and merged as far as pairs allow; only such a
-    // part that the word cannot hold throws ClockBoundsTooLarge.
+    // wherever in the clock range the state lies. A question of a state
+    // late in the range makes successors whose clocks lie past it (a clock
+    // never reset while a guard waits for a constant near the top); where
+    // one throws ClockBoundsTooLarge, the question is asked again of the
+    // state loosened above the model's constants with the hidden clock
+    // freed, whose successors stay near those constants, and its parts are
+    // cut back to the state exactly (see LoosenedQuestion.h). The parts a
+    // zone question gives then are pairwise disjoint and merged as far as
+    // pairs allow; only such a part that the word cannot hold (the state's
+    // own bounds fit, a part's tighter ones need not) throws
+    // ClockBoundsTooLarge.
     bool hasDeadlockedPart(model::GlobalState* s);
     // Whether some valuation of s is not deadlocked; s is not changed. A
     // zone carrying the empty mark has none.
@@ -120,19 +119,21 @@ private:
     // (only where reaches). zones_ is cleared however it ends.
     template <class Question>
     auto ask(model::GlobalState* asked, Enough enough, Question question);
-    // question(s), asked again of the loosened parts of s where it throws
-    // ClockBoundsTooLarge: true when it holds of one (see hasDeadlockedPart).
-    template <class Question>
-    bool askedLoosenedWhereLate(model::GlobalState* s, Question question);
-    // parts(s, take), made again from the loosened parts of s where it
-    // throws ClockBoundsTooLarge before taking any zone.
-    template <class Parts>
-    void partsLoosenedWhereLate(model::GlobalState* s, const ZoneVisitor& take, Parts parts);
-    // Calls visit(exact part, loosened state) for each loosened part of s
-    // (see LoosenedParts.h); stops where visit answers true, and answers
-    // whether it did.
-    bool forEachLoosenedState(model::GlobalState* s,
-                              const std::function<bool(const zones::WideZone&, model::GlobalState*)>& visit);
+    using PartsQuestion = void (DeadlockHelper::*)(model::GlobalState*, const ZoneVisitor&);
+    // Calls cut(piece) for each zone parts(loosened, ...) gives, where
+    // loosened is s loosened above the model's constants with the hidden
+    // clock freed, and piece is that zone cut by s, exactly, where that is
+    // not empty (see LoosenedQuestion.h).
+    void cutBackFromLoosened(model::GlobalState* s, PartsQuestion parts,
+                             const std::function<void(const zones::WideZone&)>& cut);
+    // question(s); where it throws ClockBoundsTooLarge, whether some zone
+    // of `parts` cut back to s is not empty.
+    bool askedLoosenedWhereLate(model::GlobalState* s, bool (DeadlockHelper::*question)(model::GlobalState*),
+                                PartsQuestion parts);
+    // parts(s, take); where it throws ClockBoundsTooLarge before taking any
+    // zone, the zones of `parts` cut back to s, merged, each held to the
+    // word.
+    void partsLoosenedWhereLate(model::GlobalState* s, const ZoneVisitor& take, PartsQuestion parts);
     bool deadlockedPartExists(model::GlobalState* s);
     bool livePartExists(model::GlobalState* s);
     void deadlockedZonesOf(model::GlobalState* s, const ZoneVisitor& take);
@@ -160,8 +161,9 @@ private:
     // allocate.
     model::RegionRecorder recorder_;
     DeadlockedZones zones_;
-    // Read from the system at the first question that needs them.
-    std::optional<DeadlockConstants> constants_;
+    // The largest constant of the model, read at the first question that
+    // needs it.
+    std::optional<int32_t> ceiling_;
 };
 
 }  // namespace search

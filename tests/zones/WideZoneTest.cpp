@@ -153,5 +153,46 @@ TEST(WideZone, TheWayBackToWordsLoosensTheBoundsBeyondTheCeilingOnly) {
     EXPECT_GT(overflows, 0);
 }
 
+// Cutting a zone, at the ends of the range or at the top, by a zone loosened
+// from a cut of it (as the deadlock question cuts its answers back to the
+// state asked about) is exact, and writing the result back to words keeps
+// every bound or, where one leaves the word, throws.
+TEST(WideZone, IntersectionsAreExactAndGoBackToWordsOnlyWhereTheyFit) {
+    int beyondTheWord = 0;
+    int empty = 0;
+    forEachZone(1500, 400, [&](CaseRandom& random, int dim, RefZone exact) {
+        const std::vector<raw_t> words = exact.toRaw();
+        WideZone wide(words.data(), dim);
+        // A zone of the range, the cut made loosened, or a random one.
+        RefZone other = random.chance(50) ? randomZone(random, dim, kEdgeRange) : exact;
+        const RandomConstraint c = cutOf(random, dim);
+        other.add(c.i, c.j, c.bound);
+        if (!other.close()) return;
+        other = loosenedAbove(other, random.chance(50) ? 7 : kMaxConstant);
+        if (!other.close() || !other.fitsWord()) return;
+        const std::vector<raw_t> cut = other.toRaw();
+        for (int i = 0; i < dim; ++i)
+            for (int j = 0; j < dim; ++j)
+                if (i != j) exact.add(i, j, other.at(i, j));
+        const Outcome outcome = outcomeOf(std::vector<raw_t>(words.size()), [&](raw_t* d) {
+            if (!wide.intersect(cut.data())) return false;
+            wide.write(d);
+            return true;
+        });
+        RefZone expected = exact;
+        const bool nonEmpty = expected.close();
+        empty += nonEmpty ? 0 : 1;
+        beyondTheWord += nonEmpty && !expected.fitsWord() ? 1 : 0;
+        if (!nonEmpty) {
+            EXPECT_FALSE(outcome.answer);
+            EXPECT_FALSE(outcome.overflow);
+            return;
+        }
+        EXPECT_TRUE(isExact(outcome, exact));
+    });
+    EXPECT_GT(empty, 20);
+    EXPECT_GT(beyondTheWord, 5);
+}
+
 }  // namespace
 }  // namespace zones::test

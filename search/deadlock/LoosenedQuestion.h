@@ -1,0 +1,34 @@
+#pragma once
+
+// The deadlock question of a state whose exact successors leave the word.
+//
+// Whether a valuation is deadlocked depends on it alone, not on the rest of
+// the zone it is asked in (see DeadlockHelper.h). So the deadlocked (live)
+// part of a zone Z is that of any zone Z' holding Z, cut by Z. Z' is Z
+// loosened above the largest constant of the model (zones::WideZone::
+// abstractAbove): its bounds lie within that constant, so its successors,
+// pre-images and differences stay near the model's constants instead of
+// wherever in the range Z lies, and the cut by Z is made exactly, in 64
+// bits. Nothing here leans on what loosening keeps: any Z' holding Z gives
+// the same answer, the loosened one only keeps the work within the word.
+
+#include <cstdint>
+
+#include "model/System.h"
+#include "zones/Bound.h"
+
+namespace search {
+
+// At least the absolute value of every constant of `system`'s guards,
+// invariants and difference constraints, at most zones::kMaxConstant; read
+// for the current clock table.
+int32_t largestModelConstant(model::System& system);
+
+// Writes into `loosened` the closed, non-empty zone `dbm` of dimension `dim`
+// loosened above `ceiling` (0..zones::kMaxConstant) and, where `freed` is a
+// clock (1..dim-1), with that clock freed: a zone holding `dbm`. Throws
+// zones::BoundOverflow where the loosened zone still leaves the word (see
+// abstractAbove).
+void loosenAbove(const zones::raw_t* dbm, int dim, int32_t ceiling, int freed, zones::raw_t* loosened);
+
+}  // namespace search
