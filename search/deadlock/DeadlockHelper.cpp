@@ -42,7 +42,10 @@ DeadlockHelper::~DeadlockHelper() {
 
 void DeadlockHelper::setProperty(const char* key, const void* value) {
     members_.setProperty(key, value);
-    if (key == keys::SYSTEM) system_ = keys::SYSTEM.read(value);
+    if (key == keys::SYSTEM) {
+        system_ = keys::SYSTEM.read(value);
+        ceiling_.reset();
+    }
 }
 
 void DeadlockHelper::init() { members_.init(); }
