@@ -202,7 +202,7 @@ void ModelChecker::run(const search::NormalisationInfo& bounds, AbstractJob* job
     // A search left by an exception has expanded a state only in part:
     // continuing it would miss what that state leads to, so it goes.
     try {
-        runSearch(bounds, job);
+        runSearchAsAfresh(bounds, job);
     } catch (const model::CannotEvaluateExpression& failure) {
         releaseSearch();
         reportEvaluationFailure(failure);
@@ -216,6 +216,27 @@ void ModelChecker::run(const search::NormalisationInfo& bounds, AbstractJob* job
         releaseSearch();
         throw;
     }
+}
+
+void ModelChecker::runSearchAsAfresh(const search::NormalisationInfo& bounds, AbstractJob* job) {
+    try {
+        runSearch(bounds, job);
+        return;
+    } catch (const model::RuntimeError&) {
+        if (!continueSearch_) throw;
+    } catch (const model::CannotEvaluateExpression&) {
+        if (!continueSearch_) throw;
+    }
+    // The stored states come in the order the search reached them, which
+    // a search without trace records does not know; the search it
+    // continued, left by an exception, cannot go on, so the next one is
+    // fresh.
+    releaseSearch();
+    job->setResult(kUndecided);
+    overApproximates_ = true;
+    plainZoneRounds_ = {};
+    lateStates_.clear();
+    runSearch(bounds, job);
 }
 
 int ModelChecker::verdictPastTheRange(AbstractJob* job) {

@@ -173,6 +173,12 @@ private:
     // Runs the check under the evaluation-failure handler; after any
     // exception the search is released.
     void run(const search::NormalisationInfo& bounds, AbstractJob* job);
+    // runSearch, and where a continued search meets an error about a state
+    // (a clock past the range, an expression it cannot evaluate), the
+    // search afresh: a continued search judges stored states a fresh one,
+    // stopping at its first find, may never reach, and it answers as a
+    // fresh search would.
+    void runSearchAsAfresh(const search::NormalisationInfo& bounds, AbstractJob* job);
     void runSearch(const search::NormalisationInfo& bounds, AbstractJob* job);
     void reportEvaluationFailure(const model::CannotEvaluateExpression& failure) const;
     // The verdict of a check whose search met a clock value past the zone

@@ -1,5 +1,6 @@
 #include "search/lists/SimplePassedWaitingList.h"
 
+#include <algorithm>
 #include <memory>
 #include <tuple>
 
@@ -13,18 +14,29 @@ using base::Bug;
 namespace search {
 
 template <class Key>
-SimplePassedWaitingList<Key>::Enum::Enum(StateSet<Key>& set) : set_(set), enumerator_(set.enumerate()) {}
+SimplePassedWaitingList<Key>::Enum::Enum(StateSet<Key>& set) : set_(set) {
+    std::vector<std::pair<int, Key>> ordered;
+    ordered.reserve(static_cast<size_t>(set.size()));
+    base::Handle<Enumerator<Key>> enumerator(set.enumerate());
+    Key key{};
+    while (enumerator->next(&key)) ordered.emplace_back(set.traceIndex(key), key);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    keys_.reserve(ordered.size());
+    for (const auto& [index, stored] : ordered) keys_.push_back(stored);
+}
 
 template <class Key>
 bool SimplePassedWaitingList<Key>::Enum::tryGet(GlobalStateReference** out) {
-    if (!enumerator_->next(&current_)) return false;
+    if (next_ == keys_.size()) return false;
+    ++next_;
     *out = this;
     return true;
 }
 
 template <class Key>
 void SimplePassedWaitingList<Key>::Enum::get(GlobalState* into) {
-    set_.get(current_, into);
+    set_.get(keys_[next_ - 1], into);
 }
 
 // The enumeration hands out stored states that stay stored.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "search/lists/PassedWaitingList.h"
 #include "search/sets/StateSet.h"
@@ -23,9 +24,15 @@ class SimplePassedWaitingList : public CompoundPassedWaitingList,
                                 public AbstractStatisticsProvider,
                                 public GlobalStateReference {
 public:
-    // An enumeration of the stored states; itself the reference it hands
-    // out, whose release does nothing. The list must outlive it and must not
-    // change while it is in use.
+    // An enumeration of the stored states in the order of their trace
+    // indices, states without one first in the set's order; itself the
+    // reference it hands out, whose release does nothing. The list must
+    // outlive it and must not change while it is in use.
+    //
+    // A search continued over the list judges its stored states against a
+    // new property and stops at the first that satisfies it: taken in the
+    // order the search reached them, that is the state a fresh search would
+    // have stopped at, with the same trace, and no state after it is judged.
     class Enum : public StateReferenceSource, public GlobalStateReference {
     public:
         explicit Enum(StateSet<Key>& set);
@@ -35,8 +42,8 @@ public:
 
     private:
         StateSet<Key>& set_;
-        base::Handle<Enumerator<Key>> enumerator_;
-        Key current_{};
+        std::vector<Key> keys_;
+        size_t next_ = 0;
     };
 
     // Takes over the set and the order; a null order leaves the list unable

@@ -65,6 +65,7 @@ public:
     bool isStored(StateKey key) override;
     bool isForwarded(StateKey key) override { return (entryOf(key)->flags & StateEntry::Forwarded) != 0; }
     bool isMarked(StateKey key) override;
+    int traceIndex(StateKey key) override { return entryOf(key)->traceIndex; }
     // Walks the buckets in order; entries kept go back to the front of
     // their bucket.
     void purge() override;

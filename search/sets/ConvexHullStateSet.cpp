@@ -27,6 +27,8 @@ GlobalState* ConvexHullStateSet::storedState(StateEntry* entry) {
     return std::launder(reinterpret_cast<GlobalState*>(reinterpret_cast<char*>(entry) + sizeof(StateEntry)));
 }
 
+int ConvexHullStateSet::traceIndex(StateKey key) { return storedState(entryOf(key))->traceIndex(); }
+
 StateEntry* ConvexHullStateSet::createEntry(GlobalState* state) {
     int32_t* block = allocator_.allocate(entryWords_);
     auto* entry = new (block) StateEntry{};

@@ -22,6 +22,8 @@ public:
     // keys::SYSTEM fixes the entry size from the System's state size.
     void setProperty(const char* key, const void* value) override;
     void get(StateKey key, model::GlobalState* state) override;
+    // The stored copy's, which the entry keeps whole.
+    int traceIndex(StateKey key) override;
     std::unique_ptr<StateSet<StateKey>> clone() override;
     // The live entries (keys out included) and the table.
     std::size_t bytesInUse() override { return entryAndTableBytes(entryWords_); }

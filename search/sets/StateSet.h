@@ -86,6 +86,10 @@ public:
     // now leads to that state's entry.
     virtual bool isForwarded(Key key) = 0;
     virtual bool isMarked(Key key) = 0;
+    // The trace index of the stored state, which orders the states as the
+    // search reached them where it records traces; -1 for a state without
+    // one and in a set that does not keep them.
+    virtual int traceIndex(Key key) { return -1; }
 
     // Frees every entry that is neither locked nor marked.
     virtual void purge() = 0;

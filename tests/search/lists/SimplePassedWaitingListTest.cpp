@@ -186,6 +186,28 @@ std::vector<Case> cases() {
              EXPECT_EQ(list.storedCount(), 3);
              EXPECT_EQ(list.waitingCount(), 2);
          }},
+        {"enumerate hands out the stored states in the order of their trace indices",
+         // A search continued over the list stops at the first stored state
+         // that satisfies its property: the one a fresh search reaches first.
+         [](SimplePassedWaitingListTest& t, PassedWaitingList& list, const ListKind&) {
+             const std::vector<Discrete> discretes{kOne, kTwo, kThree, {1, 1, 0, 0}, {0, 0, 2, 1}};
+             const std::vector<int> indices{3, 0, 4, 1, 2};
+             for (size_t i = 0; i < discretes.size(); ++i) {
+                 GlobalState* state = t.world->state(discretes[i]);
+                 state->setTraceIndex(indices[i]);
+                 ASSERT_TRUE(t.put(list, state));
+             }
+             std::unique_ptr<search::StateReferenceSource> all(list.enumerate());
+             std::vector<int> seen;
+             search::GlobalStateReference* entry = nullptr;
+             while (all->tryGet(&entry)) {
+                 GlobalState* got = t.world->blank();
+                 entry->get(got);
+                 entry->release(false);
+                 seen.push_back(got->traceIndex());
+             }
+             EXPECT_EQ(seen, std::vector<int>({0, 1, 2, 3, 4}));
+         }},
         {"waiting states leave in the order of the kind",
          [](SimplePassedWaitingListTest& t, PassedWaitingList& list, const ListKind& kind) {
              std::vector<GlobalState*> states{t.world->state(kOne), t.world->state(kTwo), t.world->state(kThree)};
