@@ -51,6 +51,17 @@
 // the rounds no longer grow in number with the processes that invent a
 // deadlock, nor the check quadratically with them.
 //
+// Where no crossing carries from one process to another (each with
+// constants of its own), every round still brings out the next process's
+// invented deadlock, and rounds that each search about the whole network
+// cost several exact searches. So the rounds have a budget (RoundBound):
+// twice the states the first round visited, or a few thousand where that
+// is less. A round that would pass it stops at its first find held back
+// there, and once the rounds together have visited the budget and another
+// round is wanted, the exact search takes the check over. Small rounds,
+// such as a ring's whose first finds come at once, go on as before: the
+// exact search may cost many times their last round.
+//
 // Every verdict is exact. Crossing only raises constants, so every round's
 // zones still hold every valuation a run reaches: nothing found is the
 // answer, and an answer passed on is a run's. Each round crosses at least
@@ -89,6 +100,7 @@
 #include "verifier/ExactFinds.h"
 #include "verifier/FindReplay.h"
 #include "verifier/ModelChecker.h"
+#include "verifier/RoundBound.h"
 
 namespace verifier {
 
@@ -149,24 +161,40 @@ std::optional<SearchOutcome> ModelChecker::searchPlainZones(const model::TCTLExp
     AskingWithinInvariants reachedOnly(*formula);
     // The states the last round visited; none before the first.
     long visited = 0;
+    // The states the first round visited, and all the rounds together.
+    long firstRound = 0;
+    long work = 0;
+    const RoundBound& bound = roundBoundForTests != nullptr ? *roundBoundForTests : kRoundBound;
+    // The states the rounds may visit together before the exact search
+    // takes over, known once the first round has searched.
+    const auto budget = [&] { return std::max(bound.timesFirstRound * firstRound, bound.least); };
     for (;;) {
         FindReplay replay({registry_.get(), initialState_, traceStore_.get(), formula.get(), options_.trace,
                            costFunction_, costedParts(formula)});
         ExactFinds finds(replay);
         ++plainZoneRounds_.rounds;
+        // A round stops at a find held back past twice the states of the
+        // one before, or sooner where the rounds would pass their budget
+        // there: it then hands over without searching further.
+        const long stopPast =
+            visited == 0 ? 0 : std::max(1L, std::min(kRoundGrowth * visited, budget() - work));
         const std::optional<SearchOutcome> outcome =
-            unlessTheExactSearchAnswers([&] { return searchHoldingBack(formula, finds, visited); });
+            unlessTheExactSearchAnswers([&] { return searchHoldingBack(formula, finds, stopPast); });
         if (!outcome) return std::nullopt;
         // The first round's states past its first find held back are few
         // and do not count: they would only put off the next round's stop.
-        visited = visited == 0 ? std::max(1L, finds.visitedAtFirst())
-                               : pipeline_->passedWaitingList()->visitedCount();
+        const long visitedNow = pipeline_->passedWaitingList()->visitedCount();
+        visited = visited == 0 ? std::max(1L, finds.visitedAtFirst()) : visitedNow;
+        if (firstRound == 0) firstRound = std::max(1L, visitedNow);
+        work += visitedNow;
         plainZoneRounds_.heldBack = plainZoneRounds_.heldBack || finds.heldBack();
         // A find passed on is a run's; held back, one may have hidden a
         // cheaper run, or the round stopped before the cheapest.
         if (!finds.heldBack() ||
             (outcome->found && (!cheapest || (!finds.stoppedSearch() && finds.cheapestHeldBack() >= outcome->cost))))
             return outcome;
+        // Another round is wanted: past the bound, the exact search.
+        if (work >= budget()) return std::nullopt;
         ConstantCrossings crossings(replay, *system_, bounds_, crossedConstants_);
         if (!unlessTheExactSearchAnswers([&] {
                 crossings.cover(finds.kept());
@@ -179,12 +207,12 @@ std::optional<SearchOutcome> ModelChecker::searchPlainZones(const model::TCTLExp
 }
 
 SearchOutcome ModelChecker::searchHoldingBack(const model::TCTLExpressionHandle& formula, ExactFinds& finds,
-                                              long visitedBefore) {
+                                              long stopPast) {
     makeCollection();
-    if (visitedBefore == 0)
+    if (stopPast == 0)
         finds.stopPastFirst(*pipeline_, kFirstRoundMore);
     else
-        finds.stopPast(*pipeline_, kRoundGrowth * visitedBefore);
+        finds.stopPast(*pipeline_, stopPast);
     return checkReachability(formula, &finds);
 }
 

@@ -235,15 +235,14 @@ private:
     // decides: nothing found, or a state found whose steps reach the formula
     // over exact zones too. Between rounds more constants are crossed where
     // finds were held back, and the search starts again; nothing where a
-    // round crosses none more or meets a fault.
+    // round crosses none more or meets a fault, or where the rounds have
+    // searched past their bound (RoundBound).
     std::optional<SearchOutcome> searchPlainZones(const model::TCTLExpressionHandle& formula);
     // One round: the search as prepared, each find replayed over exact
-    // zones by `finds`, which stops it at its first find held back past
-    // twice the `visitedBefore` states the round before visited; the first
-    // (`visitedBefore` 0) once it has visited kFirstRoundMore states past
-    // its first find held back.
-    SearchOutcome searchHoldingBack(const model::TCTLExpressionHandle& formula, ExactFinds& finds,
-                                    long visitedBefore);
+    // zones by `finds`, which stops it at its first find held back once it
+    // has visited `stopPast` states; the first round (`stopPast` 0) once it
+    // has visited kFirstRoundMore states past its first find held back.
+    SearchOutcome searchHoldingBack(const model::TCTLExpressionHandle& formula, ExactFinds& finds, long stopPast);
     // Makes the next search start afresh from the initial state, with
     // `crossed` for its crossed constants.
     void refineTo(std::vector<uint8_t> crossed);

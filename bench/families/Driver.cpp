@@ -14,7 +14,7 @@
 // Without --family and --load every family and every load shape runs.
 // Families: mutex, bus, traingate, sweep, fischer, philosophers, parallel,
 // corsso, critical, fddi, fddi-trt, fddi-ring, turns, turns-open,
-// turns-apart, traingate-classic, leader, parallel-join, firealarm, random,
+// turns-apart, turns-own-constants, turns-parameter-constants, traingate-classic, leader, parallel-join, firealarm, random,
 // random-wide. With --deadlock every size of a family also checks
 // `A[] not deadlock`, in a child of its own after the family's properties,
 // against the family's proved verdict (that of the size, for random-wide);

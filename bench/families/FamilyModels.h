@@ -98,6 +98,14 @@ std::string turnsOpen(int k);
 std::string turnsOpenExact(int k);
 std::string turnsApart(int k);
 std::string turnsApartExact(int k);
+// turnsApart with constants of each process's own (2 + i, 4 + i and
+// 6 + 2i for process i, in place of 2, 4 and 6), so that no crossing chosen
+// in one process applies to another; turnsParameterConstants is the same
+// with one template whose parameter sets the constants.
+std::string turnsOwnConstants(int k);
+std::string turnsOwnConstantsExact(int k);
+std::string turnsParameterConstants(int k);
+std::string turnsParameterConstantsExact(int k);
 // The train gate with a queue in the gate, and N trains.
 std::string classicTrainGate(int n);
 // Leader election on a one-way ring of N nodes.

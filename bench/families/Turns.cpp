@@ -31,16 +31,34 @@ struct TurnsShape {
     // clock w that nothing resets, never enabled, which sends a deadlock
     // check to the exact search.
     bool comparesClocks = false;
+    // Whether process i has constants of its own: 2 + i where the others
+    // have 2, 4 + i for 4 and 6 + 2i for 6, so that what keeps one
+    // process's invented deadlock apart keeps no other's.
+    bool constantsApart = false;
 };
 
-Template process(const std::string& name, const std::string& parameter, const std::string& id) {
+// The constants of a process: those all share, or those of the process
+// numbered `id` (a number, or the template's parameter).
+struct TurnConstants {
+    std::string a2;
+    std::string w;
+    std::string exitX;
+};
+
+TurnConstants constantsOf(const TurnsShape& shape, const std::string& id) {
+    if (!shape.constantsApart) return {"2", "4", "6"};
+    return {concat("2 + ", id), concat("4 + ", id), concat("6 + 2 * ", id)};
+}
+
+Template process(const std::string& name, const std::string& parameter, const std::string& id,
+                 const TurnConstants& c) {
     Template p{name,
                parameter,
                "clock x, y;",
-               {{"A", ""}, {"A2", "x <= 2"}, {"W", "y <= 4"}, {"B", ""}},
+               {{"A", ""}, {"A2", concat("x <= ", c.a2)}, {"W", concat("y <= ", c.w)}, {"B", ""}},
                {{"A", "A2", concat("turn == ", id), "", "x = 0"},
-                {"A2", "W", "x >= 2", "", "y = 0"},
-                {"W", "B", "y >= 4 && x <= 6", "", concat("turn = ", id, " + 1")}}};
+                {"A2", "W", concat("x >= ", c.a2), "", "y = 0"},
+                {"W", "B", concat("y >= ", c.w, " && x <= ", c.exitX), "", concat("turn = ", id, " + 1")}}};
     return p;
 }
 
@@ -51,12 +69,18 @@ std::string turns(int k, const TurnsShape& shape) {
     if (shape.templatesApart) {
         for (int i = 0; i < k; ++i) {
             const std::string id = std::to_string(i);
-            templates.push_back(process(concat("T", id), "", id));
+            // Constants of its own written out, as a template per process
+            // would have them.
+            const TurnConstants c = shape.constantsApart
+                                        ? TurnConstants{std::to_string(2 + i), std::to_string(4 + i),
+                                                        std::to_string(6 + 2 * i)}
+                                        : constantsOf(shape, id);
+            templates.push_back(process(concat("T", id), "", id, c));
             instantiation += concat("P", id, " = T", id, "();\n");
             names += concat(i > 0 ? ", " : "", "P", id);
         }
     } else {
-        templates.push_back(process("P", "const int id", "id"));
+        templates.push_back(process("P", "const int id", "id", constantsOf(shape, "id")));
         std::tie(instantiation, names) = instances("P", "P", k, 0);
     }
     Template closer{"C", "", "", {{"E", ""}}, {}};
@@ -84,5 +108,9 @@ std::string turnsOpen(int k) { return turns(k, {false, false, false}); }
 std::string turnsOpenExact(int k) { return turns(k, {false, false, true}); }
 std::string turnsApart(int k) { return turns(k, {true, true, false}); }
 std::string turnsApartExact(int k) { return turns(k, {true, true, true}); }
+std::string turnsOwnConstants(int k) { return turns(k, {true, true, false, true}); }
+std::string turnsOwnConstantsExact(int k) { return turns(k, {true, true, true, true}); }
+std::string turnsParameterConstants(int k) { return turns(k, {true, false, false, true}); }
+std::string turnsParameterConstantsExact(int k) { return turns(k, {true, false, true, true}); }
 
 }  // namespace families

@@ -11,18 +11,20 @@ namespace search {
 int MemoryTraceStore::push(ConstEdgeArray step, int parent) {
     // Parents come before their children, so every walk up ends at a root.
     if (parent < -1 || parent >= size()) throw Bug("Trace store parent %d out of range", parent);
-    records_.push_back({step, parent});
-    return size() - 1;
+    const auto i = static_cast<size_t>(size_);
+    if (i / kRecordsPerBlock == blocks_.size()) blocks_.push_back(std::make_unique<Record[]>(kRecordsPerBlock));
+    blocks_[i / kRecordsPerBlock][i % kRecordsPerBlock] = {step, parent};
+    return size_++;
 }
 
 TraceHandle MemoryTraceStore::createTrace(int index) {
     if (!holds(index)) return TraceHandle(new NullTrace);
     auto* trace = new MTSTrace;
     TraceHandle handle(trace);
-    for (int record = index; records_[static_cast<size_t>(record)].parent != -1;) {
-        const Record& at = records_[static_cast<size_t>(record)];
-        trace->pushFront(at.step);
-        record = at.parent;
+    for (int record = index; at(record).parent != -1;) {
+        const Record& step = at(record);
+        trace->pushFront(step.step);
+        record = step.parent;
     }
     trace->reset();
     return handle;
@@ -34,10 +36,10 @@ TraceHandle MemoryTraceStore::createTrace(int from, int to) {
     TraceHandle handle(trace);
     int record = to;
     do {
-        const Record& at = records_[static_cast<size_t>(record)];
-        if (at.parent == -1) throw Bug("Invalid arguments in call to MemoryTraceStore::createTrace");
-        trace->pushFront(at.step);
-        record = at.parent;
+        const Record& step = at(record);
+        if (step.parent == -1) throw Bug("Invalid arguments in call to MemoryTraceStore::createTrace");
+        trace->pushFront(step.step);
+        record = step.parent;
     } while (record != from);
     trace->reset();
     return handle;

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <deque>
+#include <cstddef>
+#include <memory>
+#include <vector>
 
 #include "base/Object.h"
 #include "model/Edge.h"
@@ -31,23 +33,32 @@ public:
     virtual TraceHandle createTrace(int from, int to) = 0;
 };
 
+// Keeps its records in blocks of kRecordsPerBlock, so that a search that
+// records every state it stores allocates once per a thousand states.
 class MemoryTraceStore : public TraceStore {
 public:
     int push(model::ConstEdgeArray step, int parent) override;
-    void popLast() override { records_.pop_back(); }
+    void popLast() override { --size_; }
     TraceHandle createTrace(int index) override;
     TraceHandle createTrace(int from, int to) override;
 
-    int size() const { return static_cast<int>(records_.size()); }
+    int size() const { return size_; }
 
 private:
     struct Record {
         model::ConstEdgeArray step;
         int parent;
     };
+    static constexpr size_t kRecordsPerBlock = 1024;
     bool holds(int index) const { return index >= 0 && index < size(); }
+    const Record& at(int index) const {
+        const auto i = static_cast<size_t>(index);
+        return blocks_[i / kRecordsPerBlock][i % kRecordsPerBlock];
+    }
 
-    std::deque<Record> records_;
+    // kRecordsPerBlock records each, the last filled up to size_.
+    std::vector<std::unique_ptr<Record[]>> blocks_;
+    int size_ = 0;
 };
 
 }  // namespace search

@@ -28,6 +28,7 @@
 #include "verifier/FindReplay.h"
 #include "verifier/Path.h"
 #include "verifier/PropertyBuilder.h"
+#include "verifier/RoundBound.h"
 #include "verifier/TraceCosts.h"
 
 namespace {
@@ -234,6 +235,79 @@ TEST_P(DeadlockRefinement, AgreesWithTheExactSearchWhereThePlainZonesInventADead
     EXPECT_GE(inventedFree, kNetworks / 10);
     EXPECT_LE(exactSearches, invented / 10);
     EXPECT_GE(found, checks / 5);
+}
+
+// The rounds' bound replaced for as long as it lives.
+class BoundedRounds {
+public:
+    explicit BoundedRounds(const verifier::RoundBound& bound) : bound_(bound) {
+        verifier::roundBoundForTests = &bound_;
+    }
+    ~BoundedRounds() { verifier::roundBoundForTests = nullptr; }
+    BoundedRounds(const BoundedRounds&) = delete;
+    BoundedRounds& operator=(const BoundedRounds&) = delete;
+
+private:
+    verifier::RoundBound bound_;
+};
+
+// Rounds whose bound the small networks pass: with a budget of the first
+// round's states, every check that wants a second round hands over to the
+// exact search at once; with twice as many, the second round stops at its
+// first find held back past the budget and hands over there. Verdicts and
+// traces as the exact search alone gives them.
+TEST_P(DeadlockRefinement, AgreesWithTheExactSearchWhereTheRoundsPassTheirBound) {
+    const auto& [name, representation, order, trace] = GetParam();
+    const verifier::Options refined = optionsOf(GetParam());
+    verifier::Options exactOnly = refined;
+    exactOnly.normalisationMode = 2;
+    const std::vector<std::pair<std::string, std::string>> properties = {
+        {"A[] not deadlock", "deadlock"},
+        {"E<> deadlock && x > 2", "deadlock && x > 2"},
+    };
+    int checks = 0, handedOver[2] = {0, 0}, secondRounds = 0, wrong = 0;
+    // Fewer networks than above: each is checked three times.
+    const int networks = kNetworks / 2;
+    for (int seed = 0; seed < networks; ++seed) {
+        const std::string document = randomNetwork(static_cast<unsigned>(seed) + 5800u);
+        std::vector<Answer> exact;
+        {
+            verifiertest::CheckedModel model(document, exactOnly);
+            for (const auto& [property, formula] : properties)
+                exact.push_back(answerOf(model, property, formula, trace));
+        }
+        for (const long times : {1L, 2L}) {
+            const BoundedRounds bounded({times, 0});
+            verifiertest::CheckedModel model(document, refined);
+            for (size_t k = 0; k < properties.size(); ++k) {
+                const Answer answer = answerOf(model, properties[k].first, properties[k].second, trace);
+                const verifier::PlainZoneRounds& rounds = model.checker->plainZoneRounds();
+                ++checks;
+                handedOver[times - 1] += rounds.exactSearch ? 1 : 0;
+                // With the first round's states for a budget, no second.
+                if (times == 1 && rounds.rounds > 1)
+                    ADD_FAILURE() << "network " << seed << ", " << properties[k].first << ": " << rounds.rounds
+                                  << " rounds within a budget of the first round's states";
+                secondRounds += times == 2 && rounds.rounds > 1 ? 1 : 0;
+                if (answer == exact[k]) continue;
+                if (++wrong <= 5)
+                    ADD_FAILURE() << "network " << seed << ", " << properties[k].first << ", budget " << times
+                                  << " times the first round: " << answer.verdict << " with a trace worth "
+                                  << answer.worth << ", the exact search answers " << exact[k].verdict << " with "
+                                  << exact[k].worth << "\n"
+                                  << document;
+            }
+        }
+    }
+    std::cout << name << ": " << checks << " checks; " << handedOver[0] << " handed over after the first round, "
+              << handedOver[1] << " within twice its states (" << secondRounds << " searched a second round); "
+              << wrong << " differ\n";
+    EXPECT_EQ(wrong, 0);
+    // Many checks want more than one round, and each of those hands over;
+    // with twice the budget, some within the second.
+    EXPECT_GE(handedOver[0], networks / 6);
+    EXPECT_GE(handedOver[1], 1);
+    EXPECT_GE(secondRounds, networks / 6);
 }
 
 // A clause of a drawn formula: `deadlock` beside a location, a bound on a
