@@ -177,13 +177,16 @@ TEST(DeadlockRoundFallbacks, ALimitOrFaultMetWhileChoosingCrossingsHandsTheCheck
     }
 }
 
-// Crossings that only together keep a find apart are all made: the rounds
-// end, and without the exact search (the models are far too small for
-// anything to send them there).
+// Crossings that only together keep a find apart are all made, at once: the
+// round after the first answers, and without the exact search (the models
+// are far too small for anything to send them there). Crossing one of them
+// a round would leave the find to the next round, one more for each.
 TEST(DeadlockRoundFallbacks, FindsThatNeedSeveralCrossingsAtOnceGetThemAll) {
     for (const int trace : {0, verifier::kShortestTrace, verifier::kFastestTrace})
-        againstTheExactSearch(trace, asReplayed, everyProperty(),
-                              [](const Answer& answer) { EXPECT_FALSE(answer.rounds.exactSearch); });
+        againstTheExactSearch(trace, asReplayed, everyProperty(), [](const Answer& answer) {
+            EXPECT_FALSE(answer.rounds.exactSearch);
+            EXPECT_LE(answer.rounds.rounds, 2);
+        });
     EXPECT_GT(verifiertest::replacedReplays, 0);
 }
 
