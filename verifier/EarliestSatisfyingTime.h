@@ -23,7 +23,8 @@ namespace verifier {
 // abstracted above the largest constant a model may have, which changes no
 // answer: however late within the clock range the time asked about lies,
 // the zones of a question keep to bounds of the size the constants give
-// them. `state` is left as it is. Passes on what the questions throw
+// them, and the loosening itself needs no bound past the word where the
+// state's own bounds fit in it. `state` is left as it is. Passes on what the questions throw
 // (DeadlockTooLarge for one past the limits of a deadlocked part, each
 // question being held to them on its own).
 std::optional<int32_t> earliestSatisfyingTime(const model::GlobalState& state, search::QueryFilter& satisfaction);
