@@ -23,6 +23,7 @@
 #include "verifier/SystemException.h"
 #include "verifier/TraceCosts.h"
 #include "zones/Bound.h"
+#include "zones/BoundOverflow.h"
 #include "zones/Cdd.h"
 
 using model::GlobalState;
@@ -197,6 +198,12 @@ void ModelChecker::check(AbstractJob* job) {
 void ModelChecker::run(const search::NormalisationInfo& bounds, AbstractJob* job) {
     job_ = job;
     job->setResult(kUndecided);
+    const auto answerPastTheRange = [&](const std::exception& failure) {
+        releaseSearch();
+        if (options_.reportEvaluationErrors != 0 && model::errorStream() != nullptr)
+            *model::errorStream() << failure.what() << '\n';
+        job->setResult(verdictPastTheRange(job));
+    };
     // Until the search has said how exact it is, nothing it finds decides.
     overApproximates_ = true;
     // A search left by an exception has expanded a state only in part:
@@ -208,10 +215,12 @@ void ModelChecker::run(const search::NormalisationInfo& bounds, AbstractJob* job
         reportEvaluationFailure(failure);
         job->setResult(kMaybe);
     } catch (const model::ClockBoundsTooLarge& failure) {
-        releaseSearch();
-        if (options_.reportEvaluationErrors != 0 && model::errorStream() != nullptr)
-            *model::errorStream() << failure.what() << '\n';
-        job->setResult(verdictPastTheRange(job));
+        answerPastTheRange(failure);
+    } catch (const zones::BoundOverflow& failure) {
+        // The same limit met by a zone operation that answers no step of a
+        // run (a question asked of a state, a cost), which no trace the
+        // check reports passes: never a fault of the server's.
+        answerPastTheRange(failure);
     } catch (...) {
         releaseSearch();
         throw;
@@ -225,6 +234,8 @@ int ModelChecker::verdictPastTheRange(AbstractJob* job) {
         const TCTLExpressionHandle searched = compileSearchedFormula(job);
         if (!someValuationSatisfies(*initialState_, *searched)) return kMaybe;
     } catch (const model::ClockBoundsTooLarge&) {
+        return kMaybe;
+    } catch (const zones::BoundOverflow&) {
         return kMaybe;
     } catch (const model::CannotEvaluateExpression&) {
         return kMaybe;
