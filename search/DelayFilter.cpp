@@ -1,6 +1,8 @@
 #include "search/DelayFilter.h"
 
 #include "model/HeldState.h"
+#include "search/JobOptionKeys.h"
+#include "search/LateStates.h"
 
 using namespace model;
 
@@ -10,21 +12,42 @@ bool timeMayPass(GlobalState& state) { return !state.hasCommittedOrUrgent() && !
 
 namespace {
 
+bool invariantsHold(GlobalState& state, LateStates* lateStates) {
+    if (lateStates == nullptr) return state.applyInvariants();
+    try {
+        return state.applyInvariants();
+    } catch (const ClockBoundsTooLarge&) {
+        switch (lateStates->cutToTheRange(state)) {
+            case LateStates::InvariantCut::kDropped:
+                return false;
+            case LateStates::InvariantCut::kCut:
+                return true;
+            case LateStates::InvariantCut::kPassOn:
+                break;
+        }
+        throw;
+    }
+}
+
 // Runs `delay` where time may pass and applies the invariants; releases the
 // state when it is dropped or when either step throws.
 template <class Delay>
-bool delayAndRestrict(GlobalState* state, Delay delay) {
+bool delayAndRestrict(GlobalState* state, Delay delay, LateStates* lateStates = nullptr) {
     HeldState held(state);
     if (timeMayPass(*state)) delay(*state);
-    if (!state->applyInvariants()) return false;
+    if (!invariantsHold(*state, lateStates)) return false;
     held.handOver();
     return true;
 }
 
 }  // namespace
 
+void DelayFilter::setProperty(const char* key, const void* value) {
+    if (key == keys::LATE_STATES) lateStates_ = keys::LATE_STATES.read(value);
+}
+
 bool DelayFilter::put(TransitionItem* item) {
-    if (!delayAndRestrict(item->first, [](GlobalState& state) { state.delay(); })) return false;
+    if (!delayAndRestrict(item->first, [](GlobalState& state) { state.delay(); }, lateStates_)) return false;
     return output->put(item);
 }
 

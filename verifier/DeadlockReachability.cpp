@@ -151,7 +151,7 @@ std::optional<SearchOutcome> ModelChecker::searchPlainZones(const model::TCTLExp
     long visited = 0;
     for (;;) {
         FindReplay replay({registry_.get(), initialState_, traceStore_.get(), formula.get(), options_.trace,
-                           costFunction_, costedParts(formula)});
+                           costFunction_, costedParts(formula), leavesOutLateStates() ? &lateStates_ : nullptr});
         ExactFinds finds(replay);
         ++plainZoneRounds_.rounds;
         const std::optional<SearchOutcome> outcome =

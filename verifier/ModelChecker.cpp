@@ -155,7 +155,10 @@ base::Handle<PropertyBuilder> ModelChecker::getPropertyBuilder() { return new Pr
 
 PathHandle ModelChecker::getTrace(const model::GlobalState& start, search::Trace& trace,
                                   model::TCTLExpression* formula) const {
-    return selectPath(*registry_, start, trace, formula);
+    // The trace a fastest search reports has its time within the range
+    // where one of its states holds valuations past it.
+    search::LateStates lateStates(model::ClockInfo::hiddenClock());
+    return selectPath(*registry_, start, trace, formula, hiddenClockKept_ ? &lateStates : nullptr);
 }
 
 TCTLExpressionHandle ModelChecker::compileProperty(AbstractJob* job) {
