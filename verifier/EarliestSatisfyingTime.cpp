@@ -17,11 +17,12 @@ namespace {
 constexpr int64_t kLatest = zones::boundConstant(zones::kMaxFinite);
 
 // The valuations of `cut` (a copy of the state asked about) whose time, the
-// hidden clock `tau`, lies below `before` (none: every valuation), made into
-// a state to ask the formula about: `tau` freed, and every other bound
-// beyond the largest constant of the clock range loosened as the
-// diagonal-free abstraction loosens it (WideZone::loosenAboveDiagonalFree).
-// False where no valuation lies below `before`.
+// hidden clock `tau`, lies within the bound `before` on it (none: every
+// valuation), made into a state to ask the formula about: `tau` freed, and
+// every other bound beyond the largest constant of the clock range loosened
+// as the diagonal-free abstraction loosens it
+// (WideZone::loosenAboveDiagonalFree). False where no valuation lies within
+// `before`.
 //
 // Neither changes an answer. Nothing the model or the formula reads is the
 // hidden clock, so whether a valuation satisfies the formula is a matter of
@@ -40,11 +41,11 @@ constexpr int64_t kLatest = zones::boundConstant(zones::kMaxFinite);
 // loosened zone would derive a bound past the word (y - x <= 400000000,
 // x - z < 310521516 and z <= 400000001 give y <= 1110521517, where the
 // dropped bound was y < 978956972).
-bool askableBefore(model::HeldState& cut, int tau, std::optional<int64_t> before) {
+bool askableBefore(model::HeldState& cut, int tau, std::optional<zones::raw_t> before) {
     zones::raw_t* dbm = cut->zone().bounds();
     const int dim = cut->zone().dimension();
     zones::WideZone wide(dbm, dim);
-    if (before && !wide.constrain(tau, 0, zones::strictBound(static_cast<int32_t>(*before)))) return false;
+    if (before && !wide.constrain(tau, 0, *before)) return false;
     wide.freeClock(tau);
     wide.loosenAboveDiagonalFree(zones::kMaxConstant, dbm);
     return true;
@@ -77,7 +78,8 @@ std::optional<int32_t> earliestSatisfyingTime(const model::GlobalState& state, s
         // m is at most kLatest: from there on the question is whether S has
         // a valuation at all (and tau < c + 1 would not fit a bound).
         model::HeldState cut(state.copy());
-        return askableBefore(cut, tau, c < kLatest ? std::optional<int64_t>(c + 1) : std::nullopt) &&
+        return askableBefore(cut, tau,
+                             c < kLatest ? std::optional(zones::strictBound(static_cast<int32_t>(c + 1))) : std::nullopt) &&
                satisfaction.satisfiedBySome(*cut);
     };
     int64_t no = fastestCost(&state);
@@ -98,6 +100,12 @@ std::optional<int32_t> earliestSatisfyingTime(const model::GlobalState& state, s
         (satisfiedBefore(c) ? yes : no) = c;
     }
     return static_cast<int32_t>(yes);
+}
+
+bool satisfiedNoLaterThan(const model::GlobalState& state, search::QueryFilter& satisfaction, int32_t time) {
+    model::HeldState cut(state.copy());
+    return askableBefore(cut, model::ClockInfo::hiddenClock(), zones::nonStrictBound(time)) &&
+           satisfaction.satisfiedBySome(*cut);
 }
 
 }  // namespace verifier

@@ -29,4 +29,11 @@ namespace verifier {
 // question being held to them on its own).
 std::optional<int32_t> earliestSatisfyingTime(const model::GlobalState& state, search::QueryFilter& satisfaction);
 
+// Whether a valuation of `state` whose time is at most `time` satisfies the
+// formula of `satisfaction`, asked as earliestSatisfyingTime asks: the one
+// question a least time cannot answer, since a least time drops whether its
+// bound is strict (a time of (> t) and one of (>= t) both cost t). `time`
+// must be in 0..1073741822. Throws as earliestSatisfyingTime.
+bool satisfiedNoLaterThan(const model::GlobalState& state, search::QueryFilter& satisfaction, int32_t time);
+
 }  // namespace verifier

@@ -384,7 +384,7 @@ void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bou
 bool ModelChecker::leavesOutLateStates() const { return hiddenClockKept_; }
 
 bool ModelChecker::decidedDespiteLateStates(const SearchOutcome& outcome) {
-    return outcome.found && outcome.cost < zones::boundConstant(zones::kMaxFinite);
+    return outcome.found && outcome.foundWithinTheRange;
 }
 
 bool ModelChecker::canContinue(const GlobalState& state, const search::NormalisationInfo& bounds,
