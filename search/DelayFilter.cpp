@@ -12,30 +12,35 @@ bool timeMayPass(GlobalState& state) { return !state.hasCommittedOrUrgent() && !
 
 namespace {
 
-bool invariantsHold(GlobalState& state, LateStates* lateStates) {
-    if (lateStates == nullptr) return state.applyInvariants();
-    try {
-        return state.applyInvariants();
-    } catch (const ClockBoundsTooLarge&) {
-        switch (lateStates->cutToTheRange(state)) {
-            case LateStates::InvariantCut::kDropped:
-                return false;
-            case LateStates::InvariantCut::kCut:
-                return true;
-            case LateStates::InvariantCut::kPassOn:
-                break;
-        }
-        throw;
-    }
-}
-
 // Runs `delay` where time may pass and applies the invariants; releases the
 // state when it is dropped or when either step throws.
 template <class Delay>
-bool delayAndRestrict(GlobalState* state, Delay delay, LateStates* lateStates = nullptr) {
+bool delayAndRestrict(GlobalState* state, Delay delay) {
     HeldState held(state);
     if (timeMayPass(*state)) delay(*state);
-    if (!invariantsHold(*state, lateStates)) return false;
+    if (!state->applyInvariants()) return false;
+    held.handOver();
+    return true;
+}
+
+// delayAndRestrict for a fastest trace's search, which leaves out late
+// valuations where the invariants take the zone past the range; kept out of
+// line so that the other searches' delay stays as small as it was.
+[[gnu::noinline]] bool delayAndRestrictLeavingOutLate(GlobalState* state, LateStates& lateStates) {
+    HeldState held(state);
+    if (timeMayPass(*state)) state->delay();
+    try {
+        if (!state->applyInvariants()) return false;
+    } catch (const ClockBoundsTooLarge&) {
+        switch (lateStates.cutToTheRange(*state)) {
+            case LateStates::InvariantCut::kDropped:
+                return false;
+            case LateStates::InvariantCut::kCut:
+                break;
+            case LateStates::InvariantCut::kPassOn:
+                throw;
+        }
+    }
     held.handOver();
     return true;
 }
@@ -47,7 +52,10 @@ void DelayFilter::setProperty(const char* key, const void* value) {
 }
 
 bool DelayFilter::put(TransitionItem* item) {
-    if (!delayAndRestrict(item->first, [](GlobalState& state) { state.delay(); }, lateStates_)) return false;
+    const bool kept = lateStates_ == nullptr
+                          ? delayAndRestrict(item->first, [](GlobalState& state) { state.delay(); })
+                          : delayAndRestrictLeavingOutLate(item->first, *lateStates_);
+    if (!kept) return false;
     return output->put(item);
 }
 
