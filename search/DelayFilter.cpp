@@ -1,6 +1,8 @@
 #include "search/DelayFilter.h"
 
 #include "model/HeldState.h"
+#include "search/JobOptionKeys.h"
+#include "search/LateStates.h"
 
 using namespace model;
 
@@ -21,10 +23,39 @@ bool delayAndRestrict(GlobalState* state, Delay delay) {
     return true;
 }
 
+// delayAndRestrict for a fastest trace's search, which leaves out late
+// valuations where the invariants take the zone past the range; kept out of
+// line so that the other searches' delay stays as small as it was.
+[[gnu::noinline]] bool delayAndRestrictLeavingOutLate(GlobalState* state, LateStates& lateStates) {
+    HeldState held(state);
+    if (timeMayPass(*state)) state->delay();
+    try {
+        if (!state->applyInvariants()) return false;
+    } catch (const ClockBoundsTooLarge&) {
+        switch (lateStates.cutToTheRange(*state)) {
+            case LateStates::InvariantCut::kDropped:
+                return false;
+            case LateStates::InvariantCut::kCut:
+                break;
+            case LateStates::InvariantCut::kPassOn:
+                throw;
+        }
+    }
+    held.handOver();
+    return true;
+}
+
 }  // namespace
 
+void DelayFilter::setProperty(const char* key, const void* value) {
+    if (key == keys::LATE_STATES) lateStates_ = keys::LATE_STATES.read(value);
+}
+
 bool DelayFilter::put(TransitionItem* item) {
-    if (!delayAndRestrict(item->first, [](GlobalState& state) { state.delay(); })) return false;
+    const bool kept = lateStates_ == nullptr
+                          ? delayAndRestrict(item->first, [](GlobalState& state) { state.delay(); })
+                          : delayAndRestrictLeavingOutLate(item->first, *lateStates_);
+    if (!kept) return false;
     return output->put(item);
 }
 

@@ -7,6 +7,8 @@
 
 namespace search {
 
+class LateStates;
+
 // Whether time may pass in the state: no process is in a committed or urgent
 // location and no urgent synchronisation is enabled. The delay filter and the
 // deadlock check must agree on it.
@@ -18,9 +20,17 @@ bool timeMayPass(model::GlobalState& state);
 // released and the answer is false; otherwise the item is passed on and the
 // output's answer returned. An exception while delaying or applying
 // invariants releases the state; one from the output does not.
+//
+// Keys: keys::LATE_STATES (null for none): where the invariants take the
+// zone past the zone library's range, its valuations whose time lies past
+// the range are left out (LateStates::cutToTheRange).
 class DelayFilter : public pipeline::AbstractFilter<TransitionItem, TransitionItem> {
 public:
+    void setProperty(const char* key, const void* value) override;
     bool put(TransitionItem* item) override;
+
+private:
+    LateStates* lateStates_ = nullptr;
 };
 
 // The priced variant, which this system does not support: where time may not

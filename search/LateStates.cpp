@@ -18,4 +18,27 @@ bool LateStates::leaveOut(const model::GlobalState& cut) {
     return true;
 }
 
+LateStates::InvariantCut LateStates::cutToTheRange(model::GlobalState& cut) {
+    zones::region& zone = cut.zone();
+    const int dim = zone.dimension();
+    if (clock_ <= 0 || clock_ >= dim) return InvariantCut::kPassOn;
+    zones::WideZone exact(zone.bounds(), dim);
+    if (!exact.close()) return InvariantCut::kDropped;
+    if (!exact.constrain(clock_, 0, zones::kMaxFinite)) {
+        any_ = true;
+        return InvariantCut::kDropped;
+    }
+    for (int i = 0; i < dim; ++i)
+        for (int j = 0; j < dim; ++j)
+            if (exact.at(i, j) != zones::WideZone::kNone && !zones::boundFitsWord(exact.at(i, j)))
+                return InvariantCut::kPassOn;
+    zones::raw_t* bounds = zone.bounds();
+    for (int i = 0; i < dim; ++i)
+        for (int j = 0; j < dim; ++j)
+            bounds[i * dim + j] =
+                exact.at(i, j) == zones::WideZone::kNone ? zones::kInfinity : static_cast<zones::raw_t>(exact.at(i, j));
+    any_ = true;
+    return InvariantCut::kCut;
+}
+
 }  // namespace search

@@ -15,11 +15,19 @@
 // then decides nothing, since a run past the range may reach what was
 // searched for.
 //
-// What raises the least time is a lower bound on a clock: the clock guards
-// of a step (SuccessorFilter) and the clock atoms of the formula
-// (QueryFilter), which leave such states out. The invariants bound clocks
-// from above only, and a cut by them never raises the least time of a zone
-// that is not empty.
+// What takes a state past the range is a bound the cut of a step derives:
+// the clock guards of a step (SuccessorFilter) and the clock atoms of the
+// formula (QueryFilter) raise a lower bound, and those states are left out
+// whole where every valuation is late. The invariants of the locations cut
+// a delayed state from above, and through the bounds between clocks they
+// can bound a clock that no constant reads past the range (P waits in a
+// location with x <= 536870911 while Q resets x late: y <= 1073741825) where
+// the state also holds valuations within it: its valuations whose time lies
+// past the range are left out (DelayFilter), and every bound of what is
+// left lies within the range, every clock of a run from the start being at
+// most its time. A replay of the search's steps (the finds of a deadlock
+// check, the trace reported) cuts its states the same way, so that a trace
+// whose time lies within the range is given within it.
 
 #include "model/GlobalState.h"
 
@@ -38,6 +46,17 @@ public:
     // otherwise: the caller passes the exception on. Only in that case does
     // it cost anything, a closure in 64 bits.
     bool leaveOut(const model::GlobalState& cut);
+
+    // What became of a state whose cut by the invariants of its locations
+    // just threw ClockBoundsTooLarge (its zone as the cut left it, see
+    // leaveOut), cut to the valuations whose hidden clock lies within the
+    // range: kDropped where none is left, kCut where the zone became the
+    // rest, a closed zone the word holds (both remembered where valuations
+    // were left out), and kPassOn where the rest does not fit the word
+    // either (a client's start state whose clocks run ahead of the time):
+    // the caller passes the exception on. Costs a closure in 64 bits.
+    enum class InvariantCut { kDropped, kCut, kPassOn };
+    InvariantCut cutToTheRange(model::GlobalState& cut);
 
     // Whether a state was left out since construction or clear.
     bool any() const { return any_; }

@@ -170,7 +170,7 @@ std::optional<SearchOutcome> ModelChecker::searchPlainZones(const model::TCTLExp
     const auto budget = [&] { return std::max(bound.timesFirstRound * firstRound, bound.least); };
     for (;;) {
         FindReplay replay({registry_.get(), initialState_, traceStore_.get(), formula.get(), options_.trace,
-                           costFunction_, costedParts(formula)});
+                           costFunction_, costedParts(formula), leavesOutLateStates() ? &lateStates_ : nullptr});
         ExactFinds finds(replay);
         ++plainZoneRounds_.rounds;
         // A round stops at a find held back past twice the states of the

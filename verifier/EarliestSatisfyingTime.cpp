@@ -1,13 +1,11 @@
 #include "verifier/EarliestSatisfyingTime.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "model/GlobalTables.h"
 #include "model/HeldState.h"
 #include "verifier/TraceCosts.h"
 #include "zones/Bound.h"
-#include "zones/Dbm.h"
 #include "zones/WideZone.h"
 
 namespace verifier {
@@ -19,11 +17,12 @@ namespace {
 constexpr int64_t kLatest = zones::boundConstant(zones::kMaxFinite);
 
 // The valuations of `cut` (a copy of the state asked about) whose time, the
-// hidden clock `tau`, lies below `before` (none: every valuation), made into
-// a state to ask the formula about: `tau` freed, and every other bound
-// beyond the largest constant of the clock range loosened as the
-// maximal-constant abstraction loosens it (`ceilings`, from
-// abstractionCeilings). False where no valuation lies below `before`.
+// hidden clock `tau`, lies within the bound `before` on it (none: every
+// valuation), made into a state to ask the formula about: `tau` freed, and
+// every other bound beyond the largest constant of the clock range loosened
+// as the diagonal-free abstraction loosens it
+// (WideZone::loosenAboveDiagonalFree). False where no valuation lies within
+// `before`.
 //
 // Neither changes an answer. Nothing the model or the formula reads is the
 // hidden clock, so whether a valuation satisfies the formula is a matter of
@@ -36,34 +35,20 @@ constexpr int64_t kLatest = zones::boundConstant(zones::kMaxFinite);
 // own states are: cut at a late time, a state holds bounds as large as that
 // time between clocks that no constant tells apart, and the zones the
 // question forms from them (a delay, then a guard) can pass the range where
-// the state's own do not. The cut itself is made in 64 bits where words
-// cannot hold it.
-bool askableBefore(model::HeldState& cut, int tau, std::optional<int64_t> before,
-                   const std::vector<int32_t>& ceilings) {
+// the state's own do not. The cut and the loosening are made in 64 bits,
+// and the loosening never needs a bound the word cannot hold: cut or not, a
+// state holds bounds past the range from which a closure in words of the
+// loosened zone would derive a bound past the word (y - x <= 400000000,
+// x - z < 310521516 and z <= 400000001 give y <= 1110521517, where the
+// dropped bound was y < 978956972).
+bool askableBefore(model::HeldState& cut, int tau, std::optional<zones::raw_t> before) {
     zones::raw_t* dbm = cut->zone().bounds();
     const int dim = cut->zone().dimension();
-    if (before) {
-        const zones::raw_t bound = zones::strictBound(static_cast<int32_t>(*before));
-        if (!zones::dbmConstraintStaysInWord(dbm, dim, tau, 0, bound)) {
-            zones::WideZone wide(dbm, dim);
-            if (!wide.constrain(tau, 0, bound)) return false;
-            wide.abstractAbove(zones::kMaxConstant, dbm);
-            zones::dbmFreeClock(dbm, dim, tau);
-            return true;
-        }
-        if (!zones::dbmConstrain(dbm, dim, tau, 0, bound)) return false;
-    }
-    zones::dbmExtrapolateMax(dbm, dim, ceilings.data());
+    zones::WideZone wide(dbm, dim);
+    if (before && !wide.constrain(tau, 0, *before)) return false;
+    wide.freeClock(tau);
+    wide.loosenAboveDiagonalFree(zones::kMaxConstant, dbm);
     return true;
-}
-
-// The ceilings askableBefore abstracts by: the largest constant of the
-// range for every clock but the reference clock and `tau`, which it frees.
-std::vector<int32_t> abstractionCeilings(int dim, int tau) {
-    std::vector<int32_t> ceilings(static_cast<size_t>(dim), zones::kMaxConstant);
-    ceilings[0] = 0;
-    ceilings[static_cast<size_t>(tau)] = zones::kNoConstant;
-    return ceilings;
 }
 
 }  // namespace
@@ -89,12 +74,12 @@ std::vector<int32_t> abstractionCeilings(int dim, int tau) {
 // is halved down to one value.
 std::optional<int32_t> earliestSatisfyingTime(const model::GlobalState& state, search::QueryFilter& satisfaction) {
     const int tau = model::ClockInfo::hiddenClock();
-    const std::vector<int32_t> ceilings = abstractionCeilings(state.zone().dimension(), tau);
     const auto satisfiedBefore = [&](int64_t c) {
         // m is at most kLatest: from there on the question is whether S has
         // a valuation at all (and tau < c + 1 would not fit a bound).
         model::HeldState cut(state.copy());
-        return askableBefore(cut, tau, c < kLatest ? std::optional<int64_t>(c + 1) : std::nullopt, ceilings) &&
+        return askableBefore(cut, tau,
+                             c < kLatest ? std::optional(zones::strictBound(static_cast<int32_t>(c + 1))) : std::nullopt) &&
                satisfaction.satisfiedBySome(*cut);
     };
     int64_t no = fastestCost(&state);
@@ -115,6 +100,12 @@ std::optional<int32_t> earliestSatisfyingTime(const model::GlobalState& state, s
         (satisfiedBefore(c) ? yes : no) = c;
     }
     return static_cast<int32_t>(yes);
+}
+
+bool satisfiedNoLaterThan(const model::GlobalState& state, search::QueryFilter& satisfaction, int32_t time) {
+    model::HeldState cut(state.copy());
+    return askableBefore(cut, model::ClockInfo::hiddenClock(), zones::nonStrictBound(time)) &&
+           satisfaction.satisfiedBySome(*cut);
 }
 
 }  // namespace verifier

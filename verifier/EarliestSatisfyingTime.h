@@ -23,9 +23,17 @@ namespace verifier {
 // abstracted above the largest constant a model may have, which changes no
 // answer: however late within the clock range the time asked about lies,
 // the zones of a question keep to bounds of the size the constants give
-// them. `state` is left as it is. Passes on what the questions throw
+// them, and the loosening itself needs no bound past the word where the
+// state's own bounds fit in it. `state` is left as it is. Passes on what the questions throw
 // (DeadlockTooLarge for one past the limits of a deadlocked part, each
 // question being held to them on its own).
 std::optional<int32_t> earliestSatisfyingTime(const model::GlobalState& state, search::QueryFilter& satisfaction);
+
+// Whether a valuation of `state` whose time is at most `time` satisfies the
+// formula of `satisfaction`, asked as earliestSatisfyingTime asks: the one
+// question a least time cannot answer, since a least time drops whether its
+// bound is strict (a time of (> t) and one of (>= t) both cost t). `time`
+// must be in 0..1073741822. Throws as earliestSatisfyingTime.
+bool satisfiedNoLaterThan(const model::GlobalState& state, search::QueryFilter& satisfaction, int32_t time);
 
 }  // namespace verifier

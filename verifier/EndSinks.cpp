@@ -5,6 +5,7 @@
 #include "search/JobOptionKeys.h"
 #include "verifier/EarliestSatisfyingTime.h"
 #include "verifier/TraceCosts.h"
+#include "zones/Bound.h"
 
 using namespace model;
 using base::Bug;
@@ -64,6 +65,18 @@ bool MinCostSink::put(GlobalState* state) {
         base::setOption(owner_, search::keys::MINCOST, &cost_);
     }
     return true;
+}
+
+bool StopSink::keptNoLaterThan(int32_t time) {
+    if (kept_ == nullptr || cost_ > time) return false;
+    if (cost_ < time) return true;
+    // Row 0 of the zone holds the hidden clock's lower bound.
+    return !zones::boundIsStrict(kept_->zone().bounds()[ClockInfo::hiddenClock()]);
+}
+
+bool MinCostSink::keptNoLaterThan(int32_t time) {
+    if (!satisfaction_ || kept_ == nullptr || cost_ != time) return StopSink::keptNoLaterThan(time);
+    return satisfiedNoLaterThan(*kept_, *satisfaction_, time);
 }
 
 bool TraceStopSink::put(std::pair<int, int>* indices) {

@@ -40,6 +40,11 @@ public:
     const model::GlobalState* kept() const { return kept_; }
     // The kept state's cost (0 without a cost function or a kept state).
     int32_t cost() const { return cost_; }
+    // Whether the kept state has a valuation at a time no later than `time`
+    // (0..1073741822), as its cost function measures time: a cost below
+    // it, or equal to it with a bound that is not strict. False while
+    // nothing is kept. Only the fastest trace's cost measures time.
+    virtual bool keptNoLaterThan(int32_t time);
 
 protected:
     // Gives the kept state back to its pool and keeps a copy of `state`.
@@ -75,6 +80,8 @@ public:
     // Always true. Passes on what the formula's atoms throw (DeadlockTooLarge
     // past the limits of a deadlocked part).
     bool put(model::GlobalState* state) override;
+    // With `parts`, asks the valuations of the kept state that satisfy them.
+    bool keptNoLaterThan(int32_t time) override;
 
 private:
     int32_t costOf(model::GlobalState* state);

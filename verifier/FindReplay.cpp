@@ -22,7 +22,7 @@ int32_t FindReplay::costOf(model::GlobalState* find) const {
 Reach FindReplay::reach(int index, search::TransitionToTransitionFilter* normalisation) const {
     search::TraceHandle steps = setting_.steps->createTrace(index);
     PathList runs;
-    replayTrace(*setting_.registry, *setting_.start, *steps, runs, normalisation);
+    replayTrace(*setting_.registry, *setting_.start, *steps, runs, normalisation, setting_.lateStates);
     // Judged as the search judges a state, which asks of a deadlock atom
     // only whether a valuation satisfies it, not for all of them, and costed
     // as the search's sink costs it: the cheapest run that reaches it.

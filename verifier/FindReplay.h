@@ -10,6 +10,7 @@
 #include "model/GlobalState.h"
 #include "model/TCTLExpression.h"
 #include "search/FilterConfiguration.h"
+#include "search/LateStates.h"
 #include "search/TransitionItem.h"
 #include "search/trace/TraceStore.h"
 
@@ -18,7 +19,8 @@ namespace verifier {
 // What a replay needs of the search: its registry (for its successor and
 // delay filters), the state it started from and the store of its steps, the
 // formula it looks for, and how its end sink costs a find (trace option,
-// cost function, costed parts: see makeEndSink).
+// cost function, costed parts: see makeEndSink), and the fastest trace's
+// late states (null for none: see replayTrace).
 struct ReplaySetting {
     const search::FilterConfiguration* registry = nullptr;
     const model::GlobalState* start = nullptr;
@@ -27,6 +29,7 @@ struct ReplaySetting {
     int traceOption = 0;
     model::CostFunction cost = nullptr;
     model::TCTLExpression* costedParts = nullptr;
+    search::LateStates* lateStates = nullptr;
 };
 
 // Whether a run ends in a state with a part that satisfies the formula, and

@@ -23,6 +23,7 @@
 #include "verifier/SystemException.h"
 #include "verifier/TraceCosts.h"
 #include "zones/Bound.h"
+#include "zones/BoundOverflow.h"
 #include "zones/Cdd.h"
 
 using model::GlobalState;
@@ -154,7 +155,10 @@ base::Handle<PropertyBuilder> ModelChecker::getPropertyBuilder() { return new Pr
 
 PathHandle ModelChecker::getTrace(const model::GlobalState& start, search::Trace& trace,
                                   model::TCTLExpression* formula) const {
-    return selectPath(*registry_, start, trace, formula);
+    // The trace a fastest search reports has its time within the range
+    // where one of its states holds valuations past it.
+    search::LateStates lateStates(model::ClockInfo::hiddenClock());
+    return selectPath(*registry_, start, trace, formula, hiddenClockKept_ ? &lateStates : nullptr);
 }
 
 TCTLExpressionHandle ModelChecker::compileProperty(AbstractJob* job) {
@@ -197,6 +201,12 @@ void ModelChecker::check(AbstractJob* job) {
 void ModelChecker::run(const search::NormalisationInfo& bounds, AbstractJob* job) {
     job_ = job;
     job->setResult(kUndecided);
+    const auto answerPastTheRange = [&](const std::exception& failure) {
+        releaseSearch();
+        if (options_.reportEvaluationErrors != 0 && model::errorStream() != nullptr)
+            *model::errorStream() << failure.what() << '\n';
+        job->setResult(verdictPastTheRange(job));
+    };
     // Until the search has said how exact it is, nothing it finds decides.
     overApproximates_ = true;
     // A search left by an exception has expanded a state only in part:
@@ -208,10 +218,12 @@ void ModelChecker::run(const search::NormalisationInfo& bounds, AbstractJob* job
         reportEvaluationFailure(failure);
         job->setResult(kMaybe);
     } catch (const model::ClockBoundsTooLarge& failure) {
-        releaseSearch();
-        if (options_.reportEvaluationErrors != 0 && model::errorStream() != nullptr)
-            *model::errorStream() << failure.what() << '\n';
-        job->setResult(verdictPastTheRange(job));
+        answerPastTheRange(failure);
+    } catch (const zones::BoundOverflow& failure) {
+        // The same limit met by a zone operation that answers no step of a
+        // run (a question asked of a state, a cost), which no trace the
+        // check reports passes: never a fault of the server's.
+        answerPastTheRange(failure);
     } catch (...) {
         releaseSearch();
         throw;
@@ -246,6 +258,8 @@ int ModelChecker::verdictPastTheRange(AbstractJob* job) {
         const TCTLExpressionHandle searched = compileSearchedFormula(job);
         if (!someValuationSatisfies(*initialState_, *searched)) return kMaybe;
     } catch (const model::ClockBoundsTooLarge&) {
+        return kMaybe;
+    } catch (const zones::BoundOverflow&) {
         return kMaybe;
     } catch (const model::CannotEvaluateExpression&) {
         return kMaybe;
@@ -391,7 +405,7 @@ void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bou
 bool ModelChecker::leavesOutLateStates() const { return hiddenClockKept_; }
 
 bool ModelChecker::decidedDespiteLateStates(const SearchOutcome& outcome) {
-    return outcome.found && outcome.cost < zones::boundConstant(zones::kMaxFinite);
+    return outcome.found && outcome.foundWithinTheRange;
 }
 
 bool ModelChecker::canContinue(const GlobalState& state, const search::NormalisationInfo& bounds,

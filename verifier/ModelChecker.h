@@ -61,6 +61,10 @@ struct SearchOutcome {
     // A reachability search's cost of what it found, where the trace has a
     // cost function.
     int32_t cost = 0;
+    // Whether what it found has a valuation at a time within the clock
+    // range: a cost below its top, or at it with a bound that is not strict
+    // (the cost itself drops strictness).
+    bool foundWithinTheRange = false;
     // Whether a fastest-trace search left out states whose time lies past
     // the clock range (see search::LateStates).
     bool leftOutLateStates = false;

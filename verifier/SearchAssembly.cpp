@@ -9,6 +9,7 @@
 #include "verifier/LivenessChecker.h"
 #include "verifier/ModelChecker.h"
 #include "verifier/SearchLists.h"
+#include "zones/Bound.h"
 
 using model::GlobalState;
 
@@ -83,6 +84,9 @@ SearchOutcome ModelChecker::checkReachability(const model::TCTLExpressionHandle&
         outcome.found = true;
         outcome.firstIndex = sink->kept()->traceIndex();
         outcome.cost = sink->cost();
+        // Only a search that leaves out late states reads it.
+        if (lateStates_.any())
+            outcome.foundWithinTheRange = sink->keptNoLaterThan(zones::boundConstant(zones::kMaxFinite));
     }
     outcome.leftOutLateStates = lateStates_.any();
     return outcome;

@@ -38,7 +38,8 @@ struct Append {
 }  // namespace
 
 void replayTrace(const search::FilterConfiguration& registry, const GlobalState& start, search::Trace& trace,
-                 PathList& candidates, search::TransitionToTransitionFilter* normalisation) {
+                 PathList& candidates, search::TransitionToTransitionFilter* normalisation,
+                 search::LateStates* lateStates) {
     pipeline::ConnectableCollection members;
     auto* successor = members.add(registry.create<search::TransitionToTransitionFilter>(search::names::SUCCESSOR));
     if (successor == nullptr) throw base::Bug("Trace replay without a successor filter");
@@ -47,6 +48,7 @@ void replayTrace(const search::FilterConfiguration& registry, const GlobalState&
     search::StartNormalisation* starter =
         normalisation != nullptr ? members.add(search::makeStartNormalisation()) : nullptr;
     base::setOption(members, search::keys::SYSTEM, start.system());
+    if (lateStates != nullptr) base::setOption(members, search::keys::LATE_STATES, lateStates);
     members.init();
     search::TransitionSink* afterDelay = sink;
     if (normalisation != nullptr) {
@@ -80,9 +82,9 @@ void replayTrace(const search::FilterConfiguration& registry, const GlobalState&
 }
 
 PathHandle selectPath(const search::FilterConfiguration& registry, const GlobalState& start, search::Trace& trace,
-                      TCTLExpression* formula) {
+                      TCTLExpression* formula, search::LateStates* lateStates) {
     PathList candidates;
-    replayTrace(registry, start, trace, candidates);
+    replayTrace(registry, start, trace, candidates, nullptr, lateStates);
     if (candidates.empty() || formula == nullptr) return candidates.empty() ? PathHandle() : candidates.front();
     // Asked as the search asks it: whether one valuation satisfies the
     // formula, which a deadlock atom answers without its whole part.

@@ -11,6 +11,7 @@
 #include "model/GlobalState.h"
 #include "model/TCTLExpression.h"
 #include "search/FilterConfiguration.h"
+#include "search/LateStates.h"
 #include "search/TransitionItem.h"
 #include "search/trace/Trace.h"
 #include "verifier/Path.h"
@@ -34,8 +35,13 @@ using PathList = std::deque<PathHandle>;
 // those of a search that normalises with it: the start is cut by its
 // invariants and normalised before its first delay (StartNormalisation), and
 // every state is normalised after its delay.
+//
+// With `lateStates` (a fastest trace's), a state that its invariants take
+// past the zone library's range loses its valuations whose time lies past
+// the range, as in the search (LateStates::cutToTheRange).
 void replayTrace(const search::FilterConfiguration& registry, const model::GlobalState& start, search::Trace& trace,
-                 PathList& candidates, search::TransitionToTransitionFilter* normalisation = nullptr);
+                 PathList& candidates, search::TransitionToTransitionFilter* normalisation = nullptr,
+                 search::LateStates* lateStates = nullptr);
 
 // The run of `trace` from `start` chosen for printing: with no formula the
 // first candidate of the replay, else the first whose last state has a
@@ -43,7 +49,8 @@ void replayTrace(const search::FilterConfiguration& registry, const model::Globa
 // a state (so a deadlock atom is asked whether the state has a deadlocked
 // valuation, never for its whole deadlocked part). Null when no run survives
 // or none satisfies it. Passes on what the formula's atoms throw.
+// `lateStates` as for replayTrace.
 PathHandle selectPath(const search::FilterConfiguration& registry, const model::GlobalState& start,
-                      search::Trace& trace, model::TCTLExpression* formula);
+                      search::Trace& trace, model::TCTLExpression* formula, search::LateStates* lateStates = nullptr);
 
 }  // namespace verifier

@@ -73,6 +73,62 @@ void WideZone::abstractAbove(int32_t ceiling, raw_t* dbm) const {
     dbmClose(dbm, dim_);
 }
 
+void WideZone::freeClock(int k) {
+    for (int j = 0; j < dim_; ++j) {
+        if (j == k) continue;
+        bounds_[static_cast<size_t>(k) * static_cast<size_t>(dim_) + static_cast<size_t>(j)] = kNone;
+        bounds_[static_cast<size_t>(j) * static_cast<size_t>(dim_) + static_cast<size_t>(k)] = at(j, 0);
+    }
+    bounds_[static_cast<size_t>(k)] = kLeZero;
+}
+
+// Why every bound stays in the word (Z this zone, L the loosened matrix, E
+// its closure). Every entry of L is at least Z's, so every path of L sums to
+// at least the path of Z along it, which is at least Z's bound of its ends,
+// Z being closed. A lower bound of L is (< -ceiling) or above. An entry
+// (i, j) with i > 0 is kept only where Z's least values of x_i and x_j lie
+// within the ceiling; a path ending in it sums to at least Z's bound of
+// x_0 - x_j, which is (<= -ceiling) or above, when it starts at the
+// reference clock, and to at least Z's bound of x_i - x_j >= x_0 - x_j
+// otherwise, or to a part back to the reference clock (at least 0) and a
+// part from it. So no entry of E lies below (< -ceiling), and none of the
+// matrix once an upper bound of E is replaced, since the replacement lies
+// between Z's and E's bound. The upper bounds of the second closure are at
+// most the entries it starts from.
+void WideZone::loosenAboveDiagonalFree(int32_t ceiling, raw_t* dbm) const {
+    const int64_t above = nonStrictBound(ceiling);  // the loosest bound kept
+    const int64_t below = strictBound(-ceiling);    // what a lower one becomes
+    // x_i's least value is past the ceiling.
+    const auto late = [&](int i) { return i > 0 && at(0, i) < below; };
+    WideZone loose(*this);
+    for (int i = 0; i < dim_; ++i) {
+        for (int j = 0; j < dim_; ++j) {
+            if (i == j) continue;
+            int64_t& bound = loose.bounds_[static_cast<size_t>(i) * static_cast<size_t>(dim_) + static_cast<size_t>(j)];
+            if (bound == kNone) continue;
+            if (i == 0)
+                bound = std::max(bound, below);
+            else if (bound > above || late(i) || late(j))
+                bound = kNone;
+        }
+    }
+    loose.close();
+    bool replaced = false;
+    for (size_t n = 0; n < bounds_.size(); ++n) {
+        int64_t& bound = loose.bounds_[n];
+        if (bound == kNone || bound <= kMaxFinite) continue;
+        bound = std::max(bounds_[n], above);
+        if (bound > kMaxFinite) throwBoundOverflow();
+        replaced = true;
+    }
+    if (replaced) loose.close();
+    for (size_t n = 0; n < bounds_.size(); ++n) {
+        const int64_t bound = loose.bounds_[n];
+        if (bound != kNone && !boundFitsWord(bound)) throwBoundOverflow();
+        dbm[n] = bound == kNone ? kInfinity : static_cast<raw_t>(bound);
+    }
+}
+
 bool WideZone::intersect(const raw_t* dbm) {
     for (int i = 0; i < dim_; ++i)
         for (int j = 0; j < dim_; ++j) {

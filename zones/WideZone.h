@@ -63,6 +63,29 @@ public:
     // (kMinFinite..kMaxFinite), with `dbm` half written.
     void write(raw_t* dbm) const;
 
+    // Forgets everything about x_k but x_k >= 0. Keeps the zone closed.
+    void freeClock(int k);
+
+    // Writes into `dbm` (dimension() squared words) a closed zone that holds
+    // this one and only valuations that compare with every constant in
+    // 0..ceiling, clock by clock, as one of this zone's do, for a question
+    // that compares no clock differences. Unlike abstractAbove, it never
+    // needs a bound the word cannot hold where this zone's upper bounds fit
+    // in it, however far below the word its lower bounds lie.
+    //
+    // It loosens as the diagonal-free abstraction above `ceiling` does (every
+    // bound on a clock whose least value passes the ceiling dropped, and
+    // every upper bound past it; a lower bound past it made (> ceiling)),
+    // which adds only such valuations. Its closure keeps every lower bound
+    // at (< -ceiling) or above, but may derive an upper bound past the word
+    // from a chain of kept ones; such a bound is replaced by this zone's own
+    // (or (<= ceiling) where that is looser), which lies between the two,
+    // and the matrix is closed again. Throws BoundOverflow only where this
+    // zone's own bound is past the word too (a finite upper bound beyond
+    // kMaxFinite, which a cut in 64 bits can make of a state whose clocks
+    // run ahead of one it bounds). `ceiling` must be in 0..kMaxConstant.
+    void loosenAboveDiagonalFree(int32_t ceiling, raw_t* dbm) const;
+
 private:
     int dim_;
     std::vector<int64_t> bounds_;

@@ -192,6 +192,130 @@ TEST(WideZone, IntersectionsAreExactAndGoBackToWordsOnlyWhereTheyFit) {
     });
     EXPECT_GT(empty, 20);
     EXPECT_GT(beyondTheWord, 5);
+
+// The diagonal-free abstraction of a closed zone above `ceiling`, not
+// closed: a bound on a clock whose least value passes the ceiling dropped,
+// and every upper bound past it; a lower bound past it made (> ceiling).
+RefZone diagonalFreeLoosening(const RefZone& exact, int64_t ceiling) {
+    const auto late = [&](int i) { return i > 0 && exact.at(0, i).constant < -ceiling; };
+    RefZone loosened = exact;
+    for (int i = 0; i < exact.dim(); ++i) {
+        for (int j = 0; j < exact.dim(); ++j) {
+            RefBound& bound = loosened.at(i, j);
+            if (i == j || !bound.finite) continue;
+            if (i == 0 && bound.constant < -ceiling)
+                bound = RefBound::less(-ceiling);
+            else if (i > 0 && (bound.constant > ceiling || late(i) || late(j)))
+                bound = RefBound::infinite();
+        }
+    }
+    return loosened;
+}
+
+// No finite bound above the word: the upper bounds of a state cut in time.
+bool upperBoundsFitTheWord(const RefZone& zone) {
+    for (int i = 0; i < zone.dim(); ++i)
+        for (int j = 0; j < zone.dim(); ++j)
+            if (zone.at(i, j).finite && zone.at(i, j).constant > boundConstant(kMaxFinite)) return false;
+    return true;
+}
+
+// The result lies between the zone and its abstraction, closed, in words,
+// and it is written without an overflow wherever the zone's upper bounds
+// fit the word, however far below it its lower bounds lie: the loosening of
+// a fastest trace's question never needs a bound it cannot hold.
+TEST(WideZone, TheDiagonalFreeLooseningLiesBetweenTheZoneAndItsAbstractionInWords) {
+    const int32_t ceilings[] = {0, 7, kMaxConstant / 2, kMaxConstant};
+    int pastTheWordBelow = 0;
+    int overflowsOfTheKeptChains = 0;
+    forEachZone(1500, 300, [&](CaseRandom& random, int dim, RefZone exact) {
+        const std::vector<raw_t> words = exact.toRaw();
+        WideZone wide(words.data(), dim);
+        for (int cut = random.between(1, 3); cut > 0; --cut) {
+            const RandomConstraint c = cutOf(random, dim);
+            exact.add(c.i, c.j, c.bound);
+            if (!exact.close()) return;
+            wide.constrain(c.i, c.j, c.bound.toRaw());
+        }
+        const bool fits = upperBoundsFitTheWord(exact);
+        pastTheWordBelow += fits && !exact.fitsWord() ? 1 : 0;
+        for (const int32_t ceiling : ceilings) {
+            SCOPED_TRACE(testing::Message() << "ceiling " << ceiling);
+            const Outcome outcome = outcomeOf(std::vector<raw_t>(words.size()), [&](raw_t* d) {
+                wide.loosenAboveDiagonalFree(ceiling, d);
+                return true;
+            });
+            if (outcome.overflow) {
+                EXPECT_FALSE(fits) << exact.describe();
+                continue;
+            }
+            const RefZone result = RefZone::fromRaw(outcome.matrix.data(), dim);
+            RefZone closed = result;
+            ASSERT_TRUE(closed.close());
+            EXPECT_TRUE(closed.includes(result) && result.includes(closed)) << "not closed:\n" << result.describe();
+            EXPECT_TRUE(result.includes(exact)) << result.describe() << "does not hold\n" << exact.describe();
+            const RefZone loosened = diagonalFreeLoosening(exact, ceiling);
+            for (int i = 0; i < dim; ++i)
+                for (int j = 0; j < dim; ++j)
+                    EXPECT_FALSE(loosened.at(i, j).tighterThan(result.at(i, j)))
+                        << "entry (" << i << ", " << j << ") passes the abstraction:\n"
+                        << result.describe();
+            const Outcome old = outcomeOf(std::vector<raw_t>(words.size()), [&](raw_t* d) {
+                wide.abstractAbove(ceiling, d);
+                return true;
+            });
+            overflowsOfTheKeptChains += old.overflow ? 1 : 0;
+        }
+    });
+    EXPECT_GT(pastTheWordBelow, 10) << pastTheWordBelow;
+    // Where the abstraction that keeps differences leaves the word.
+    EXPECT_GT(overflowsOfTheKeptChains, 0);
+}
+
+// The shape a fastest trace's question met: x - z < 310521516 and
+// y - x <= 400000000 are kept by the abstraction that keeps differences, y <
+// 978956972 is dropped, and z <= 400000001 gives back y <= 1110521517
+// through the kept ones, past the word. The diagonal-free loosening drops
+// the bounds of x and y, whose least values pass the ceiling.
+TEST(WideZone, TheDiagonalFreeLooseningDropsTheChainsOfClocksPastTheCeiling) {
+    RefZone exact(4);  // x, z, y
+    exact.add(0, 1, RefBound::less(-578956971));
+    exact.add(1, 0, RefBound::less(710521516));
+    exact.add(0, 2, RefBound::less(-400000000));
+    exact.add(2, 0, RefBound::lessEqual(400000001));
+    exact.add(1, 2, RefBound::less(310521516));
+    exact.add(1, 3, RefBound::lessEqual(-268435456));
+    exact.add(3, 1, RefBound::lessEqual(400000000));
+    exact.add(0, 3, RefBound::less(-978956971));
+    exact.add(3, 0, RefBound::less(978956972));
+    ASSERT_TRUE(exact.close());
+    const std::vector<raw_t> words = exact.toRaw();
+    const WideZone wide(words.data(), 4);
+    std::vector<raw_t> out(words.size());
+    EXPECT_THROW(wide.abstractAbove(kMaxConstant, out.data()), BoundOverflow);
+    wide.loosenAboveDiagonalFree(kMaxConstant, out.data());
+    EXPECT_TRUE(RefZone::fromRaw(out.data(), 4).includes(exact));
+}
+
+// Clocks within the ceiling: a <= 500000000, b - a <= 500000000 and
+// c - b <= 500000000 are kept, c <= 1000000000 is dropped, and the chain
+// gives back c <= 1500000000, past the word: the zone's own bound takes its
+// place.
+TEST(WideZone, TheDiagonalFreeLooseningKeepsTheZonesOwnBoundWhereAKeptChainPassesTheWord) {
+    RefZone exact(4);  // a, b, c
+    exact.add(1, 0, RefBound::lessEqual(500000000));
+    exact.add(2, 1, RefBound::lessEqual(500000000));
+    exact.add(3, 2, RefBound::lessEqual(500000000));
+    exact.add(3, 0, RefBound::lessEqual(1000000000));
+    ASSERT_TRUE(exact.close());
+    const std::vector<raw_t> words = exact.toRaw();
+    const WideZone wide(words.data(), 4);
+    std::vector<raw_t> out(words.size());
+    wide.loosenAboveDiagonalFree(kMaxConstant, out.data());
+    const RefZone result = RefZone::fromRaw(out.data(), 4);
+    EXPECT_TRUE(result.at(3, 0) == exact.at(3, 0)) << result.describe();
+    EXPECT_TRUE(result.at(1, 0) == exact.at(1, 0)) << result.describe();
+    EXPECT_TRUE(result.at(2, 0) == RefBound::lessEqual(1000000000)) << result.describe();
 }
 
 }  // namespace
