@@ -55,12 +55,13 @@
 // constants of its own), every round still brings out the next process's
 // invented deadlock, and rounds that each search about the whole network
 // cost several exact searches. So the rounds have a budget (RoundBound):
-// twice the states the first round visited, or a few thousand where that
-// is less. A round that would pass it stops at its first find held back
-// there, and once the rounds together have visited the budget and another
-// round is wanted, the exact search takes the check over. Small rounds,
-// such as a ring's whose first finds come at once, go on as before: the
-// exact search may cost many times their last round.
+// twice the states the first round visited, or 32768 where that is less.
+// A round that would pass it stops at its first find held back there, and
+// once the rounds together have visited the budget and another round is
+// wanted, the exact search takes the check over. Rounds that stay small
+// together, such as a ring's whose first finds come at once or a random
+// network's that takes five rounds of a few thousand states, go on as
+// before: the exact search may cost many times their last round.
 //
 // Every verdict is exact. Crossing only raises constants, so every round's
 // zones still hold every valuation a run reaches: nothing found is the

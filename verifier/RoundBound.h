@@ -7,7 +7,8 @@ namespace verifier {
 
 // The rounds go on while the states they visited together stay within
 // `timesFirstRound` times those the first round visited, or below `least`
-// states. The first round stops a little past its first find held back,
+// states (below that, rounds cost a fraction of a second, and the exact
+// search may cost many times more). The first round stops a little past its first find held back,
 // and every later one goes on to at least twice the states of the one
 // before: past the bound, the rounds have already cost more than a few
 // searches of what the first round reached, and each further one costs at
@@ -15,7 +16,7 @@ namespace verifier {
 // refine towards, costs about one more search of the network.
 struct RoundBound {
     long timesFirstRound = 2;
-    long least = 4096;
+    long least = 32768;
 };
 
 inline constexpr RoundBound kRoundBound{};
