@@ -49,7 +49,26 @@ using server_test::Reply;
 using server_test::ReplyCut;
 using server_test::ReplyReader;
 
-constexpr int kNetworks = 10;
+// The networks of CI: among the first thousand, ones whose checks met
+// each kind of fault the server had at the top of the range (a server that
+// ended under trace 3, M under trace 3 and under depth first, the limit
+// error from a guard or a formula atom that cuts a state within the range
+// past the top, from deadlock questions, from a continued search).
+constexpr unsigned kSeeds[] = {468, 156, 191, 23};
+// Under the sanitizers a check costs the server some 40 ms, 192 checks a
+// network: one of them there.
+constexpr unsigned kSanitizedSeeds[] = {156};
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 constexpr const char* kLimitError = "Clock bounds too large for the zone library";
 // Networks whose disagreements are printed with a session in full.
 constexpr int kShownInFull = 3;
@@ -301,7 +320,7 @@ struct Judge {
         found.push_back(Disagreement{kind, check, options, answer.text(), due, known});
     }
 
-    void printNetwork(int seed, const Network& network, const std::optional<Start>& start,
+    void printNetwork(unsigned seed, const Network& network, const std::optional<Start>& start,
                       const std::vector<Check>& checks) {
         if (found.empty()) return;
         const char* folder = std::getenv("ZELKOR_TOP_DIFFERENTIAL_SESSIONS");
@@ -365,9 +384,16 @@ Due dueOf(const GoalFacts& facts, bool complete) {
     return due;
 }
 
-int networkCount() {
+// The seeds of CI, or with ZELKOR_LONG_TOP_DIFFERENTIAL=N the first N.
+std::vector<unsigned> seeds() {
     const char* text = std::getenv("ZELKOR_LONG_TOP_DIFFERENTIAL");
-    return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : kNetworks;
+    if (text == nullptr || std::atoi(text) <= 0) {
+        if (kSanitized) return {std::begin(kSanitizedSeeds), std::end(kSanitizedSeeds)};
+        return {std::begin(kSeeds), std::end(kSeeds)};
+    }
+    std::vector<unsigned> all;
+    for (int seed = 0; seed < std::atoi(text); ++seed) all.push_back(static_cast<unsigned>(seed));
+    return all;
 }
 
 TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysUp) {
@@ -375,9 +401,8 @@ TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysU
     Tally tally;
     std::ostringstream report;
     Judge judge{tally, report, strict(), 0, {}};
-    const int networks = networkCount();
-    for (int seed = 0; seed < networks; ++seed) {
-        std::mt19937 random(static_cast<unsigned>(seed) + 44000u);
+    for (const unsigned seed : seeds()) {
+        std::mt19937 random(seed + 44000u);
         const Network network = randomNetwork(random);
         const std::optional<Start> start = randomStart(network, random);
         const std::vector<Check> checks = randomChecks(network, random);
@@ -417,7 +442,15 @@ TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysU
                 judge.disagree(Kind::BaseWrong, c, blocks[0], base,
                                std::string(check.always ? "F" : "T") + " (" + due.text + ")");
             if (!reached && baseDecides) reached = reachedBy(base.verdict);
-            const std::string letter = !reached ? "T or F" : (*reached != check.always) ? "T" : "F";
+            // Where neither decides, the first option block that does sets
+            // the letter of the others.
+            std::string source;
+            for (size_t b = 1; b < blocks.size() && !reached; ++b)
+                if (answers[b][c].kind == Answer::Verdict && answers[b][c].verdict != "M") {
+                    reached = reachedBy(answers[b][c].verdict);
+                    source = " as under " + blocks[b].text();
+                }
+            const std::string letter = !reached ? "T or F" : ((*reached != check.always) ? "T" : "F") + source;
             for (size_t b = 0; b < blocks.size(); ++b) {
                 const Answer& answer = answers[b][c];
                 const Options& options = blocks[b];

@@ -268,15 +268,26 @@ Network randomNetwork(std::mt19937& random) {
 }
 
 std::optional<Start> randomStart(const Network& network, std::mt19937& random) {
-    if (chance(random, 40)) return std::nullopt;
+    if (chance(random, 30)) return std::nullopt;
     Start start;
     for (const Process& process : network.processes)
         start.locations.push_back(pick(random, 0, static_cast<int>(process.locations.size()) - 1));
     start.integer = pick(random, 0, kIntegerTop);
-    const int top = pick(random, 0, 2);
+    // The clocks the start's invariants bound start at 0 or at a model
+    // constant (which the bound may cut off: then the start has no run);
+    // one of the others, z where the model reads no more, near the top.
+    std::vector<bool> bounded(3, false);
+    for (size_t p = 0; p < network.processes.size(); ++p)
+        for (const ClockBound& bound :
+             network.processes[p].locations[static_cast<size_t>(start.locations[p])].invariant)
+            bounded[static_cast<size_t>(bound.clock)] = true;
+    std::vector<int> free;
+    for (int k = 0; k < 3; ++k)
+        if (!bounded[static_cast<size_t>(k)]) free.push_back(k);
+    const int top = free.empty() ? -1 : free[static_cast<size_t>(pick(random, 0, static_cast<int>(free.size()) - 1))];
     for (int k = 0; k < 3; ++k) {
         const int kind = pick(random, 0, 9);
-        if (k == top || kind < 3)
+        if (k == top || (!bounded[static_cast<size_t>(k)] && kind < 3))
             start.clocks.push_back(kTop - pick(random, 0, 3));
         else if (kind < 8)
             start.clocks.push_back(0);

@@ -329,7 +329,7 @@ public:
     }
 
 private:
-    static constexpr size_t kBudget = 60000;
+    static constexpr size_t kBudget = 10000;
 
     const Location& location(const Discrete& d, size_t process) const {
         return network_.processes[process].locations[static_cast<size_t>(d.locations[process])];
