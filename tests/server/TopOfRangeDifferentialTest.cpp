@@ -218,6 +218,8 @@ enum class Kind {
     BaseWrong,       // trace 0 breadth first against the reference
     OtherError,      // an error reply other than the limit error
     TraceOutOfRange, // a trace state with a bound past the top
+    BadTrace,        // a trace whose steps cannot be taken, or that misses the goal
+    SlowTrace,       // a fastest trace later than the least time
     NoTrace,         // a trace asked for, the goal reached, and none given
     Count
 };
@@ -232,6 +234,8 @@ const char* kindName(Kind kind) {
         case Kind::OtherError: return "other error reply";
         case Kind::TraceOutOfRange: return "trace state past the top";
         case Kind::NoTrace: return "no trace";
+        case Kind::BadTrace: return "trace not replayed to the goal";
+        case Kind::SlowTrace: return "fastest trace later than the least time";
         case Kind::Count: break;
     }
     return "?";
@@ -280,9 +284,28 @@ int64_t largestBound(const std::string& state) {
     return largest;
 }
 
+// The steps of a trace as edge indices from 0 (the wire counts from 1).
+std::vector<Step> stepsOf(const server_test::Trace& trace) {
+    std::vector<Step> steps;
+    for (const std::string& block : trace.edges) {
+        std::istringstream in(block);
+        int count = 0;
+        in >> count;
+        Step step;
+        for (int k = 0; k < count; ++k) {
+            int process = 0, edge = 0;
+            in >> process >> edge;
+            step.emplace_back(process, edge - 1);
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
 struct Tally {
     int networks = 0, networksMeetingTheTop = 0, incompleteReferences = 0, checks = 0, answers = 0;
     int checksMeetingTheTop = 0, maybeOrError = 0, maybeOrErrorAllowed = 0, tracesReplayed = 0;
+    int tracesFollowed = 0, fastestTimed = 0;
     std::array<int, static_cast<size_t>(Kind::Count)> disagreements{};
     std::array<int, static_cast<size_t>(Kind::Count)> known{};
     int unknown = 0;
@@ -489,12 +512,33 @@ TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysU
                 }
                 if (!answer.hasTrace) continue;
                 ++tally.tracesReplayed;
+                bool outOfRange = false;
                 for (const std::string& state : answer.trace.states)
-                    if (largestBound(state) > kTop) {
+                    if (!outOfRange && largestBound(state) > kTop) {
+                        outOfRange = true;
                         judge.disagree(Kind::TraceOutOfRange, c, options, answer,
                                        dueText + "; a state holds a bound of " + std::to_string(largestBound(state)));
-                        break;
                     }
+                if (outOfRange || !reachedBy(answer.verdict)) continue;
+                // The reference follows the trace's steps to the goal; a
+                // fastest one at the least time, where the fastest run
+                // stays within the range.
+                const Replay replayed = replay(network, start, stepsOf(answer.trace), goals[c]);
+                const GoalFacts& goal = facts.goals[c];
+                if (!replayed.taken || !replayed.leastTime) {
+                    judge.disagree(Kind::BadTrace, c, options, answer,
+                                   dueText + (replayed.taken ? "; its last state misses the goal"
+                                                             : "; a step cannot be taken"));
+                } else if (options.trace == 3 && facts.complete && goal.leastTime &&
+                           goal.leastTimeWithinRange == goal.leastTime) {
+                    ++tally.tracesFollowed;
+                    ++tally.fastestTimed;
+                    if (*replayed.leastTime != *goal.leastTime)
+                        judge.disagree(Kind::SlowTrace, c, options, answer,
+                                       dueText + "; the trace reaches it at " + std::to_string(*replayed.leastTime));
+                } else {
+                    ++tally.tracesFollowed;
+                }
             }
         }
         judge.printNetwork(seed, network, start, checks);
@@ -505,7 +549,8 @@ TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysU
               << tally.checks << " checks, " << tally.checksMeetingTheTop << " of them in networks with runs past the top, "
               << tally.answers << " answers under " << blocks.size() << " option blocks; " << tally.maybeOrError
               << " M or limit errors, " << tally.maybeOrErrorAllowed << " of them allowed; " << tally.tracesReplayed
-              << " traces read\n";
+              << " traces read, " << tally.tracesFollowed << " followed to the goal by the reference, "
+              << tally.fastestTimed << " fastest ones timed\n";
     for (size_t k = 0; k < static_cast<size_t>(Kind::Count); ++k)
         if (tally.disagreements[k] > 0)
             std::cout << "  " << kindName(static_cast<Kind>(k)) << ": " << tally.disagreements[k] << " ("

@@ -266,17 +266,7 @@ public:
     std::vector<Found> run(const std::optional<Start>& start, Holding holding, Facts& facts) {
         holding_ = holding;
         std::vector<Found> found(goals_.size());
-        Discrete discrete;
-        Zone zone = Zone::everything();
-        for (size_t p = 0; p < network_.processes.size(); ++p)
-            discrete.locations.push_back(start ? start->locations[p] : 0);
-        discrete.integer = start ? start->integer : 0;
-        for (int k = 0; k < 3; ++k) {
-            const int64_t value = start ? start->clocks[static_cast<size_t>(k)] : 0;
-            zone.constrain(k + 1, 0, atMost(value));
-            zone.constrain(0, k + 1, atMost(-value));
-        }
-        zone.constrain(kTime, 0, atMost(0));
+        const auto [discrete, zone] = startOf(start);
         std::map<Discrete, std::vector<Zone>> passed;
         // Breadth first: a state is first met after the fewest steps.
         std::deque<std::tuple<Discrete, Zone, int>> waiting;
@@ -311,26 +301,79 @@ public:
             }
             if (steps == holding_.steps) continue;
             for (const Move& move : moves(d)) {
-                Discrete next = d;
-                Zone after = z;
-                for (const auto& [process, edge] : move.edges)
-                    for (const ClockBound& atom : edge->guard) after.constrain(atom);
-                if (after.empty()) continue;
-                for (const auto& [process, edge] : move.edges) {
-                    for (const Reset& reset : edge->resets) after.set(reset.clock + 1, reset.value);
-                    if (edge->integerSet >= 0) next.integer = edge->integerSet;
-                    next.locations[static_cast<size_t>(process)] = edge->target;
-                }
-                store(next, after, steps + 1);
+                auto [next, after] = taken(d, z, move);
+                if (!after.empty()) store(next, after, steps + 1);
             }
         }
         facts.states += states;
         return found;
     }
 
+    // Follows the steps from the start with t kept and nothing held back.
+    Replay replay(const std::optional<Start>& start, const std::vector<Step>& steps) {
+        holding_ = Holding{.timed = true};
+        Facts facts;
+        Replay out;
+        auto [d, z] = startOf(start);
+        if (!settle(d, z, facts)) return out;
+        out.withinRange = withinRange(z);
+        for (const Step& step : steps) {
+            std::optional<Move> chosen;
+            for (const Move& move : moves(d)) {
+                Step edges;
+                for (const auto& [process, edge] : move.edges)
+                    edges.emplace_back(process, static_cast<int>(edge - network_.processes[static_cast<size_t>(process)].edges.data()));
+                std::sort(edges.begin(), edges.end());
+                Step wanted = step;
+                std::sort(wanted.begin(), wanted.end());
+                if (edges == wanted) chosen = move;
+            }
+            if (!chosen) return out;
+            auto [next, after] = taken(d, z, *chosen);
+            if (after.empty() || !settle(next, after, facts)) return out;
+            d = next;
+            z = after;
+            out.withinRange = out.withinRange && withinRange(z);
+        }
+        out.taken = true;
+        out.leastTime = leastTime(goals_.front(), d, z);
+        return out;
+    }
+
 private:
     static constexpr size_t kBudget = 10000;
 
+    // The start's locations and n, and its point with t = 0.
+    std::pair<Discrete, Zone> startOf(const std::optional<Start>& start) const {
+        Discrete discrete;
+        Zone zone = Zone::everything();
+        for (size_t p = 0; p < network_.processes.size(); ++p)
+            discrete.locations.push_back(start ? start->locations[p] : 0);
+        discrete.integer = start ? start->integer : 0;
+        for (int k = 0; k < 3; ++k) {
+            const int64_t value = start ? start->clocks[static_cast<size_t>(k)] : 0;
+            zone.constrain(k + 1, 0, atMost(value));
+            zone.constrain(0, k + 1, atMost(-value));
+        }
+        zone.constrain(kTime, 0, atMost(0));
+        return {discrete, zone};
+    }
+    // The move taken from the state: its guards, then each edge's resets
+    // and update, the sender's first; not yet settled (empty where a guard
+    // fails).
+    std::pair<Discrete, Zone> taken(const Discrete& d, const Zone& z, const Move& move) const {
+        Discrete next = d;
+        Zone after = z;
+        for (const auto& [process, edge] : move.edges)
+            for (const ClockBound& atom : edge->guard) after.constrain(atom);
+        if (after.empty()) return {next, after};
+        for (const auto& [process, edge] : move.edges) {
+            for (const Reset& reset : edge->resets) after.set(reset.clock + 1, reset.value);
+            if (edge->integerSet >= 0) next.integer = edge->integerSet;
+            next.locations[static_cast<size_t>(process)] = edge->target;
+        }
+        return {next, after};
+    }
     const Location& location(const Discrete& d, size_t process) const {
         return network_.processes[process].locations[static_cast<size_t>(d.locations[process])];
     }
@@ -494,6 +537,12 @@ private:
 };
 
 }  // namespace
+
+Replay replay(const Network& network, const std::optional<Start>& start, const std::vector<Step>& steps,
+              const Formula& goal) {
+    const std::vector<Clauses> clauses = {clausesOf(goal, false)};
+    return Search(network, clauses).replay(start, steps);
+}
 
 Facts explore(const Network& network, const std::optional<Start>& start, const std::vector<Formula>& goals) {
     std::vector<Clauses> clauses;

@@ -37,6 +37,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "TopOfRangeNetworks.h"
@@ -74,5 +75,24 @@ struct Facts {
 // The facts of each goal of the network from `start` (the initial state
 // where none).
 Facts explore(const Network& network, const std::optional<Start>& start, const std::vector<Formula>& goals);
+
+// One step of a trace: its edges as (process, edge index from 0).
+using Step = std::vector<std::pair<int, int>>;
+
+struct Replay {
+    // Every step could be taken from the state before it.
+    bool taken = false;
+    // Every state on the way, the start after its wait included, lies
+    // within the range (as far as the steps could be taken).
+    bool withinRange = false;
+    // The least time of the last state's valuations that satisfy the goal,
+    // or none where none does.
+    std::optional<int64_t> leastTime;
+};
+
+// The exact states along the steps from `start` (the initial state where
+// none), as a trace shows them.
+Replay replay(const Network& network, const std::optional<Start>& start, const std::vector<Step>& steps,
+              const Formula& goal);
 
 }  // namespace toprange
