@@ -16,12 +16,19 @@
 //   fastest one does (the least time lies past the range, or runs within
 //   the range reach the goal only later than others);
 // - give a trace, where one is asked for and the goal is reached, whose
-//   states all lie within the range.
-// Every disagreement is printed with the session that shows it. The kinds
-// of disagreement the server is known to have today are counted and
-// printed but pass, unless ZELKOR_TOP_DIFFERENTIAL_STRICT=1 (kKnown below
-// lists them; an entry goes once its fault is mended).
-// ZELKOR_LONG_TOP_DIFFERENTIAL=N runs N networks in place of the few of CI.
+//   states all lie within the range, whose steps the reference can follow
+//   to the goal and, under trace 3, that reaches it at the least time where
+//   the fastest run stays within the range.
+// A run of the server that has not ended after ZELKOR_TOP_DIFFERENTIAL_SECONDS
+// (60) is killed: the check it was on never answers.
+// Every disagreement is printed, grouped by check and answer with the
+// option blocks that gave it, and the session that shows it (all of them as
+// files with ZELKOR_TOP_DIFFERENTIAL_SESSIONS=FOLDER). The kinds of
+// disagreement the server is known to have today are counted and printed
+// but pass, unless ZELKOR_TOP_DIFFERENTIAL_STRICT=1 (knownToday below lists
+// them; an entry goes once its fault is mended).
+// ZELKOR_LONG_TOP_DIFFERENTIAL=N runs the first N networks in place of the
+// few of CI.
 
 #include <gtest/gtest.h>
 
@@ -30,7 +37,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -49,11 +55,11 @@ using server_test::Reply;
 using server_test::ReplyCut;
 using server_test::ReplyReader;
 
-// The networks of CI: among the first thousand, ones whose checks met
-// each kind of fault the server had at the top of the range (a server that
+// The networks of CI: among the first thousand, ones whose checks met the
+// kinds of fault the server had at the top of the range (a server that
 // ended under trace 3, M under trace 3 and under depth first, the limit
-// error from a guard or a formula atom that cuts a state within the range
-// past the top, from deadlock questions, from a continued search).
+// error from a formula atom that cuts a state within the range past the
+// top, from deadlock questions).
 constexpr unsigned kSeeds[] = {468, 156, 191, 23};
 // Under the sanitizers a check costs the server some 40 ms, 192 checks a
 // network: one of them there.
@@ -116,7 +122,7 @@ std::string optionsInput(const Options& options) {
            "\nreuse " + std::to_string(options.reuse) + "\n.\n";
 }
 
-std::string sessionInput(const Network& network, const std::optional<Start>& start) {
+std::string modelInput(const Network& network) {
     return "newXMLSystem2\n" + network.document() + ".\n";
 }
 
@@ -126,7 +132,7 @@ std::string checkInput(const Check& check) { return "modelCheck\n" + check.text(
 // the check.
 std::string reproduction(const Network& network, const std::optional<Start>& start, const Options& options,
                          const Check& check) {
-    return sessionInput(network, start) + optionsInput(options) + (start ? "startState\n" + start->wire() : "") +
+    return modelInput(network) + optionsInput(options) + (start ? "startState\n" + start->wire() : "") +
            checkInput(check) + "quit\n";
 }
 
@@ -144,7 +150,7 @@ std::vector<std::vector<Answer>> answersOf(const Network& network, const std::op
     std::vector<std::vector<Answer>> answers(blocks.size(), std::vector<Answer>(checks.size()));
     size_t block = 0, check = 0;
     while (block < blocks.size()) {
-        std::string input = sessionInput(network, start);
+        std::string input = modelInput(network);
         for (size_t b = block; b < blocks.size(); ++b) {
             input += optionsInput(blocks[b]);
             if (start) input += "startState\n" + start->wire();
@@ -304,7 +310,8 @@ std::vector<Step> stepsOf(const server_test::Trace& trace) {
 
 struct Tally {
     int networks = 0, networksMeetingTheTop = 0, incompleteReferences = 0, checks = 0, answers = 0;
-    int checksMeetingTheTop = 0, maybeOrError = 0, maybeOrErrorAllowed = 0, tracesReplayed = 0;
+    int checksInNetworksPastTheTop = 0, checksPastTheTop = 0, maybeOrError = 0, maybeOrErrorAllowed = 0;
+    int tracesReplayed = 0;
     int tracesFollowed = 0, fastestTimed = 0;
     std::array<int, static_cast<size_t>(Kind::Count)> disagreements{};
     std::array<int, static_cast<size_t>(Kind::Count)> known{};
@@ -450,10 +457,10 @@ TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysU
             ++tally.checks;
             const Check& check = checks[c];
             const Due due = dueOf(facts.goals[c], facts.complete);
-            const bool meetsTheTop = due.mayWithhold[0] || due.mayWithhold[3] ||
-                                     (facts.runsPassTheTop && !facts.goals[c].reachedWithinRange);
-            tally.checksMeetingTheTop += facts.runsPassTheTop ? 1 : 0;
-            (void)meetsTheTop;
+            // A check meets the top where some run passes it; its answer
+            // lies past it where some trace option may withhold it.
+            tally.checksInNetworksPastTheTop += facts.runsPassTheTop ? 1 : 0;
+            tally.checksPastTheTop += facts.complete && (due.mayWithhold[0] || due.mayWithhold[3]) ? 1 : 0;
             // The letter due: the reference's where it found the goal
             // reached, that of trace 0 breadth first without reuse
             // otherwise.
@@ -546,7 +553,9 @@ TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysU
     std::cout << report.str();
     std::cout << "top of the range: " << tally.networks << " networks (" << tally.networksMeetingTheTop
               << " with runs past the top, " << tally.incompleteReferences << " beyond the reference's budget), "
-              << tally.checks << " checks, " << tally.checksMeetingTheTop << " of them in networks with runs past the top, "
+              << tally.checks << " checks, " << tally.checksInNetworksPastTheTop
+              << " of them in networks with runs past the top, " << tally.checksPastTheTop
+              << " whose answer lies past the top under some trace option; "
               << tally.answers << " answers under " << blocks.size() << " option blocks; " << tally.maybeOrError
               << " M or limit errors, " << tally.maybeOrErrorAllowed << " of them allowed; " << tally.tracesReplayed
               << " traces read, " << tally.tracesFollowed << " followed to the goal by the reference, "
