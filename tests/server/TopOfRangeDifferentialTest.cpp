@@ -395,13 +395,16 @@ struct Due {
     std::string text;
 };
 
-Due dueOf(const GoalFacts& facts, bool complete) {
+// Where no run passes the top, the searches followed every run: nothing
+// may be withheld, not even where the goal is never reached.
+Due dueOf(const GoalFacts& facts, bool complete, bool runsPassTheTop) {
     Due due;
     if (facts.reached()) due.reached = true;
     const bool fastestWithin = facts.leastTime && facts.leastTimeWithinRange &&
                                *facts.leastTimeWithinRange <= *facts.leastTime;
     for (int trace = 0; trace < 4; ++trace)
-        due.mayWithhold[trace] = !complete || (trace == 3 ? !fastestWithin : !facts.reachedWithinRange);
+        due.mayWithhold[trace] =
+            !complete || (runsPassTheTop && (trace == 3 ? !fastestWithin : !facts.reachedWithinRange));
     std::ostringstream text;
     text << (facts.reachedWithinRange ? "reached within the range" : "not reached within the range")
          << ", least time " << (facts.leastTime ? std::to_string(*facts.leastTime) : "past the top")
@@ -456,9 +459,9 @@ TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysU
         for (size_t c = 0; c < checks.size(); ++c) {
             ++tally.checks;
             const Check& check = checks[c];
-            const Due due = dueOf(facts.goals[c], facts.complete);
+            const Due due = dueOf(facts.goals[c], facts.complete, facts.runsPassTheTop);
             // A check meets the top where some run passes it; its answer
-            // lies past it where some trace option may withhold it.
+            // may lie past it where some trace option may withhold it.
             tally.checksInNetworksPastTheTop += facts.runsPassTheTop ? 1 : 0;
             tally.checksPastTheTop += facts.complete && (due.mayWithhold[0] || due.mayWithhold[3]) ? 1 : 0;
             // The letter due: the reference's where it found the goal
@@ -555,7 +558,7 @@ TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysU
               << " with runs past the top, " << tally.incompleteReferences << " beyond the reference's budget), "
               << tally.checks << " checks, " << tally.checksInNetworksPastTheTop
               << " of them in networks with runs past the top, " << tally.checksPastTheTop
-              << " whose answer lies past the top under some trace option; "
+              << " whose answer may lie past the top under some trace option; "
               << tally.answers << " answers under " << blocks.size() << " option blocks; " << tally.maybeOrError
               << " M or limit errors, " << tally.maybeOrErrorAllowed << " of them allowed; " << tally.tracesReplayed
               << " traces read, " << tally.tracesFollowed << " followed to the goal by the reference, "
