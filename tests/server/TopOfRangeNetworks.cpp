@@ -1,0 +1,323 @@
+#include "TopOfRangeNetworks.h"
+
+#include <utility>
+
+namespace toprange {
+
+namespace {
+
+int pick(std::mt19937& random, int lowest, int highest) {
+    return std::uniform_int_distribution<int>(lowest, highest)(random);
+}
+bool chance(std::mt19937& random, int percent) { return pick(random, 0, 99) < percent; }
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string label(const char* kind, const std::string& text) {
+    return text.empty() ? "" : std::string("<label kind=\"") + kind + "\">" + escaped(text) + "</label>";
+}
+
+const char* symbol(Compare compare) {
+    switch (compare) {
+        case Compare::Less: return "<";
+        case Compare::AtMost: return "<=";
+        case Compare::Equal: return "==";
+        case Compare::AtLeast: return ">=";
+        case Compare::Greater: return ">";
+    }
+    return "?";
+}
+
+std::string text(const ClockBound& bound) {
+    return std::string(clockName(bound.clock)) + " " + symbol(bound.compare) + " " + std::to_string(bound.constant);
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* separator) {
+    std::string out;
+    for (const std::string& part : parts) out += (out.empty() ? "" : separator) + part;
+    return out;
+}
+
+// A constant of the model: most often one of the values where the range
+// is met by two or three of them (the largest, a third of the top, a power
+// of two), otherwise any in 2^27 .. 2^29 - 1.
+int64_t modelConstant(std::mt19937& random) {
+    static const int64_t kTelling[] = {kLargestConstant,     kLargestConstant - 1, 357913941, 357913942,
+                                       int64_t{1} << 28,     int64_t{1} << 27,     178956971, 268435455,
+                                       400000000};
+    if (chance(random, 55)) return kTelling[pick(random, 0, static_cast<int>(std::size(kTelling)) - 1)];
+    return std::uniform_int_distribution<int64_t>(kSmallestModelConstant, kLargestConstant)(random);
+}
+
+// A guard on one clock: a lower bound, an upper bound, a window of both or
+// an equality.
+std::vector<ClockBound> randomGuard(int clocks, std::mt19937& random) {
+    const int clock = pick(random, 0, clocks - 1);
+    const int kind = pick(random, 0, 9);
+    if (kind < 5) return {ClockBound{clock, chance(random, 70) ? Compare::AtLeast : Compare::Greater, modelConstant(random)}};
+    if (kind < 7) return {ClockBound{clock, chance(random, 70) ? Compare::AtMost : Compare::Less, modelConstant(random)}};
+    if (kind < 9) {
+        int64_t low = modelConstant(random), high = modelConstant(random);
+        if (low > high) std::swap(low, high);
+        return {ClockBound{clock, Compare::AtLeast, low}, ClockBound{clock, Compare::AtMost, high}};
+    }
+    return {ClockBound{clock, Compare::Equal, modelConstant(random)}};
+}
+
+Location randomLocation(int clocks, std::mt19937& random) {
+    Location location;
+    const int kind = pick(random, 0, 99);
+    location.committed = kind < 10;
+    location.urgent = kind >= 10 && kind < 18;
+    if (chance(random, 40))
+        location.invariant.push_back(
+            ClockBound{pick(random, 0, clocks - 1), chance(random, 75) ? Compare::AtMost : Compare::Less, modelConstant(random)});
+    return location;
+}
+
+Edge randomEdge(const Network& network, int locations, std::mt19937& random) {
+    Edge edge;
+    edge.source = pick(random, 0, locations - 1);
+    edge.target = chance(random, 25) ? edge.source : pick(random, 0, locations - 1);
+    if (chance(random, 75)) edge.guard = randomGuard(network.clocks, random);
+    if (chance(random, 12)) edge.integerGuard = pick(random, 0, kIntegerTop);
+    if (network.channel && chance(random, 30)) {
+        edge.channel = 0;
+        edge.sends = chance(random, 50);
+    }
+    if (chance(random, 60))
+        edge.resets.push_back(Reset{pick(random, 0, network.clocks - 1), chance(random, 85) ? 0 : modelConstant(random)});
+    if (chance(random, 12)) edge.integerSet = pick(random, 0, kIntegerTop);
+    return edge;
+}
+
+Formula atom(Formula::Kind kind) {
+    Formula formula;
+    formula.kind = kind;
+    return formula;
+}
+Formula both(Formula left, Formula right, Formula::Kind kind = Formula::And) {
+    Formula formula = atom(kind);
+    formula.operands = {std::move(left), std::move(right)};
+    return formula;
+}
+Formula negation(Formula operand) {
+    Formula formula = atom(Formula::Not);
+    formula.operands = {std::move(operand)};
+    return formula;
+}
+
+Formula randomLocationAtom(const Network& network, std::mt19937& random) {
+    Formula formula = atom(Formula::InLocation);
+    formula.process = pick(random, 0, static_cast<int>(network.processes.size()) - 1);
+    formula.location =
+        pick(random, 0, static_cast<int>(network.processes[static_cast<size_t>(formula.process)].locations.size()) - 1);
+    return formula;
+}
+
+// A clock atom of a formula: its constant small (a least time early in the
+// range), model-sized or near the largest.
+Formula randomClockAtom(std::mt19937& random) {
+    static const Compare kCompares[] = {Compare::Less, Compare::AtMost, Compare::Equal, Compare::AtLeast,
+                                        Compare::Greater};
+    Formula formula = atom(Formula::Clock);
+    const int kind = pick(random, 0, 9);
+    const int64_t constant = kind < 4 ? pick(random, 0, 9) : kind < 9 ? modelConstant(random) : kLargestConstant;
+    formula.clock = ClockBound{pick(random, 0, 2), kCompares[pick(random, 0, 4)], constant};
+    return formula;
+}
+
+// A conjunction of one to three atoms over locations, n and clocks.
+Formula randomConjunction(const Network& network, std::mt19937& random) {
+    auto oneAtom = [&]() {
+        const int kind = pick(random, 0, 9);
+        if (kind < 5) return randomLocationAtom(network, random);
+        if (kind < 6) {
+            Formula formula = atom(Formula::Integer);
+            formula.integer = pick(random, 0, kIntegerTop);
+            return formula;
+        }
+        return randomClockAtom(random);
+    };
+    Formula formula = oneAtom();
+    for (int more = pick(random, 0, 2); more > 0; --more) {
+        Formula next = oneAtom();
+        if (chance(random, 20)) next = negation(std::move(next));
+        formula = both(std::move(formula), std::move(next));
+    }
+    return formula;
+}
+
+}  // namespace
+
+const char* clockName(int clock) { return clock == 0 ? "x" : clock == 1 ? "y" : "z"; }
+
+std::string Network::document() const {
+    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>";
+    // z is declared where the model does not read it too: a formula may.
+    out += "clock x, y, z;\n";
+    out += "int[0," + std::to_string(kIntegerTop) + "] n = 0;\n";
+    if (channel) out += "chan a;\n";
+    out += "</declaration>\n";
+    std::vector<std::string> names;
+    for (size_t p = 0; p < processes.size(); ++p) {
+        const Process& process = processes[p];
+        const std::string name = "P" + std::to_string(p);
+        names.push_back(name);
+        auto id = [&](int location) { return "p" + std::to_string(p) + "l" + std::to_string(location); };
+        out += "<template><name>" + name + "</name>\n";
+        for (size_t l = 0; l < process.locations.size(); ++l) {
+            const Location& location = process.locations[l];
+            std::vector<std::string> atoms;
+            for (const ClockBound& bound : location.invariant) atoms.push_back(text(bound));
+            out += "<location id=\"" + id(static_cast<int>(l)) + "\"><name>L" + std::to_string(l) + "</name>" +
+                   label("invariant", joined(atoms, " && ")) + (location.committed ? "<committed/>" : "") +
+                   (location.urgent ? "<urgent/>" : "") + "</location>\n";
+        }
+        out += "<init ref=\"" + id(0) + "\"/>\n";
+        for (const Edge& edge : process.edges) {
+            std::vector<std::string> guard;
+            for (const ClockBound& bound : edge.guard) guard.push_back(text(bound));
+            if (edge.integerGuard >= 0) guard.push_back("n == " + std::to_string(edge.integerGuard));
+            std::vector<std::string> update;
+            for (const Reset& reset : edge.resets)
+                update.push_back(std::string(clockName(reset.clock)) + " = " + std::to_string(reset.value));
+            if (edge.integerSet >= 0) update.push_back("n = " + std::to_string(edge.integerSet));
+            out += "<transition><source ref=\"" + id(edge.source) + "\"/><target ref=\"" + id(edge.target) + "\"/>" +
+                   label("guard", joined(guard, " && ")) +
+                   label("synchronisation", edge.channel < 0 ? "" : edge.sends ? "a!" : "a?") +
+                   label("assignment", joined(update, ", ")) + "</transition>\n";
+        }
+        out += "</template>\n";
+    }
+    out += "<system>system " + joined(names, ", ") + ";</system>\n</nta>\n";
+    return out;
+}
+
+std::string Start::wire() const {
+    std::string out;
+    for (int location : locations) out += std::to_string(location) + "\n";
+    out += ".\n";
+    // The point: each clock at most and at least its value (wire bounds are
+    // 2c for <= c). Clock k of the model is clock k + 1 of the zone.
+    for (size_t k = 0; k < clocks.size(); ++k) {
+        const std::string i = std::to_string(k + 1);
+        out += i + "\n0\n" + std::to_string(2 * clocks[k]) + "\n.\n";
+        out += "0\n" + i + "\n" + std::to_string(-2 * clocks[k]) + "\n.\n";
+    }
+    out += ".\n" + std::to_string(integer) + "\n.\n";
+    return out;
+}
+
+std::string Start::text() const {
+    std::string out = "locations";
+    for (int location : locations) out += " L" + std::to_string(location);
+    out += ", n = " + std::to_string(integer);
+    for (size_t k = 0; k < clocks.size(); ++k)
+        out += std::string(", ") + clockName(static_cast<int>(k)) + " = " + std::to_string(clocks[k]);
+    return out;
+}
+
+std::string Formula::text() const {
+    switch (kind) {
+        case True: return "true";
+        case InLocation: return "P" + std::to_string(process) + ".L" + std::to_string(location);
+        case Integer: return "n == " + std::to_string(integer);
+        case Clock: return toprange::text(clock);
+        case Deadlock: return "deadlock";
+        case Not: return "!(" + operands[0].text() + ")";
+        case And: return "(" + operands[0].text() + " && " + operands[1].text() + ")";
+        case Or: return "(" + operands[0].text() + " || " + operands[1].text() + ")";
+    }
+    return "?";
+}
+
+std::string Check::text() const { return (always ? "A[] " : "E<> ") + formula.text(); }
+
+Network randomNetwork(std::mt19937& random) {
+    Network network;
+    network.clocks = chance(random, 50) ? 2 : 3;
+    network.channel = chance(random, 40);
+    const int shape = pick(random, 0, 9);
+    const int processes = shape < 3 ? 1 : shape < 8 ? 2 : 3;
+    for (int p = 0; p < processes; ++p) {
+        Process process;
+        const int locations = pick(random, 2, 4);
+        for (int l = 0; l < locations; ++l) process.locations.push_back(randomLocation(network.clocks, random));
+        // The initial location is neither committed nor urgent most often,
+        // so that runs wait.
+        if (chance(random, 80)) process.locations[0].committed = process.locations[0].urgent = false;
+        const int edges = pick(random, 1, 4);
+        for (int e = 0; e < edges; ++e) process.edges.push_back(randomEdge(network, locations, random));
+        network.processes.push_back(std::move(process));
+    }
+    return network;
+}
+
+std::optional<Start> randomStart(const Network& network, std::mt19937& random) {
+    if (chance(random, 30)) return std::nullopt;
+    Start start;
+    for (const Process& process : network.processes)
+        start.locations.push_back(pick(random, 0, static_cast<int>(process.locations.size()) - 1));
+    start.integer = pick(random, 0, kIntegerTop);
+    // The clocks the start's invariants bound start at 0 or at a model
+    // constant (which the bound may cut off: then the start has no run);
+    // one of the others, z where the model reads no more, near the top.
+    std::vector<bool> bounded(3, false);
+    for (size_t p = 0; p < network.processes.size(); ++p)
+        for (const ClockBound& bound :
+             network.processes[p].locations[static_cast<size_t>(start.locations[p])].invariant)
+            bounded[static_cast<size_t>(bound.clock)] = true;
+    std::vector<int> free;
+    for (int k = 0; k < 3; ++k)
+        if (!bounded[static_cast<size_t>(k)]) free.push_back(k);
+    const int top = free.empty() ? -1 : free[static_cast<size_t>(pick(random, 0, static_cast<int>(free.size()) - 1))];
+    for (int k = 0; k < 3; ++k) {
+        const int kind = pick(random, 0, 9);
+        if (k == top || (!bounded[static_cast<size_t>(k)] && kind < 3))
+            start.clocks.push_back(kTop - pick(random, 0, 3));
+        else if (kind < 8)
+            start.clocks.push_back(0);
+        else
+            start.clocks.push_back(modelConstant(random));
+    }
+    return start;
+}
+
+std::vector<Check> randomChecks(const Network& network, std::mt19937& random) {
+    std::vector<Check> checks;
+    auto add = [&](bool always, Formula formula) { checks.push_back(Check{always, std::move(formula)}); };
+    add(false, randomLocationAtom(network, random));
+    add(false, atom(Formula::Deadlock));
+    add(true, negation(atom(Formula::Deadlock)));
+    add(false, both(atom(Formula::Deadlock), randomClockAtom(random)));
+    add(false, both(randomLocationAtom(network, random), negation(atom(Formula::Deadlock))));
+    // Several clauses, deadlock in one of them now and then.
+    Formula first = randomConjunction(network, random);
+    if (chance(random, 40)) first = both(atom(Formula::Deadlock), std::move(first));
+    add(false, both(std::move(first), randomConjunction(network, random), Formula::Or));
+    // An invariant: a location is never entered while a clock atom holds,
+    // or with deadlock, no deadlock but where a clock atom holds.
+    if (chance(random, 50))
+        add(true, negation(both(randomLocationAtom(network, random), randomClockAtom(random))));
+    else
+        add(true, both(negation(atom(Formula::Deadlock)), randomClockAtom(random), Formula::Or));
+    add(false, both(both(randomLocationAtom(network, random), randomLocationAtom(network, random)),
+                    chance(random, 50) ? atom(Formula::True) : atom(Formula::Deadlock)));
+    return checks;
+}
+
+}  // namespace toprange

@@ -1,0 +1,127 @@
+#pragma once
+
+// Small random networks of timed automata whose constants lie near the
+// largest a model may hold, so that some of their runs pass the top of the
+// clock range, with start states near that top and the checks asked of
+// them. Plain records: the test writes them as a model document, a wire
+// state and property texts for the server, and reads them directly in its
+// own reference (TopOfRangeReference.h), so that the two meet only in what
+// the documents say.
+//
+// A network has two or three clocks (x, y, z; the last may be read by the
+// formulas alone), one integer n in [0, 2], one to three processes of two
+// to four locations (committed, urgent or neither, some with an upper bound
+// on a clock as invariant) and edges with clock guards (lower bounds, upper
+// bounds, windows of both, equalities), tests and settings of n, a binary
+// channel and resets to 0 or to a constant. Every constant of the model
+// lies in 2^27 .. 2^29 - 1 (resets to 0 aside), so that each round of a
+// loop that waits for a clock takes at least 2^27 and a handful of rounds
+// takes a clock that is never reset past the top.
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace toprange {
+
+// The largest constant a model may hold, and the top of the clock range.
+inline constexpr int64_t kLargestConstant = 536870911;
+inline constexpr int64_t kTop = 1073741822;
+inline constexpr int64_t kSmallestModelConstant = int64_t{1} << 27;
+inline constexpr int kIntegerTop = 2;
+
+enum class Compare { Less, AtMost, Equal, AtLeast, Greater };
+
+// Clock `clock` (0 x, 1 y, 2 z) compared with a constant.
+struct ClockBound {
+    int clock = 0;
+    Compare compare = Compare::AtMost;
+    int64_t constant = 0;
+};
+
+struct Reset {
+    int clock = 0;
+    int64_t value = 0;
+};
+
+struct Edge {
+    int source = 0;
+    int target = 0;
+    std::vector<ClockBound> guard;
+    int integerGuard = -1;  // n == this, or -1 for no test
+    int channel = -1;       // -1 none; the one channel "a" otherwise
+    bool sends = false;
+    std::vector<Reset> resets;
+    int integerSet = -1;  // n = this, or -1 for none
+};
+
+struct Location {
+    std::vector<ClockBound> invariant;  // upper bounds only
+    bool committed = false;
+    bool urgent = false;
+};
+
+// Process i is named Pi, its locations L0, L1, ...; L0 is the initial one.
+struct Process {
+    std::vector<Location> locations;
+    std::vector<Edge> edges;
+};
+
+struct Network {
+    int clocks = 2;
+    bool channel = false;
+    std::vector<Process> processes;
+
+    // The model document.
+    std::string document() const;
+};
+
+// A client's start state: a location per process, n, and a point valuation
+// of the clocks.
+struct Start {
+    std::vector<int> locations;
+    int integer = 0;
+    std::vector<int64_t> clocks;
+
+    // The startState command's state lines (locations, zone, values), each
+    // part closed by ".".
+    std::string wire() const;
+    std::string text() const;
+};
+
+// A state formula. Not is pushed to the atoms by the reference; a formula
+// holds `deadlock` at most once.
+struct Formula {
+    enum Kind { True, InLocation, Integer, Clock, Deadlock, Not, And, Or } kind = True;
+    int process = 0;
+    int location = 0;
+    int integer = 0;  // n == integer
+    ClockBound clock;
+    std::vector<Formula> operands;
+
+    std::string text() const;
+};
+
+// A check: E<> formula or A[] formula.
+struct Check {
+    bool always = false;
+    Formula formula;
+
+    std::string text() const;
+};
+
+const char* clockName(int clock);
+
+Network randomNetwork(std::mt19937& random);
+// A start near the top of the range for most networks, none (the initial
+// state) for the others: each clock is 0, a model-sized constant or within
+// 3 of the top, one of them at least near the top.
+std::optional<Start> randomStart(const Network& network, std::mt19937& random);
+// The checks of a network: reachability of a location, `deadlock` alone,
+// with clock atoms and in several clauses, `A[] not deadlock`, `!deadlock`
+// and invariants.
+std::vector<Check> randomChecks(const Network& network, std::mt19937& random);
+
+}  // namespace toprange
