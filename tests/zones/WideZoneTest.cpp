@@ -192,6 +192,7 @@ TEST(WideZone, IntersectionsAreExactAndGoBackToWordsOnlyWhereTheyFit) {
     });
     EXPECT_GT(empty, 20);
     EXPECT_GT(beyondTheWord, 5);
+}
 
 // The diagonal-free abstraction of a closed zone above `ceiling`, not
 // closed: a bound on a clock whose least value passes the ceiling dropped,
