@@ -253,11 +253,6 @@ const char* kindName(Kind kind) {
 // its fault is mended.
 bool knownToday(Kind kind, const Options& options) {
     switch (kind) {
-        // A check under trace 3 whose search meets the limit in a question
-        // other than its trace ends the server.
-        case Kind::ServerEnded: return options.trace == 3;
-        // Depth first never answers some deadlock checks with clock atoms.
-        case Kind::NeverAnswers: return options.order != 0;
         // Questions other than the reported trace's states (deadlock
         // questions and their pre-images, costs, a continued search's start)
         // raise the limit error or M.
