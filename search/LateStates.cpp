@@ -1,6 +1,7 @@
 #include "search/LateStates.h"
 
 #include "zones/Bound.h"
+#include "zones/BoundOverflow.h"
 #include "zones/WideZone.h"
 
 namespace search {
@@ -28,15 +29,13 @@ LateStates::InvariantCut LateStates::cutToTheRange(model::GlobalState& cut) {
         any_ = true;
         return InvariantCut::kDropped;
     }
-    for (int i = 0; i < dim; ++i)
-        for (int j = 0; j < dim; ++j)
-            if (exact.at(i, j) != zones::WideZone::kNone && !zones::boundFitsWord(exact.at(i, j)))
-                return InvariantCut::kPassOn;
-    zones::raw_t* bounds = zone.bounds();
-    for (int i = 0; i < dim; ++i)
-        for (int j = 0; j < dim; ++j)
-            bounds[i * dim + j] =
-                exact.at(i, j) == zones::WideZone::kNone ? zones::kInfinity : static_cast<zones::raw_t>(exact.at(i, j));
+    // A bound left outside the word passes the limit on; the zone, half
+    // written then, is lost with it, as the invariants' throw left it.
+    try {
+        exact.write(zone.bounds());
+    } catch (const zones::BoundOverflow&) {
+        return InvariantCut::kPassOn;
+    }
     any_ = true;
     return InvariantCut::kCut;
 }
