@@ -1,9 +1,12 @@
 #include "search/QueryFilter.h"
 
+#include <exception>
+
 #include "model/DisjunctiveForm.h"
 #include "model/HeldState.h"
 #include "search/JobOptionKeys.h"
 #include "search/LateStates.h"
+#include "zones/WideZone.h"
 #include "zones/Words.h"
 
 using namespace model;
@@ -45,7 +48,7 @@ void QueryFilter::forSatisfiedClauses(GlobalState* state, Pass pass) {
     if (clauses_.empty()) return;
     zones::region& zone = state->zone();
     const size_t words = static_cast<size_t>(zone.dimension()) * static_cast<size_t>(zone.dimension());
-    if (clauses_.size() > 1 && savedBounds_.size() < words) savedBounds_.resize(words);
+    if (savedBounds_.size() < words) savedBounds_.resize(words);
     const size_t last = clauses_.size() - 1;
     for (size_t clause = 0; clause < last; ++clause) {
         zones::copyWords(savedBounds_.data(), zone.bounds(), words);
@@ -53,6 +56,7 @@ void QueryFilter::forSatisfiedClauses(GlobalState* state, Pass pass) {
         zones::copyWords(zone.bounds(), savedBounds_.data(), words);
         if (!goOn) return;
     }
+    zones::copyWords(savedBounds_.data(), zone.bounds(), words);
     if (holds(last, state)) pass(state);
 }
 
@@ -76,15 +80,35 @@ bool QueryFilter::satisfiedBySome(const GlobalState& state) {
 }
 
 bool QueryFilter::holds(size_t clause, GlobalState* state) {
-    if (lateStates_ == nullptr) return atomsHold(clause, state);
+    std::exception_ptr pastTheRange;
     try {
         return atomsHold(clause, state);
     } catch (const ClockBoundsTooLarge&) {
         // A deadlock atom never cuts the zone: one that throws leaves it as
-        // it was, within the range, and the exception goes on.
-        if (!lateStates_->leaveOut(*state)) throw;
-        return false;
+        // it was, within the range.
+        if (lateStates_ != nullptr && lateStates_->leaveOut(*state)) return false;
+        pastTheRange = std::current_exception();
     }
+    // The state itself lies within the range; the clause's cut of it left
+    // the word. A clause that holds only past the range holds for no state
+    // the server can report: it is asked again of the valuations within the
+    // range, where no cut can leave the word. Where it holds there, the part
+    // it cuts is the state to pass on, and that part is what leaves the word.
+    zones::region& zone = state->zone();
+    const size_t words = static_cast<size_t>(zone.dimension()) * static_cast<size_t>(zone.dimension());
+    zones::copyWords(zone.bounds(), savedBounds_.data(), words);
+    if (cutToTheRange(zone) && atomsHold(clause, state)) std::rethrow_exception(pastTheRange);
+    return false;
+}
+
+bool QueryFilter::cutToTheRange(zones::region& zone) {
+    const int dim = zone.dimension();
+    zones::WideZone within(zone.bounds(), dim);
+    // x_k <= 1073741822, the top of the range, for every clock.
+    for (int k = 1; k < dim; ++k)
+        if (!within.constrain(k, 0, zones::kMaxFinite)) return false;
+    within.write(zone.bounds());
+    return true;
 }
 
 bool QueryFilter::atomsHold(size_t clause, GlobalState* state) {

@@ -9,6 +9,7 @@
 #include "pipeline/Connectable.h"
 #include "search/TransitionItem.h"
 #include "zones/Bound.h"
+#include "zones/Region.h"
 
 namespace search {
 
@@ -38,7 +39,13 @@ class LateStates;
 // (appendDisjunctiveForm) and leaves none. keys::LATE_STATES (null for none):
 // where a clause's clock atoms take the zone past the zone library's range
 // and the search leaves out the states past it, a part whose time lies past
-// it does not satisfy the clause.
+// it does not satisfy the clause. Otherwise, where a clause's cut of a state
+// takes the zone past the range, the clause is asked again of the state's
+// valuations within the range only (every clock at most 1073741822): one
+// that holds for none of them does not hold, since what it holds past the
+// range is no state the server can report; one that holds for some passes
+// the exception on, as the part it cuts, the state to pass on, leaves the
+// word.
 class QueryFilter : public pipeline::AbstractFilter<model::GlobalState, model::GlobalState> {
 public:
     void setProperty(const char* key, const void* value) override;
@@ -63,14 +70,23 @@ private:
     // zone restored between clauses, while pass() answers true.
     template <class Pass>
     void forSatisfiedClauses(model::GlobalState* state, Pass pass);
+    // Whether clause `clause` holds, `state` saved in savedBounds_. Where
+    // the clause's cut leaves the zone library's range, whether it holds for
+    // a valuation within the range (see the class comment): false where
+    // not, the exception passed on where it does; the zone is left cut to
+    // the range.
     bool holds(size_t clause, model::GlobalState* state);
+    // Cuts `zone` (closed, within the word) to its valuations whose every
+    // clock is at most the top of the range, exactly; false where none is
+    // left, with `zone` as it was.
+    static bool cutToTheRange(zones::region& zone);
     bool atomsHold(size_t clause, model::GlobalState* state);
     bool confirmedByParts(const model::TCTLExpression::Clause& clause, model::GlobalState* state);
 
     std::vector<model::TCTLExpression::Clause> clauses_;
     std::vector<Confirmation> confirmations_;
-    // The zone bounds saved before a clause that is not the last, grown to
-    // the largest zone seen.
+    // The zone bounds saved before each clause, grown to the largest zone
+    // seen.
     std::vector<zones::raw_t> savedBounds_;
     LateStates* lateStates_ = nullptr;
 };

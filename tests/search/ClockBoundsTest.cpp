@@ -191,6 +191,37 @@ const ChainRow kChainRows[] = {{"Guard", Place::Guard}, {"Invariant", Place::Inv
 INSTANTIATE_TEST_SUITE_P(Places, ClockBoundsInTheChain, ::testing::ValuesIn(kChainRows),
                          [](const ::testing::TestParamInfo<ChainRow>& info) { return info.param.name; });
 
+// A clause whose cut of a state leaves the word, where none of its
+// valuations lies within the range, holds not: what it holds past the range
+// is no state the server can report (a find replayed over exact zones asks
+// it of the find's state). y - x = 1073741800 with x >= c puts y past
+// 1073741822, the top of the range, from c = 23 on.
+TEST_F(ClockBounds, QueryClauseThatHoldsOnlyPastTheRangeHoldsNot) {
+    const int x = model.clock("x");
+    const int y = model.clock("y");
+    model.process("P").location("l0");
+    base::Handle<System> system = model.buildPrepared();
+    const struct {
+        int32_t c;
+        bool holds;
+    } rows[] = {{22, true}, {23, false}, {30, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "x >= " << row.c);
+        const TCTLExpressionHandle clause = clockConstraints({atMost(0, x, -row.c)});
+        search::QueryFilter query;
+        searchtest::StateRecorder sink(false);
+        query.connect(&sink);
+        base::setOption(query, search::keys::SYSTEM, system.get());
+        base::setOption(query, search::keys::EXPRESSION, clause.get());
+        query.init();
+        GlobalState* state = fixtures::makeState(*system, {0});
+        ASSERT_TRUE(fixtures::setZone(*state, {atMost(x, y, -1073741800), atMost(y, x, 1073741800)}));
+        EXPECT_NO_THROW(query.put(state));
+        EXPECT_EQ(!sink.seen.empty(), row.holds);
+    }
+    EXPECT_EQ(pools.outstanding(), 0);
+}
+
 // The zone x - y <= K, y - z <= K, z <= K, x <= 2K fits, but extrapolating
 // x and y at K drops x <= 2K and y <= 2K, and the closure that follows
 // derives x <= 3K again from what is kept.
