@@ -81,8 +81,9 @@ bool QueryFilter::holds(size_t clause, GlobalState* state) {
         return atomsHold(clause, state);
     } catch (const ClockBoundsTooLarge&) {
         // A deadlock atom never cuts the zone: one that throws leaves it as
-        // it was, within the range, and the exception goes on.
-        if (!lateStates_->leaveOut(*state)) throw;
+        // it was, within the range, and the exception goes on; a search
+        // that measures no time never leaves a question out.
+        if (!lateStates_->measuresTime() || !lateStates_->leaveOut(*state)) throw;
         return false;
     }
 }
