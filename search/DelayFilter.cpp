@@ -52,7 +52,10 @@ void DelayFilter::setProperty(const char* key, const void* value) {
 }
 
 bool DelayFilter::put(TransitionItem* item) {
-    const bool kept = lateStates_ == nullptr
+    // A search that measures no time never leaves out its start (the only
+    // state that comes without a step), see LateStates.
+    const bool start = item->second.isEmpty();
+    const bool kept = lateStates_ == nullptr || (start && !lateStates_->measuresTime())
                           ? delayAndRestrict(item->first, [](GlobalState& state) { state.delay(); })
                           : delayAndRestrictLeavingOutLate(item->first, *lateStates_);
     if (!kept) return false;

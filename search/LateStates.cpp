@@ -8,9 +8,13 @@ namespace search {
 
 bool LateStates::leaveOut(const model::GlobalState& cut) {
     const zones::region& zone = cut.zone();
-    if (clock_ <= 0 || clock_ >= zone.dimension()) return false;
+    if (clock_ == 0 || clock_ >= zone.dimension()) return false;
     zones::WideZone exact(zone.bounds(), zone.dimension());
     if (!exact.close()) return true;
+    if (clock_ < 0) {
+        any_ = true;
+        return true;
+    }
     // x_0 - x_clock below the least finite bound: the clock exceeds the
     // largest value a zone holds in every valuation.
     const int64_t lower = exact.at(0, clock_);
@@ -22,9 +26,13 @@ bool LateStates::leaveOut(const model::GlobalState& cut) {
 LateStates::InvariantCut LateStates::cutToTheRange(model::GlobalState& cut) {
     zones::region& zone = cut.zone();
     const int dim = zone.dimension();
-    if (clock_ <= 0 || clock_ >= dim) return InvariantCut::kPassOn;
+    if (clock_ == 0 || clock_ >= dim) return InvariantCut::kPassOn;
     zones::WideZone exact(zone.bounds(), dim);
     if (!exact.close()) return InvariantCut::kDropped;
+    if (clock_ < 0) {
+        any_ = true;
+        return InvariantCut::kDropped;
+    }
     if (!exact.constrain(clock_, 0, zones::kMaxFinite)) {
         any_ = true;
         return InvariantCut::kDropped;

@@ -28,6 +28,15 @@
 // most its time. A replay of the search's steps (the finds of a deadlock
 // check, the trace reported) cuts its states the same way, so that a trace
 // whose time lies within the range is given within it.
+//
+// A search that measures no time (no hidden clock, LateStates(-1)) cannot
+// tell a late state from one whose clocks merely run apart past the range:
+// it leaves out whole every successor whose cut meets the limit, and
+// remembers that it did. A find is a run whose every state lies within the
+// range, so it still answers; nothing found then decides nothing, as above.
+// Its start is never left out (the caller passes the exception on), nor is
+// a formula's question of a state (see measuresTime): the check then
+// answers as for any state it cannot hold.
 
 #include "model/GlobalState.h"
 
@@ -57,6 +66,10 @@ public:
     // the caller passes the exception on. Costs a closure in 64 bits.
     enum class InvariantCut { kDropped, kCut, kPassOn };
     InvariantCut cutToTheRange(model::GlobalState& cut);
+
+    // Whether the search measures the time since the start; without it, a
+    // state is left out whole (leaveOut and cutToTheRange drop it).
+    bool measuresTime() const { return clock_ > 0; }
 
     // Whether a state was left out since construction or clear.
     bool any() const { return any_; }

@@ -85,8 +85,11 @@ bool QueryFilter::holds(size_t clause, GlobalState* state) {
         return atomsHold(clause, state);
     } catch (const ClockBoundsTooLarge&) {
         // A deadlock atom never cuts the zone: one that throws leaves it as
-        // it was, within the range.
-        if (lateStates_ != nullptr && lateStates_->leaveOut(*state)) return false;
+        // it was, within the range. A search that measures time leaves out
+        // a state whose every valuation comes later than the range reaches;
+        // one that measures none never leaves a question out.
+        if (lateStates_ != nullptr && lateStates_->measuresTime() && lateStates_->leaveOut(*state))
+            return false;
         pastTheRange = std::current_exception();
     }
     // The state itself lies within the range; the clause's cut of it left

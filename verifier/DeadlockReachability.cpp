@@ -154,7 +154,7 @@ std::optional<SearchOutcome> ModelChecker::searchPlainZones(const model::TCTLExp
             AskingWithinInvariants reachedOnly(*formula);
             return checkReachability(formula);
         });
-        if (!outcome || outcome->found) return std::nullopt;
+        if (!outcome || outcome->found || outcome->leftOutLateStates) return std::nullopt;
         return outcome;
     }
     const bool cheapest = options_.trace == kShortestTrace || options_.trace == kFastestTrace;
@@ -171,7 +171,7 @@ std::optional<SearchOutcome> ModelChecker::searchPlainZones(const model::TCTLExp
     const auto budget = [&] { return std::max(bound.timesFirstRound * firstRound, bound.least); };
     for (;;) {
         FindReplay replay({registry_.get(), initialState_, traceStore_.get(), formula.get(), options_.trace,
-                           costFunction_, costedParts(formula), leavesOutLateStates() ? &lateStates_ : nullptr});
+                           costFunction_, costedParts(formula), hiddenClockKept_ ? &lateStates_ : nullptr});
         ExactFinds finds(replay);
         ++plainZoneRounds_.rounds;
         // A round stops at a find held back past twice the states of the
@@ -182,6 +182,9 @@ std::optional<SearchOutcome> ModelChecker::searchPlainZones(const model::TCTLExp
         const std::optional<SearchOutcome> outcome =
             unlessTheExactSearchAnswers([&] { return searchHoldingBack(formula, finds, stopPast); });
         if (!outcome) return std::nullopt;
+        // A round that left whole states out and found nothing decides
+        // nothing: the exact search may find what they lead to.
+        if (leavesOutWholeStates_ && outcome->leftOutLateStates && !outcome->found) return std::nullopt;
         // The first round's states past its first find held back are few
         // and do not count: they would only put off the next round's stop.
         const long visitedNow = pipeline_->passedWaitingList()->visitedCount();

@@ -358,6 +358,10 @@ void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
     if (type == kAlways || type == kEventually || type == kLeadsTo) verdict = 2 - verdict;
     const bool decided = !outcome.leftOutLateStates || decidedDespiteLateStates(outcome);
     if (!decided) verdict = 1;
+    // The limit that left whole states out is what made the answer maybe,
+    // reported as where it ends a search.
+    if (!decided && leavesOutWholeStates_ && options_.reportEvaluationErrors != 0 && model::errorStream() != nullptr)
+        *model::errorStream() << model::ClockBoundsTooLarge().what() << '\n';
 
     if (outcome.found && decided && !overApproximates && options_.trace != 0 && traceStore_)
         job->setTraces(traceStore_->createTrace(outcome.firstIndex),
@@ -371,6 +375,7 @@ void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bou
                            bool keepsHiddenClock, bool recordsSteps) {
     const int hidden = model::ClockInfo::hiddenClock();
     hiddenClockKept_ = options_.trace == kFastestTrace && hidden >= 0 && keepsHiddenClock;
+    leavesOutWholeStates_ = options_.trace == 0 && keepsHiddenClock;
     if (hiddenClockKept_) {
         if (bounds.upperBounds.size() <= static_cast<size_t>(hidden))
             bounds.upperBounds.resize(static_cast<size_t>(hidden) + 1, search::NormalisationInfo::kNone);
@@ -402,7 +407,7 @@ void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bou
     pipeline_.reset();
 }
 
-bool ModelChecker::leavesOutLateStates() const { return hiddenClockKept_; }
+bool ModelChecker::leavesOutLateStates() const { return hiddenClockKept_ || leavesOutWholeStates_; }
 
 bool ModelChecker::decidedDespiteLateStates(const SearchOutcome& outcome) {
     return outcome.found && outcome.foundWithinTheRange;
@@ -410,7 +415,7 @@ bool ModelChecker::decidedDespiteLateStates(const SearchOutcome& outcome) {
 
 bool ModelChecker::canContinue(const GlobalState& state, const search::NormalisationInfo& bounds,
                                bool extrapolateLU) const {
-    return pipeline_ != nullptr && pipeline_->canContinue() && keepsPassedStates(pipeline_->passedWaitingList()) &&
+    return pipeline_ != nullptr && !keptSearchLeftStatesOut_ && pipeline_->canContinue() && keepsPassedStates(pipeline_->passedWaitingList()) &&
            !hasDifferenceConstraints_ && bounds == bounds_ && initialState_ != nullptr &&
            state.equals(*initialState_) && costFunction_ == nullptr && supCost_ == nullptr &&
            pruneCost_ == nullptr && options_.representation != kUnderApproximation && options_.reuse != 0 &&

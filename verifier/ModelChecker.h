@@ -212,7 +212,12 @@ private:
     // The searches (verifier/SearchAssembly.cpp).
     void makeCollection();
     // Whether the search prepared leaves out the states past the clock
-    // range: a fastest trace's, whose hidden clock keeps its lower bounds.
+    // range: a fastest trace's, whose hidden clock keeps its lower bounds,
+    // and a reachability search that reports no trace, which leaves out
+    // whole every successor whose zone the zone library cannot hold, so
+    // that such a state met before a find does not end the search. (A
+    // trace would be rebuilt over exact zones, which may not hold its
+    // steps where the search's abstracted ones did.)
     bool leavesOutLateStates() const;
     // The verdict of a reachability check whose search left out such states:
     // what it found stands where it costs less than every one of them (time
@@ -281,6 +286,9 @@ private:
     bool continueSearch_ = false;
     // Whether the prepared search keeps the fastest trace's hidden clock.
     bool hiddenClockKept_ = false;
+    // Whether the search prepared leaves out, whole, the successors past the
+    // clock range (see leavesOutLateStates).
+    bool leavesOutWholeStates_ = false;
     // What construction has done so far to process-wide state.
     bool tablesFilled_ = false;
     bool diagramsStarted_ = false;
@@ -304,6 +312,9 @@ private:
     // leavesOutLateStates), none before the check's first; for no clock
     // before construction ends.
     search::LateStates lateStates_{-1};
+    // Whether the search kept left states out: continuing it would take
+    // their absence for a search that found nothing there.
+    bool keptSearchLeftStatesOut_ = false;
 };
 
 }  // namespace verifier

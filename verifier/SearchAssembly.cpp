@@ -85,10 +85,14 @@ SearchOutcome ModelChecker::checkReachability(const model::TCTLExpressionHandle&
         outcome.firstIndex = sink->kept()->traceIndex();
         outcome.cost = sink->cost();
         // Only a search that leaves out late states reads it.
+        // Without the hidden clock, every state a find's run passes lies
+        // within the range: the search left out the others whole.
         if (lateStates_.any())
-            outcome.foundWithinTheRange = sink->keptNoLaterThan(zones::boundConstant(zones::kMaxFinite));
+            outcome.foundWithinTheRange = !hiddenClockKept_ ||
+                                          sink->keptNoLaterThan(zones::boundConstant(zones::kMaxFinite));
     }
     outcome.leftOutLateStates = lateStates_.any();
+    keptSearchLeftStatesOut_ = lateStates_.any();
     return outcome;
 }
 
