@@ -50,14 +50,25 @@ void QueryFilter::forSatisfiedClauses(GlobalState* state, Pass pass) {
     const size_t words = static_cast<size_t>(zone.dimension()) * static_cast<size_t>(zone.dimension());
     if (savedBounds_.size() < words) savedBounds_.resize(words);
     const size_t last = clauses_.size() - 1;
+    std::exception_ptr pastTheRange;
+    bool passed = false;
     for (size_t clause = 0; clause < last; ++clause) {
         zones::copyWords(savedBounds_.data(), zone.bounds(), words);
-        const bool goOn = !holds(clause, state) || pass(state);
+        const bool held = holds(clause, state, pastTheRange);
+        passed = passed || held;
+        const bool goOn = !held || pass(state);
         zones::copyWords(zone.bounds(), savedBounds_.data(), words);
         if (!goOn) return;
     }
     zones::copyWords(savedBounds_.data(), zone.bounds(), words);
-    if (holds(last, state)) pass(state);
+    if (holds(last, state, pastTheRange)) {
+        pass(state);
+        return;
+    }
+    // Where no clause holds within the range but one holds past it, the
+    // state is one the zone library cannot hold: the caller meets the limit
+    // as it would have without the second question.
+    if (!passed && pastTheRange) std::rethrow_exception(pastTheRange);
 }
 
 bool QueryFilter::put(GlobalState* state) {
@@ -79,8 +90,8 @@ bool QueryFilter::satisfiedBySome(const GlobalState& state) {
     return satisfied;
 }
 
-bool QueryFilter::holds(size_t clause, GlobalState* state) {
-    std::exception_ptr pastTheRange;
+bool QueryFilter::holds(size_t clause, GlobalState* state, std::exception_ptr& pastTheRange) {
+    std::exception_ptr thrown;
     try {
         return atomsHold(clause, state);
     } catch (const ClockBoundsTooLarge&) {
@@ -90,17 +101,19 @@ bool QueryFilter::holds(size_t clause, GlobalState* state) {
         // one that measures none never leaves a question out.
         if (lateStates_ != nullptr && lateStates_->measuresTime() && lateStates_->leaveOut(*state))
             return false;
-        pastTheRange = std::current_exception();
+        thrown = std::current_exception();
     }
     // The state itself lies within the range; the clause's cut of it left
-    // the word. A clause that holds only past the range holds for no state
-    // the server can report: it is asked again of the valuations within the
-    // range, where no cut can leave the word. Where it holds there, the part
-    // it cuts is the state to pass on, and that part is what leaves the word.
+    // the word. It is asked again of the valuations within the range, where
+    // no cut can leave the word. Where it holds there, the part it cuts is
+    // the state to pass on, and that part is what leaves the word. Where it
+    // holds only past the range, another clause may still hold within it:
+    // the exception waits for the other clauses' answers.
     zones::region& zone = state->zone();
     const size_t words = static_cast<size_t>(zone.dimension()) * static_cast<size_t>(zone.dimension());
     zones::copyWords(zone.bounds(), savedBounds_.data(), words);
-    if (cutToTheRange(zone) && atomsHold(clause, state)) std::rethrow_exception(pastTheRange);
+    if (cutToTheRange(zone) && atomsHold(clause, state)) std::rethrow_exception(thrown);
+    if (!pastTheRange) pastTheRange = thrown;
     return false;
 }
 

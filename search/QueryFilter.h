@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -42,10 +43,12 @@ class LateStates;
 // it does not satisfy the clause. Otherwise, where a clause's cut of a state
 // takes the zone past the range, the clause is asked again of the state's
 // valuations within the range only (every clock at most 1073741822): one
-// that holds for none of them does not hold, since what it holds past the
-// range is no state the server can report; one that holds for some passes
-// the exception on, as the part it cuts, the state to pass on, leaves the
-// word.
+// that holds for some passes the exception on, as the part it cuts, the
+// state to pass on, leaves the word; one that holds for none of them does
+// not hold where another clause does, since what it holds past the range
+// is no state the server can report. Where no clause holds within the
+// range, the first such exception is passed on: the state has no part the
+// server can report, and the caller meets the limit.
 class QueryFilter : public pipeline::AbstractFilter<model::GlobalState, model::GlobalState> {
 public:
     void setProperty(const char* key, const void* value) override;
@@ -72,10 +75,10 @@ private:
     void forSatisfiedClauses(model::GlobalState* state, Pass pass);
     // Whether clause `clause` holds, `state` saved in savedBounds_. Where
     // the clause's cut leaves the zone library's range, whether it holds for
-    // a valuation within the range (see the class comment): false where
-    // not, the exception passed on where it does; the zone is left cut to
-    // the range.
-    bool holds(size_t clause, model::GlobalState* state);
+    // a valuation within the range (see the class comment): the exception
+    // passed on where it does; false where not, the exception kept in
+    // `pastTheRange` (if empty) and the zone left cut to the range.
+    bool holds(size_t clause, model::GlobalState* state, std::exception_ptr& pastTheRange);
     // Cuts `zone` (closed, within the word) to its valuations whose every
     // clock is at most the top of the range, exactly; false where none is
     // left, with `zone` as it was.

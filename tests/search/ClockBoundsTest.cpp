@@ -16,6 +16,7 @@
 #include "SearchFixture.h"
 #include "model/GlobalTables.h"
 #include "model/RuntimeError.h"
+#include "model/TCTLConnectives.h"
 #include "model/fixtures/ModelTest.h"
 #include "search/DelayFilter.h"
 #include "search/FilterNames.h"
@@ -192,32 +193,43 @@ INSTANTIATE_TEST_SUITE_P(Places, ClockBoundsInTheChain, ::testing::ValuesIn(kCha
                          [](const ::testing::TestParamInfo<ChainRow>& info) { return info.param.name; });
 
 // A clause whose cut of a state leaves the word, where none of its
-// valuations lies within the range, holds not: what it holds past the range
-// is no state the server can report (a find replayed over exact zones asks
-// it of the find's state). y - x = 1073741800 with x >= c puts y past
-// 1073741822, the top of the range, from c = 23 on.
-TEST_F(ClockBounds, QueryClauseThatHoldsOnlyPastTheRangeHoldsNot) {
+// valuations lies within the range, holds not where another clause holds
+// within the range: what it holds past the range is no state the server can
+// report (a find replayed over exact zones asks it of the find's state).
+// Alone, it meets the limit as before: the state has no part to report.
+// y - x = 1073741800 with x >= c puts y past 1073741822, the top of the
+// range, from c = 23 on.
+TEST_F(ClockBounds, QueryClauseThatHoldsOnlyPastTheRangeYieldsToOneWithinIt) {
     const int x = model.clock("x");
     const int y = model.clock("y");
     model.process("P").location("l0");
     base::Handle<System> system = model.buildPrepared();
+    // y - x = 1073741800 leaves x at most 22 within the range.
     const struct {
         int32_t c;
-        bool holds;
-    } rows[] = {{22, true}, {23, false}, {30, false}};
+        bool beside;  // x >= c || x <= 5 rather than x >= c alone
+        bool throws;
+        bool passes;
+    } rows[] = {{22, false, false, true}, {23, false, true, false}, {30, false, true, false},
+                {22, true, false, true},  {23, true, false, true},  {30, true, false, true}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << "x >= " << row.c);
-        const TCTLExpressionHandle clause = clockConstraints({atMost(0, x, -row.c)});
+        SCOPED_TRACE(testing::Message() << "x >= " << row.c << (row.beside ? " || x <= 5" : ""));
+        TCTLExpressionHandle late = clockConstraints({atMost(0, x, -row.c)});
+        const TCTLExpressionHandle formula =
+            row.beside ? TCTLExpressionHandle(new OrExpr(late, clockConstraints({atMost(x, 0, 5)}))) : late;
         search::QueryFilter query;
         searchtest::StateRecorder sink(false);
         query.connect(&sink);
         base::setOption(query, search::keys::SYSTEM, system.get());
-        base::setOption(query, search::keys::EXPRESSION, clause.get());
+        base::setOption(query, search::keys::EXPRESSION, formula.get());
         query.init();
         GlobalState* state = fixtures::makeState(*system, {0});
         ASSERT_TRUE(fixtures::setZone(*state, {atMost(x, y, -1073741800), atMost(y, x, 1073741800)}));
-        EXPECT_NO_THROW(query.put(state));
-        EXPECT_EQ(!sink.seen.empty(), row.holds);
+        if (row.throws)
+            EXPECT_THROW(query.put(state), ClockBoundsTooLarge);
+        else
+            EXPECT_NO_THROW(query.put(state));
+        EXPECT_EQ(!sink.seen.empty(), row.passes);
     }
     EXPECT_EQ(pools.outstanding(), 0);
 }

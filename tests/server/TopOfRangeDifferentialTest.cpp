@@ -59,8 +59,9 @@ using server_test::ReplyReader;
 // kinds of fault the server had at the top of the range (a server that
 // ended under trace 3, M under trace 3 and under depth first, the limit
 // error from a formula atom that cuts a state within the range past the
-// top, from deadlock questions).
-constexpr unsigned kSeeds[] = {468, 156, 191, 23};
+// top, from deadlock questions, a trace rebuilt over exact zones whose goal
+// holds only past the top).
+constexpr unsigned kSeeds[] = {468, 156, 191, 23, 26};
 // Under the sanitizers a check costs the server some 40 ms, 192 checks a
 // network: one of them there.
 constexpr unsigned kSanitizedSeeds[] = {156};
