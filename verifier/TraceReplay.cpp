@@ -12,6 +12,7 @@
 #include "search/QueryFilter.h"
 #include "search/StartNormalisation.h"
 #include "search/TransitionItem.h"
+#include "verifier/LoosenedSatisfaction.h"
 
 using namespace model;
 
@@ -88,10 +89,9 @@ PathHandle selectPath(const search::FilterConfiguration& registry, const GlobalS
     if (candidates.empty() || formula == nullptr) return candidates.empty() ? PathHandle() : candidates.front();
     // Asked as the search asks it: whether one valuation satisfies the
     // formula, which a deadlock atom answers without its whole part.
-    std::unique_ptr<search::QueryFilter> satisfaction = search::makeQueryFilter();
-    base::setOption(*satisfaction, search::keys::EXPRESSION, formula);
+    LoosenedSatisfaction satisfaction(*start.system(), formula);
     for (const PathHandle& candidate : candidates)
-        if (satisfaction->satisfiedBySome(*candidate->state())) return candidate;
+        if (satisfaction.satisfiedBySome(*candidate->state())) return candidate;
     return {};
 }
 

@@ -48,7 +48,9 @@ void replayTrace(const search::FilterConfiguration& registry, const model::Globa
 // valuation satisfying `formula`, judged as the search's query filter judges
 // a state (so a deadlock atom is asked whether the state has a deadlocked
 // valuation, never for its whole deadlocked part). Null when no run survives
-// or none satisfies it. Passes on what the formula's atoms throw.
+// or none satisfies it. Where the formula's cut of a last state leaves the
+// zone library's word, the state is asked loosened (LoosenedSatisfaction);
+// passes on what the formula's atoms throw then.
 // `lateStates` as for replayTrace.
 PathHandle selectPath(const search::FilterConfiguration& registry, const model::GlobalState& start,
                       search::Trace& trace, model::TCTLExpression* formula, search::LateStates* lateStates = nullptr);

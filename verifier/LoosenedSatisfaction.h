@@ -1,0 +1,47 @@
+#pragma once
+
+// Whether a state of a rebuilt trace satisfies the formula, also where the
+// formula's cut of the exact state leaves the zone library's word.
+//
+// A trace shows each state whole, never cut by the formula, so a state whose
+// every bound lies within the range can be shown although the valuations
+// that satisfy the formula lie past the top of a clock (a clock that has
+// passed every constant of the model grows without bound). The exact cut of
+// such a state throws; the question is then asked of the state loosened above
+// the largest constant of the model and the formula, as the search's
+// extrapolation loosens it. Where nothing compares two clocks, a valuation of
+// the loosened zone satisfies exactly the clock constraints and the deadlock
+// atoms that a valuation of the exact state agreeing with it on every such
+// constant satisfies (the loosened zone holds the exact one, and holds only
+// valuations that agree so with one of it), so the answer is the exact one.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "model/GlobalState.h"
+#include "model/System.h"
+#include "model/TCTLExpression.h"
+#include "search/QueryFilter.h"
+
+namespace verifier {
+
+class LoosenedSatisfaction {
+public:
+    // `system` and `formula` must outlive it.
+    LoosenedSatisfaction(model::System& system, model::TCTLExpression* formula);
+
+    // Whether `state` has a valuation satisfying the formula, judged as
+    // search::QueryFilter::satisfiedBySome judges it. Where that meets the
+    // zone library's limit, asked of the state loosened (see above); where
+    // the model or the formula compares two clocks, the limit passes on.
+    bool satisfiedBySome(const model::GlobalState& state);
+
+private:
+    std::unique_ptr<search::QueryFilter> query_;
+    // The largest constant of the model and the formula; none where either
+    // compares two clocks.
+    std::optional<int32_t> ceiling_;
+};
+
+}  // namespace verifier
