@@ -1,6 +1,7 @@
 #include "verifier/LoosenedSatisfaction.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "base/OptionKey.h"
@@ -10,6 +11,7 @@
 #include "search/normalisation/NormalisationBounds.h"
 #include "search/normalisation/NormalisationInfo.h"
 #include "zones/Bound.h"
+#include "zones/WideZone.h"
 
 using namespace model;
 
@@ -30,23 +32,48 @@ std::optional<int32_t> largestConstant(System& system, TCTLExpression* formula) 
     return std::min(largest, zones::kMaxConstant);
 }
 
+// Whether the formula has a deadlock atom.
+bool readsDeadlock(TCTLExpression* formula) {
+    struct Finder : TCTLVisitor {
+        bool found = false;
+        void visitCDDDeadlockExpr(search::CDDDeadlockExpr*) override { found = true; }
+        void visitNotDeadlockExpr(search::NotDeadlockExpr*) override { found = true; }
+    } finder;
+    formula->accept(&finder);
+    return finder.found;
+}
+
 }  // namespace
 
 LoosenedSatisfaction::LoosenedSatisfaction(System& system, TCTLExpression* formula)
-    : query_(search::makeQueryFilter()), ceiling_(largestConstant(system, formula)) {
+    : query_(search::makeQueryFilter()), ceiling_(largestConstant(system, formula)), readsDeadlock_(readsDeadlock(formula)) {
     base::setOption(*query_, search::keys::EXPRESSION, formula);
 }
 
 bool LoosenedSatisfaction::satisfiedBySome(const GlobalState& state) {
+    std::exception_ptr limit;
     try {
         return query_->satisfiedBySome(state);
     } catch (const ClockBoundsTooLarge&) {
         if (!ceiling_) throw;
+        limit = std::current_exception();
     }
     HeldState loosened(state.copy());
     zones::region& zone = loosened->zone();
-    search::loosenAbove(zone.bounds(), zone.dimension(), *ceiling_, 0, zone.bounds());
-    return query_->satisfiedBySome(*loosened);
+    try {
+        // A deadlock atom asks about every delay of a valuation, which
+        // depends on how the clocks' fractions compare, not only on how each
+        // clock compares with the constants: its question is asked where
+        // every valuation is equivalent so to one of the state.
+        if (readsDeadlock_)
+            search::loosenAbove(zone.bounds(), zone.dimension(), *ceiling_, 0, zone.bounds());
+        else
+            zones::WideZone(zone.bounds(), zone.dimension()).loosenAboveDiagonalFree(*ceiling_, zone.bounds());
+        return query_->satisfiedBySome(*loosened);
+    } catch (const ClockBoundsTooLarge&) {
+    } catch (const zones::BoundOverflow&) {
+    }
+    std::rethrow_exception(limit);
 }
 
 }  // namespace verifier

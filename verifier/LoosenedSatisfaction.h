@@ -8,13 +8,14 @@
 // that satisfy the formula lie past the top of a clock (a clock that has
 // passed every constant of the model grows without bound). The exact cut of
 // such a state throws; the question is then asked of the state loosened above
-// the largest constant of the model and the formula, as the search's
-// extrapolation loosens it. Where nothing compares two clocks, a valuation of
-// the loosened zone satisfies exactly the clock constraints and the deadlock
-// atoms that a valuation of the exact state agreeing with it on every such
-// constant satisfies (the loosened zone holds the exact one, and holds only
-// valuations that agree so with one of it), so the answer is the exact one.
-
+// the largest constant of the model and the formula. Where nothing compares
+// two clocks, the loosened zone holds the exact one and only valuations
+// equivalent to one of it for the question: for clock constraints, each
+// clock compares with every constant as it does there (the diagonal-free
+// loosening, zones::WideZone::loosenAboveDiagonalFree, whose cuts stay
+// within the word); for a deadlock atom, which asks about every delay, the
+// clocks' fractions compare alike too (zones::WideZone::abstractAbove). So
+// the answer is the exact one.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -42,6 +43,7 @@ private:
     // The largest constant of the model and the formula; none where either
     // compares two clocks.
     std::optional<int32_t> ceiling_;
+    bool readsDeadlock_;
 };
 
 }  // namespace verifier

@@ -75,6 +75,14 @@ std::vector<constraint_t> randomZone(std::mt19937& random) {
     const int32_t d = anywhere(random);
     zone.push_back(atMost(i, j, d));
     zone.push_back(atMost(j, i, -d));
+    if (random() % 2 == 0) {
+        // A second difference, as after resets at different times: chains
+        // of kept differences then derive bounds far from the constants.
+        const int k = j % 3 + 1;
+        const int32_t e = anywhere(random) / 2;
+        zone.push_back(atMost(k, j, e));
+        zone.push_back(atMost(j, k, -e));
+    }
     if (random() % 3 == 0) zone.push_back(atMost(j, 0, static_cast<int32_t>(random() % 1000)));
     return zone;
 }
@@ -85,6 +93,7 @@ TEST(LoosenedSatisfaction, AgreesWithTheExactQuestionWhereTheCutLeavesTheWord) {
     std::mt19937 random(20261217);
     int asked = 0;
     int pastTheWord = 0;
+    int limits = 0;
     for (int round = 0; round < 15000; ++round) {
         HeldState state(fixtures::makeState(system, {0}));
         // Zones whose closure leaves the word are no states: drawn again.
@@ -113,13 +122,21 @@ TEST(LoosenedSatisfaction, AgreesWithTheExactQuestionWhereTheCutLeavesTheWord) {
             ++pastTheWord;
         }
         verifier::LoosenedSatisfaction satisfaction(system, formula.get());
-        EXPECT_EQ(satisfaction.satisfiedBySome(*state), satisfiable);
-        ++asked;
+        try {
+            EXPECT_EQ(satisfaction.satisfiedBySome(*state), satisfiable);
+            ++asked;
+        } catch (const ClockBoundsTooLarge&) {
+            // Only a deadlock question, loosened so that its delays stay
+            // alike, may still meet the limit.
+            EXPECT_TRUE(deadlock) << "a question of clock constraints alone meets the limit loosened";
+            ++limits;
+        }
     }
     // The exact question left the word often enough for the loosened one to
     // be judged.
     EXPECT_GT(asked, 5000) << pastTheWord;
     EXPECT_GT(pastTheWord, 200) << asked;
+    EXPECT_LT(limits, pastTheWord / 4);
 }
 
 TEST(LoosenedSatisfaction, LeavesTheLimitWhereTheFormulaComparesTwoClocks) {
