@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "base/Bug.h"
 #include "model/ControlState.h"
@@ -11,6 +12,8 @@
 #include "model/StatePoolAudit.h"
 #include "model/System.h"
 #include "zones/Dbm.h"
+#include "zones/WideZone.h"
+#include "zones/Words.h"
 
 namespace model {
 
@@ -135,6 +138,60 @@ bool GlobalState::clockGuardsTogether(ConstEdgeArray edges) {
         for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
             if (const TCTLExpressionHandle& guard = (*edge)->clockGuard()) visit(*guard);
     });
+}
+
+bool GlobalState::clockGuardsForgettingWrites(ConstEdgeArray edges, uint64_t& forgotten) {
+    RegionRecorder constraints(this);
+    bool holds = true;
+    uint64_t written = 0;
+    for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge) {
+        if (const TCTLExpressionHandle& guard = (*edge)->clockGuard()) holds = holds && guard->evaluate(&constraints);
+        for (const int clock : (*edge)->resetClocks())
+            written |= clock < 64 ? uint64_t{1} << clock : 0;
+    }
+    if (!holds) return false;
+    // The zone holds the cuts made before the one that left the range,
+    // unclosed; in 64 bits it closes exactly. It is written back only where
+    // it fits, so that where nothing does the guards are cut together as
+    // without forgetting, and throw from the zone they throw from there.
+    const int dim = zone_->dimension();
+    zones::WideZone wide(zone_->bounds(), dim);
+    if (!wide.close()) return false;
+    for (const zones::constraint_t& c : constraints.constraints())
+        if (!wide.constrain(c.i, c.j, c.bound)) return false;
+    std::vector<zones::raw_t> words(static_cast<size_t>(dim) * static_cast<size_t>(dim));
+    const auto fits = [&] {
+        try {
+            wide.write(words.data());
+        } catch (const zones::BoundOverflow&) {
+            return false;
+        }
+        zones::copyWords(zone_->bounds(), words.data(), words.size());
+        return true;
+    };
+    if (fits()) return true;
+    if (written != 0) {
+        for (int clock = 1; clock < dim && clock < 64; ++clock)
+            if ((written >> clock & 1) != 0) wide.freeClock(clock);
+        if (fits()) {
+            forgotten = written;
+            return true;
+        }
+    }
+    return clockGuardsTogether(edges);
+}
+
+bool GlobalState::heldAtOneValue(uint64_t clocks) const {
+    const zones::raw_t* bounds = zone_->bounds();
+    const int dim = zone_->dimension();
+    for (int clock = 1; clock < dim && clock < 64; ++clock) {
+        if ((clocks >> clock & 1) == 0) continue;
+        const zones::raw_t upper = bounds[clock * dim];
+        const zones::raw_t lower = bounds[clock];
+        // x <= c and x >= c: 2c + 1 and -2c + 1.
+        if (upper == zones::kInfinity || (upper & 1) == 0 || upper + lower != 2) return false;
+    }
+    return true;
 }
 
 bool GlobalState::hasCommitted() const {

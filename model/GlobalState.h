@@ -114,6 +114,28 @@ public:
             return clockGuardsTogether(edges);
         }
     }
+    // applyClockGuards for a step whose edges' updates follow: where the
+    // zone cut by the guards together leaves the zone library's range, the
+    // clocks the edges write are forgotten after the cut, in 64 bits (every
+    // bound on them dropped but x >= 0), and the zone is kept where that
+    // fits. The step's successor depends on those clocks only through the
+    // guards when the updates reset each of them, which the caller checks
+    // with heldAtOneValue once they have run. `forgotten` (0 on entry) gets a
+    // bit per clock forgotten (clocks past the 63rd are never forgotten).
+    // Where forgetting does not bring the zone within the range, the guards
+    // are cut together and throw as in applyClockGuards.
+    bool applyClockGuardsForgettingWrites(ConstEdgeArray edges, uint64_t& forgotten) {
+        try {
+            for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
+                if (!(*edge)->applyClockGuard(this)) return false;
+            return true;
+        } catch (const ClockBoundsTooLarge&) {
+            return clockGuardsForgettingWrites(edges, forgotten);
+        }
+    }
+    // Whether each clock of `clocks` (a bit per clock) holds a single
+    // integer value in the zone, as a reset leaves it.
+    bool heldAtOneValue(uint64_t clocks) const;
     bool hasCommitted() const;
     // Time may not pass: some process is in an urgent or committed location.
     bool hasCommittedOrUrgent() const;
@@ -157,6 +179,7 @@ private:
     // the clock guards of `edges`.
     [[gnu::cold]] bool invariantsTogether();
     [[gnu::cold]] bool clockGuardsTogether(ConstEdgeArray edges);
+    [[gnu::cold]] bool clockGuardsForgettingWrites(ConstEdgeArray edges, uint64_t& forgotten);
     // Copies everything assign does but the zone.
     void assignDiscrete(const GlobalState& other);
 

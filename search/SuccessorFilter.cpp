@@ -32,19 +32,24 @@ bool SuccessorFilter::put(TransitionItem* item) {
 }
 
 bool SuccessorFilter::makeSuccessor(GlobalState* state, ConstEdgeArray edges) {
-    if (lateStates_ != nullptr ? !guardsHoldLeavingOutLate(state, edges) : !state->applyClockGuards(edges))
+    // The clocks the guards' cut forgot to stay within the range, which the
+    // updates must reset (see GlobalState::applyClockGuardsForgettingWrites).
+    uint64_t forgotten = 0;
+    if (lateStates_ != nullptr ? !guardsHoldLeavingOutLate(state, edges, forgotten)
+                               : !state->applyClockGuardsForgettingWrites(edges, forgotten))
         return false;
     moveToTargets(state, edges);
     if (beforeUpdate_) beforeUpdate_->evaluate(state);
     for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
         (*edge)->applyUpdate(state);
+    if (forgotten != 0 && !state->heldAtOneValue(forgotten)) throw ClockBoundsTooLarge();
     if (afterUpdate_) afterUpdate_->evaluate(state);
     return pruningCost_ == nullptr || pruningCost_(state) < costBound_;
 }
 
-bool SuccessorFilter::guardsHoldLeavingOutLate(GlobalState* state, ConstEdgeArray edges) {
+bool SuccessorFilter::guardsHoldLeavingOutLate(GlobalState* state, ConstEdgeArray edges, uint64_t& forgotten) {
     try {
-        return state->applyClockGuards(edges);
+        return state->applyClockGuardsForgettingWrites(edges, forgotten);
     } catch (const ClockBoundsTooLarge&) {
         if (!lateStates_->leaveOut(*state)) throw;
         return false;

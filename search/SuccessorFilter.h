@@ -27,9 +27,14 @@ class LateStates;
 // reaches the bound. An exception raised before the item is passed on
 // releases the state; one from the output does not.
 //
-// Where the clock guards take the zone past the zone library's range and the
-// search leaves out the states past it (keys::LATE_STATES), a successor
-// whose time lies past it is dropped as one whose zone is empty.
+// Where the clock guards take the zone past the zone library's range, the
+// clocks the edges write are forgotten after the cut, as their updates reset
+// them, and the successor goes on where that brings the zone within the
+// range (GlobalState::applyClockGuardsForgettingWrites); an update that
+// leaves a forgotten clock without a single value throws ClockBoundsTooLarge.
+// Where the zone still leaves the range and the search leaves out the states
+// past it (keys::LATE_STATES), a successor whose time lies past it is
+// dropped as one whose zone is empty.
 //
 // Keys: keys::SYSTEM (the System, for its update chains), keys::PRUNING (a
 // cost function, null for none), keys::MINCOST (points
@@ -57,7 +62,8 @@ private:
     // Step 1, the clock guards, where the search leaves out late states
     // (kept out of line, off the path of every other search); false when
     // the state is dropped.
-    [[gnu::noinline]] bool guardsHoldLeavingOutLate(model::GlobalState* state, model::ConstEdgeArray edges);
+    [[gnu::noinline]] bool guardsHoldLeavingOutLate(model::GlobalState* state, model::ConstEdgeArray edges,
+                                                    uint64_t& forgotten);
 
     base::Handle<model::System> system_;
     model::ExpressionHandle beforeUpdate_;

@@ -2,8 +2,10 @@
 // verdict.
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "base/Bug.h"
+#include "model/RuntimeError.h"
 #include "server/ClientFaults.h"
 #include "server/Commands.h"
 #include "server/Job.h"
@@ -71,7 +73,7 @@ void modelCheck(Server& server) {
     answerVerdict(server.io.out, checker, *server.currentState(), *job);
 }
 
-void answerVerdict(FILE* out, const ModelChecker& checker, const model::GlobalState& start, const Job& job) {
+void answerVerdict(FILE* out, ModelChecker& checker, const model::GlobalState& start, Job& job) {
     // Nothing of the reply is written before the check has succeeded and its
     // trace has been rebuilt.
     ReplyBuffer reply;
@@ -81,15 +83,31 @@ void answerVerdict(FILE* out, const ModelChecker& checker, const model::GlobalSt
         reply.sendTo(out);
         return;
     }
-    search::TraceHandle loop = job.getLoopTrace() ? job.getLoopTrace() : search::TraceHandle(new search::NullTrace);
-    search::TraceHandle whole = search::concatTraces(job.getPrefixTrace(), loop);
     const model::TCTLExpressionHandle formula = traceFormula(job.getPropertyType(), job.getStateFormula());
     // The replay runs the model's code on states the search never built
     // (they are not normalised), which can fail where the search did not.
-    verifier::PathHandle path;
-    if (!answeringClientFaults(out, [&] { path = checker.getTrace(start, *whole, formula.get()); })) return;
+    const auto rebuild = [&] {
+        search::TraceHandle loop =
+            job.getLoopTrace() ? job.getLoopTrace() : search::TraceHandle(new search::NullTrace);
+        search::TraceHandle whole = search::concatTraces(job.getPrefixTrace(), loop);
+        return std::make_pair(checker.getTrace(start, *whole, formula.get()), std::make_pair(whole, loop));
+    };
+    std::pair<verifier::PathHandle, std::pair<search::TraceHandle, search::TraceHandle>> rebuilt;
+    if (!answeringClientFaults(out, [&] {
+            try {
+                rebuilt = rebuild();
+            } catch (const model::ClockBoundsTooLarge&) {
+                // The run the search reports passes the top of the clock
+                // range over exact zones; another may reach the goal within
+                // it. Where none does, the limit is the answer.
+                if (!checker.searchTraceWithinTheRange(&job)) throw;
+                rebuilt = rebuild();
+            }
+        }))
+        return;
+    const verifier::PathHandle& path = rebuilt.first;
     if (!path) throw ProtocolError("Cannot rebuild the diagnostic trace");
-    printTrace(reply.text(), *path, whole->length(), loop->length());
+    printTrace(reply.text(), *path, rebuilt.second.first->length(), rebuilt.second.second->length());
     reply.sendTo(out);
 }
 

@@ -14,7 +14,10 @@ namespace server {
 // from), else "-1 0 ". A trace from which no run can be rebuilt is the
 // ProtocolError "Cannot rebuild the diagnostic trace"; a replay that fails
 // on the model's code or on the zone library's range is answered as the
-// client's fault. Either way nothing else of the reply is written.
-void answerVerdict(FILE* out, const verifier::ModelChecker& checker, const model::GlobalState& start, const Job& job);
+// client's fault, but where the run passes the top of the clock range: the
+// checker then searches for a run within it (searchTraceWithinTheRange),
+// which becomes the job's trace, and the limit is the answer only where it
+// finds none. Either way nothing else of the reply is written.
+void answerVerdict(FILE* out, verifier::ModelChecker& checker, const model::GlobalState& start, Job& job);
 
 }  // namespace server

@@ -110,6 +110,16 @@ public:
     // run); null when no run survives. See selectPath (TraceReplay.h).
     PathHandle getTrace(const model::GlobalState& start, search::Trace& trace, model::TCTLExpression* formula) const;
 
+    // For an E<> or A[] check answered with a trace (trace 1 or 2, zones)
+    // whose run the rebuild cannot hold within the clock range: searches the
+    // job's start again over exact zones, leaving out every state past the
+    // range, for a run within it, within a budget of states. Where one is
+    // found, it becomes the job's trace (setTraces) and the answer is true;
+    // the verdict stays. False where there is none, or the search met a
+    // limit or a fault. Either way nothing of this search is kept: the next
+    // check searches afresh.
+    bool searchTraceWithinTheRange(AbstractJob* job);
+
     // Checks the job's property: the verdict goes to the job through
     // setResult (2 satisfied, 3 not satisfied, 4 maybe) and, when a trace
     // was asked for and the verdict is exact, setTraces. An evaluation

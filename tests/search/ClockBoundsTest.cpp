@@ -133,6 +133,64 @@ TEST_F(ClockBounds, SearchedResetLoopFailsFromAThirdOfTheWord) {
     }
 }
 
+// A step whose guard cut takes a clock past the top of the range and whose
+// update resets that clock: y - x = 1073741800 cut by x >= 400000000 puts y
+// past the top, and the step resets y. The successor depends on y only
+// through the guard, so the step is taken where its successor fits; one
+// that keeps y, or only claims to write it, meets the limit.
+TEST_F(ClockBounds, GuardCutPastTheRangeForgetsTheClocksTheStepResets) {
+    struct Row {
+        const char* name;
+        bool resets;       // the update resets y
+        bool claimsWrite;  // y is among the clocks the edge writes
+        bool yAtMostFive;  // the guard also asks y <= 5: no valuation left
+        enum { Taken, Disabled, Limit } outcome;
+    };
+    const Row rows[] = {
+        {"resets y", true, true, false, Row::Taken},
+        {"keeps y", false, false, false, Row::Limit},
+        {"writes y on some other path only", false, true, false, Row::Limit},
+        {"guard empty", true, true, true, Row::Disabled},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        startOver();
+        const int x = model.clock("x");
+        const int y = model.clock("y");
+        auto& p = model.process("P");
+        p.location("l0");
+        p.location("l1");
+        std::vector<zones::constraint_t> guard = {atMost(0, x, -400000000)};
+        if (row.yAtMostFive) guard.push_back(atMost(y, 0, 5));
+        auto& edge = p.edge(0, 1).clockGuard(clockConstraints(guard));
+        if (row.resets) edge.update(fixtures::resetClock(y, 0));
+        if (row.claimsWrite) edge.resetting({y});
+        base::Handle<System> system = model.buildPrepared();
+        TraceReplay simulator(*system);
+        GlobalState* start = initialOf(*system);
+        ASSERT_TRUE(fixtures::setZone(*start, {atMost(x, y, -1073741800), atMost(y, x, 1073741800)}));
+        const Edge* step[] = {system->process(0).getEdges()[0].get(), nullptr};
+        try {
+            GlobalState* next = simulator.step(start, step);
+            if (row.outcome == Row::Taken) {
+                ASSERT_NE(next, nullptr);
+                const zones::raw_t* bounds = next->zone().bounds();
+                const int dim = next->zone().dimension();
+                // Delayed from y = 0 and x >= 400000000: x - y >= 400000000.
+                EXPECT_EQ(bounds[y * dim + x], atMost(y, x, -400000000).bound);
+                EXPECT_EQ(bounds[0 * dim + y], atMost(0, y, 0).bound);
+            } else {
+                EXPECT_EQ(row.outcome, Row::Disabled);
+                EXPECT_EQ(next, nullptr);
+            }
+            if (next != nullptr) next->release();
+        } catch (const ClockBoundsTooLarge&) {
+            EXPECT_EQ(row.outcome, Row::Limit);
+        }
+        EXPECT_EQ(pools.outstanding(), 0);
+    }
+}
+
 // Where the successor of a state whose zone holds x - y <= K and y - z <= K
 // meets z <= K, which makes x <= 3K.
 enum class Place { Guard, Invariant, Query };

@@ -1,0 +1,76 @@
+// The trace of a reachability check whose reported run cannot be rebuilt
+// within the clock range.
+//
+// A search over abstracted zones finds a state by the shortest or first run
+// its zones show; rebuilt over exact zones, that run may take a clock past
+// the top of the range (1073741822) where a longer run reaches the same goal
+// within it. The verdict stands either way: only the trace is searched
+// again, over exact zones (no normalisation), leaving out whole every
+// successor whose zone the zone library cannot hold. Every state such a
+// search keeps is one its rebuilt trace shows, so what it finds can be
+// rebuilt; breadth first, what it finds first is a run of the fewest steps
+// within the range. Exact zones need not close where the abstracted ones
+// do, so the search stops after a budget of states.
+
+#include "base/OptionKey.h"
+#include "base/ScopeExit.h"
+#include "model/HeldState.h"
+#include "search/JobOptionKeys.h"
+#include "search/trace/Trace.h"
+#include "verifier/ModelChecker.h"
+
+namespace verifier {
+
+namespace {
+
+// The states the search again may visit: some hundred times a network of the
+// size whose runs pass the top after a few rounds of their loops.
+constexpr long kStatesWithinTheRange = 100000;
+
+}  // namespace
+
+bool ModelChecker::searchTraceWithinTheRange(AbstractJob* job) {
+    const int type = job->getPropertyType();
+    if ((type != kReachable && type != kAlways) || options_.trace == 0 || options_.trace == kFastestTrace ||
+        overApproximates_ ||
+        (options_.representation != 0 && options_.representation != kCompactRepresentation))
+        return false;
+    job_ = job;
+    const model::TCTLExpressionHandle formula = compileSearchedFormula(job);
+    search::NormalisationInfo bounds;
+    formula->accept(&bounds);
+    const int32_t mode = options_.normalisationMode;
+    const long budget = kStatesWithinTheRange;
+    // Nothing of this search is kept for the next check, whose search
+    // starts afresh with the options as they were.
+    base::ScopeExit restore([&] {
+        options_.normalisationMode = mode;
+        releaseSearch();
+        pipeline_.reset();
+        initialState_->release();
+        initialState_ = nullptr;
+        leavesOutWholeStates_ = false;
+    });
+    releaseSearch();
+    options_.normalisationMode = 4;
+    model::HeldState start(system_->initialState());
+    job->initialiseState(start.get());
+    pipeline_.reset();
+    prepare(std::move(start), bounds, false, true);
+    leavesOutWholeStates_ = true;
+    makeCollection();
+    base::setOption(*pipeline_, search::keys::STOP_PAST_VISITED, &budget);
+    SearchOutcome outcome;
+    try {
+        outcome = checkReachability(formula);
+    } catch (const model::ClockBoundsTooLarge&) {
+        return false;
+    } catch (const model::CannotEvaluateExpression&) {
+        return false;
+    }
+    if (!outcome.found || !traceStore_) return false;
+    job->setTraces(traceStore_->createTrace(outcome.firstIndex), new search::NullTrace());
+    return true;
+}
+
+}  // namespace verifier
