@@ -23,42 +23,39 @@ bool delayAndRestrict(GlobalState* state, Delay delay) {
     return true;
 }
 
-// delayAndRestrict for a fastest trace's search, which leaves out late
-// valuations where the invariants take the zone past the range; kept out of
-// line so that the other searches' delay stays as small as it was.
-[[gnu::noinline]] bool delayAndRestrictLeavingOutLate(GlobalState* state, LateStates& lateStates) {
-    HeldState held(state);
-    if (timeMayPass(*state)) state->delay();
-    try {
-        if (!state->applyInvariants()) return false;
-    } catch (const ClockBoundsTooLarge&) {
-        switch (lateStates.cutToTheRange(*state)) {
-            case LateStates::InvariantCut::kDropped:
-                return false;
-            case LateStates::InvariantCut::kCut:
-                break;
-            case LateStates::InvariantCut::kPassOn:
-                throw;
-        }
-    }
-    held.handOver();
-    return true;
-}
-
 }  // namespace
+
+bool DelayFilter::invariantsPastTheRange(GlobalState& state, bool start) {
+    // A search that measures no time never leaves out its start (the only
+    // state that comes without a step), see LateStates.
+    if (lateStates_ == nullptr || (start && !lateStates_->measuresTime())) throw;
+    switch (lateStates_->cutToTheRange(state)) {
+        case LateStates::InvariantCut::kDropped:
+            return false;
+        case LateStates::InvariantCut::kCut:
+            return true;
+        case LateStates::InvariantCut::kPassOn:
+            break;
+    }
+    throw;
+}
 
 void DelayFilter::setProperty(const char* key, const void* value) {
     if (key == keys::LATE_STATES) lateStates_ = keys::LATE_STATES.read(value);
 }
 
 bool DelayFilter::put(TransitionItem* item) {
-    // A search that measures no time never leaves out its start (the only
-    // state that comes without a step), see LateStates.
-    const bool start = item->second.isEmpty();
-    const bool kept = lateStates_ == nullptr || (start && !lateStates_->measuresTime())
-                          ? delayAndRestrict(item->first, [](GlobalState& state) { state.delay(); })
-                          : delayAndRestrictLeavingOutLate(item->first, *lateStates_);
-    if (!kept) return false;
+    HeldState held(item->first);
+    GlobalState& state = *item->first;
+    if (timeMayPass(state)) state.delay();
+    bool within;
+    try {
+        within = state.applyInvariants();
+    } catch (const ClockBoundsTooLarge&) {
+        within = invariantsPastTheRange(state, item->second.isEmpty());
+    }
+    if (!within) return false;
+    held.handOver();
     return output->put(item);
 }
 

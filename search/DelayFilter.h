@@ -30,6 +30,14 @@ public:
     bool put(TransitionItem* item) override;
 
 private:
+    // Called while the ClockBoundsTooLarge of the invariants' cut of
+    // `state` is handled: whether the state, cut to its valuations within
+    // the range, goes on (see LateStates::cutToTheRange), or false where it
+    // is left out; rethrows where the search leaves out nothing, or not this
+    // state (`start`: the state came without a step). Out of line, so that
+    // the delay of every state stays as small as it was.
+    [[gnu::cold, gnu::noinline]] bool invariantsPastTheRange(model::GlobalState& state, bool start);
+
     LateStates* lateStates_ = nullptr;
 };
 

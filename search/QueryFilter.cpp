@@ -48,7 +48,7 @@ void QueryFilter::forSatisfiedClauses(GlobalState* state, Pass pass) {
     if (clauses_.empty()) return;
     zones::region& zone = state->zone();
     const size_t words = static_cast<size_t>(zone.dimension()) * static_cast<size_t>(zone.dimension());
-    if (savedBounds_.size() < words) savedBounds_.resize(words);
+    if (clauses_.size() > 1 && savedBounds_.size() < words) savedBounds_.resize(words);
     const size_t last = clauses_.size() - 1;
     std::exception_ptr pastTheRange;
     bool passed = false;
@@ -60,7 +60,6 @@ void QueryFilter::forSatisfiedClauses(GlobalState* state, Pass pass) {
         zones::copyWords(zone.bounds(), savedBounds_.data(), words);
         if (!goOn) return;
     }
-    zones::copyWords(savedBounds_.data(), zone.bounds(), words);
     if (holds(last, state, pastTheRange)) {
         pass(state);
         return;
@@ -91,28 +90,30 @@ bool QueryFilter::satisfiedBySome(const GlobalState& state) {
 }
 
 bool QueryFilter::holds(size_t clause, GlobalState* state, std::exception_ptr& pastTheRange) {
-    std::exception_ptr thrown;
     try {
         return atomsHold(clause, state);
     } catch (const ClockBoundsTooLarge&) {
-        // A deadlock atom never cuts the zone: one that throws leaves it as
-        // it was, within the range. A search that measures time leaves out
-        // a state whose every valuation comes later than the range reaches;
-        // one that measures none never leaves a question out.
-        if (lateStates_ != nullptr && lateStates_->measuresTime() && lateStates_->leaveOut(*state))
-            return false;
-        thrown = std::current_exception();
+        return holdsWithinTheRange(clause, state, pastTheRange);
     }
+}
+
+bool QueryFilter::holdsWithinTheRange(size_t clause, GlobalState* state, std::exception_ptr& pastTheRange) {
+    // A deadlock atom never cuts the zone: one that throws leaves it as it
+    // was, within the range. A search that measures time leaves out a state
+    // whose every valuation comes later than the range reaches; one that
+    // measures none never leaves a question out.
+    if (lateStates_ != nullptr && lateStates_->measuresTime() && lateStates_->leaveOut(*state)) return false;
+    const std::exception_ptr thrown = std::current_exception();
     // The state itself lies within the range; the clause's cut of it left
     // the word. It is asked again of the valuations within the range, where
     // no cut can leave the word. Where it holds there, the part it cuts is
     // the state to pass on, and that part is what leaves the word. Where it
     // holds only past the range, another clause may still hold within it:
-    // the exception waits for the other clauses' answers.
-    zones::region& zone = state->zone();
-    const size_t words = static_cast<size_t>(zone.dimension()) * static_cast<size_t>(zone.dimension());
-    zones::copyWords(zone.bounds(), savedBounds_.data(), words);
-    if (cutToTheRange(zone) && atomsHold(clause, state)) std::rethrow_exception(thrown);
+    // the exception waits for the other clauses' answers. The zone holds
+    // the state cut by the atoms made before the one that left the word, and
+    // by that one in part, unclosed: a cut of the state by the clause's own
+    // constraints, which asking the clause again makes whole.
+    if (cutToTheRange(state->zone()) && atomsHold(clause, state)) std::rethrow_exception(thrown);
     if (!pastTheRange) pastTheRange = thrown;
     return false;
 }
@@ -120,6 +121,7 @@ bool QueryFilter::holds(size_t clause, GlobalState* state, std::exception_ptr& p
 bool QueryFilter::cutToTheRange(zones::region& zone) {
     const int dim = zone.dimension();
     zones::WideZone within(zone.bounds(), dim);
+    if (!within.close()) return false;
     // x_k <= 1073741822, the top of the range, for every clock.
     for (int k = 1; k < dim; ++k)
         if (!within.constrain(k, 0, zones::kMaxFinite)) return false;

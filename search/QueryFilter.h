@@ -73,23 +73,28 @@ private:
     // zone restored between clauses, while pass() answers true.
     template <class Pass>
     void forSatisfiedClauses(model::GlobalState* state, Pass pass);
-    // Whether clause `clause` holds, `state` saved in savedBounds_. Where
+    // Whether clause `clause` holds. Where
     // the clause's cut leaves the zone library's range, whether it holds for
     // a valuation within the range (see the class comment): the exception
     // passed on where it does; false where not, the exception kept in
     // `pastTheRange` (if empty) and the zone left cut to the range.
     bool holds(size_t clause, model::GlobalState* state, std::exception_ptr& pastTheRange);
-    // Cuts `zone` (closed, within the word) to its valuations whose every
-    // clock is at most the top of the range, exactly; false where none is
-    // left, with `zone` as it was.
+    // holds, called while the ClockBoundsTooLarge of the clause's cut is
+    // handled. Out of line, off the path of every state.
+    [[gnu::cold, gnu::noinline]] bool holdsWithinTheRange(size_t clause, model::GlobalState* state,
+                                                          std::exception_ptr& pastTheRange);
+    // Cuts `zone` (a matrix of finite bounds and no bound, closed or not,
+    // as a cut that left the word leaves it) to its valuations whose every
+    // clock is at most the top of the range, exactly, and closes it; false
+    // where none is left, with `zone` as it was.
     static bool cutToTheRange(zones::region& zone);
     bool atomsHold(size_t clause, model::GlobalState* state);
     bool confirmedByParts(const model::TCTLExpression::Clause& clause, model::GlobalState* state);
 
     std::vector<model::TCTLExpression::Clause> clauses_;
     std::vector<Confirmation> confirmations_;
-    // The zone bounds saved before each clause, grown to the largest zone
-    // seen.
+    // The zone bounds saved before a clause that is not the last, grown to
+    // the largest zone seen.
     std::vector<zones::raw_t> savedBounds_;
     LateStates* lateStates_ = nullptr;
 };

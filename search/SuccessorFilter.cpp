@@ -35,9 +35,13 @@ bool SuccessorFilter::makeSuccessor(GlobalState* state, ConstEdgeArray edges) {
     // The clocks the guards' cut forgot to stay within the range, which the
     // updates must reset (see GlobalState::applyClockGuardsForgettingWrites).
     uint64_t forgotten = 0;
-    if (lateStates_ != nullptr ? !guardsHoldLeavingOutLate(state, edges, forgotten)
-                               : !state->applyClockGuardsForgettingWrites(edges, forgotten))
-        return false;
+    bool enabled;
+    try {
+        enabled = state->applyClockGuardsForgettingWrites(edges, forgotten);
+    } catch (const ClockBoundsTooLarge&) {
+        enabled = guardsPastTheRange(*state);
+    }
+    if (!enabled) return false;
     moveToTargets(state, edges);
     if (beforeUpdate_) beforeUpdate_->evaluate(state);
     for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
@@ -47,13 +51,9 @@ bool SuccessorFilter::makeSuccessor(GlobalState* state, ConstEdgeArray edges) {
     return pruningCost_ == nullptr || pruningCost_(state) < costBound_;
 }
 
-bool SuccessorFilter::guardsHoldLeavingOutLate(GlobalState* state, ConstEdgeArray edges, uint64_t& forgotten) {
-    try {
-        return state->applyClockGuardsForgettingWrites(edges, forgotten);
-    } catch (const ClockBoundsTooLarge&) {
-        if (!lateStates_->leaveOut(*state)) throw;
-        return false;
-    }
+bool SuccessorFilter::guardsPastTheRange(const GlobalState& state) {
+    if (lateStates_ == nullptr || !lateStates_->leaveOut(state)) throw;
+    return false;
 }
 
 void SuccessorFilter::moveToTargets(GlobalState* state, ConstEdgeArray edges) {

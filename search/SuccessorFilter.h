@@ -59,11 +59,11 @@ public:
 private:
     // Steps 1 to 6 of a successor; false when the state is dropped.
     bool makeSuccessor(model::GlobalState* state, model::ConstEdgeArray edges);
-    // Step 1, the clock guards, where the search leaves out late states
-    // (kept out of line, off the path of every other search); false when
-    // the state is dropped.
-    [[gnu::noinline]] bool guardsHoldLeavingOutLate(model::GlobalState* state, model::ConstEdgeArray edges,
-                                                    uint64_t& forgotten);
+    // Called while the ClockBoundsTooLarge of the clock guards' cut of
+    // `state` is handled: false where the search leaves the state out as
+    // late (keys::LATE_STATES); rethrows otherwise. Out of line, off the
+    // path of every successor.
+    [[gnu::cold, gnu::noinline]] bool guardsPastTheRange(const model::GlobalState& state);
 
     base::Handle<model::System> system_;
     model::ExpressionHandle beforeUpdate_;
