@@ -295,7 +295,8 @@ TEST_P(DeadlockRefinement, AgreesWithTheExactSearchWhereProcessesOfOneShapeReadC
         {"E<> P1.L1 && deadlock", "P1.L1 && deadlock"},
     };
     int checks = 0, invented = 0, refinedChecks = 0, rounds = 0, found = 0, wrong = 0;
-    for (int seed = 0; seed < kNetworks; ++seed) {
+    // Fewer networks than above: one shape makes each larger.
+    for (int seed = 0; seed < kNetworks / 2; ++seed) {
         const std::string document = networkOfOneShape(static_cast<unsigned>(seed) + 7300u);
         std::vector<Answer> answers[2];
         for (const bool exact : {true, false}) {
