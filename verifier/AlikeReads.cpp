@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "zones/Bound.h"
+
 namespace verifier {
 
 namespace {
@@ -11,7 +13,11 @@ constexpr size_t at(int index) { return static_cast<size_t>(index); }
 
 // What makes two processes read alike, in one sequence: per location the
 // number of constants read and each one's clock (numbered by its first
-// appearance in the process) and sides.
+// appearance in the process) and which of its sides are read. Not the
+// constants themselves: processes with constants of their own (a template
+// each, or a parameter that sets them) invent their deadlocks at the same
+// places, and a crossing carried there, needed or not, only keeps more
+// valuations apart.
 std::vector<int32_t> shapeOf(const std::vector<std::vector<search::LocalBound>>& reads) {
     std::vector<int32_t> shape{static_cast<int32_t>(reads.size())};
     std::vector<int32_t> seen;
@@ -21,8 +27,8 @@ std::vector<int32_t> shapeOf(const std::vector<std::vector<search::LocalBound>>&
             const auto clock = std::find(seen.begin(), seen.end(), read.clock);
             shape.push_back(static_cast<int32_t>(clock - seen.begin()));
             if (clock == seen.end()) seen.push_back(read.clock);
-            shape.push_back(read.lower);
-            shape.push_back(read.upper);
+            shape.push_back(read.lower != zones::kNoConstant ? 1 : 0);
+            shape.push_back(read.upper != zones::kNoConstant ? 1 : 0);
         }
     }
     return shape;

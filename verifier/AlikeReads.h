@@ -1,7 +1,8 @@
 #pragma once
 
 // Which locations of a network read their clocks alike: the same place in
-// processes of the same shape, such as the instances of one template.
+// processes of the same shape, such as the instances of one template, or
+// templates that differ in their constants only.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,13 +14,15 @@
 namespace verifier {
 
 // The flags of keys::CROSSED_CONSTANTS (a row per location of the system,
-// an entry per clock) that stand for the same constants read at the same
-// place in processes of one shape. Two processes have one shape where they
-// have as many locations and each location reads the same constants
-// (constantsReadIn: the same lower and upper constants in the same order,
-// of clocks that repeat across the process's locations in the same way);
-// their flags match by local index and by the place of the clock among
-// the constants read there.
+// an entry per clock) that stand for a clock read at the same place in
+// processes of one shape. Two processes have one shape where they have as
+// many locations and each location reads its clocks alike
+// (constantsReadIn: as many clocks in the same order, each with a lower
+// constant or not and an upper one or not, the clocks repeating across the
+// process's locations in the same way), whatever the constants; their
+// flags match by local index and by the place of the clock among those
+// read there. Crossing only keeps more valuations apart, so carrying a
+// crossing to a flag alike is sound whether that process needs it or not.
 class AlikeReads {
 public:
     // `dimension`: the clock table's size. Reads every location's

@@ -42,10 +42,10 @@ public:
     // time may pass without end sets many more valuations apart. A find no
     // single crossing keeps apart gets all of its candidates but those,
     // tried in order, it does without. Every crossing is carried to the
-    // locations that read the clock alike (AlikeReads) and judged with
-    // them: processes of one shape invent one deadlock each, which one
-    // round then keeps apart in all of them. Passes on what the replays
-    // throw.
+    // locations that read the clock alike (AlikeReads), whatever their
+    // constants, and judged with them: processes of one shape invent one
+    // deadlock each, which one round then keeps apart in all of them.
+    // Passes on what the replays throw.
     void cover(const std::vector<HeldBackFind>& finds);
 
     // Whether cover crossed a constant the flags it began with did not.

@@ -38,8 +38,9 @@
 // in the same locations or others, and answers there at once. Only its
 // first find held back is kept for the choice of crossings, as if it had
 // stopped there. A crossing is carried to every location that reads the
-// clock alike (AlikeReads): processes of one shape invent one deadlock
-// each, and one round keeps it apart in all of them. Processes of
+// clock alike (AlikeReads): processes of one shape, with the same
+// constants or constants of their own, invent one deadlock each, and one
+// round keeps it apart in all of them. Processes of
 // different shapes can each invent their own, and each crossing may bring
 // out the next, deeper in the search: every later round goes on until it
 // has visited twice the states of the round before (or holds finds in
@@ -51,8 +52,8 @@
 // the rounds no longer grow in number with the processes that invent a
 // deadlock, nor the check quadratically with them.
 //
-// Where no crossing carries from one process to another (each with
-// constants of its own), every round still brings out the next process's
+// Where no crossing carries from one process to another (processes of
+// different shapes), every round still brings out the next process's
 // invented deadlock, and rounds that each search about the whole network
 // cost several exact searches. So the rounds have a budget (RoundBound):
 // twice the states the first round visited, or 32768 where that is less.

@@ -46,19 +46,23 @@ bool oneIn(std::mt19937& random, int n) { return between(random, 1, n) == 1; }
 
 const char* anyClock(std::mt19937& random) { return kClocks[between(random, 0, 2)]; }
 
-// One or two bounds, upper ones twice as often as lower ones.
-std::string guard(std::mt19937& random) {
+// One or two bounds, upper ones twice as often as lower ones: what they
+// compare drawn from `shape`, their constants from `constants` (which may
+// be one generator).
+std::string guard(std::mt19937& shape, std::mt19937& constants) {
     std::string text;
-    for (int atoms = between(random, 1, 2); atoms > 0; --atoms) {
-        const std::string clock = anyClock(random);
-        const int kind = between(random, 0, 2);
-        const std::string atom = kind == 0   ? clock + " >= " + std::to_string(between(random, 0, 4))
-                                 : kind == 1 ? clock + " <= " + std::to_string(between(random, 1, 4))
-                                             : clock + " < " + std::to_string(between(random, 1, 4));
+    for (int atoms = between(shape, 1, 2); atoms > 0; --atoms) {
+        const std::string clock = anyClock(shape);
+        const int kind = between(shape, 0, 2);
+        const std::string atom = kind == 0   ? clock + " >= " + std::to_string(between(constants, 0, 4))
+                                 : kind == 1 ? clock + " <= " + std::to_string(between(constants, 1, 4))
+                                             : clock + " < " + std::to_string(between(constants, 1, 4));
         text += (text.empty() ? "" : " && ") + atom;
     }
     return text;
 }
+
+std::string guard(std::mt19937& random) { return guard(random, random); }
 
 std::string resets(std::mt19937& random) {
     std::string text;
@@ -113,6 +117,47 @@ std::string randomNetwork(unsigned seed) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>clock x, y, z;" +
            std::string(channel ? " chan a;" : "") + "</declaration>\n" + templates + "<system>" + system +
            ";</system>\n</nta>\n";
+}
+
+// Two or three processes P0, P1, ... of one shape: the same two or three
+// locations L0, L1, ... over the clocks x, y and z, the same edges and
+// resets, each bound comparing the same clock in the same way, most
+// locations bounded by an invariant; each process draws its
+// constants apart (from 0 or 1 to 4, so now and then the same). A crossing
+// carried from one process to another keeps apart a deadlock the other
+// invents at the same place, or one it does not invent.
+std::string networkOfOneShape(unsigned seed) {
+    std::mt19937 draw(seed);
+    const int processes = between(draw, 2, 3);
+    std::string templates, system = "system ", clocks;
+    for (int p = 0; p < processes; ++p) {
+        std::mt19937 shape(seed * 7u + 1u);
+        std::mt19937 constants(seed * 7u + 2u + static_cast<unsigned>(p));
+        const std::string name = "P" + std::to_string(p);
+        const int locations = between(shape, 2, 3);
+        templates += "<template><name>" + name + "</name>\n";
+        for (int l = 0; l < locations; ++l) {
+            const bool bounded = !oneIn(shape, 4);
+            const std::string clock = anyClock(shape);
+            const std::string invariant = bounded ? clock + " <= " + std::to_string(between(constants, 1, 4)) : "";
+            templates += "<location id=\"" + name + "_L" + std::to_string(l) + "\"><name>L" + std::to_string(l) +
+                         "</name>" + liveref::labelElement("invariant", invariant) + "</location>\n";
+        }
+        templates += "<init ref=\"" + name + "_L0\"/>\n";
+        for (int l = 0; l < locations; ++l)
+            for (int e = between(shape, 1, 2); e > 0; --e) {
+                const std::string source = name + "_L" + std::to_string(between(shape, 0, locations - 1));
+                const std::string target = name + "_L" + std::to_string(between(shape, 0, locations - 1));
+                const std::string bounds = guard(shape, constants);
+                templates += "<transition><source ref=\"" + source + "\"/><target ref=\"" + target + "\"/>" +
+                             liveref::labelElement("guard", bounds) +
+                             liveref::labelElement("assignment", resets(shape)) + "</transition>\n";
+            }
+        templates += "</template>\n";
+        system += (p > 0 ? ", " : "") + name;
+    }
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>clock x, y, z;</declaration>\n" + templates +
+           "<system>" + system + ";</system>\n</nta>\n";
 }
 
 // A block of options: its name, and the representation, order and trace.
@@ -235,6 +280,54 @@ TEST_P(DeadlockRefinement, AgreesWithTheExactSearchWhereThePlainZonesInventADead
     EXPECT_GE(inventedFree, kNetworks / 10);
     EXPECT_LE(exactSearches, invented / 10);
     EXPECT_GE(found, checks / 5);
+}
+
+// As above, on networks whose processes have one shape and constants of
+// their own, where every crossing is carried to the other processes.
+TEST_P(DeadlockRefinement, AgreesWithTheExactSearchWhereProcessesOfOneShapeReadConstantsOfTheirOwn) {
+    const auto& [name, representation, order, trace] = GetParam();
+    const verifier::Options refined = optionsOf(GetParam());
+    verifier::Options exactOnly = refined;
+    exactOnly.normalisationMode = 2;
+    const std::vector<std::pair<std::string, std::string>> properties = {
+        {"A[] not deadlock", "deadlock"},
+        {"E<> deadlock && x > 2", "deadlock && x > 2"},
+        {"E<> P1.L1 && deadlock", "P1.L1 && deadlock"},
+    };
+    int checks = 0, invented = 0, refinedChecks = 0, rounds = 0, found = 0, wrong = 0;
+    // Fewer networks than above: one shape makes each larger.
+    for (int seed = 0; seed < kNetworks / 2; ++seed) {
+        const std::string document = networkOfOneShape(static_cast<unsigned>(seed) + 7300u);
+        std::vector<Answer> answers[2];
+        for (const bool exact : {true, false}) {
+            verifiertest::CheckedModel model(document, exact ? exactOnly : refined);
+            for (const auto& [property, formula] : properties) {
+                answers[exact ? 0 : 1].push_back(answerOf(model, property, formula, trace));
+                if (exact) continue;
+                const verifier::PlainZoneRounds& searched = model.checker->plainZoneRounds();
+                invented += searched.heldBack ? 1 : 0;
+                refinedChecks += searched.rounds > 1 && !searched.exactSearch ? 1 : 0;
+                rounds += searched.heldBack ? searched.rounds : 0;
+            }
+        }
+        for (size_t k = 0; k < properties.size(); ++k) {
+            ++checks;
+            found += answers[1][k].traced ? 1 : 0;
+            if (answers[1][k] == answers[0][k]) continue;
+            if (++wrong <= 5)
+                ADD_FAILURE() << "network " << seed << ", " << properties[k].first << ": " << answers[1][k].verdict
+                              << " with a trace worth " << answers[1][k].worth << ", the exact search answers "
+                              << answers[0][k].verdict << " with " << answers[0][k].worth << "\n"
+                              << document;
+        }
+    }
+    std::cout << name << ": " << checks << " checks, " << found << " with a trace; " << invented
+              << " over zones that invent a deadlock, in " << rounds << " rounds, " << refinedChecks
+              << " answered by a later round; " << wrong
+              << " differ\n";
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GE(invented, checks / 10);
+    EXPECT_GE(refinedChecks, checks / 20);
 }
 
 // The rounds' bound replaced for as long as it lives.

@@ -5,8 +5,9 @@
 // compares x with a lower bound and the plain zones let x pass 6 at
 // y == 4, where nothing moves. A crossing that keeps one process's find
 // apart keeps every other's apart too, so the rounds stay as few however
-// many processes take turns. Also: a find whose cheaper part alone is
-// invented still gives the choice of crossings something to work on.
+// many processes take turns, also where each process has constants of its
+// own. Also: a find whose cheaper part alone is invented still gives the
+// choice of crossings something to work on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,19 +26,26 @@ struct Turns {
     // same in all but its name.
     bool templatesApart = false;
     // Whether, with templates apart, process i spends 2 + i in A2 and
-    // leaves W by `y >= 4 && x <= 6 + i`: no two read their clocks alike.
+    // leaves W by `y >= 4 && x <= 6 + i`: each reads constants of its own,
+    // at the same places.
+    bool constantsApart = false;
+    // Whether, with constants apart, process i also has i locations more,
+    // which it never reaches: no two have one shape.
     bool shapesApart = false;
 };
 
 std::string processTemplate(const std::string& name, const std::string& parameter, const std::string& id,
-                            int stay = 2) {
+                            int stay = 2, int unreached = 0) {
     const std::string a2 = std::to_string(stay), leave = std::to_string(stay + 4);
+    std::string more;
+    for (int n = 0; n < unreached; ++n)
+        more += "<location id=\"" + name + "U" + std::to_string(n) + "\"><name>U" + std::to_string(n) + "</name></location>";
     return "<template><name>" + name + "</name>" + parameter +
            "<declaration>clock x, y;</declaration>"
            "<location id=\"" + name + "A\"><name>A</name></location>"
            "<location id=\"" + name + "A2\"><name>A2</name><label kind=\"invariant\">x &lt;= " + a2 + "</label></location>"
            "<location id=\"" + name + "W\"><name>W</name><label kind=\"invariant\">y &lt;= 4</label></location>"
-           "<location id=\"" + name + "B\"><name>B</name></location><init ref=\"" + name + "A\"/>"
+           "<location id=\"" + name + "B\"><name>B</name></location>" + more + "<init ref=\"" + name + "A\"/>"
            "<transition><source ref=\"" + name + "A\"/><target ref=\"" + name + "A2\"/>"
            "<label kind=\"guard\">turn == " + id + "</label><label kind=\"assignment\">x = 0</label></transition>"
            "<transition><source ref=\"" + name + "A2\"/><target ref=\"" + name + "W\"/>"
@@ -54,7 +62,7 @@ std::string turnsDocument(const Turns& turns) {
     for (int i = 0; i < turns.processes; ++i) {
         const std::string id = std::to_string(i);
         if (turns.templatesApart) {
-            templates += processTemplate("T" + id, "", id, turns.shapesApart ? 2 + i : 2);
+            templates += processTemplate("T" + id, "", id, turns.constantsApart ? 2 + i : 2, turns.shapesApart ? i : 0);
             instances += "P" + id + " = T" + id + "();\n";
         } else {
             instances += "P" + id + " = P(" + id + ");\n";
@@ -100,17 +108,24 @@ Checked check(const Turns& turns, int trace, bool exactOnly = false) {
 // Free of deadlock, with every process inventing one: one round finds the
 // invented deadlocks of the first processes, the next, with the constant
 // crossed in every process, finds none, at 2 processes as at 16, whether
-// the processes are instances of one template or of templates alike.
+// the processes are instances of one template, of templates alike, or of
+// templates that read constants of their own at the same places.
 TEST(DeadlockRounds, StayAsFewWhateverTheNumberOfProcessesThatInventADeadlock) {
-    for (const bool apart : {false, true}) {
-        const Checked two = check({2, true, apart}, 0);
+    const Turns kinds[] = {{2}, {2, true, true}, {2, true, true, true}};
+    for (const Turns& kind : kinds) {
+        SCOPED_TRACE("templates apart " + std::to_string(kind.templatesApart) + ", constants apart " +
+                     std::to_string(kind.constantsApart));
+        const Checked two = check(kind, 0);
         EXPECT_EQ(two.verdict, "T");
         EXPECT_FALSE(two.exactSearch);
+        EXPECT_EQ(two.rounds, 2);
         for (const int processes : {4, 8, 16}) {
-            const Checked many = check({processes, true, apart}, 0);
-            EXPECT_EQ(many.verdict, "T") << processes;
-            EXPECT_EQ(many.rounds, two.rounds) << processes << " processes, templates apart " << apart;
-            EXPECT_FALSE(many.exactSearch) << processes;
+            Turns many = kind;
+            many.processes = processes;
+            const Checked checked = check(many, 0);
+            EXPECT_EQ(checked.verdict, "T") << processes;
+            EXPECT_EQ(checked.rounds, two.rounds) << processes << " processes";
+            EXPECT_FALSE(checked.exactSearch) << processes;
         }
     }
 }
@@ -120,11 +135,12 @@ TEST(DeadlockRounds, StayAsFewWhateverTheNumberOfProcessesThatInventADeadlock) {
 // the search; each round goes on to twice the states of the one before, so
 // 16 processes take a few rounds more than 4, not one round each.
 TEST(DeadlockRounds, GrowGeometricallyWhereEveryProcessNeedsACrossingOfItsOwn) {
-    const Checked four = check({4, true, true, true}, 0);
-    const Checked sixteen = check({16, true, true, true}, 0);
+    const Checked four = check({4, true, true, true, true}, 0);
+    const Checked sixteen = check({16, true, true, true, true}, 0);
     EXPECT_EQ(four.verdict, "T");
     EXPECT_EQ(sixteen.verdict, "T");
     EXPECT_FALSE(sixteen.exactSearch);
+    EXPECT_GT(four.rounds, 2);
     EXPECT_LE(sixteen.rounds, four.rounds + 4);
 }
 
