@@ -137,4 +137,12 @@ void CheckedModel::startFrom(StartState start) {
     start_ = std::make_unique<StartState>(std::move(start));
 }
 
+model::TCTLExpressionHandle compileFormula(CheckedModel& checked, const std::string& formula) {
+    base::Handle<verifier::PropertyBuilder> builder = checked.checker->getPropertyBuilder();
+    builder->parse("E<> " + formula);
+    if (const VORN::diagnostic_t* error = builder->firstRequestError(); error != nullptr)
+        throw std::runtime_error(formula + ": " + error->message);
+    return builder->getProperties().front().formula;
+}
+
 }  // namespace verifiertest

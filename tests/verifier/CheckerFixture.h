@@ -120,4 +120,8 @@ private:
     std::unique_ptr<StartState> start_;
 };
 
+// The state formula of `E<> formula`, compiled by the model's checker
+// (std::runtime_error with the first error where it has one).
+model::TCTLExpressionHandle compileFormula(CheckedModel& checked, const std::string& formula);
+
 }  // namespace verifiertest

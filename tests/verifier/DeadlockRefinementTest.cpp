@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <iostream>
 #include <random>
 #include <string>
@@ -219,40 +220,40 @@ verifier::Options optionsOf(const OptionBlock& block) {
     return options;
 }
 
-class DeadlockRefinement : public ::testing::TestWithParam<OptionBlock> {};
+// Properties with the formula each one searches for (where a trace ends).
+using Properties = std::vector<std::pair<std::string, std::string>>;
 
-TEST_P(DeadlockRefinement, AgreesWithTheExactSearchWhereThePlainZonesInventADeadlock) {
-    const auto& [name, representation, order, trace] = GetParam();
-    const verifier::Options refined = optionsOf(GetParam());
+// The answers to `properties` on `document`: [0] from the exact search
+// alone, [1] under `refined`, after each of which `onRefined` reads how the
+// check searched the plain zones and what it answered.
+template <class OnRefined>
+std::array<std::vector<Answer>, 2> answersBothWays(const std::string& document, const verifier::Options& refined,
+                                                   const Properties& properties, OnRefined onRefined) {
     verifier::Options exactOnly = refined;
     exactOnly.normalisationMode = 2;
-    // Each property with its formula searched for (where a trace ends).
-    const std::vector<std::pair<std::string, std::string>> properties = {
-        {"A[] not deadlock", "deadlock"},
-        {"E<> deadlock && x > 2", "deadlock && x > 2"},
-        {"E<> P1.L1 && deadlock", "P1.L1 && deadlock"},
-    };
-    int checks = 0, invented = 0, inventedFree = 0, exactSearches = 0, found = 0, wrong = 0;
-    std::vector<bool> inventedIn;
-    for (int seed = 0; seed < kNetworks; ++seed) {
-        const std::string document = randomNetwork(static_cast<unsigned>(seed) + 5800u);
-        std::vector<Answer> answers[2];
-        // One checker lives at a time.
-        for (const bool exact : {true, false}) {
-            verifiertest::CheckedModel model(document, exact ? exactOnly : refined);
-            for (const auto& [property, formula] : properties) {
-                const Answer answer = answerOf(model, property, formula, trace);
-                answers[exact ? 0 : 1].push_back(answer);
-                if (exact) continue;
-                const verifier::PlainZoneRounds& rounds = model.checker->plainZoneRounds();
-                if (!rounds.heldBack && !rounds.exactSearch) continue;
-                ++invented;
-                inventedFree += answer.traced ? 0 : 1;
-                exactSearches += rounds.exactSearch ? 1 : 0;
-                inventedIn.resize(static_cast<size_t>(seed) + 1);
-                inventedIn.back() = true;
-            }
+    std::array<std::vector<Answer>, 2> answers;
+    // One checker lives at a time.
+    for (const bool exact : {true, false}) {
+        verifiertest::CheckedModel model(document, exact ? exactOnly : refined);
+        for (const auto& [property, formula] : properties) {
+            answers[exact ? 0 : 1].push_back(answerOf(model, property, formula, refined.trace));
+            if (!exact) onRefined(model.checker->plainZoneRounds(), answers[1].back());
         }
+    }
+    return answers;
+}
+
+// The checks compared so far, those answered with a trace, and those whose
+// refined answer differs from the exact search's.
+struct Comparison {
+    int checks = 0;
+    int found = 0;
+    int wrong = 0;
+
+    // Compares one network's answers (see answersBothWays), reporting the
+    // first five that differ in all.
+    void add(const std::array<std::vector<Answer>, 2>& answers, const Properties& properties, int seed,
+             const std::string& document) {
         for (size_t k = 0; k < properties.size(); ++k) {
             const Answer& exact = answers[0][k];
             const Answer& answer = answers[1][k];
@@ -266,6 +267,36 @@ TEST_P(DeadlockRefinement, AgreesWithTheExactSearchWhereThePlainZonesInventADead
                               << document;
         }
     }
+};
+
+class DeadlockRefinement : public ::testing::TestWithParam<OptionBlock> {};
+
+// Deadlock alone, beside a clock, beside a location.
+const Properties kDeadlockProperties = {
+    {"A[] not deadlock", "deadlock"},
+    {"E<> deadlock && x > 2", "deadlock && x > 2"},
+    {"E<> P1.L1 && deadlock", "P1.L1 && deadlock"},
+};
+
+TEST_P(DeadlockRefinement, AgreesWithTheExactSearchWhereThePlainZonesInventADeadlock) {
+    const auto& [name, representation, order, trace] = GetParam();
+    Comparison compared;
+    int invented = 0, inventedFree = 0, exactSearches = 0;
+    std::vector<bool> inventedIn;
+    for (int seed = 0; seed < kNetworks; ++seed) {
+        const std::string document = randomNetwork(static_cast<unsigned>(seed) + 5800u);
+        const auto answers = answersBothWays(document, optionsOf(GetParam()), kDeadlockProperties,
+                                             [&](const verifier::PlainZoneRounds& rounds, const Answer& answer) {
+                                                 if (!rounds.heldBack && !rounds.exactSearch) return;
+                                                 ++invented;
+                                                 inventedFree += answer.traced ? 0 : 1;
+                                                 exactSearches += rounds.exactSearch ? 1 : 0;
+                                                 inventedIn.resize(static_cast<size_t>(seed) + 1);
+                                                 inventedIn.back() = true;
+                                             });
+        compared.add(answers, kDeadlockProperties, seed, document);
+    }
+    const int checks = compared.checks, found = compared.found, wrong = compared.wrong;
     const auto networks = std::count(inventedIn.begin(), inventedIn.end(), true);
     std::cout << name << ": " << checks << " checks, " << found << " with a trace; " << invented
               << " over zones that invent a deadlock (in " << networks << " networks; " << inventedFree
@@ -286,41 +317,20 @@ TEST_P(DeadlockRefinement, AgreesWithTheExactSearchWhereThePlainZonesInventADead
 // their own, where every crossing is carried to the other processes.
 TEST_P(DeadlockRefinement, AgreesWithTheExactSearchWhereProcessesOfOneShapeReadConstantsOfTheirOwn) {
     const auto& [name, representation, order, trace] = GetParam();
-    const verifier::Options refined = optionsOf(GetParam());
-    verifier::Options exactOnly = refined;
-    exactOnly.normalisationMode = 2;
-    const std::vector<std::pair<std::string, std::string>> properties = {
-        {"A[] not deadlock", "deadlock"},
-        {"E<> deadlock && x > 2", "deadlock && x > 2"},
-        {"E<> P1.L1 && deadlock", "P1.L1 && deadlock"},
-    };
-    int checks = 0, invented = 0, refinedChecks = 0, rounds = 0, found = 0, wrong = 0;
+    Comparison compared;
+    int invented = 0, refinedChecks = 0, rounds = 0;
     // Fewer networks than above: one shape makes each larger.
     for (int seed = 0; seed < kNetworks / 2; ++seed) {
         const std::string document = networkOfOneShape(static_cast<unsigned>(seed) + 7300u);
-        std::vector<Answer> answers[2];
-        for (const bool exact : {true, false}) {
-            verifiertest::CheckedModel model(document, exact ? exactOnly : refined);
-            for (const auto& [property, formula] : properties) {
-                answers[exact ? 0 : 1].push_back(answerOf(model, property, formula, trace));
-                if (exact) continue;
-                const verifier::PlainZoneRounds& searched = model.checker->plainZoneRounds();
-                invented += searched.heldBack ? 1 : 0;
-                refinedChecks += searched.rounds > 1 && !searched.exactSearch ? 1 : 0;
-                rounds += searched.heldBack ? searched.rounds : 0;
-            }
-        }
-        for (size_t k = 0; k < properties.size(); ++k) {
-            ++checks;
-            found += answers[1][k].traced ? 1 : 0;
-            if (answers[1][k] == answers[0][k]) continue;
-            if (++wrong <= 5)
-                ADD_FAILURE() << "network " << seed << ", " << properties[k].first << ": " << answers[1][k].verdict
-                              << " with a trace worth " << answers[1][k].worth << ", the exact search answers "
-                              << answers[0][k].verdict << " with " << answers[0][k].worth << "\n"
-                              << document;
-        }
+        const auto answers = answersBothWays(document, optionsOf(GetParam()), kDeadlockProperties,
+                                             [&](const verifier::PlainZoneRounds& searched, const Answer&) {
+                                                 invented += searched.heldBack ? 1 : 0;
+                                                 refinedChecks += searched.rounds > 1 && !searched.exactSearch ? 1 : 0;
+                                                 rounds += searched.heldBack ? searched.rounds : 0;
+                                             });
+        compared.add(answers, kDeadlockProperties, seed, document);
     }
+    const int checks = compared.checks, found = compared.found, wrong = compared.wrong;
     std::cout << name << ": " << checks << " checks, " << found << " with a trace; " << invented
               << " over zones that invent a deadlock, in " << rounds << " rounds, " << refinedChecks
               << " answered by a later round; " << wrong

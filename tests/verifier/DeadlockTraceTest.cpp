@@ -37,21 +37,13 @@ using fixtures::atMost;
 using fixtures::below;
 using verifier::fastestCost;
 using verifier::MinCostSink;
+using verifiertest::compileFormula;
 using zones::constraint_t;
 
 verifier::Options fastestTraceOptions() {
     verifier::Options options = verifiertest::builtInOptions();
     options.trace = verifier::kFastestTrace;
     return options;
-}
-
-// The state formula of an E<> property, compiled by the checker.
-TCTLExpressionHandle compileFormula(verifiertest::CheckedModel& checked, const std::string& formula) {
-    base::Handle<verifier::PropertyBuilder> builder = checked.checker->getPropertyBuilder();
-    builder->parse("E<> " + formula);
-    if (const VORN::diagnostic_t* error = builder->firstRequestError(); error != nullptr)
-        throw std::runtime_error(formula + ": " + error->message);
-    return builder->getProperties().front().formula;
 }
 
 // The reference: the least fastest cost over the parts `formula` cuts the

@@ -14,7 +14,6 @@
 #include "search/JobOptionKeys.h"
 #include "search/QueryFilter.h"
 #include "verifier/LoosenedSatisfaction.h"
-#include "verifier/PropertyBuilder.h"
 #include "zones/WideZone.h"
 
 using namespace model;
@@ -23,6 +22,7 @@ namespace {
 
 using fixtures::atMost;
 using fixtures::below;
+using verifiertest::compileFormula;
 using zones::constraint_t;
 
 constexpr int32_t kTop = 1073741822;
@@ -34,14 +34,6 @@ const char* const kDocument =
     "<template><name>P</name>\n<location id=\"a\"><name>L0</name></location>\n<init ref=\"a\"/>\n"
     "<transition><source ref=\"a\"/><target ref=\"a\"/><label kind=\"guard\">x &lt;= 100</label></transition>\n"
     "</template>\n<system>system P;</system>\n</nta>\n";
-
-TCTLExpressionHandle compileFormula(verifiertest::CheckedModel& checked, const std::string& formula) {
-    base::Handle<verifier::PropertyBuilder> builder = checked.checker->getPropertyBuilder();
-    builder->parse("E<> " + formula);
-    if (const VORN::diagnostic_t* error = builder->firstRequestError(); error != nullptr)
-        throw std::runtime_error(formula + ": " + error->message);
-    return builder->getProperties().front().formula;
-}
 
 // An atom x_k ~ c of the formula, as text and as the bound it adds.
 struct Atom {
