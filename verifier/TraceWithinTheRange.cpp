@@ -15,9 +15,11 @@
 #include "base/OptionKey.h"
 #include "base/ScopeExit.h"
 #include "model/HeldState.h"
+#include "model/RuntimeError.h"
 #include "search/JobOptionKeys.h"
 #include "search/trace/Trace.h"
 #include "verifier/ModelChecker.h"
+#include "zones/BoundOverflow.h"
 
 namespace verifier {
 
@@ -47,7 +49,7 @@ bool ModelChecker::searchTraceWithinTheRange(AbstractJob* job) {
         options_.normalisationMode = mode;
         releaseSearch();
         pipeline_.reset();
-        initialState_->release();
+        if (initialState_ != nullptr) initialState_->release();
         initialState_ = nullptr;
         leavesOutWholeStates_ = false;
     });
@@ -63,9 +65,13 @@ bool ModelChecker::searchTraceWithinTheRange(AbstractJob* job) {
     SearchOutcome outcome;
     try {
         outcome = checkReachability(formula);
-    } catch (const model::ClockBoundsTooLarge&) {
+    } catch (const model::RuntimeError&) {
+        // A limit of the zones or of the deadlocked parts: the answer stays
+        // the one the first search's trace met.
         return false;
     } catch (const model::CannotEvaluateExpression&) {
+        return false;
+    } catch (const zones::BoundOverflow&) {
         return false;
     }
     if (!outcome.found || !traceStore_) return false;
