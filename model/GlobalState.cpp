@@ -177,15 +177,25 @@ bool GlobalState::clockGuardsForgettingWrites(ConstEdgeArray edges, uint64_t& fo
             forgotten = written;
             return true;
         }
+    } else {
+        // Where the step writes no clock and time passes after it, the wait
+        // drops every upper bound the cut gave the clocks: the cut's zone
+        // waited on is the successor's, whatever those bounds were.
+        wide.delay();
+        if (fits()) {
+            forgotten = kWaitedOnWithTheCut;
+            return true;
+        }
     }
     return clockGuardsTogether(edges);
 }
 
-bool GlobalState::heldAtOneValue(uint64_t clocks) const {
+bool GlobalState::keptWithinTheRange(uint64_t forgotten, bool timeMayPass) const {
+    if ((forgotten & kWaitedOnWithTheCut) != 0 && !timeMayPass) return false;
     const zones::raw_t* bounds = zone_->bounds();
     const int dim = zone_->dimension();
     for (int clock = 1; clock < dim && clock < 64; ++clock) {
-        if ((clocks >> clock & 1) == 0) continue;
+        if ((forgotten >> clock & 1) == 0) continue;
         const zones::raw_t upper = bounds[clock * dim];
         const zones::raw_t lower = bounds[clock];
         // x <= c and x >= c: 2c + 1 and -2c + 1.

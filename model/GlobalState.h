@@ -115,15 +115,19 @@ public:
         }
     }
     // applyClockGuards for a step whose edges' updates follow: where the
-    // zone cut by the guards together leaves the zone library's range, the
-    // clocks the edges write are forgotten after the cut, in 64 bits (every
-    // bound on them dropped but x >= 0), and the zone is kept where that
-    // fits. The step's successor depends on those clocks only through the
-    // guards when the updates reset each of them, which the caller checks
-    // with heldAtOneValue once they have run. `forgotten` (0 on entry) gets a
-    // bit per clock forgotten (clocks past the 63rd are never forgotten).
-    // Where forgetting does not bring the zone within the range, the guards
-    // are cut together and throw as in applyClockGuards.
+    // zone cut by the guards together leaves the zone library's range, it is
+    // cut in 64 bits and kept where, loosened so that the step's successor
+    // stays the same, it fits:
+    // - with the clocks the edges write forgotten (every bound on them
+    //   dropped but x >= 0): the successor depends on them only through the
+    //   guards where the updates reset each of them;
+    // - where the edges write no clock, waited on (every upper bound
+    //   dropped): the same successor where time passes after the step.
+    // `forgotten` (0 on entry) gets a bit per clock forgotten (clocks past
+    // the 63rd are never forgotten), or kWaitedOnWithTheCut; the caller
+    // checks with keptWithinTheRange, once the updates have run, that the
+    // successor is the same. Where neither brings the zone within the range,
+    // the guards are cut together and throw as in applyClockGuards.
     bool applyClockGuardsForgettingWrites(ConstEdgeArray edges, uint64_t& forgotten) {
         try {
             for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
@@ -133,9 +137,15 @@ public:
             return clockGuardsForgettingWrites(edges, forgotten);
         }
     }
-    // Whether each clock of `clocks` (a bit per clock) holds a single
-    // integer value in the zone, as a reset leaves it.
-    bool heldAtOneValue(uint64_t clocks) const;
+    // The bit of the reference clock, which is never forgotten: the guards'
+    // cut was waited on.
+    static constexpr uint64_t kWaitedOnWithTheCut = 1;
+    // Whether the successor made after applyClockGuardsForgettingWrites
+    // answered `forgotten` is the step's: each clock forgotten holds a single
+    // integer value, as a reset leaves it, and where the cut was waited on,
+    // time may pass in the successor (`timeMayPass`, as the delay filter
+    // judges it).
+    bool keptWithinTheRange(uint64_t forgotten, bool timeMayPass) const;
     bool hasCommitted() const;
     // Time may not pass: some process is in an urgent or committed location.
     bool hasCommittedOrUrgent() const;

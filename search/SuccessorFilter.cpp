@@ -1,6 +1,7 @@
 #include "search/SuccessorFilter.h"
 
 #include "model/HeldState.h"
+#include "search/DelayFilter.h"
 #include "search/JobOptionKeys.h"
 #include "search/LateStates.h"
 #include "search/ReductionMode.h"
@@ -32,8 +33,8 @@ bool SuccessorFilter::put(TransitionItem* item) {
 }
 
 bool SuccessorFilter::makeSuccessor(GlobalState* state, ConstEdgeArray edges) {
-    // The clocks the guards' cut forgot to stay within the range, which the
-    // updates must reset (see GlobalState::applyClockGuardsForgettingWrites).
+    // How the guards' cut was loosened to stay within the range, which the
+    // successor must bear out (see GlobalState::applyClockGuardsForgettingWrites).
     uint64_t forgotten = 0;
     bool enabled;
     try {
@@ -46,8 +47,8 @@ bool SuccessorFilter::makeSuccessor(GlobalState* state, ConstEdgeArray edges) {
     if (beforeUpdate_) beforeUpdate_->evaluate(state);
     for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
         (*edge)->applyUpdate(state);
-    if (forgotten != 0 && !state->heldAtOneValue(forgotten)) throw ClockBoundsTooLarge();
     if (afterUpdate_) afterUpdate_->evaluate(state);
+    if (forgotten != 0 && !state->keptWithinTheRange(forgotten, timeMayPass(*state))) throw ClockBoundsTooLarge();
     return pruningCost_ == nullptr || pruningCost_(state) < costBound_;
 }
 

@@ -29,9 +29,12 @@ class LateStates;
 //
 // Where the clock guards take the zone past the zone library's range, the
 // clocks the edges write are forgotten after the cut, as their updates reset
-// them, and the successor goes on where that brings the zone within the
-// range (GlobalState::applyClockGuardsForgettingWrites); an update that
-// leaves a forgotten clock without a single value throws ClockBoundsTooLarge.
+// them, or where they write none the cut is waited on, as the delay after
+// the step waits, and the successor goes on where that brings the zone
+// within the range (GlobalState::applyClockGuardsForgettingWrites); an
+// update that leaves a forgotten clock without a single value, or a
+// successor where time may not pass after a cut waited on, throws
+// ClockBoundsTooLarge.
 // Where the zone still leaves the range and the search leaves out the states
 // past it (keys::LATE_STATES), a successor whose time lies past it is
 // dropped as one whose zone is empty.

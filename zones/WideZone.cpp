@@ -82,6 +82,10 @@ void WideZone::freeClock(int k) {
     bounds_[static_cast<size_t>(k)] = kLeZero;
 }
 
+void WideZone::delay() {
+    for (int k = 1; k < dim_; ++k) bounds_[static_cast<size_t>(k) * static_cast<size_t>(dim_)] = kNone;
+}
+
 // Why every bound stays in the word (Z this zone, L the loosened matrix, E
 // its closure). Every entry of L is at least Z's, so every path of L sums to
 // at least the path of Z along it, which is at least Z's bound of its ends,

@@ -66,6 +66,10 @@ public:
     // Forgets everything about x_k but x_k >= 0. Keeps the zone closed.
     void freeClock(int k);
 
+    // Lets time pass: every clock's upper bound dropped, the differences
+    // and lower bounds kept. Keeps the zone closed.
+    void delay();
+
     // Writes into `dbm` (dimension() squared words) a closed zone that holds
     // this one and only valuations that compare with every constant in
     // 0..ceiling, clock by clock, as one of this zone's do, for a question

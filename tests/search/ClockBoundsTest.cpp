@@ -133,34 +133,48 @@ TEST_F(ClockBounds, SearchedResetLoopFailsFromAThirdOfTheWord) {
     }
 }
 
-// A step whose guard cut takes a clock past the top of the range and whose
-// update resets that clock: y - x = 1073741800 cut by x >= 400000000 puts y
-// past the top, and the step resets y. The successor depends on y only
-// through the guard, so the step is taken where its successor fits; one
-// that keeps y, or only claims to write it, meets the limit.
-TEST_F(ClockBounds, GuardCutPastTheRangeForgetsTheClocksTheStepResets) {
+// A step whose guard cut takes a clock past the top of the range:
+// y - x = 1073741800 cut by x >= 400000000 puts y's lower bound past the
+// top, by x <= 400000000 its upper bound. A step that resets y depends on y
+// only through the guard, and the wait after a step that writes no clock
+// drops every upper bound: such steps are taken where their successor fits.
+// One that keeps y, only claims to write it, or lands where time may not
+// pass, meets the limit.
+TEST_F(ClockBounds, GuardCutPastTheRangeLoosensOnlyWhatTheStepForgetsAnyway) {
+    enum Outcome { Taken, Disabled, Limit };
     struct Row {
         const char* name;
+        bool upperCut;     // x <= 400000000 rather than x >= 400000000
         bool resets;       // the update resets y
         bool claimsWrite;  // y is among the clocks the edge writes
         bool yAtMostFive;  // the guard also asks y <= 5: no valuation left
-        enum { Taken, Disabled, Limit } outcome;
+        bool committed;    // the target is committed: no wait after the step
+        Outcome outcome;
+        // Bounds of the successor after its wait (x = 1, y = 2).
+        std::vector<zones::constraint_t> successor;
     };
     const Row rows[] = {
-        {"resets y", true, true, false, Row::Taken},
-        {"keeps y", false, false, false, Row::Limit},
-        {"writes y on some other path only", false, true, false, Row::Limit},
-        {"guard empty", true, true, true, Row::Disabled},
+        {"resets y", false, true, true, false, false, Taken, {atMost(2, 1, -400000000), atMost(0, 2, 0)}},
+        {"keeps y", false, false, false, false, false, Limit, {}},
+        {"writes y on some other path only", false, true, false, false, false, Limit, {}},
+        {"guard empty", false, true, true, true, false, Disabled, {}},
+        {"resets y, cut from above", true, true, true, false, false, Taken, {atMost(1, 2, 400000000), atMost(2, 1, 0)}},
+        {"writes nothing, waits", true, false, false, false, false, Taken,
+         {atMost(2, 1, 1073741800), atMost(1, 2, -1073741800)}},
+        {"writes nothing, committed target", true, false, false, false, true, Limit, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         startOver();
         const int x = model.clock("x");
         const int y = model.clock("y");
+        ASSERT_EQ(x, 1);
+        ASSERT_EQ(y, 2);
         auto& p = model.process("P");
         p.location("l0");
-        p.location("l1");
-        std::vector<zones::constraint_t> guard = {atMost(0, x, -400000000)};
+        auto& target = p.location("l1");
+        if (row.committed) target.committedLocation();
+        std::vector<zones::constraint_t> guard = {row.upperCut ? atMost(x, 0, 400000000) : atMost(0, x, -400000000)};
         if (row.yAtMostFive) guard.push_back(atMost(y, 0, 5));
         auto& edge = p.edge(0, 1).clockGuard(clockConstraints(guard));
         if (row.resets) edge.update(fixtures::resetClock(y, 0));
@@ -172,20 +186,22 @@ TEST_F(ClockBounds, GuardCutPastTheRangeForgetsTheClocksTheStepResets) {
         const Edge* step[] = {system->process(0).getEdges()[0].get(), nullptr};
         try {
             GlobalState* next = simulator.step(start, step);
-            if (row.outcome == Row::Taken) {
+            if (row.outcome == Taken) {
                 ASSERT_NE(next, nullptr);
                 const zones::raw_t* bounds = next->zone().bounds();
                 const int dim = next->zone().dimension();
-                // Delayed from y = 0 and x >= 400000000: x - y >= 400000000.
-                EXPECT_EQ(bounds[y * dim + x], atMost(y, x, -400000000).bound);
-                EXPECT_EQ(bounds[0 * dim + y], atMost(0, y, 0).bound);
+                for (const zones::constraint_t& c : row.successor)
+                    EXPECT_EQ(bounds[c.i * dim + c.j], c.bound) << c.i << " " << c.j;
+                // Every successor waited: no clock is bounded above.
+                EXPECT_EQ(bounds[x * dim], zones::kInfinity);
+                EXPECT_EQ(bounds[y * dim], zones::kInfinity);
             } else {
-                EXPECT_EQ(row.outcome, Row::Disabled);
+                EXPECT_EQ(row.outcome, Disabled);
                 EXPECT_EQ(next, nullptr);
             }
             if (next != nullptr) next->release();
         } catch (const ClockBoundsTooLarge&) {
-            EXPECT_EQ(row.outcome, Row::Limit);
+            EXPECT_EQ(row.outcome, Limit);
         }
         EXPECT_EQ(pools.outstanding(), 0);
     }
