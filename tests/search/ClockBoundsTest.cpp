@@ -231,7 +231,12 @@ TEST_P(ClockBoundsInTheChain, EveryStateGoesBackToItsPool) {
     auto& target = p.location("l1");
     if (place == Place::Invariant) target.invariant(zBelowK);
     auto& edge = p.edge(0, 1);
-    if (place == Place::Guard) edge.clockGuard(zBelowK);
+    // The wait after a step would drop the guard's upper bounds, and with
+    // them the one past the range: the step lands where time may not pass.
+    if (place == Place::Guard) {
+        edge.clockGuard(zBelowK);
+        target.committedLocation();
+    }
     base::Handle<System> system = model.buildPrepared();
     const TCTLExpressionHandle query = place == Place::Query ? zBelowK : everywhere();
 
