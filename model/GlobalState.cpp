@@ -140,7 +140,7 @@ bool GlobalState::clockGuardsTogether(ConstEdgeArray edges) {
     });
 }
 
-bool GlobalState::clockGuardsForgettingWrites(ConstEdgeArray edges, uint64_t& forgotten) {
+bool GlobalState::clockGuardsForgettingWrites(ConstEdgeArray edges, bool waitFollows, uint64_t& forgotten) {
     RegionRecorder constraints(this);
     bool holds = true;
     uint64_t written = 0;
@@ -177,7 +177,7 @@ bool GlobalState::clockGuardsForgettingWrites(ConstEdgeArray edges, uint64_t& fo
             forgotten = written;
             return true;
         }
-    } else {
+    } else if (waitFollows) {
         // Where the step writes no clock and time passes after it, the wait
         // drops every upper bound the cut gave the clocks: the cut's zone
         // waited on is the successor's, whatever those bounds were.

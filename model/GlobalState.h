@@ -121,20 +121,22 @@ public:
     // - with the clocks the edges write forgotten (every bound on them
     //   dropped but x >= 0): the successor depends on them only through the
     //   guards where the updates reset each of them;
-    // - where the edges write no clock, waited on (every upper bound
-    //   dropped): the same successor where time passes after the step.
+    // - where the edges write no clock and `waitFollows` (the caller waits
+    //   on the successor before anything reads its zone), waited on (every
+    //   upper bound dropped): the same successor, waited on, where time
+    //   passes after the step.
     // `forgotten` (0 on entry) gets a bit per clock forgotten (clocks past
     // the 63rd are never forgotten), or kWaitedOnWithTheCut; the caller
     // checks with keptWithinTheRange, once the updates have run, that the
     // successor is the same. Where neither brings the zone within the range,
     // the guards are cut together and throw as in applyClockGuards.
-    bool applyClockGuardsForgettingWrites(ConstEdgeArray edges, uint64_t& forgotten) {
+    bool applyClockGuardsForgettingWrites(ConstEdgeArray edges, bool waitFollows, uint64_t& forgotten) {
         try {
             for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
                 if (!(*edge)->applyClockGuard(this)) return false;
             return true;
         } catch (const ClockBoundsTooLarge&) {
-            return clockGuardsForgettingWrites(edges, forgotten);
+            return clockGuardsForgettingWrites(edges, waitFollows, forgotten);
         }
     }
     // The bit of the reference clock, which is never forgotten: the guards'
@@ -189,7 +191,7 @@ private:
     // the clock guards of `edges`.
     [[gnu::cold]] bool invariantsTogether();
     [[gnu::cold]] bool clockGuardsTogether(ConstEdgeArray edges);
-    [[gnu::cold]] bool clockGuardsForgettingWrites(ConstEdgeArray edges, uint64_t& forgotten);
+    [[gnu::cold]] bool clockGuardsForgettingWrites(ConstEdgeArray edges, bool waitFollows, uint64_t& forgotten);
     // Copies everything assign does but the zone.
     void assignDiscrete(const GlobalState& other);
 

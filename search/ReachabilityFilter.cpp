@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/Bug.h"
+#include "search/DelayFilter.h"
 #include "search/FilterNames.h"
 #include "search/FuzzingStateCap.h"
 #include "search/JobOptionKeys.h"
@@ -10,6 +11,7 @@
 #include "search/lists/ReferencedState.h"
 #include "search/SortingFilter.h"
 #include "search/StartNormalisation.h"
+#include "search/SuccessorFilter.h"
 #include "search/SuccessorToGlobalStateFilter.h"
 
 using namespace model;
@@ -100,6 +102,9 @@ void ReachabilityFilter::init() {
     pipeline::Generator<TransitionItem>* last = transition_;
     last = pipeline::chain(last, copy_);
     if (!silent_) last = pipeline::chain(last, progress_);
+    // Nothing between the successor and the delay filter reads a zone.
+    if (auto* successor = dynamic_cast<SuccessorFilter*>(successor_))
+        successor->setWaitFollows(dynamic_cast<DelayFilter*>(delay_) != nullptr);
     last = pipeline::chain(last, successor_);
     last = pipeline::chain(last, static_cast<TransitionToTransitionFilter*>(sorting_));
     if (traceFlag_) last = pipeline::chain(last, traceStore_);

@@ -38,7 +38,7 @@ bool SuccessorFilter::makeSuccessor(GlobalState* state, ConstEdgeArray edges) {
     uint64_t forgotten = 0;
     bool enabled;
     try {
-        enabled = state->applyClockGuardsForgettingWrites(edges, forgotten);
+        enabled = state->applyClockGuardsForgettingWrites(edges, waitFollows_, forgotten);
     } catch (const ClockBoundsTooLarge&) {
         enabled = guardsPastTheRange(*state);
     }

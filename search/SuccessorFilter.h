@@ -29,8 +29,9 @@ class LateStates;
 //
 // Where the clock guards take the zone past the zone library's range, the
 // clocks the edges write are forgotten after the cut, as their updates reset
-// them, or where they write none the cut is waited on, as the delay after
-// the step waits, and the successor goes on where that brings the zone
+// them, or where they write none and the delay filter waits on the
+// successor (setWaitFollows) the cut is waited on, as that delay waits, and
+// the successor goes on where that brings the zone
 // within the range (GlobalState::applyClockGuardsForgettingWrites); an
 // update that leaves a forgotten clock without a single value, or a
 // successor where time may not pass after a cut waited on, throws
@@ -49,6 +50,13 @@ public:
 
     void setProperty(const char* key, const void* value) override;
     bool put(TransitionItem* item) override;
+
+    // Tells the filter that the delay filter waits on every successor it
+    // passes on before anything reads the successor's zone (as in a search
+    // and in a trace's replay): a guard cut past the range on a step that
+    // writes no clock may then be waited on with the cut. Off by default:
+    // a deadlock question or a liveness search reads the successor itself.
+    void setWaitFollows(bool waitFollows) { waitFollows_ = waitFollows; }
 
     // Moves each process of the edges to its edge's target.
     static void moveToTargets(model::GlobalState* state, model::ConstEdgeArray edges);
@@ -74,6 +82,7 @@ private:
     model::CostFunction pruningCost_ = nullptr;
     int32_t costBound_ = kNoCostBound;
     LateStates* lateStates_ = nullptr;
+    bool waitFollows_ = false;
 };
 
 std::unique_ptr<SuccessorFilter> makeSuccessorFilter();

@@ -7,10 +7,12 @@
 #include "model/HeldState.h"
 #include "pipeline/Adapters.h"
 #include "pipeline/ConnectableCollection.h"
+#include "search/DelayFilter.h"
 #include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"
 #include "search/QueryFilter.h"
 #include "search/StartNormalisation.h"
+#include "search/SuccessorFilter.h"
 #include "search/TransitionItem.h"
 #include "verifier/LoosenedSatisfaction.h"
 
@@ -45,6 +47,9 @@ void replayTrace(const search::FilterConfiguration& registry, const GlobalState&
     auto* successor = members.add(registry.create<search::TransitionToTransitionFilter>(search::names::SUCCESSOR));
     if (successor == nullptr) throw base::Bug("Trace replay without a successor filter");
     auto* delay = members.add(registry.create<search::TransitionToTransitionFilter>(search::names::DELAY));
+    // The delay waits on every successor before the replay keeps it.
+    if (auto* successorFilter = dynamic_cast<search::SuccessorFilter*>(successor))
+        successorFilter->setWaitFollows(dynamic_cast<search::DelayFilter*>(delay) != nullptr);
     auto* sink = members.add(pipeline::makeSinkAdapter<search::TransitionItem>(Append{&candidates}));
     search::StartNormalisation* starter =
         normalisation != nullptr ? members.add(search::makeStartNormalisation()) : nullptr;

@@ -163,47 +163,52 @@ TEST_F(ClockBounds, GuardCutPastTheRangeLoosensOnlyWhatTheStepForgetsAnyway) {
          {atMost(2, 1, 1073741800), atMost(1, 2, -1073741800)}},
         {"writes nothing, committed target", true, false, false, false, true, Limit, {}},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        startOver();
-        const int x = model.clock("x");
-        const int y = model.clock("y");
-        ASSERT_EQ(x, 1);
-        ASSERT_EQ(y, 2);
-        auto& p = model.process("P");
-        p.location("l0");
-        auto& target = p.location("l1");
-        if (row.committed) target.committedLocation();
-        std::vector<zones::constraint_t> guard = {row.upperCut ? atMost(x, 0, 400000000) : atMost(0, x, -400000000)};
-        if (row.yAtMostFive) guard.push_back(atMost(y, 0, 5));
-        auto& edge = p.edge(0, 1).clockGuard(clockConstraints(guard));
-        if (row.resets) edge.update(fixtures::resetClock(y, 0));
-        if (row.claimsWrite) edge.resetting({y});
-        base::Handle<System> system = model.buildPrepared();
-        TraceReplay simulator(*system);
-        GlobalState* start = initialOf(*system);
-        ASSERT_TRUE(fixtures::setZone(*start, {atMost(x, y, -1073741800), atMost(y, x, 1073741800)}));
-        const Edge* step[] = {system->process(0).getEdges()[0].get(), nullptr};
-        try {
-            GlobalState* next = simulator.step(start, step);
-            if (row.outcome == Taken) {
-                ASSERT_NE(next, nullptr);
-                const zones::raw_t* bounds = next->zone().bounds();
-                const int dim = next->zone().dimension();
-                for (const zones::constraint_t& c : row.successor)
-                    EXPECT_EQ(bounds[c.i * dim + c.j], c.bound) << c.i << " " << c.j;
-                // Every successor waited: no clock is bounded above.
-                EXPECT_EQ(bounds[x * dim], zones::kInfinity);
-                EXPECT_EQ(bounds[y * dim], zones::kInfinity);
-            } else {
-                EXPECT_EQ(row.outcome, Disabled);
-                EXPECT_EQ(next, nullptr);
+    // Without a wait after the successor filter (a deadlock question's
+    // successors), the step that writes nothing meets the limit.
+    for (const bool waitFollows : {true, false}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << row.name << (waitFollows ? "" : ", no wait after the step"));
+            const Outcome outcome = !waitFollows && row.upperCut && !row.resets ? Limit : row.outcome;
+            startOver();
+            const int x = model.clock("x");
+            const int y = model.clock("y");
+            ASSERT_EQ(x, 1);
+            ASSERT_EQ(y, 2);
+            auto& p = model.process("P");
+            p.location("l0");
+            auto& target = p.location("l1");
+            if (row.committed) target.committedLocation();
+            std::vector<zones::constraint_t> guard = {row.upperCut ? atMost(x, 0, 400000000) : atMost(0, x, -400000000)};
+            if (row.yAtMostFive) guard.push_back(atMost(y, 0, 5));
+            auto& edge = p.edge(0, 1).clockGuard(clockConstraints(guard));
+            if (row.resets) edge.update(fixtures::resetClock(y, 0));
+            if (row.claimsWrite) edge.resetting({y});
+            base::Handle<System> system = model.buildPrepared();
+            TraceReplay simulator(*system, waitFollows);
+            GlobalState* start = initialOf(*system);
+            ASSERT_TRUE(fixtures::setZone(*start, {atMost(x, y, -1073741800), atMost(y, x, 1073741800)}));
+            const Edge* step[] = {system->process(0).getEdges()[0].get(), nullptr};
+            try {
+                GlobalState* next = simulator.step(start, step);
+                if (outcome == Taken) {
+                    ASSERT_NE(next, nullptr);
+                    const zones::raw_t* bounds = next->zone().bounds();
+                    const int dim = next->zone().dimension();
+                    for (const zones::constraint_t& c : row.successor)
+                        EXPECT_EQ(bounds[c.i * dim + c.j], c.bound) << c.i << " " << c.j;
+                    // Every successor waited: no clock is bounded above.
+                    EXPECT_EQ(bounds[x * dim], zones::kInfinity);
+                    EXPECT_EQ(bounds[y * dim], zones::kInfinity);
+                } else {
+                    EXPECT_EQ(outcome, Disabled);
+                    EXPECT_EQ(next, nullptr);
+                }
+                if (next != nullptr) next->release();
+            } catch (const ClockBoundsTooLarge&) {
+                EXPECT_EQ(outcome, Limit);
             }
-            if (next != nullptr) next->release();
-        } catch (const ClockBoundsTooLarge&) {
-            EXPECT_EQ(row.outcome, Limit);
+            EXPECT_EQ(pools.outstanding(), 0);
         }
-        EXPECT_EQ(pools.outstanding(), 0);
     }
 }
 

@@ -159,7 +159,8 @@ DiscreteParts SearchRig::reaches(const TCTLExpressionHandle& property, bool fres
     return sink.parts;
 }
 
-TraceReplay::TraceReplay(System& system) {
+TraceReplay::TraceReplay(System& system, bool waitFollows) {
+    successor_.setWaitFollows(waitFollows);
     pipeline::Connectable* members[] = {&transition_, &copy_, &successor_, &delay_};
     for (pipeline::Connectable* member : members) member->setOption(search::keys::SYSTEM, &system);
     transition_.connect(&copy_);

@@ -150,7 +150,9 @@ private:
 // trace names.
 class TraceReplay : public search::TransitionSink {
 public:
-    explicit TraceReplay(model::System& system);
+    // `waitFollows`: the successor filter is told that the delay waits on
+    // its successors, as in a search (SuccessorFilter::setWaitFollows).
+    explicit TraceReplay(model::System& system, bool waitFollows = true);
 
     // The state after the steps of `trace` from `initial` (which it takes
     // over), null when a step is not enabled; the caller releases it.
