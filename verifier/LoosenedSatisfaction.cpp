@@ -1,14 +1,11 @@
 #include "verifier/LoosenedSatisfaction.h"
 
-#include <algorithm>
 #include <exception>
-#include <vector>
 
 #include "base/OptionKey.h"
 #include "model/HeldState.h"
 #include "search/deadlock/LoosenedQuestion.h"
 #include "search/JobOptionKeys.h"
-#include "search/normalisation/NormalisationBounds.h"
 #include "search/normalisation/NormalisationInfo.h"
 #include "zones/Bound.h"
 #include "zones/WideZone.h"
@@ -19,17 +16,12 @@ namespace verifier {
 
 namespace {
 
-std::optional<int32_t> largestConstant(System& system, TCTLExpression* formula) {
+std::optional<int32_t> ceilingOf(System& system, TCTLExpression* formula) {
     search::NormalisationInfo info;
     system.accept(&info);
     formula->accept(&info);
     if (!info.differences.empty()) return std::nullopt;
-    int32_t largest = 0;
-    for (const std::vector<int32_t>* bounds : {&info.lowerBounds, &info.upperBounds})
-        for (const int32_t bound : search::boundsForDimension(*bounds, search::clockDimension()))
-            if (bound != zones::kNoConstant && bound != zones::kNoLimit)
-                largest = std::max(largest, bound < 0 ? -bound : bound);
-    return std::min(largest, zones::kMaxConstant);
+    return search::largestConstant(info);
 }
 
 // Whether the formula has a deadlock atom.
@@ -46,7 +38,7 @@ bool readsDeadlock(TCTLExpression* formula) {
 }  // namespace
 
 LoosenedSatisfaction::LoosenedSatisfaction(System& system, TCTLExpression* formula)
-    : query_(search::makeQueryFilter()), ceiling_(largestConstant(system, formula)), readsDeadlock_(readsDeadlock(formula)) {
+    : query_(search::makeQueryFilter()), ceiling_(ceilingOf(system, formula)), readsDeadlock_(readsDeadlock(formula)) {
     base::setOption(*query_, search::keys::EXPRESSION, formula);
 }
 

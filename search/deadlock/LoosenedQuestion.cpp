@@ -16,9 +16,7 @@ int32_t magnitude(int32_t constant) { return constant < 0 ? -constant : constant
 
 }  // namespace
 
-int32_t largestModelConstant(model::System& system) {
-    NormalisationInfo info;
-    system.accept(&info);
+int32_t largestConstant(const NormalisationInfo& info) {
     int32_t largest = 0;
     for (const std::vector<int32_t>* bounds : {&info.lowerBounds, &info.upperBounds})
         for (const int32_t bound : boundsForDimension(*bounds, clockDimension()))
@@ -26,6 +24,12 @@ int32_t largestModelConstant(model::System& system) {
     for (const zones::constraint_t& c : info.differences)
         largest = std::max(largest, magnitude(zones::boundConstant(c.bound)));
     return std::min(largest, zones::kMaxConstant);
+}
+
+int32_t largestModelConstant(model::System& system) {
+    NormalisationInfo info;
+    system.accept(&info);
+    return largestConstant(info);
 }
 
 void loosenAbove(const zones::raw_t* dbm, int dim, int32_t ceiling, int freed, zones::raw_t* loosened) {

@@ -15,9 +15,15 @@
 #include <cstdint>
 
 #include "model/System.h"
+#include "search/normalisation/NormalisationInfo.h"
 #include "zones/Bound.h"
 
 namespace search {
+
+// At least the absolute value of every constant `info` holds (bounds and
+// difference constraints), at most zones::kMaxConstant; read for the
+// current clock table.
+int32_t largestConstant(const NormalisationInfo& info);
 
 // At least the absolute value of every constant of `system`'s guards,
 // invariants and difference constraints, at most zones::kMaxConstant; read
