@@ -48,7 +48,6 @@ bool ModelChecker::searchTraceWithinTheRange(AbstractJob* job) {
     base::ScopeExit restore([&] {
         options_.normalisationMode = mode;
         releaseSearch();
-        pipeline_.reset();
         if (initialState_ != nullptr) initialState_->release();
         initialState_ = nullptr;
         leavesOutWholeStates_ = false;
@@ -57,7 +56,6 @@ bool ModelChecker::searchTraceWithinTheRange(AbstractJob* job) {
     options_.normalisationMode = 4;
     model::HeldState start(system_->initialState());
     job->initialiseState(start.get());
-    pipeline_.reset();
     prepare(std::move(start), bounds, false, true);
     leavesOutWholeStates_ = true;
     makeCollection();
