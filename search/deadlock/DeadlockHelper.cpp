@@ -130,7 +130,7 @@ void DeadlockHelper::cutBackFromLoosened(GlobalState* s, void (DeadlockHelper::*
     const int dim = zone.dimension();
     HeldState loosened(s->copy());
     exactZoneOperation(
-        [&] { loosenAbove(zone.bounds(), dim, *ceiling_, ClockInfo::hiddenClock(), loosened->zone().bounds()); });
+        [&] { loosenAboveDiagonalFree(zone.bounds(), dim, *ceiling_, ClockInfo::hiddenClock(), loosened->zone().bounds()); });
     const zones::WideZone exact(zone.bounds(), dim);
     (this->*parts)(loosened.get(), [&](const zones::raw_t* part) {
         zones::WideZone piece(exact);

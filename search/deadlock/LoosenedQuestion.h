@@ -5,8 +5,8 @@
 // Whether a valuation is deadlocked depends on it alone, not on the rest of
 // the zone it is asked in (see DeadlockHelper.h). So the deadlocked (live)
 // part of a zone Z is that of any zone Z' holding Z, cut by Z. Z' is Z
-// loosened above the largest constant of the model (zones::WideZone::
-// abstractAbove): its bounds lie within that constant, so its successors,
+// loosened above the largest constant of the model, diagonal-free
+// (loosenAboveDiagonalFree): its bounds lie within that constant, so its successors,
 // pre-images and differences stay near the model's constants instead of
 // wherever in the range Z lies, and the cut by Z is made exactly, in 64
 // bits. Nothing here leans on what loosening keeps: any Z' holding Z gives
@@ -36,5 +36,17 @@ int32_t largestModelConstant(model::System& system);
 // zones::BoundOverflow where the loosened zone still leaves the word (see
 // abstractAbove).
 void loosenAbove(const zones::raw_t* dbm, int dim, int32_t ceiling, int freed, zones::raw_t* loosened);
+
+// Likewise, but loosened as the diagonal-free abstraction above `ceiling`
+// does (zones::WideZone::loosenAboveDiagonalFree): no bound of the result
+// lies below (< -ceiling), so a guard or a pre-image's cut of it, whose
+// constants lie within the ceiling too, derives no bound past the word
+// from a chain of one constraint and one of the zone. abstractAbove keeps
+// differences whose closure passes -ceiling (x - z = -c1 and z - y
+// below -ceiling give x - y near -2 ceiling), and a cut at the ceiling
+// then passes the word. For questions whose answer is cut back to `dbm`
+// exactly, where any zone holding `dbm` does. Never throws for a zone the
+// word holds.
+void loosenAboveDiagonalFree(const zones::raw_t* dbm, int dim, int32_t ceiling, int freed, zones::raw_t* loosened);
 
 }  // namespace search

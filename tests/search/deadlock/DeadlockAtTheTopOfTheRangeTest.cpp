@@ -263,4 +263,39 @@ TEST_F(DeadlockAtTheTopOfTheRangeTest, QuestionsWhoseSuccessorsPassTheTopAnswerE
     }
 }
 
+// A state delayed from a client's start near the top: y - x = 2M - 2 and
+// z - x = (M - 1) / 2, x from 0 on. Loosened above M keeping differences,
+// the zone keeps z - x and drops y's, and its closure makes y - x > 1.5 M:
+// cut by the edge's guard or its negation at M, y then passes the top, also
+// in the loosened zone. Each part past x = M passes the top exactly too, so
+// only the existence questions can answer here; they must.
+TEST_F(DeadlockAtTheTopOfTheRangeTest, ExistenceQuestionsAnswerWhereTheLoosenedZoneKeepsDifferencesPastTheCeiling) {
+    const int32_t half = (M - 1) / 2;
+    const std::vector<constraint_t> zone = {{Y, X, zones::nonStrictBound(2 * M - 2)},
+                                            {X, Y, zones::nonStrictBound(-(2 * M - 2))},
+                                            {Z, X, zones::nonStrictBound(half)},
+                                            {X, Z, zones::nonStrictBound(-half)}};
+    const std::vector<Shape> shapes = {
+        {"an edge while x < M", {{}, {}}, {{1, {{X, 0, zones::strictBound(M)}}, {}}}, zone},
+        {"a loop while x < M that resets x", {{}, {}}, {{0, {{X, 0, zones::strictBound(M)}}, {X}}}, zone},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.describe());
+        build(shape);
+        GlobalState* state = fixtures::makeState(*system, {0});
+        ASSERT_TRUE(fixtures::setZone(*state, shape.zone));
+        bool anyDeadlocked = false;
+        bool anyLive = false;
+        for (int64_t x : joined(quarters(0, 0, 8), quarters(M, -8, 8))) {
+            const bool deadlocked = shape.deadlocked({0, x, x + kScale * (2 * M - 2), x + kScale * half});
+            anyDeadlocked = anyDeadlocked || deadlocked;
+            anyLive = anyLive || !deadlocked;
+        }
+        ASSERT_TRUE(anyDeadlocked && anyLive);
+        EXPECT_EQ(helper->hasDeadlockedPart(state), anyDeadlocked);
+        EXPECT_EQ(helper->hasLivePart(state), anyLive);
+        state->release();
+    }
+}
+
 }  // namespace
