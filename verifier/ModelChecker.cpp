@@ -203,9 +203,13 @@ void ModelChecker::run(const search::NormalisationInfo& bounds, AbstractJob* job
     job->setResult(kUndecided);
     const auto answerPastTheRange = [&](const std::exception& failure) {
         releaseSearch();
+        const int verdict = verdictPastTheRange(job);
+        // A search that met the limit on one way may have left a run
+        // within the range along another unsearched.
+        if (verdict == kMaybe && answerWithinTheRange(job)) return;
         if (options_.reportEvaluationErrors != 0 && model::errorStream() != nullptr)
             *model::errorStream() << failure.what() << '\n';
-        job->setResult(verdictPastTheRange(job));
+        job->setResult(verdict);
     };
     // Until the search has said how exact it is, nothing it finds decides.
     overApproximates_ = true;

@@ -126,7 +126,8 @@ public:
     // failure inside the search (CannotEvaluateExpression,
     // ClockBoundsTooLarge) ends it, and it is never continued: the verdict
     // is 4, but for a clock value past the zone library's range met by an
-    // E<> or A[] check whose start state decides it (verdictPastTheRange).
+    // E<> or A[] check whose start state decides it (verdictPastTheRange),
+    // or that a search within the range decides (answerWithinTheRange).
     //
     // Throws: SystemException (a fastest trace over difference constraints);
     // RuntimeError (runtime limits met by the property or the search:
@@ -204,6 +205,21 @@ private:
     // other check, or one that its start state does not decide (evaluating
     // the formula on it meets the same limit or fails), is maybe.
     int verdictPastTheRange(AbstractJob* job);
+    // For an E<> or A[] check (traces 0 to 2, zones) whose search met a
+    // clock value past the range: searches the job's start again within the
+    // range (searchWithinTheRange). A run found there decides: the verdict
+    // goes to the job (setResult), with its trace where one was asked for,
+    // and the answer is true. False where none is found.
+    bool answerWithinTheRange(AbstractJob* job);
+    // Searches the job's start of an E<> or A[] check (traces 0 to 2,
+    // zones, the search not over-approximating) again over exact zones,
+    // leaving out every state past the range, for a state satisfying the
+    // searched formula, within a budget of states; where one is found and a
+    // trace was asked for, its run becomes the job's trace (setTraces).
+    // Answers whether one was found; false also where the search met a
+    // limit or a fault. Nothing of this search is kept: the next check
+    // searches afresh.
+    bool searchWithinTheRange(AbstractJob* job);
     // Decides on reuse (hasDifferenceConstraints_ taken for `bounds`
     // already), and otherwise stores the state as the new initial state and
     // sets up the next search. With

@@ -1,16 +1,23 @@
-// The trace of a reachability check whose reported run cannot be rebuilt
-// within the clock range.
+// Reachability checks whose run, or whose search, passes the top of the
+// clock range where another run reaches the goal within it.
 //
 // A search over abstracted zones finds a state by the shortest or first run
 // its zones show; rebuilt over exact zones, that run may take a clock past
 // the top of the range (1073741822) where a longer run reaches the same goal
-// within it. The verdict stands either way: only the trace is searched
-// again, over exact zones (no normalisation), leaving out whole every
-// successor whose zone the zone library cannot hold. Every state such a
-// search keeps is one its rebuilt trace shows, so what it finds can be
-// rebuilt; breadth first, what it finds first is a run of the fewest steps
-// within the range. Exact zones need not close where the abstracted ones
-// do, so the search stops after a budget of states.
+// within it. The verdict stands then: only the trace is searched again. And
+// a search that meets the limit on its way (a successor, a deadlock
+// question of a state it holds, depth first down a loop) ends before it
+// finds what lies within the range along another way: its verdict is
+// searched again.
+//
+// The search again runs over exact zones (no normalisation), leaving out
+// whole every successor whose zone the zone library cannot hold. Every
+// state it keeps is one its rebuilt trace shows, so what it finds is
+// reached by a run within the range, and can be rebuilt; breadth first,
+// what it finds first is a run of the fewest steps within the range. What
+// it leaves out may hide other runs, so only a find decides. Exact zones
+// need not close where the abstracted ones do, so the search stops after a
+// budget of states.
 
 #include "base/OptionKey.h"
 #include "base/ScopeExit.h"
@@ -32,9 +39,18 @@ constexpr long kStatesWithinTheRange = 100000;
 }  // namespace
 
 bool ModelChecker::searchTraceWithinTheRange(AbstractJob* job) {
+    return options_.trace != 0 && searchWithinTheRange(job);
+}
+
+bool ModelChecker::answerWithinTheRange(AbstractJob* job) {
+    if (!searchWithinTheRange(job)) return false;
+    job->setResult(job->getPropertyType() == kReachable ? kSatisfied : kNotSatisfied);
+    return true;
+}
+
+bool ModelChecker::searchWithinTheRange(AbstractJob* job) {
     const int type = job->getPropertyType();
-    if ((type != kReachable && type != kAlways) || options_.trace == 0 || options_.trace == kFastestTrace ||
-        overApproximates_ ||
+    if ((type != kReachable && type != kAlways) || options_.trace == kFastestTrace || overApproximates_ ||
         (options_.representation != 0 && options_.representation != kCompactRepresentation))
         return false;
     job_ = job;
@@ -72,8 +88,8 @@ bool ModelChecker::searchTraceWithinTheRange(AbstractJob* job) {
     } catch (const zones::BoundOverflow&) {
         return false;
     }
-    if (!outcome.found || !traceStore_) return false;
-    job->setTraces(traceStore_->createTrace(outcome.firstIndex), new search::NullTrace());
+    if (!outcome.found) return false;
+    if (options_.trace != 0) job->setTraces(traceStore_->createTrace(outcome.firstIndex), new search::NullTrace());
     return true;
 }
 
