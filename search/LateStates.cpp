@@ -18,7 +18,7 @@ bool LateStates::leaveOut(const model::GlobalState& cut) {
     // x_0 - x_clock below the least finite bound: the clock exceeds the
     // largest value a zone holds in every valuation.
     const int64_t lower = exact.at(0, clock_);
-    if (lower == zones::WideZone::kNone || lower >= zones::kMinFinite) return false;
+    if (!whole_ && (lower == zones::WideZone::kNone || lower >= zones::kMinFinite)) return false;
     any_ = true;
     return true;
 }
@@ -42,7 +42,9 @@ LateStates::InvariantCut LateStates::cutToTheRange(model::GlobalState& cut) {
     try {
         exact.write(zone.bounds());
     } catch (const zones::BoundOverflow&) {
-        return InvariantCut::kPassOn;
+        if (!whole_) return InvariantCut::kPassOn;
+        any_ = true;
+        return InvariantCut::kDropped;
     }
     any_ = true;
     return InvariantCut::kCut;

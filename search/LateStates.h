@@ -44,8 +44,12 @@ namespace search {
 
 class LateStates {
 public:
-    // For the hidden clock `clock`.
-    explicit LateStates(int clock) : clock_(clock) {}
+    // For the hidden clock `clock`. With `whole`, a search that measures
+    // time still leaves out whole every state whose cut meets the limit,
+    // late or not, as one that measures none does: for a search that wants
+    // only runs whose every state lies within the range (its caller judges
+    // what the states left out may hide).
+    explicit LateStates(int clock, bool whole = false) : clock_(clock), whole_(whole) {}
 
     // Whether a state whose cut by the model's constraints or the formula's
     // just threw ClockBoundsTooLarge is to be dropped: where its zone, as
@@ -77,6 +81,7 @@ public:
 
 private:
     int clock_;
+    bool whole_;
     bool any_ = false;
 };
 

@@ -192,6 +192,7 @@ void ModelChecker::check(AbstractJob* job) {
 #endif
     plainZoneRounds_ = {};
     lateStates_.clear();
+    tracedCost_.reset();
     TCTLExpressionHandle formula = compileSearchedFormula(job);
     search::NormalisationInfo bounds;
     formula->accept(&bounds);
@@ -367,9 +368,11 @@ void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
     if (!decided && leavesOutWholeStates_ && options_.reportEvaluationErrors != 0 && model::errorStream() != nullptr)
         *model::errorStream() << model::ClockBoundsTooLarge().what() << '\n';
 
-    if (outcome.found && decided && !overApproximates && options_.trace != 0 && traceStore_)
+    if (outcome.found && decided && !overApproximates && options_.trace != 0 && traceStore_) {
         job->setTraces(traceStore_->createTrace(outcome.firstIndex),
                        traceStore_->createTrace(outcome.firstIndex, outcome.secondIndex));
+        if (options_.trace == kFastestTrace) tracedCost_ = outcome.cost;
+    }
 
     static constexpr int kResults[] = {kSatisfied, kMaybe, kNotSatisfied};
     job->setResult(kResults[verdict]);

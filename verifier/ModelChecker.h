@@ -110,8 +110,8 @@ public:
     // run); null when no run survives. See selectPath (TraceReplay.h).
     PathHandle getTrace(const model::GlobalState& start, search::Trace& trace, model::TCTLExpression* formula) const;
 
-    // For an E<> or A[] check answered with a trace (trace 1 or 2, zones)
-    // whose run the rebuild cannot hold within the clock range: searches the
+    // For an E<> or A[] check answered with a trace (zones) whose run the
+    // rebuild cannot hold within the clock range: searches the
     // job's start again over exact zones, leaving out every state past the
     // range, for a run within it, within a budget of states. Where one is
     // found, it becomes the job's trace (setTraces) and the answer is true;
@@ -211,8 +211,9 @@ private:
     // goes to the job (setResult), with its trace where one was asked for,
     // and the answer is true. False where none is found.
     bool answerWithinTheRange(AbstractJob* job);
-    // Searches the job's start of an E<> or A[] check (traces 0 to 2,
-    // zones, the search not over-approximating) again over exact zones,
+    // Searches the job's start of an E<> or A[] check (zones, the search not
+    // over-approximating; a fastest trace only where the check's search
+    // found one, at no higher cost than that) again over exact zones,
     // leaving out every state past the range, for a state satisfying the
     // searched formula, within a budget of states; where one is found and a
     // trace was asked for, its run becomes the job's trace (setTraces).
@@ -338,6 +339,9 @@ private:
     // leavesOutLateStates), none before the check's first; for no clock
     // before construction ends.
     search::LateStates lateStates_{-1};
+    // The cost of the trace the check's search found, where it is a fastest
+    // one (trace 3); none before.
+    std::optional<int32_t> tracedCost_;
     // Whether the search kept left states out: continuing it would take
     // their absence for a search that found nothing there.
     bool keptSearchLeftStatesOut_ = false;

@@ -15,9 +15,13 @@
 // state it keeps is one its rebuilt trace shows, so what it finds is
 // reached by a run within the range, and can be rebuilt; breadth first,
 // what it finds first is a run of the fewest steps within the range. What
-// it leaves out may hide other runs, so only a find decides. Exact zones
+// it leaves out may hide other runs, so only a find decides, and a fastest
+// trace only at the time the first search found: where every run at that
+// time passes the range, the limit is the answer. Exact zones
 // need not close where the abstracted ones do, so the search stops after a
 // budget of states.
+
+#include <optional>
 
 #include "base/OptionKey.h"
 #include "base/ScopeExit.h"
@@ -50,9 +54,11 @@ bool ModelChecker::answerWithinTheRange(AbstractJob* job) {
 
 bool ModelChecker::searchWithinTheRange(AbstractJob* job) {
     const int type = job->getPropertyType();
-    if ((type != kReachable && type != kAlways) || options_.trace == kFastestTrace || overApproximates_ ||
+    const bool fastest = options_.trace == kFastestTrace;
+    if ((type != kReachable && type != kAlways) || (fastest && !tracedCost_) || overApproximates_ ||
         (options_.representation != 0 && options_.representation != kCompactRepresentation))
         return false;
+    const std::optional<int32_t> cheapest = tracedCost_;
     job_ = job;
     const model::TCTLExpressionHandle formula = compileSearchedFormula(job);
     search::NormalisationInfo bounds;
@@ -67,6 +73,7 @@ bool ModelChecker::searchWithinTheRange(AbstractJob* job) {
         if (initialState_ != nullptr) initialState_->release();
         initialState_ = nullptr;
         leavesOutWholeStates_ = false;
+        if (fastest) lateStates_ = search::LateStates(model::ClockInfo::hiddenClock());
     });
     releaseSearch();
     options_.normalisationMode = 4;
@@ -74,6 +81,7 @@ bool ModelChecker::searchWithinTheRange(AbstractJob* job) {
     job->initialiseState(start.get());
     prepare(std::move(start), bounds, false, true);
     leavesOutWholeStates_ = true;
+    if (fastest) lateStates_ = search::LateStates(model::ClockInfo::hiddenClock(), true);
     makeCollection();
     base::setOption(*pipeline_, search::keys::STOP_PAST_VISITED, &budget);
     SearchOutcome outcome;
@@ -88,7 +96,10 @@ bool ModelChecker::searchWithinTheRange(AbstractJob* job) {
     } catch (const zones::BoundOverflow&) {
         return false;
     }
-    if (!outcome.found) return false;
+    // A fastest run found within the range is the fastest of all only
+    // where it is as fast as the one the first search found: the states
+    // left out may hide a faster run past the range.
+    if (!outcome.found || (fastest && outcome.cost > *cheapest)) return false;
     if (options_.trace != 0) job->setTraces(traceStore_->createTrace(outcome.firstIndex), new search::NullTrace());
     return true;
 }
