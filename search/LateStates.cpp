@@ -1,5 +1,7 @@
 #include "search/LateStates.h"
 
+#include <algorithm>
+
 #include "zones/Bound.h"
 #include "zones/BoundOverflow.h"
 #include "zones/WideZone.h"
@@ -18,9 +20,18 @@ bool LateStates::leaveOut(const model::GlobalState& cut) {
     // x_0 - x_clock below the least finite bound: the clock exceeds the
     // largest value a zone holds in every valuation.
     const int64_t lower = exact.at(0, clock_);
-    if (!whole_ && (lower == zones::WideZone::kNone || lower >= zones::kMinFinite)) return false;
+    if (lower == zones::WideZone::kNone || lower >= zones::kMinFinite) {
+        if (!whole_) return false;
+        leftOutWhole(exact);
+    }
     any_ = true;
     return true;
+}
+
+void LateStates::leftOutWhole(const zones::WideZone& exact) {
+    // x_0 - x_clock <= -t (or < -t): the time is at least t.
+    const int64_t least = -(exact.at(0, clock_) >> 1);
+    earliestWithin_ = earliestWithin_ ? std::min(*earliestWithin_, least) : least;
 }
 
 LateStates::InvariantCut LateStates::cutToTheRange(model::GlobalState& cut) {
@@ -43,6 +54,7 @@ LateStates::InvariantCut LateStates::cutToTheRange(model::GlobalState& cut) {
         exact.write(zone.bounds());
     } catch (const zones::BoundOverflow&) {
         if (!whole_) return InvariantCut::kPassOn;
+        leftOutWhole(exact);
         any_ = true;
         return InvariantCut::kDropped;
     }

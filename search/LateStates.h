@@ -38,7 +38,11 @@
 // a formula's question of a state (see measuresTime): the check then
 // answers as for any state it cannot hold.
 
+#include <cstdint>
+#include <optional>
+
 #include "model/GlobalState.h"
+#include "zones/WideZone.h"
 
 namespace search {
 
@@ -77,12 +81,25 @@ public:
 
     // Whether a state was left out since construction or clear.
     bool any() const { return any_; }
-    void clear() { any_ = false; }
+    // The least time of the states left out whole with valuations within
+    // the range (a search that measures time, with `whole`) since
+    // construction or clear, none where there were none: no run through
+    // them reaches anything sooner.
+    std::optional<int64_t> earliestLeftOutWithinTheRange() const { return earliestWithin_; }
+    void clear() {
+        any_ = false;
+        earliestWithin_.reset();
+    }
 
 private:
+    // Remembers that `exact` (closed, not empty) is left out whole although
+    // some of its valuations may lie within the range.
+    void leftOutWhole(const zones::WideZone& exact);
+
     int clock_;
     bool whole_;
     bool any_ = false;
+    std::optional<int64_t> earliestWithin_;
 };
 
 }  // namespace search

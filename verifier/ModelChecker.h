@@ -212,8 +212,8 @@ private:
     // and the answer is true. False where none is found.
     bool answerWithinTheRange(AbstractJob* job);
     // Searches the job's start of an E<> or A[] check (zones, the search not
-    // over-approximating; a fastest trace only where the check's search
-    // found one, at no higher cost than that) again over exact zones,
+    // over-approximating; a fastest trace only where it is the fastest of
+    // all, see fastestOfAll) again over exact zones,
     // leaving out every state past the range, for a state satisfying the
     // searched formula, within a budget of states; where one is found and a
     // trace was asked for, its run becomes the job's trace (setTraces).
@@ -221,6 +221,12 @@ private:
     // limit or a fault. Nothing of this search is kept: the next check
     // searches afresh.
     bool searchWithinTheRange(AbstractJob* job);
+    // Whether the search within the range, which found a state at `cost`
+    // and may have visited `budget` states, found it at the least time of
+    // every run: at no more than `cheapest`, the cost of the trace the
+    // check's own search found, or, without one, with nothing unvisited and
+    // no state left out whole sooner.
+    bool fastestOfAll(int32_t cost, std::optional<int32_t> cheapest, long budget) const;
     // Decides on reuse (hasDifferenceConstraints_ taken for `bounds`
     // already), and otherwise stores the state as the new initial state and
     // sets up the next search. With

@@ -16,8 +16,10 @@
 // reached by a run within the range, and can be rebuilt; breadth first,
 // what it finds first is a run of the fewest steps within the range. What
 // it leaves out may hide other runs, so only a find decides, and a fastest
-// trace only at the time the first search found: where every run at that
-// time passes the range, the limit is the answer. Exact zones
+// trace only where no run it left out could be faster: at the time the
+// first search found, or, where that search found nothing, no later than
+// every state it left out. Where every fastest run passes the range, the
+// limit is the answer. Exact zones
 // need not close where the abstracted ones do, so the search stops after a
 // budget of states.
 
@@ -28,6 +30,7 @@
 #include "model/HeldState.h"
 #include "model/RuntimeError.h"
 #include "search/JobOptionKeys.h"
+#include "search/lists/PassedWaitingList.h"
 #include "search/trace/Trace.h"
 #include "verifier/ModelChecker.h"
 #include "zones/BoundOverflow.h"
@@ -52,10 +55,20 @@ bool ModelChecker::answerWithinTheRange(AbstractJob* job) {
     return true;
 }
 
+bool ModelChecker::fastestOfAll(int32_t cost, std::optional<int32_t> cheapest, long budget) const {
+    // The states left out may hide a faster run past the range. The check's
+    // own search found the least time where it found a trace; otherwise a
+    // search that ran to its end shows it where nothing it left out came
+    // sooner (time only grows along a run).
+    if (cheapest) return cost <= *cheapest;
+    const std::optional<int64_t> earliest = lateStates_.earliestLeftOutWithinTheRange();
+    return pipeline_->passedWaitingList()->visitedCount() < budget && (!earliest || cost <= *earliest);
+}
+
 bool ModelChecker::searchWithinTheRange(AbstractJob* job) {
     const int type = job->getPropertyType();
     const bool fastest = options_.trace == kFastestTrace;
-    if ((type != kReachable && type != kAlways) || (fastest && !tracedCost_) || overApproximates_ ||
+    if ((type != kReachable && type != kAlways) || overApproximates_ ||
         (options_.representation != 0 && options_.representation != kCompactRepresentation))
         return false;
     const std::optional<int32_t> cheapest = tracedCost_;
@@ -96,10 +109,7 @@ bool ModelChecker::searchWithinTheRange(AbstractJob* job) {
     } catch (const zones::BoundOverflow&) {
         return false;
     }
-    // A fastest run found within the range is the fastest of all only
-    // where it is as fast as the one the first search found: the states
-    // left out may hide a faster run past the range.
-    if (!outcome.found || (fastest && outcome.cost > *cheapest)) return false;
+    if (!outcome.found || (fastest && !fastestOfAll(outcome.cost, cheapest, budget))) return false;
     if (options_.trace != 0) job->setTraces(traceStore_->createTrace(outcome.firstIndex), new search::NullTrace());
     return true;
 }

@@ -17,8 +17,9 @@
 //   the range reach the goal only later than others);
 // - give a trace, where one is asked for and the goal is reached, whose
 //   states all lie within the range, whose steps the reference can follow
-//   to the goal and, under trace 3, that reaches it at the least time where
-//   the fastest run stays within the range.
+//   to the goal and, under trace 3, that reaches it at the least time (so
+//   none where every fastest run passes the range: a run within it is
+//   slower).
 // A run of the server that has not ended after ZELKOR_TOP_DIFFERENTIAL_SECONDS
 // (60) is killed: the check it was on never answers.
 // Every disagreement is printed, grouped by check and answer with the
@@ -60,8 +61,10 @@ using server_test::ReplyReader;
 // ended under trace 3, M under trace 3 and under depth first, the limit
 // error from a formula atom that cuts a state within the range past the
 // top, from deadlock questions, a trace rebuilt over exact zones whose goal
-// holds only past the top).
-constexpr unsigned kSeeds[] = {468, 156, 191, 23, 26};
+// holds only past the top), and ones where a fastest trace searched again
+// within the range would be slower than one past it (227, after a trace
+// rebuild; 363, after a search that met the limit).
+constexpr unsigned kSeeds[] = {468, 156, 191, 23, 26, 227, 363};
 // Under the sanitizers a check costs the server some 40 ms, 192 checks a
 // network: one of them there.
 constexpr unsigned kSanitizedSeeds[] = {156};
@@ -535,8 +538,10 @@ TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysU
                     judge.disagree(Kind::BadTrace, c, options, answer,
                                    dueText + (replayed.taken ? "; its last state misses the goal"
                                                              : "; a step cannot be taken"));
-                } else if (options.trace == 3 && facts.complete && goal.leastTime &&
-                           goal.leastTimeWithinRange == goal.leastTime) {
+                } else if (options.trace == 3 && facts.complete && goal.leastTime) {
+                    // Also where every fastest run passes the top: a run
+                    // within the range is slower, and the limit is the
+                    // answer.
                     ++tally.tracesFollowed;
                     ++tally.fastestTimed;
                     if (*replayed.leastTime != *goal.leastTime)
