@@ -24,21 +24,10 @@ std::optional<int32_t> ceilingOf(System& system, TCTLExpression* formula) {
     return search::largestConstant(info);
 }
 
-// Whether the formula has a deadlock atom.
-bool readsDeadlock(TCTLExpression* formula) {
-    struct Finder : TCTLVisitor {
-        bool found = false;
-        void visitCDDDeadlockExpr(search::CDDDeadlockExpr*) override { found = true; }
-        void visitNotDeadlockExpr(search::NotDeadlockExpr*) override { found = true; }
-    } finder;
-    formula->accept(&finder);
-    return finder.found;
-}
-
 }  // namespace
 
 LoosenedSatisfaction::LoosenedSatisfaction(System& system, TCTLExpression* formula)
-    : query_(search::makeQueryFilter()), ceiling_(ceilingOf(system, formula)), readsDeadlock_(readsDeadlock(formula)) {
+    : query_(search::makeQueryFilter()), ceiling_(ceilingOf(system, formula)) {
     base::setOption(*query_, search::keys::EXPRESSION, formula);
 }
 
@@ -53,14 +42,7 @@ bool LoosenedSatisfaction::satisfiedBySome(const GlobalState& state) {
     HeldState loosened(state.copy());
     zones::region& zone = loosened->zone();
     try {
-        // A deadlock atom asks about every delay of a valuation, which
-        // depends on how the clocks' fractions compare, not only on how each
-        // clock compares with the constants: its question is asked where
-        // every valuation is equivalent so to one of the state.
-        if (readsDeadlock_)
-            search::loosenAbove(zone.bounds(), zone.dimension(), *ceiling_, 0, zone.bounds());
-        else
-            zones::WideZone(zone.bounds(), zone.dimension()).loosenAboveDiagonalFree(*ceiling_, zone.bounds());
+        zones::WideZone(zone.bounds(), zone.dimension()).loosenAboveDiagonalFree(*ceiling_, zone.bounds());
         return query_->satisfiedBySome(*loosened);
     } catch (const ClockBoundsTooLarge&) {
     } catch (const zones::BoundOverflow&) {

@@ -9,13 +9,14 @@
 // passed every constant of the model grows without bound). The exact cut of
 // such a state throws; the question is then asked of the state loosened above
 // the largest constant of the model and the formula. Where nothing compares
-// two clocks, the loosened zone holds the exact one and only valuations
-// equivalent to one of it for the question: for clock constraints, each
-// clock compares with every constant as it does there (the diagonal-free
-// loosening, zones::WideZone::loosenAboveDiagonalFree, whose cuts stay
-// within the word); for a deadlock atom, which asks about every delay, the
-// clocks' fractions compare alike too (zones::WideZone::abstractAbove). So
-// the answer is the exact one.
+// two clocks, the loosened zone (the diagonal-free loosening,
+// zones::WideZone::loosenAboveDiagonalFree, whose cuts stay within the
+// word) holds the exact one and only valuations equivalent to one of it for
+// the question: each clock compares with every constant as it does there,
+// and the clocks within the constants compare with each other, fractions
+// included, as they do there, which a deadlock atom asks about every delay
+// needs; a clock past every constant compares with nothing any more. So the
+// answer is the exact one.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -43,7 +44,6 @@ private:
     // The largest constant of the model and the formula; none where either
     // compares two clocks.
     std::optional<int32_t> ceiling_;
-    bool readsDeadlock_;
 };
 
 }  // namespace verifier

@@ -32,11 +32,6 @@ int32_t largestModelConstant(model::System& system) {
     return largestConstant(info);
 }
 
-void loosenAbove(const zones::raw_t* dbm, int dim, int32_t ceiling, int freed, zones::raw_t* loosened) {
-    zones::WideZone(dbm, dim).abstractAbove(ceiling, loosened);
-    if (freed > 0 && freed < dim) zones::dbmFreeClock(loosened, dim, freed);
-}
-
 void loosenAboveDiagonalFree(const zones::raw_t* dbm, int dim, int32_t ceiling, int freed, zones::raw_t* loosened) {
     zones::WideZone(dbm, dim).loosenAboveDiagonalFree(ceiling, loosened);
     if (freed > 0 && freed < dim) zones::dbmFreeClock(loosened, dim, freed);

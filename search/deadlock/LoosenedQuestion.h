@@ -32,13 +32,9 @@ int32_t largestModelConstant(model::System& system);
 
 // Writes into `loosened` the closed, non-empty zone `dbm` of dimension `dim`
 // loosened above `ceiling` (0..zones::kMaxConstant) and, where `freed` is a
-// clock (1..dim-1), with that clock freed: a zone holding `dbm`. Throws
-// zones::BoundOverflow where the loosened zone still leaves the word (see
-// abstractAbove).
-void loosenAbove(const zones::raw_t* dbm, int dim, int32_t ceiling, int freed, zones::raw_t* loosened);
-
-// Likewise, but loosened as the diagonal-free abstraction above `ceiling`
-// does (zones::WideZone::loosenAboveDiagonalFree): no bound of the result
+// clock (1..dim-1), with that clock freed: a zone holding `dbm`, loosened as
+// the diagonal-free abstraction above `ceiling` does
+// (zones::WideZone::loosenAboveDiagonalFree): no bound of the result
 // lies below (< -ceiling), so a guard or a pre-image's cut of it, whose
 // constants lie within the ceiling too, derives no bound past the word
 // from a chain of one constraint and one of the zone. abstractAbove keeps

@@ -27,13 +27,24 @@ using zones::constraint_t;
 
 constexpr int32_t kTop = 1073741822;
 
-// Clocks x, y, z; P loops in L0 while x <= 100, so its deadlocked
-// valuations are those with x > 100.
+// Clocks x, y, z; P loops in L0 on x >= 100 && y <= 100, so a valuation
+// is live where a delay meets both: x >= 100 and y <= 100 at once, or
+// x < 100 and y <= x (the wait to x = 100 takes y no further than 100).
+// Whether it is deadlocked depends on how x and y compare, not only on how
+// each compares with the constants.
 const char* const kDocument =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>clock x, y, z;</declaration>\n"
     "<template><name>P</name>\n<location id=\"a\"><name>L0</name></location>\n<init ref=\"a\"/>\n"
-    "<transition><source ref=\"a\"/><target ref=\"a\"/><label kind=\"guard\">x &lt;= 100</label></transition>\n"
+    "<transition><source ref=\"a\"/><target ref=\"a\"/><label kind=\"guard\">x &gt;= 100 &amp;&amp; "
+    "y &lt;= 100</label></transition>\n"
     "</template>\n<system>system P;</system>\n</nta>\n";
+
+// The deadlocked valuations of that model: x >= 100 and y > 100, or
+// x < 100 and y > x.
+const std::vector<std::vector<constraint_t>> kDeadlocked = {
+    {atMost(0, 1, -100), below(0, 2, -100)},
+    {below(1, 0, 100), below(1, 2, 0)},
+};
 
 // An atom x_k ~ c of the formula, as text and as the bound it adds.
 struct Atom {
@@ -85,7 +96,7 @@ TEST(LoosenedSatisfaction, AgreesWithTheExactQuestionWhereTheCutLeavesTheWord) {
     std::mt19937 random(20261217);
     int asked = 0;
     int pastTheWord = 0;
-    int limits = 0;
+    int deadlocksPastTheWord = 0;
     for (int round = 0; round < 15000; ++round) {
         HeldState state(fixtures::makeState(system, {0}));
         // Zones whose closure leaves the word are no states: drawn again.
@@ -97,17 +108,27 @@ TEST(LoosenedSatisfaction, AgreesWithTheExactQuestionWhereTheCutLeavesTheWord) {
         const bool deadlock = random() % 3 == 0;
         std::string text = deadlock ? "deadlock" : "";
         zones::WideZone exact(state->zone().bounds(), state->zone().dimension());
-        bool satisfiable = !deadlock || exact.constrain(0, 1, below(0, 1, -100).bound);
+        bool satisfiable = true;
         const int atoms = static_cast<int>(random() % 3) + 1;
         for (int a = 0; a < atoms; ++a) {
             const Atom atom = randomAtom(random);
             text += (text.empty() ? "" : " && ") + atom.text;
             satisfiable = satisfiable && exact.constrain(atom.bound.i, atom.bound.j, atom.bound.bound);
         }
+        if (deadlock && satisfiable) {
+            satisfiable = false;
+            for (const std::vector<constraint_t>& part : kDeadlocked) {
+                zones::WideZone cut(exact);
+                bool some = true;
+                for (const constraint_t& c : part) some = some && cut.constrain(c.i, c.j, c.bound);
+                satisfiable = satisfiable || some;
+            }
+        }
         SCOPED_TRACE(text);
         TCTLExpressionHandle formula = compileFormula(checked, text);
         std::unique_ptr<search::QueryFilter> query = search::makeQueryFilter();
         base::setOption(*query, search::keys::EXPRESSION, formula.get());
+        const int before = pastTheWord;
         try {
             query->satisfiedBySome(*state);
         } catch (const ClockBoundsTooLarge&) {
@@ -118,17 +139,15 @@ TEST(LoosenedSatisfaction, AgreesWithTheExactQuestionWhereTheCutLeavesTheWord) {
             EXPECT_EQ(satisfaction.satisfiedBySome(*state), satisfiable);
             ++asked;
         } catch (const ClockBoundsTooLarge&) {
-            // Only a deadlock question, loosened so that its delays stay
-            // alike, may still meet the limit.
-            EXPECT_TRUE(deadlock) << "a question of clock constraints alone meets the limit loosened";
-            ++limits;
+            ADD_FAILURE() << "the loosened question meets the limit";
         }
+        deadlocksPastTheWord += deadlock && pastTheWord > before;
     }
-    // The exact question left the word often enough for the loosened one to
-    // be judged.
+    // The exact question left the word often enough, also with a deadlock
+    // atom, for the loosened one to be judged.
     EXPECT_GT(asked, 5000) << pastTheWord;
     EXPECT_GT(pastTheWord, 200) << asked;
-    EXPECT_LT(limits, pastTheWord / 4);
+    EXPECT_GT(deadlocksPastTheWord, 50) << pastTheWord;
 }
 
 TEST(LoosenedSatisfaction, LeavesTheLimitWhereTheFormulaComparesTwoClocks) {
