@@ -190,9 +190,7 @@ void ModelChecker::check(AbstractJob* job) {
 #ifdef ZELKOR_FUZZING
     search::fuzzing::startCheck();
 #endif
-    plainZoneRounds_ = {};
-    lateStates_.clear();
-    tracedCost_.reset();
+    forgetSearchOutcome();
     TCTLExpressionHandle formula = compileSearchedFormula(job);
     search::NormalisationInfo bounds;
     formula->accept(&bounds);
@@ -251,9 +249,14 @@ void ModelChecker::runSearchAsAfresh(const search::NormalisationInfo& bounds, Ab
     releaseSearch();
     job->setResult(kUndecided);
     overApproximates_ = true;
+    forgetSearchOutcome();
+    runSearch(bounds, job);
+}
+
+void ModelChecker::forgetSearchOutcome() {
     plainZoneRounds_ = {};
     lateStates_.clear();
-    runSearch(bounds, job);
+    tracedCost_.reset();
 }
 
 int ModelChecker::verdictPastTheRange(AbstractJob* job) {

@@ -194,6 +194,9 @@ private:
     // stopping at its first find, may never reach, and it answers as a
     // fresh search would.
     void runSearchAsAfresh(const search::NormalisationInfo& bounds, AbstractJob* job);
+    // Forgets what a search of the check left for its verdict: the rounds
+    // of the deadlock search, the states it left out, its trace's cost.
+    void forgetSearchOutcome();
     void runSearch(const search::NormalisationInfo& bounds, AbstractJob* job);
     void reportEvaluationFailure(const model::CannotEvaluateExpression& failure) const;
     // The verdict of a check whose search met a clock value past the zone

@@ -19,9 +19,17 @@ SimplePassedWaitingList<Key>::Enum::Enum(StateSet<Key>& set) : set_(set) {
     ordered.reserve(static_cast<size_t>(set.size()));
     base::Handle<Enumerator<Key>> enumerator(set.enumerate());
     Key key{};
-    while (enumerator->next(&key)) ordered.emplace_back(set.traceIndex(key), key);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    bool indexed = false;
+    while (enumerator->next(&key)) {
+        const int index = set.traceIndex(key);
+        indexed = indexed || index >= 0;
+        ordered.emplace_back(index, key);
+    }
+    // A search that keeps no steps numbers no state: there is no order to
+    // restore.
+    if (indexed)
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     keys_.reserve(ordered.size());
     for (const auto& [index, stored] : ordered) keys_.push_back(stored);
 }
