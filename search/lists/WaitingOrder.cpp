@@ -28,8 +28,17 @@ void StackOrder<T>::push(GlobalState*, const T* item) {
 }
 
 template <class T>
+void StackOrder<T>::pushGrown(GlobalState*, const T* item) {
+    grown_.pushBack(*item);
+}
+
+template <class T>
 bool StackOrder<T>::pop(T* out) {
-    if (items_.empty()) return false;
+    if (items_.empty()) {
+        if (grown_.empty()) return false;
+        *out = grown_.popFront();
+        return true;
+    }
     *out = items_.back();
     items_.pop_back();
     return true;

@@ -33,6 +33,10 @@ public:
     // Adds an item; `state` is the state the key stands for, which only the
     // priority order reads.
     virtual void push(model::GlobalState* state, const T* item) = 0;
+    // Adds an item for a state whose discrete part's zone has grown round
+    // after round (see SimplePassedWaitingList): the order may take it
+    // after the items waiting before it (depth first does); push otherwise.
+    virtual void pushGrown(model::GlobalState* state, const T* item) { push(state, item); }
     // Takes the next item into `out`; false, with `out` unchanged, when the
     // order is empty.
     virtual bool pop(T* out) = 0;
@@ -55,16 +59,28 @@ private:
 };
 
 // Depth first: the newest item leaves first. Ignores every key.
+//
+// A state whose zone has grown round after round (pushGrown) waits until
+// the stack is empty, behind the others of its kind in the order they
+// came. Where a cycle of steps grows a zone a little each time round (two
+// loops that reset clocks at bounds one apart widen a difference by one a
+// round), depth first would follow every round until the model's
+// constants let the bound go, hundreds of millions of them, where breadth
+// first meets the widest zone in a few steps from another branch. Waiting,
+// the grown state lets the other branches reach such a zone first, which
+// then covers it.
 template <class T>
 class StackOrder : public StateOrder<T> {
 public:
     void push(model::GlobalState* state, const T* item) override;
+    void pushGrown(model::GlobalState* state, const T* item) override;
     bool pop(T* out) override;
-    int size() override { return static_cast<int>(items_.size()); }
+    int size() override { return static_cast<int>(items_.size() + grown_.size()); }
     std::unique_ptr<StateOrder<T>> clone() override { return std::make_unique<StackOrder>(); }
 
 private:
     std::vector<T> items_;
+    WaitingOrderRing<T> grown_;
 };
 
 // Smallest priority first; within one priority the newest first, unless

@@ -133,6 +133,41 @@ TYPED_TEST(WaitingOrderTest, OrderOfEachKind) {
     }
 }
 
+// Depth first takes an item whose state's zone grew again and again only
+// once the stack is empty, such items in the order they came; the other
+// orders take it as any other.
+TYPED_TEST(WaitingOrderTest, StackTakesGrownItemsOnceItIsEmpty) {
+    // Items 0 and 2 pushed, 1 and 3 pushed grown, one taken, then 4 and 5
+    // pushed.
+    const std::vector<std::pair<int, std::vector<int>>> kinds{
+        {search::QueueOrderKind, {0, 1, 2, 3, 4, 5}},
+        {search::StackOrderKind, {2, 5, 4, 0, 1, 3}},
+        {search::PriorityOrderKind, {3, 5, 4, 2, 1, 0}},
+    };
+    for (const auto& [kind, pops] : kinds) {
+        SCOPED_TRACE(kind);
+        auto order = this->make(kind);
+        for (int n = 0; n < 4; ++n) {
+            TypeParam item = itemOf<TypeParam>(n);
+            if (n % 2 == 0)
+                order->push(this->stateWithPriority(1), &item);
+            else
+                order->pushGrown(this->stateWithPriority(1), &item);
+        }
+        EXPECT_EQ(order->size(), 4);
+        std::vector<int> popped;
+        TypeParam item{};
+        ASSERT_TRUE(order->pop(&item));
+        popped.push_back(numberOf(item));
+        // Pushed while grown items wait: still taken before them.
+        this->push(*order, 4, 1);
+        this->push(*order, 5, 1);
+        for (int n : this->popAll(*order)) popped.push_back(n);
+        EXPECT_EQ(popped, pops);
+        EXPECT_EQ(order->size(), 0);
+    }
+}
+
 TYPED_TEST(WaitingOrderTest, KindsClonesAndSettings) {
     EXPECT_EQ(search::makeStateOrder<TypeParam>(3), nullptr);
     EXPECT_EQ(search::makeStateOrder<TypeParam>(-1), nullptr);
