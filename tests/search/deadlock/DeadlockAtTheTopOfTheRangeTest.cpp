@@ -139,18 +139,10 @@ std::vector<int64_t> joined(std::vector<int64_t> a, const std::vector<int64_t>& 
     return a;
 }
 
-class DeadlockAtTheTopOfTheRangeTest : public deadlocktest::DeadlockHelperTest {
+class DeadlockAtTheTopOfTheRangeTest : public deadlocktest::SystemPerCaseTest {
 protected:
-    void TearDown() override {
-        helper = nullptr;
-        DeadlockHelperTest::TearDown();
-    }
-
     void build(const Shape& shape) {
-        helper = nullptr;
-        dropSystem();
-        clearGlobalTables();
-        model = fixtures::HandBuiltSystem();
+        startModel();
         ASSERT_EQ(model.clock("x"), 1);
         ASSERT_EQ(model.clock("y"), 2);
         ASSERT_EQ(model.clock("z"), 3);
@@ -168,8 +160,7 @@ protected:
             if (!resets.empty())
                 edge.update(fixtures::sequence(resets)).resetting(std::set<int>(e.resets.begin(), e.resets.end()));
         }
-        buildSystem();
-        helper = makeHelper();
+        buildSystemAndHelper();
     }
 
     std::vector<std::vector<raw_t>> parts(GlobalState* s, bool deadlocked) {
@@ -181,8 +172,6 @@ protected:
             helper->liveZones(s, take);
         return all;
     }
-
-    base::Handle<search::DeadlockHelper> helper;
 };
 
 constexpr int X = 1, Y = 2, Z = 3;

@@ -183,19 +183,11 @@ private:
     std::mt19937 rng_;
 };
 
-class DeadlockBruteForceTest : public deadlocktest::DeadlockHelperTest {
+class DeadlockBruteForceTest : public deadlocktest::SystemPerCaseTest {
 protected:
-    void TearDown() override {
-        helper = nullptr;
-        DeadlockHelperTest::TearDown();
-    }
-
     // Builds the shape's system and a helper for it.
     void build(const Shape& shape) {
-        helper = nullptr;
-        dropSystem();
-        clearGlobalTables();
-        model = fixtures::HandBuiltSystem();
+        startModel();
         const int x = model.clock("x");
         const int y = model.clock("y");
         ASSERT_EQ(x, 1);
@@ -232,8 +224,7 @@ protected:
                 edge.update(fixtures::sequence(assignments))
                     .resetting(std::set<int>(e.resets.begin(), e.resets.end()));
         }
-        buildSystem();
-        helper = makeHelper();
+        buildSystemAndHelper();
     }
 
     // The zones of the deadlocked part of s.
@@ -242,8 +233,6 @@ protected:
         helper->deadlockedZones(s, [&](const raw_t* zone) { all.emplace_back(zone, zone + kDim * kDim); });
         return all;
     }
-
-    base::Handle<search::DeadlockHelper> helper;
 };
 
 TEST_F(DeadlockBruteForceTest, DeadlockedPartsAreTheValuationsThatNoDelayLeadsToAnEdge) {

@@ -172,20 +172,16 @@ private:
     std::mt19937 rng_;
 };
 
-class DeadlockDecisionTest : public deadlocktest::DeadlockHelperTest {
+class DeadlockDecisionTest : public deadlocktest::SystemPerCaseTest {
 protected:
     void TearDown() override {
-        helper = nullptr;
         endPointsFirst = nullptr;
-        DeadlockHelperTest::TearDown();
+        SystemPerCaseTest::TearDown();
     }
 
     void build(const SystemShape& shape) {
-        helper = nullptr;
         endPointsFirst = nullptr;
-        dropSystem();
-        clearGlobalTables();
-        model = fixtures::HandBuiltSystem();
+        startModel();
         for (int c = 1; c <= shape.clocks; ++c) ASSERT_EQ(model.clock("x" + std::to_string(c)), c);
         const int channel = model.channel("c");
         const int n = model.integer("n", 0, 0, kIntegerTop);
@@ -224,8 +220,7 @@ protected:
                 if (!assignments.empty()) edge.update(fixtures::sequence(assignments)).resetting(e.resets);
             }
         }
-        buildSystem();
-        helper = makeHelper();
+        buildSystemAndHelper();
         search::DeadlockLimits noQuickCuts;
         noQuickCuts.quickCuts = 0;
         endPointsFirst = makeHelper(noQuickCuts);
@@ -247,7 +242,6 @@ protected:
         return any;
     }
 
-    base::Handle<search::DeadlockHelper> helper;
     // Without the few cuts tried first: every question the first transitions
     // leave open goes to the end points of the delay.
     base::Handle<search::DeadlockHelper> endPointsFirst;

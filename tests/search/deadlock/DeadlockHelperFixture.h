@@ -87,4 +87,32 @@ protected:
     base::Handle<model::System> system;
 };
 
+// A test that builds a system of its own for each case and asks one helper,
+// `helper`, about it.
+class SystemPerCaseTest : public DeadlockHelperTest {
+protected:
+    void TearDown() override {
+        helper = nullptr;
+        DeadlockHelperTest::TearDown();
+    }
+
+    // Lets go of the helper and the previous case's system, and starts an
+    // empty `model` for the next case to describe. A fixture that keeps
+    // helpers of its own lets go of them before.
+    void startModel() {
+        helper = nullptr;
+        dropSystem();
+        model::clearGlobalTables();
+        model = fixtures::HandBuiltSystem();
+    }
+
+    // Builds the system described to `model` and `helper` for it.
+    void buildSystemAndHelper() {
+        buildSystem();
+        helper = makeHelper();
+    }
+
+    base::Handle<search::DeadlockHelper> helper;
+};
+
 }  // namespace deadlocktest
