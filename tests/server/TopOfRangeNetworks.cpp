@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "tests/support/ModelXml.h"
+
 namespace toprange {
 
 namespace {
@@ -10,25 +12,6 @@ int pick(std::mt19937& random, int lowest, int highest) {
     return std::uniform_int_distribution<int>(lowest, highest)(random);
 }
 bool chance(std::mt19937& random, int percent) { return pick(random, 0, 99) < percent; }
-
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '&')
-            out += "&amp;";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string label(const char* kind, const std::string& text) {
-    return text.empty() ? "" : std::string("<label kind=\"") + kind + "\">" + escaped(text) + "</label>";
-}
 
 const char* symbol(Compare compare) {
     switch (compare) {
@@ -43,12 +26,6 @@ const char* symbol(Compare compare) {
 
 std::string text(const ClockBound& bound) {
     return std::string(clockName(bound.clock)) + " " + symbol(bound.compare) + " " + std::to_string(bound.constant);
-}
-
-std::string joined(const std::vector<std::string>& parts, const char* separator) {
-    std::string out;
-    for (const std::string& part : parts) out += (out.empty() ? "" : separator) + part;
-    return out;
 }
 
 // A constant of the model: most often one of the values where the range
@@ -166,45 +143,27 @@ Formula randomConjunction(const Network& network, std::mt19937& random) {
 const char* clockName(int clock) { return clock == 0 ? "x" : clock == 1 ? "y" : "z"; }
 
 std::string Network::document() const {
-    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>";
     // z is declared where the model does not read it too: a formula may.
-    out += "clock x, y, z;\n";
-    out += "int[0," + std::to_string(kIntegerTop) + "] n = 0;\n";
-    if (channel) out += "chan a;\n";
-    out += "</declaration>\n";
-    std::vector<std::string> names;
-    for (size_t p = 0; p < processes.size(); ++p) {
-        const Process& process = processes[p];
-        const std::string name = "P" + std::to_string(p);
-        names.push_back(name);
-        auto id = [&](int location) { return "p" + std::to_string(p) + "l" + std::to_string(location); };
-        out += "<template><name>" + name + "</name>\n";
-        for (size_t l = 0; l < process.locations.size(); ++l) {
-            const Location& location = process.locations[l];
-            std::vector<std::string> atoms;
-            for (const ClockBound& bound : location.invariant) atoms.push_back(text(bound));
-            out += "<location id=\"" + id(static_cast<int>(l)) + "\"><name>L" + std::to_string(l) + "</name>" +
-                   label("invariant", joined(atoms, " && ")) + (location.committed ? "<committed/>" : "") +
-                   (location.urgent ? "<urgent/>" : "") + "</location>\n";
-        }
-        out += "<init ref=\"" + id(0) + "\"/>\n";
-        for (const Edge& edge : process.edges) {
-            std::vector<std::string> guard;
-            for (const ClockBound& bound : edge.guard) guard.push_back(text(bound));
-            if (edge.integerGuard >= 0) guard.push_back("n == " + std::to_string(edge.integerGuard));
-            std::vector<std::string> update;
-            for (const Reset& reset : edge.resets)
-                update.push_back(std::string(clockName(reset.clock)) + " = " + std::to_string(reset.value));
-            if (edge.integerSet >= 0) update.push_back("n = " + std::to_string(edge.integerSet));
-            out += "<transition><source ref=\"" + id(edge.source) + "\"/><target ref=\"" + id(edge.target) + "\"/>" +
-                   label("guard", joined(guard, " && ")) +
-                   label("synchronisation", edge.channel < 0 ? "" : edge.sends ? "a!" : "a?") +
-                   label("assignment", joined(update, ", ")) + "</transition>\n";
-        }
-        out += "</template>\n";
-    }
-    out += "<system>system " + joined(names, ", ") + ";</system>\n</nta>\n";
-    return out;
+    std::string declarations = "clock x, y, z;\n";
+    declarations += "int[0," + std::to_string(kIntegerTop) + "] n = 0;\n";
+    if (channel) declarations += "chan a;\n";
+    const auto locationText = [](const Location& location) {
+        std::vector<std::string> atoms;
+        for (const ClockBound& bound : location.invariant) atoms.push_back(text(bound));
+        return modelxml::LocationText{modelxml::joined(atoms, " && "), location.committed, location.urgent};
+    };
+    const auto edgeText = [](const Edge& edge) {
+        std::vector<std::string> guard;
+        for (const ClockBound& bound : edge.guard) guard.push_back(text(bound));
+        if (edge.integerGuard >= 0) guard.push_back("n == " + std::to_string(edge.integerGuard));
+        std::vector<std::string> update;
+        for (const Reset& reset : edge.resets)
+            update.push_back(std::string(clockName(reset.clock)) + " = " + std::to_string(reset.value));
+        if (edge.integerSet >= 0) update.push_back("n = " + std::to_string(edge.integerSet));
+        return modelxml::EdgeText{edge.source, edge.target, modelxml::joined(guard, " && "),
+                                  edge.channel < 0 ? "" : edge.sends ? "a!" : "a?", modelxml::joined(update, ", ")};
+    };
+    return modelxml::modelDocument(declarations, processes, locationText, edgeText);
 }
 
 std::string Start::wire() const {

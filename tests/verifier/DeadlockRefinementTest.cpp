@@ -26,6 +26,7 @@
 #include "model/HeldState.h"
 #include "model/RuntimeError.h"
 #include "search/trace/Trace.h"
+#include "tests/support/ModelXml.h"
 #include "verifier/FindReplay.h"
 #include "verifier/Path.h"
 #include "verifier/PropertyBuilder.h"
@@ -88,8 +89,9 @@ std::string randomNetwork(unsigned seed) {
         edges[static_cast<size_t>(p)].push_back(
             "<transition><source ref=\"" + name + std::to_string(between(random, 0, locations[p] - 1)) +
             "\"/><target ref=\"" + name + std::to_string(between(random, 0, locations[p] - 1)) + "\"/>" +
-            liveref::labelElement("guard", guard(random)) + liveref::labelElement("synchronisation", synchronisation) +
-            liveref::labelElement("assignment", resets(random)) + "</transition>\n");
+            modelxml::labelElement("guard", guard(random)) +
+            modelxml::labelElement("synchronisation", synchronisation) +
+            modelxml::labelElement("assignment", resets(random)) + "</transition>\n");
     };
     for (int p = 0; p < processes; ++p)
         for (int l = 0; l < locations[p]; ++l)
@@ -109,7 +111,7 @@ std::string randomNetwork(unsigned seed) {
             const std::string invariant =
                 oneIn(random, 4) ? "" : std::string(anyClock(random)) + " <= " + std::to_string(between(random, 1, 4));
             templates += "<location id=\"" + name + "_L" + std::to_string(l) + "\"><name>L" + std::to_string(l) +
-                         "</name>" + liveref::labelElement("invariant", invariant) + "</location>\n";
+                         "</name>" + modelxml::labelElement("invariant", invariant) + "</location>\n";
         }
         templates += "<init ref=\"" + name + "_L0\"/>\n";
         for (const std::string& text : edges[static_cast<size_t>(p)]) templates += text;
@@ -142,7 +144,7 @@ std::string networkOfOneShape(unsigned seed) {
             const std::string clock = anyClock(shape);
             const std::string invariant = bounded ? clock + " <= " + std::to_string(between(constants, 1, 4)) : "";
             templates += "<location id=\"" + name + "_L" + std::to_string(l) + "\"><name>L" + std::to_string(l) +
-                         "</name>" + liveref::labelElement("invariant", invariant) + "</location>\n";
+                         "</name>" + modelxml::labelElement("invariant", invariant) + "</location>\n";
         }
         templates += "<init ref=\"" + name + "_L0\"/>\n";
         for (int l = 0; l < locations; ++l)
@@ -151,8 +153,8 @@ std::string networkOfOneShape(unsigned seed) {
                 const std::string target = name + "_L" + std::to_string(between(shape, 0, locations - 1));
                 const std::string bounds = guard(shape, constants);
                 templates += "<transition><source ref=\"" + source + "\"/><target ref=\"" + target + "\"/>" +
-                             liveref::labelElement("guard", bounds) +
-                             liveref::labelElement("assignment", resets(shape)) + "</transition>\n";
+                             modelxml::labelElement("guard", bounds) +
+                             modelxml::labelElement("assignment", resets(shape)) + "</transition>\n";
             }
         templates += "</template>\n";
         system += (p > 0 ? ", " : "") + name;

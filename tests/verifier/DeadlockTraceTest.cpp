@@ -23,6 +23,7 @@
 #include "search/deadlock/DeadlockExpr.h"
 #include "search/deadlock/DeadlockTooLarge.h"
 #include "search/trace/Trace.h"
+#include "tests/support/ModelXml.h"
 #include "verifier/DeadlockAtoms.h"
 #include "verifier/EndSinks.h"
 #include "verifier/PropertyBuilder.h"
@@ -190,7 +191,7 @@ std::string documentOf(const std::string& declaration, const std::string& locati
 
 std::string edgeOf(int source, int target, const std::string& guard, const std::string& assignment = "") {
     return "<transition><source ref=\"l" + std::to_string(source) + "\"/><target ref=\"l" + std::to_string(target) +
-           "\"/>" + liveref::labelElement("guard", guard) + liveref::labelElement("assignment", assignment) +
+           "\"/>" + modelxml::labelElement("guard", guard) + modelxml::labelElement("assignment", assignment) +
            "</transition>\n";
 }
 

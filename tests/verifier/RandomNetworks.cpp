@@ -2,30 +2,9 @@
 
 #include <utility>
 
+#include "tests/support/ModelXml.h"
+
 namespace liveref {
-
-namespace {
-
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '&')
-            out += "&amp;";
-        else
-            out += c;
-    }
-    return out;
-}
-
-}  // namespace
-
-std::string labelElement(const char* kind, const std::string& text) {
-    return text.empty() ? "" : std::string("<label kind=\"") + kind + "\">" + escaped(text) + "</label>";
-}
 
 int pick(std::mt19937& random, int lowest, int highest) {
     return std::uniform_int_distribution<int>(lowest, highest)(random);
@@ -79,17 +58,11 @@ std::string text(const IntegerAtom& atom) {
     return std::string("n ") + symbol(atom.compare) + " " + std::to_string(atom.constant);
 }
 
-std::string joined(const std::vector<std::string>& parts, const char* separator) {
-    std::string out;
-    for (const std::string& part : parts) out += (out.empty() ? "" : separator) + part;
-    return out;
-}
-
 std::string guardText(const Edge& edge) {
     std::vector<std::string> atoms;
     for (const ClockAtom& atom : edge.clockGuard) atoms.push_back(text(atom));
     for (const IntegerAtom& atom : edge.integerGuard) atoms.push_back(text(atom));
-    return joined(atoms, " && ");
+    return modelxml::joined(atoms, " && ");
 }
 
 std::string updateText(const Edge& edge) {
@@ -102,7 +75,7 @@ std::string updateText(const Edge& edge) {
         else
             assignments.push_back("n = (n + 1) % " + std::to_string(kIntegerTop + 1));
     }
-    return joined(assignments, ", ");
+    return modelxml::joined(assignments, ", ");
 }
 
 ClockAtom randomClockAtom(int clocks, std::mt19937& random) {
@@ -301,45 +274,26 @@ Formula splitClockAtoms(const Formula& formula, std::mt19937& random) {
 }  // namespace
 
 std::string Network::document() const {
-    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>";
-    out += clocks == 2 ? "clock x, y;\n" : "clock x;\n";
-    out += "int[0," + std::to_string(kIntegerTop) + "] n = " + std::to_string(integerStart) + ";\n";
+    std::string declarations = clocks == 2 ? "clock x, y;\n" : "clock x;\n";
+    declarations += "int[0," + std::to_string(kIntegerTop) + "] n = " + std::to_string(integerStart) + ";\n";
     for (const Channel& channel : channels) {
-        out += channel.kind == ChannelKind::Broadcast      ? "broadcast chan "
-               : channel.kind == ChannelKind::UrgentBinary ? "urgent chan "
-                                                           : "chan ";
-        out += channel.name + ";\n";
+        declarations += channel.kind == ChannelKind::Broadcast      ? "broadcast chan "
+                        : channel.kind == ChannelKind::UrgentBinary ? "urgent chan "
+                                                                    : "chan ";
+        declarations += channel.name + ";\n";
     }
-    out += "</declaration>\n";
-    std::vector<std::string> names;
-    for (size_t p = 0; p < processes.size(); ++p) {
-        const Process& process = processes[p];
-        const std::string name = "P" + std::to_string(p);
-        names.push_back(name);
-        auto id = [&](int location) { return "p" + std::to_string(p) + "l" + std::to_string(location); };
-        out += "<template><name>" + name + "</name>\n";
-        for (size_t l = 0; l < process.locations.size(); ++l) {
-            const Location& location = process.locations[l];
-            std::vector<std::string> atoms;
-            for (const ClockAtom& atom : location.invariant) atoms.push_back(text(atom));
-            for (const IntegerAtom& atom : location.integerInvariant) atoms.push_back(text(atom));
-            out += "<location id=\"" + id(static_cast<int>(l)) + "\"><name>L" + std::to_string(l) + "</name>" +
-                   labelElement("invariant", joined(atoms, " && ")) + (location.committed ? "<committed/>" : "") +
-                   (location.urgent ? "<urgent/>" : "") + "</location>\n";
-        }
-        out += "<init ref=\"" + id(0) + "\"/>\n";
-        for (const Edge& edge : process.edges) {
-            std::string sync;
-            if (edge.channel >= 0)
-                sync = channels[static_cast<size_t>(edge.channel)].name + (edge.sends ? "!" : "?");
-            out += "<transition><source ref=\"" + id(edge.source) + "\"/><target ref=\"" + id(edge.target) + "\"/>" +
-                   labelElement("guard", guardText(edge)) + labelElement("synchronisation", sync) +
-                   labelElement("assignment", updateText(edge)) + "</transition>\n";
-        }
-        out += "</template>\n";
-    }
-    out += "<system>system " + joined(names, ", ") + ";</system>\n</nta>\n";
-    return out;
+    const auto locationText = [](const Location& location) {
+        std::vector<std::string> atoms;
+        for (const ClockAtom& atom : location.invariant) atoms.push_back(text(atom));
+        for (const IntegerAtom& atom : location.integerInvariant) atoms.push_back(text(atom));
+        return modelxml::LocationText{modelxml::joined(atoms, " && "), location.committed, location.urgent};
+    };
+    const auto edgeText = [this](const Edge& edge) {
+        std::string sync;
+        if (edge.channel >= 0) sync = channels[static_cast<size_t>(edge.channel)].name + (edge.sends ? "!" : "?");
+        return modelxml::EdgeText{edge.source, edge.target, guardText(edge), sync, updateText(edge)};
+    };
+    return modelxml::modelDocument(declarations, processes, locationText, edgeText);
 }
 
 std::string Formula::text() const {

@@ -31,10 +31,6 @@ inline constexpr int kIntegerTop = 2;
 int pick(std::mt19937& random, int lowest, int highest);
 bool chance(std::mt19937& random, int percent);
 
-// A model document's label element of `kind` holding `text`, its XML
-// characters escaped; nothing for an empty text.
-std::string labelElement(const char* kind, const std::string& text);
-
 enum class Compare { Less, AtMost, Equal, AtLeast, Greater, Different };
 
 // Clock `clock` (0 x, 1 y) compared with a constant, or with n plus the
