@@ -224,12 +224,12 @@ private:
     // limit or a fault. Nothing of this search is kept: the next check
     // searches afresh.
     bool searchWithinTheRange(AbstractJob* job);
-    // Whether the search within the range, which found a state at `cost`
-    // and may have visited `budget` states, found it at the least time of
-    // every run: at no more than `cheapest`, the cost of the trace the
-    // check's own search found, or, without one, with nothing unvisited and
-    // no state left out whole sooner.
-    bool fastestOfAll(int32_t cost, std::optional<int32_t> cheapest, long budget) const;
+    // Whether the search within the range, which found a state at `cost`,
+    // found it at the least time of every run: at no more than the cost of
+    // the trace the check's own search found (tracedCost_), or, without
+    // one, with its budget of states not spent and no state left out whole
+    // sooner.
+    bool fastestOfAll(int32_t cost) const;
     // Decides on reuse (hasDifferenceConstraints_ taken for `bounds`
     // already), and otherwise stores the state as the new initial state and
     // sets up the next search. With

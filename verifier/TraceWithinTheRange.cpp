@@ -55,14 +55,15 @@ bool ModelChecker::answerWithinTheRange(AbstractJob* job) {
     return true;
 }
 
-bool ModelChecker::fastestOfAll(int32_t cost, std::optional<int32_t> cheapest, long budget) const {
+bool ModelChecker::fastestOfAll(int32_t cost) const {
     // The states left out may hide a faster run past the range. The check's
     // own search found the least time where it found a trace; otherwise a
     // search that ran to its end shows it where nothing it left out came
     // sooner (time only grows along a run).
-    if (cheapest) return cost <= *cheapest;
+    if (tracedCost_) return cost <= *tracedCost_;
     const std::optional<int64_t> earliest = lateStates_.earliestLeftOutWithinTheRange();
-    return pipeline_->passedWaitingList()->visitedCount() < budget && (!earliest || cost <= *earliest);
+    return pipeline_->passedWaitingList()->visitedCount() < kStatesWithinTheRange &&
+           (!earliest || cost <= *earliest);
 }
 
 bool ModelChecker::searchWithinTheRange(AbstractJob* job) {
@@ -71,7 +72,6 @@ bool ModelChecker::searchWithinTheRange(AbstractJob* job) {
     if ((type != kReachable && type != kAlways) || overApproximates_ ||
         (options_.representation != 0 && options_.representation != kCompactRepresentation))
         return false;
-    const std::optional<int32_t> cheapest = tracedCost_;
     job_ = job;
     const model::TCTLExpressionHandle formula = compileSearchedFormula(job);
     search::NormalisationInfo bounds;
@@ -109,7 +109,7 @@ bool ModelChecker::searchWithinTheRange(AbstractJob* job) {
     } catch (const zones::BoundOverflow&) {
         return false;
     }
-    if (!outcome.found || (fastest && !fastestOfAll(outcome.cost, cheapest, budget))) return false;
+    if (!outcome.found || (fastest && !fastestOfAll(outcome.cost))) return false;
     if (options_.trace != 0) job->setTraces(traceStore_->createTrace(outcome.firstIndex), new search::NullTrace());
     return true;
 }
