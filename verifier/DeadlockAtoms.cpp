@@ -22,11 +22,13 @@ private:
 AskingWithinInvariants::AskingWithinInvariants(model::TCTLExpression& formula) {
     HelperCollector collector(helpers_);
     formula.accept(&collector);
-    for (const base::Handle<search::DeadlockHelper>& helper : helpers_) helper->askWithinInvariants(true);
+    ask(true);
 }
 
-AskingWithinInvariants::~AskingWithinInvariants() {
-    for (const base::Handle<search::DeadlockHelper>& helper : helpers_) helper->askWithinInvariants(false);
+AskingWithinInvariants::~AskingWithinInvariants() { ask(false); }
+
+void AskingWithinInvariants::ask(bool withinInvariants) {
+    for (const base::Handle<search::DeadlockHelper>& helper : helpers_) helper->askWithinInvariants(withinInvariants);
 }
 
 }  // namespace verifier

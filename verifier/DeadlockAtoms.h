@@ -23,7 +23,22 @@ public:
     AskingWithinInvariants(const AskingWithinInvariants&) = delete;
     AskingWithinInvariants& operator=(const AskingWithinInvariants&) = delete;
 
+    // For as long as it lives, the atoms ask about every valuation again:
+    // for a search over exact zones run between the widened zones' searches.
+    class Everywhere {
+    public:
+        explicit Everywhere(AskingWithinInvariants& asking) : asking_(asking) { asking_.ask(false); }
+        ~Everywhere() { asking_.ask(true); }
+        Everywhere(const Everywhere&) = delete;
+        Everywhere& operator=(const Everywhere&) = delete;
+
+    private:
+        AskingWithinInvariants& asking_;
+    };
+
 private:
+    void ask(bool withinInvariants);
+
     std::vector<base::Handle<search::DeadlockHelper>> helpers_;
 };
 

@@ -70,7 +70,10 @@ bool ExactFinds::visitedEnough() const {
 void ExactFinds::limitVisits() {
     if (limited_) return;
     limited_ = true;
-    base::setOption(*search_, search::keys::STOP_PAST_VISITED, &visitedBeforeStop_);
+    if (slice_ != nullptr)
+        slice_->stopFindsAt(visitedBeforeStop_);
+    else
+        base::setOption(*search_, search::keys::STOP_PAST_VISITED, &visitedBeforeStop_);
 }
 
 void ExactFinds::stop() {

@@ -10,6 +10,7 @@
 #include "pipeline/Connectable.h"
 #include "search/ReachabilityFilter.h"
 #include "verifier/FindReplay.h"
+#include "verifier/SearchSlices.h"
 
 namespace verifier {
 
@@ -46,19 +47,22 @@ public:
     // unread: what keeps such finds apart is mostly what keeps the kept one
     // apart, and a run that reaches one is found again by the next round,
     // whose zones hold it still. What the search passes on after the stop
-    // is held back unread.
-    void stopPast(search::ReachabilityFilter& search, long visited) {
+    // is held back unread. A search run in slices stops through its
+    // `slice` (null for none).
+    void stopPast(search::ReachabilityFilter& search, long visited, SearchSlice* slice = nullptr) {
         search_ = &search;
         visitedBeforeStop_ = visited;
+        slice_ = slice;
     }
     // Tells `search` to stop once it has visited `more` states past the
     // one it visited at its first find held back (keys::STOP_PAST_VISITED).
     // Every find up to the stop is read, as a run may reach one soon after
     // the first that no run reaches, in the same locations or others; only
     // that first is kept.
-    void stopPastFirst(search::ReachabilityFilter& search, long more) {
+    void stopPastFirst(search::ReachabilityFilter& search, long more, SearchSlice* slice = nullptr) {
         search_ = &search;
         moreAfterFirst_ = more;
+        slice_ = slice;
     }
 
     bool put(model::GlobalState* state) override;
@@ -91,8 +95,10 @@ private:
     bool keptAt(const model::GlobalState& state) const;
 
     FindReplay& replay_;
-    // The search to stop, null for none.
+    // The search to stop, null for none, and its slice where it runs in
+    // slices.
     search::ReachabilityFilter* search_ = nullptr;
+    SearchSlice* slice_ = nullptr;
     long visitedBeforeStop_ = 0;
     // The states the search goes on for past its first find held back, -1
     // where it stops at a find held back past visitedBeforeStop_.

@@ -15,11 +15,15 @@ std::unique_ptr<pipeline::Connectable> jobProgressFilterFactory() { return makeJ
 }  // namespace
 
 void JobProgressFilter::setProperty(const char* key, const void* value) {
-    if (key == search::keys::JOB) job_ = search::keys::JOB.read(value);
+    if (key == search::keys::JOB)
+        job_ = search::keys::JOB.read(value);
+    else if (key == SEARCH_SLICE)
+        slice_ = SEARCH_SLICE.read(value);
 }
 
 bool JobProgressFilter::put(search::TransitionItem* item) {
-    if (job_ != nullptr) {
+    if (slice_ != nullptr) slice_->atTransition();
+    if (job_ != nullptr && (slice_ == nullptr || slice_->reportsProgress())) {
         // Held while the job is told, so that a progress that throws gives
         // the state back to its pool.
         HeldState state(item->first);

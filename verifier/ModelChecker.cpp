@@ -12,11 +12,11 @@
 #include "search/FuzzingStateCap.h"
 #include "search/ReductionMode.h"
 #include "search/SortingFilter.h"
-#include "search/lists/SweepLinePassedWaitingList.h"
 #include "verifier/JobProgressFilter.h"
 #include "verifier/ProcessState.h"
 #include "verifier/PropertyBuilder.h"
 #include "verifier/SearchLists.h"
+#include "verifier/SearchSlices.h"
 #include "verifier/StartVerdict.h"
 #include "verifier/Switches.h"
 #include "verifier/TraceReplay.h"
@@ -43,12 +43,6 @@ constexpr int kDiagramCacheEntries = 10000;
 constexpr int kDiagramScratchEntries = 10000;
 
 std::unique_ptr<pipeline::Connectable> randomSortingFilterFactory() { return search::makeRandomSortingFilter(); }
-
-// The search continues nothing over a list that does not keep its passed
-// states; told by type, since asking the list to enumerate them throws.
-bool keepsPassedStates(search::PassedWaitingList* list) {
-    return dynamic_cast<search::SweepLinePassedWaitingList<search::StateKey>*>(list) == nullptr;
-}
 
 bool isUniversal(int type) { return type == kAlways || type == kEventually; }
 
@@ -98,6 +92,7 @@ void ModelChecker::build() {
     pruneCost_ = costFunction_;
 
     registerJobProgressFilter(*registry_);
+    registerSlicedExpansion(*registry_);
     if (options_.order == 2) registry_->set(search::names::SORTING, &randomSortingFilterFactory);
     if (system_->hasPriorities()) registry_->alias(search::names::COPY, search::names::PRIORITY);
 

@@ -36,8 +36,11 @@ class Compiler;
 
 namespace verifier {
 
+class AskingWithinInvariants;
 class ExactFinds;
 class PropertyBuilder;
+class SearchSlice;
+class StopSink;
 
 // How a check of a property with `deadlock` searched the plain search's
 // zones.
@@ -47,8 +50,14 @@ struct PlainZoneRounds {
     int rounds = 0;
     // Whether a round held back a find that no run of its steps reaches.
     bool heldBack = false;
-    // Whether the exact search answered after them.
+    // Whether the exact search answered, in its turns beside them or alone
+    // after them.
     bool exactSearch = false;
+    // The states the rounds visited together, and those the exact search
+    // visited, whichever answered (none where it took no turn and was not
+    // needed after them).
+    long roundsVisited = 0;
+    long exactVisited = 0;
 };
 
 // What a search reports: whether it found what it searched for (for
@@ -246,7 +255,8 @@ private:
     void chooseNormalisation(bool extrapolateLU);
 
     // The searches (verifier/SearchAssembly.cpp).
-    void makeCollection();
+    // With `sliced`, a search that runs in slices (see searchSlice).
+    void makeCollection(bool sliced = false);
     // Whether the search prepared leaves out the states past the clock
     // range: a fastest trace's, whose hidden clock keeps its lower bounds,
     // and a reachability search that reports no trace, which leaves out
@@ -264,6 +274,29 @@ private:
     // With `beforeSink`, what the search finds goes through it to the end
     // sink.
     SearchOutcome checkReachability(const model::TCTLExpressionHandle& formula, StateFilter* beforeSink = nullptr);
+    // A reachability search run in slices (see SearchSlices.h): what it
+    // keeps from one slice to the next, made for the pipeline prepared and
+    // made (makeCollection with `sliced`), with the finds of a deadlock
+    // round before its end sink or none.
+    struct SlicedSearch {
+        SlicedSearch(search::ReachabilityFilter& search, ExactFinds* finds, bool reportsProgress);
+        ~SlicedSearch();
+        ExactFinds* finds;
+        std::unique_ptr<SearchSlice> slice;
+        // Made at the first slice.
+        std::unique_ptr<StopSink> sink;
+        bool started = false;
+    };
+    // The next slice of `run`'s search, the pipeline prepared: from the
+    // start, or on from where the last slice stopped, until the search
+    // ends or its list has visited `end` states. The outcome where it
+    // ended (as checkReachability's), nothing where it stopped at `end`
+    // with states still waiting. Passes on what the search throws, after
+    // which the search cannot go on.
+    std::optional<SearchOutcome> searchSlice(const model::TCTLExpressionHandle& formula, SlicedSearch& run,
+                                             long end);
+    // What a search whose end sink is `sink` found.
+    SearchOutcome outcomeOf(StopSink& sink);
 
     // Properties with `deadlock` (verifier/DeadlockReachability.cpp).
     // Whether the search over the plain search's zones can decide the
@@ -271,23 +304,53 @@ private:
     // (hasDifferenceConstraints_ taken for them).
     bool decidesOnPlainZones() const;
     // Runs the search prepared over the plain search's zones, refined in
-    // rounds where it invents a deadlock; where the rounds do not decide,
-    // searches the exact zones from `exactStart` instead.
+    // rounds where it invents a deadlock, and, once the rounds no longer
+    // grow, the search over exact zones from `exactStart` in turns beside
+    // them, until one of the two answers; where the rounds do not decide,
+    // the exact search goes on alone.
     SearchOutcome checkDeadlockOnPlainZonesFirst(const model::TCTLExpressionHandle& formula,
                                                  model::HeldState exactStart,
                                                  const search::NormalisationInfo& bounds);
+    // The search over exact zones of a check with `deadlock`, run in turns
+    // in the middle of the rounds' searches (DeadlockReachability.cpp).
+    class ExactWay;
     // The outcome of the search prepared over the plain zones, where it
     // decides: nothing found, or a state found whose steps reach the formula
     // over exact zones too. Between rounds more constants are crossed where
     // finds were held back, and the search starts again; nothing where a
-    // round crosses none more or meets a fault, or where the rounds have
-    // searched past their bound (RoundBound).
-    std::optional<SearchOutcome> searchPlainZones(const model::TCTLExpressionHandle& formula);
+    // round crosses none more or meets a fault (or, for tests, where the
+    // rounds have searched past their bound, RoundBound), or where `exact`
+    // answered in one of its turns.
+    std::optional<SearchOutcome> searchPlainZones(const model::TCTLExpressionHandle& formula, ExactWay& exact);
     // One round: the search as prepared, each find replayed over exact
     // zones by `finds`, which stops it at its first find held back once it
     // has visited `stopPast` states; the first round (`stopPast` 0) once it
     // has visited kFirstRoundMore states past its first find held back.
-    SearchOutcome searchHoldingBack(const model::TCTLExpressionHandle& formula, ExactFinds& finds, long stopPast);
+    // `exact` takes its turns in the middle of it, once the rounds before
+    // this one (`visitedBefore`) and this one have visited the states its
+    // next turn waits for; nothing where `exact` answered in one.
+    std::optional<SearchOutcome> searchHoldingBack(const model::TCTLExpressionHandle& formula, ExactFinds& finds,
+                                                   long stopPast, ExactWay& exact, long visitedBefore);
+    // What a search is made of, for a search put aside while another is the
+    // checker's: its pipeline, trace store, initial state, bounds, crossed
+    // constants, late states and flags (see the members below).
+    struct SearchParts {
+        std::unique_ptr<search::ReachabilityFilter> pipeline;
+        base::Handle<search::TraceStore> traceStore;
+        model::GlobalState* initialState = nullptr;
+        search::NormalisationInfo bounds;
+        std::vector<uint8_t> crossedConstants;
+        search::LateStates lateStates{-1};
+        bool extrapolateLU = false;
+        bool continueSearch = false;
+        bool keptSearchLeftStatesOut = false;
+    };
+    // Exchanges the checker's search for `other` and chooses the
+    // normalisation of the one that becomes the checker's.
+    void swapSearch(SearchParts& other);
+    // Lets go of a search put aside: its pipeline, its trace records and
+    // its initial state.
+    static void dropSearch(SearchParts& parts) noexcept;
     // Makes the next search start afresh from the initial state, with
     // `crossed` for its crossed constants.
     void refineTo(std::vector<uint8_t> crossed);

@@ -4,11 +4,14 @@
 #include "base/OptionKey.h"
 #include "base/ScopeExit.h"
 #include "search/JobOptionKeys.h"
+#include "search/lists/PassedWaitingList.h"
 #include "verifier/EndSinks.h"
+#include "verifier/ExactFinds.h"
 #include "verifier/LeadsToChecker.h"
 #include "verifier/LivenessChecker.h"
 #include "verifier/ModelChecker.h"
 #include "verifier/SearchLists.h"
+#include "verifier/SearchSlices.h"
 #include "zones/Bound.h"
 
 using model::GlobalState;
@@ -23,7 +26,7 @@ const bool* flag(bool value) { return &kFlags[value ? 1 : 0]; }
 
 }  // namespace
 
-void ModelChecker::makeCollection() {
+void ModelChecker::makeCollection(bool sliced) {
     namespace keys = search::keys;
     if (!pipeline_) {
         pipeline_ = search::makeReachabilityFilter(*registry_);
@@ -36,7 +39,9 @@ void ModelChecker::makeCollection() {
     base::setOption(*pipeline_, keys::EXPRESSION_INFO, &bounds_);
     base::setOption(*pipeline_, keys::CROSSED_CONSTANTS, &crossedConstants_);
     base::setOption(*pipeline_, keys::LATE_STATES, leavesOutLateStates() ? &lateStates_ : nullptr);
-    base::setOption(*pipeline_, keys::SILENT, flag(options_.verbose == 0));
+    // A sliced search has its progress filter in the chain (see
+    // SearchSlices.h), which reports progress only where it is not silent.
+    base::setOption(*pipeline_, keys::SILENT, flag(options_.verbose == 0 && !sliced));
     base::setOption(*pipeline_, keys::JOB, job_);
     if (search::StatisticsCollector* statistics = job_->getStatistics(); statistics != nullptr)
         base::setOption(*pipeline_, keys::STATISTICS, statistics);
@@ -78,22 +83,77 @@ SearchOutcome ModelChecker::checkReachability(const model::TCTLExpressionHandle&
         throw;
     }
     pipeline_->finish();
+    return outcomeOf(*sink);
+}
 
+SearchOutcome ModelChecker::outcomeOf(StopSink& sink) {
     SearchOutcome outcome;
-    if (sink->kept() != nullptr) {
+    if (sink.kept() != nullptr) {
         outcome.found = true;
-        outcome.firstIndex = sink->kept()->traceIndex();
-        outcome.cost = sink->cost();
+        outcome.firstIndex = sink.kept()->traceIndex();
+        outcome.cost = sink.cost();
         // Only a search that leaves out late states reads it.
         // Without the hidden clock, every state a find's run passes lies
         // within the range: the search left out the others whole.
         if (lateStates_.any())
             outcome.foundWithinTheRange = !hiddenClockKept_ ||
-                                          sink->keptNoLaterThan(zones::boundConstant(zones::kMaxFinite));
+                                          sink.keptNoLaterThan(zones::boundConstant(zones::kMaxFinite));
     }
     outcome.leftOutLateStates = lateStates_.any();
     keptSearchLeftStatesOut_ = lateStates_.any();
     return outcome;
+}
+
+ModelChecker::SlicedSearch::SlicedSearch(search::ReachabilityFilter& search, ExactFinds* finds, bool reportsProgress)
+    : finds(finds), slice(std::make_unique<SearchSlice>(search, reportsProgress)) {}
+
+ModelChecker::SlicedSearch::~SlicedSearch() = default;
+
+std::optional<SearchOutcome> ModelChecker::searchSlice(const model::TCTLExpressionHandle& formula, SlicedSearch& run,
+                                                       long end) {
+    namespace keys = search::keys;
+    makeCollection(true);
+    if (!run.sink) run.sink = makeEndSink(options_.trace, *pipeline_, costFunction_, costedParts(formula));
+    if (run.finds != nullptr) {
+        pipeline_->connect(run.finds);
+        run.finds->connect(run.sink.get());
+    } else {
+        pipeline_->connect(run.sink.get());
+    }
+    base::ScopeExit detach([this] {
+        detachPipeline();
+        // An ordinary search again, for a later check that continues it.
+        base::setOption(*pipeline_, SEARCH_SLICE, nullptr);
+    });
+
+    base::setOption(*pipeline_, keys::EXPRESSION, formula.get());
+    base::setOption(*pipeline_, keys::PRUNING, pruneCost_);
+    base::setOption(*pipeline_, keys::INFCOST, costFunction_);
+    base::setOption(*pipeline_, keys::SUPCOST, supCost_);
+    base::setOption(*pipeline_, keys::PASSEDSIZE, &options_.passedSetSize);
+    base::setOption(*pipeline_, keys::EXTRAPOLATE_LU, flag(extrapolateLU_ && options_.normalisationMode != 2));
+    base::setOption(*pipeline_, SEARCH_SLICE, run.slice.get());
+
+    pipeline_->init();
+    const bool resuming = run.started;
+    if (!resuming) lateStates_.clear();
+    run.slice->begin(end, resuming);
+    run.started = true;
+    try {
+        pipeline_->put(resuming || continueSearch_ ? nullptr : initialState_);
+    } catch (...) {
+        pipeline_->finish();
+        throw;
+    }
+    pipeline_->finish();
+
+    // Stopped at `end`, and by nothing else: its end sink at a find (trace
+    // 0 and 1), the finds at their own stop, or an empty waiting list.
+    search::PassedWaitingList* list = pipeline_->passedWaitingList();
+    const bool sinkStopped = options_.trace < kShortestTrace && run.sink->kept() != nullptr;
+    const bool findsStopped = run.finds != nullptr && run.finds->stoppedSearch();
+    if (!sinkStopped && !findsStopped && list->visitedCount() >= end && list->waitingCount() > 0) return std::nullopt;
+    return outcomeOf(*run.sink);
 }
 
 model::TCTLExpression* ModelChecker::costedParts(const model::TCTLExpressionHandle& formula) const {

@@ -100,4 +100,8 @@ std::unique_ptr<search::PassedWaitingList> makePassedWaitingList() {
     return withReduce(search::makeSimplePassedWaitingList(kind, setKind), representation);
 }
 
+bool keepsPassedStates(search::PassedWaitingList* list) {
+    return dynamic_cast<search::SweepLinePassedWaitingList<search::StateKey>*>(list) == nullptr;
+}
+
 }  // namespace verifier

@@ -42,4 +42,9 @@ std::unique_ptr<search::PassedList> makePassedList();
 // outside 0 to 2.
 std::unique_ptr<search::PassedWaitingList> makePassedWaitingList();
 
+// Whether a list of makePassedWaitingList keeps its passed states, so that a
+// search over it can be continued (not the sweep-line list); told by type,
+// since asking the list to enumerate them throws.
+bool keepsPassedStates(search::PassedWaitingList* list);
+
 }  // namespace verifier
