@@ -10,6 +10,7 @@
 //   zelkor_families [--family NAME]... [--load NAME]... [--size N | --max-size N]
 //                   [--budget SECONDS] [--memory GIB] [--deadlock [--exact]]
 //                   [--representation 0] [--order 1] [--reduction 0|2] [--trace 0|1|2|3]
+//                   [--ways rounds|exact] [--visits]
 //
 // Without --family and --load every family and every load shape runs.
 // Families: mutex, bus, traingate, sweep, fischer, philosophers, parallel,
@@ -21,7 +22,11 @@
 // with --exact as well, a family that has one also checks it on the same
 // model with a never-enabled guard that compares two clocks, which the
 // exact search answers at once (options column "... exact-search").
-// --trace sets the trace option of every check. Load shapes: constants,
+// --trace sets the trace option of every check. --ways makes every check
+// with `deadlock` that the plain zones can decide take one way alone: its
+// rounds over the plain zones with no bound (rounds), or the search over
+// exact zones at once (exact); the options column then ends in
+// "rounds-alone" or "exact-alone". Load shapes: constants,
 // globals, locals, indexes (loading alone: syntaxCheck and newXMLSystem2
 // timed, seconds per 1000 lines). A load shape stops at its first document that
 // does not load, and before a document larger than libxml2's largest text
@@ -46,8 +51,11 @@
 //   deadlock check itself);
 // - rounds: on a row of a check with `deadlock`, the rounds it searched
 //   over the plain zones (ModelChecker::plainZoneRounds), followed by
-//   "+exact" where the exact search answered after them; empty where it
-//   searched none;
+//   "+exact" where the exact search answered, beside them or after them;
+//   empty where it searched none; with --visits, then ":", the states the
+//   rounds visited together, ":" and those the search over exact zones
+//   visited, whichever answered (the visited column counts those of the
+//   search that answered, its last round's for the rounds);
 // - cpu_seconds: the processor time of the check, user and system (on a
 //   shared machine steadier than the seconds, the check's time on the
 //   clock).
@@ -81,6 +89,7 @@
 #include "verifier/AbstractJob.h"
 #include "verifier/ModelChecker.h"
 #include "verifier/PropertyBuilder.h"
+#include "verifier/RoundBound.h"
 
 namespace {
 
@@ -98,6 +107,10 @@ struct Settings {
     // family's exact document too.
     bool deadlock = false;
     bool exact = false;
+    // The ways the deadlock checks take (--ways), and whether their rows
+    // show the states each way visited (--visits).
+    verifier::DeadlockWays ways = verifier::DeadlockWays::kBoth;
+    bool visits = false;
 };
 
 // What a child reports through its pipe: a verdict, the rounds over the
@@ -198,6 +211,7 @@ const char* verdictLetter(int result) {
 // In the child: load the family's document as a client does, then check one
 // property through the server's model checker with a job that counts.
 std::string checkInChild(const Settings& settings, const std::string& document, const std::string& property) {
+    verifier::deadlockWaysForMeasurements = settings.ways;
     server::Server server({stdin, stdout});
     double loadSeconds = 0;
     const std::string loaded = runCommands(server, settings.options + loadBlock("newXMLSystem2", document), loadSeconds);
@@ -225,7 +239,11 @@ std::string checkInChild(const Settings& settings, const std::string& document, 
         const ListCounts counts = job->listCounts();
         const verifier::PlainZoneRounds& rounds = checker.plainZoneRounds();
         line << verdictLetter(job->getResult()) << " "
-             << (rounds.rounds == 0 ? "-" : std::to_string(rounds.rounds) + (rounds.exactSearch ? "+exact" : ""))
+             << (rounds.rounds == 0 && !(settings.visits && rounds.exactSearch) ? "-"
+                                    : std::to_string(rounds.rounds) + (rounds.exactSearch ? "+exact" : "") +
+                                          (settings.visits ? ":" + std::to_string(rounds.roundsVisited) + ":" +
+                                                                 std::to_string(rounds.exactVisited)
+                                                           : ""))
              << " " << cpuSeconds << " " << seconds << " " << loadSeconds;
         if (counts.found) {
             const double visited = static_cast<double>(counts.visited);
@@ -425,7 +443,7 @@ bool runLoadShape(const Settings& settings, const families::Family& shape) {
     std::cerr << "zelkor_families: " << why
               << "\nusage: zelkor_families [--family NAME]... [--load NAME]... [--size N | --max-size N] [--budget SECONDS]"
                  " [--memory GIB] [--deadlock [--exact]] [--representation 0] [--order 1] [--reduction 0|2]"
-                 " [--trace 0|1|2|3]\n";
+                 " [--trace 0|1|2|3] [--ways rounds|exact] [--visits]\n";
     std::exit(2);
 }
 
@@ -440,6 +458,10 @@ Settings parse(int argc, char** argv) {
         }
         if (flag == "--exact") {
             settings.exact = true;
+            continue;
+        }
+        if (flag == "--visits") {
+            settings.visits = true;
             continue;
         }
         if (i + 1 >= argc) usage(("no value after " + flag).c_str());
@@ -458,6 +480,11 @@ Settings parse(int argc, char** argv) {
             settings.budgetSeconds = std::atof(value.c_str());
         } else if (flag == "--memory") {
             settings.memoryGiB = std::atof(value.c_str());
+        } else if (flag == "--ways" && (value == "rounds" || value == "exact")) {
+            settings.ways =
+                value == "rounds" ? verifier::DeadlockWays::kRoundsAlone : verifier::DeadlockWays::kExactAlone;
+            settings.optionsLabel =
+                (settings.optionsLabel == "built-in" ? "" : settings.optionsLabel + " ") + value + "-alone";
         } else if ((flag == "--representation" && value == "0") || (flag == "--order" && value == "1") ||
                    (flag == "--reduction" && (value == "0" || value == "2")) ||
                    (flag == "--trace" && value.size() == 1 && value[0] >= '0' && value[0] <= '3')) {

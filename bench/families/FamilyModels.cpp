@@ -201,6 +201,8 @@ const std::vector<Family>& searchFamilies() {
          "TTTTTFTTTTTTFTTTTTTFTTTFTTTFTFFFTTTTTTTTTTTTTTTTFTTTTTTTTTFTTTTTFTTFTTTTTTTTTTTTTFTFTTTTTTFFFTTFTTTT",
          100,
          true},
+        // The shared network of six processes over 21 clocks, one size.
+        {"six-processes-21-clocks", sixProcesses21Clocks, {{"E<> P0.L0 && P0.L1", "F"}}, 1, plusOne, "T", 1},
     };
     return families;
 }

@@ -126,6 +126,10 @@ std::string randomNetwork(int clocks);
 // (RandomWideNetwork.cpp), the same for every run.
 std::string randomWideNetwork(int n);
 
+// The shared network of six processes over 21 clocks (SharedNetwork.cpp),
+// the same whatever the size.
+std::string sixProcesses21Clocks(int);
+
 // The search families, in the order the driver runs them.
 const std::vector<Family>& searchFamilies();
 
