@@ -62,8 +62,7 @@
 // budget: it races the rounds, taking turns with them, wherever they stop
 // growing. Costs are counted in visited states, the states a search takes
 // from its waiting list to explore (a visited state of the exact search
-// costs about as much as one of a round, a little more where its zones are
-// finer).
+// costs within about twice one of a round, either way).
 //
 // While every round after the first stops past twice the states of the one
 // before, the rounds grow geometrically: the stopped rounds from the second
@@ -71,12 +70,15 @@
 // the first round (a part of the plain search) and three times their
 // largest round. A round searches zones no finer than the exact search's
 // (the lower and upper constants of each clock apart, each constant only
-// where it is crossed against the largest one), and visits no more states
-// than it: on every network measured its largest round visited at most
-// the states of the exact search alone (turns: as many; the random
-// networks: a tenth and less). So growing rounds cost at most about four
-// times the exact search, and where they answer the exact search takes no
-// turn, costing nothing.
+// where it is crossed against the largest one), and visits about as many
+// states at most: on the networks measured (bench/results, 33d7cf8), where
+// both searched every state, the largest round visited at most 1.2 times
+// the states of the exact search alone (processes in turn: as many; the
+// random networks: as many down to a tenth and less), and where a
+// deadlock is found, up to 1.6 times, having met it later (75 states
+// against 46). So growing rounds cost at most about five times the exact
+// search, and where they answer, the exact search takes no turn and costs
+// nothing.
 //
 // A later round that ends without having visited twice the states of the
 // one before (it searched every state it reaches, or held finds back in
@@ -110,7 +112,7 @@
 //   search goes on alone: at most G + E < 9 E.
 // So the check costs at most 1.25 times the rounds alone where they are the
 // cheaper way, and at most ten times the exact search alone where it is,
-// besides W, what the rounds visited while they grew (at most about four
+// besides W, what the rounds visited while they grew (at most about five
 // times the exact search): a small constant times the cheaper way, without
 // knowing which that is, and just the rounds alone wherever they keep
 // growing. Each turn passes once over the states the exact search keeps,
