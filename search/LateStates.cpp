@@ -11,7 +11,11 @@ namespace search {
 bool LateStates::leaveOut(const model::GlobalState& cut) {
     const zones::region& zone = cut.zone();
     if (clock_ == 0 || clock_ >= zone.dimension()) return false;
-    zones::WideZone exact(zone.bounds(), zone.dimension());
+    return leaveOut(zones::WideZone(zone.bounds(), zone.dimension()));
+}
+
+bool LateStates::leaveOut(zones::WideZone exact) {
+    if (clock_ == 0 || clock_ >= exact.dimension()) return false;
     if (!exact.close()) return true;
     if (clock_ < 0) {
         any_ = true;

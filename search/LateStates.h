@@ -63,6 +63,9 @@ public:
     // otherwise: the caller passes the exception on. Only in that case does
     // it cost anything, a closure in 64 bits.
     bool leaveOut(const model::GlobalState& cut);
+    // The same for a state whose zone is `exact`, a cut in 64 bits that
+    // left the word, closed or not.
+    bool leaveOut(zones::WideZone exact);
 
     // What became of a state whose cut by the invariants of its locations
     // just threw ClockBoundsTooLarge (its zone as the cut left it, see
