@@ -80,6 +80,9 @@ SearchOutcome ModelChecker::checkReachability(const model::TCTLExpressionHandle&
     pipeline_->finish();
 
     SearchOutcome outcome;
+    // A find the sink did not keep, as it lies past the range, is left out
+    // as a late state is.
+    outcome.leftOutLateStates = lateStates_.any() || sink->foundPastTheRange();
     if (sink->kept() != nullptr) {
         outcome.found = true;
         outcome.firstIndex = sink->kept()->traceIndex();
@@ -87,12 +90,11 @@ SearchOutcome ModelChecker::checkReachability(const model::TCTLExpressionHandle&
         // Only a search that leaves out late states reads it.
         // Without the hidden clock, every state a find's run passes lies
         // within the range: the search left out the others whole.
-        if (lateStates_.any())
+        if (outcome.leftOutLateStates)
             outcome.foundWithinTheRange = !hiddenClockKept_ ||
                                           sink->keptNoLaterThan(zones::boundConstant(zones::kMaxFinite));
     }
-    outcome.leftOutLateStates = lateStates_.any();
-    keptSearchLeftStatesOut_ = lateStates_.any();
+    keptSearchLeftStatesOut_ = outcome.leftOutLateStates;
     return outcome;
 }
 
