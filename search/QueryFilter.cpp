@@ -6,6 +6,7 @@
 #include "model/HeldState.h"
 #include "search/JobOptionKeys.h"
 #include "search/LateStates.h"
+#include "zones/BoundOverflow.h"
 #include "zones/WideZone.h"
 #include "zones/Words.h"
 
@@ -15,6 +16,7 @@ namespace search {
 
 void QueryFilter::setProperty(const char* key, const void* value) {
     if (key == keys::LATE_STATES) lateStates_ = keys::LATE_STATES.read(value);
+    if (key == keys::LOOSENED_QUESTIONS) loosenedAbove_ = keys::LOOSENED_QUESTIONS.read(value);
     if (key != keys::EXPRESSION) return;
     clauses_.clear();
     confirmations_.clear();
@@ -104,6 +106,16 @@ bool QueryFilter::holdsWithinTheRange(size_t clause, GlobalState* state, std::ex
     // measures none never leaves a question out.
     if (lateStates_ != nullptr && lateStates_->measuresTime() && lateStates_->leaveOut(*state)) return false;
     const std::exception_ptr thrown = std::current_exception();
+    if (loosenedAbove_ != nullptr) {
+        switch (holdsLoosened(clause, state)) {
+            case Loosened::kHolds:
+                return true;
+            case Loosened::kFails:
+                return false;
+            case Loosened::kPastTheWord:
+                break;
+        }
+    }
     // The state itself lies within the range; the clause's cut of it left
     // the word. It is asked again of the valuations within the range, where
     // no cut can leave the word. Where it holds there, the part it cuts is
@@ -116,6 +128,38 @@ bool QueryFilter::holdsWithinTheRange(size_t clause, GlobalState* state, std::ex
     if (cutToTheRange(state->zone()) && atomsHold(clause, state)) std::rethrow_exception(thrown);
     if (!pastTheRange) pastTheRange = thrown;
     return false;
+}
+
+QueryFilter::Loosened QueryFilter::holdsLoosened(size_t clause, GlobalState* state) {
+    zones::region& zone = state->zone();
+    const int dim = zone.dimension();
+    // The zone holds the state cut by the clause's atoms up to the one that
+    // left the word, unclosed; closed in 64 bits, it is that cut exactly.
+    zones::WideZone exact(zone.bounds(), dim);
+    if (!exact.close()) return Loosened::kFails;
+    // Loosened above the largest constant of the model and the formula,
+    // diagonal-free, the cut holds only valuations that compare with every
+    // constant, and with each other within the constants, as one of the
+    // exact cut's does (see zones::WideZone::loosenAboveDiagonalFree), so
+    // every atom answers for it as for the exact cut; and the clause's own
+    // cuts, whose constants lie within the ceiling, keep it in the word.
+    // It is written back only where it fits, so that where it does not the
+    // zone is as the cut left it.
+    std::vector<zones::raw_t> loosened(static_cast<size_t>(dim) * static_cast<size_t>(dim));
+    try {
+        exact.loosenAboveDiagonalFree(*loosenedAbove_, loosened.data());
+    } catch (const zones::BoundOverflow&) {
+        return Loosened::kPastTheWord;
+    }
+    zones::copyWords(zone.bounds(), loosened.data(), loosened.size());
+    try {
+        return atomsHold(clause, state) ? Loosened::kHolds : Loosened::kFails;
+    } catch (const ClockBoundsTooLarge&) {
+        // Not met where the ceiling holds every constant the clause cuts by;
+        // the limit is then asked as without loosening, which at worst
+        // passes it on.
+        return Loosened::kPastTheWord;
+    }
 }
 
 bool QueryFilter::cutToTheRange(zones::region& zone) {
