@@ -435,9 +435,11 @@ TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysU
     Judge judge{tally, report, strict(), 0, {}};
     for (const unsigned seed : seeds()) {
         std::mt19937 random(seed + 44000u);
-        const Network network = randomNetwork(random);
-        const std::optional<Start> start = randomStart(network, random);
-        const std::vector<Check> checks = randomChecks(network, random);
+        Network network = randomNetwork(random);
+        std::optional<Start> start = randomStart(network, random);
+        std::vector<Check> checks = randomChecks(network, random);
+        std::mt19937 shapes(seed + 77000u);
+        if (shaped(shapes)) addShapes(network, start, checks, shapes);
         std::vector<Formula> goals;
         for (const Check& check : checks) {
             Formula goal = check.formula;
