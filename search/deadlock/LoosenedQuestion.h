@@ -13,10 +13,12 @@
 // the same answer, the loosened one only keeps the work within the word.
 
 #include <cstdint>
+#include <functional>
 
 #include "model/System.h"
 #include "search/normalisation/NormalisationInfo.h"
 #include "zones/Bound.h"
+#include "zones/WideZone.h"
 
 namespace search {
 
@@ -44,5 +46,26 @@ int32_t largestModelConstant(model::System& system);
 // exactly, where any zone holding `dbm` does. Never throws for a zone the
 // word holds.
 void loosenAboveDiagonalFree(const zones::raw_t* dbm, int dim, int32_t ceiling, int freed, zones::raw_t* loosened);
+
+// For a question that loosenAboveDiagonalFree does not keep within the word:
+// its zone keeps a difference of two clocks up to twice the ceiling (x - z
+// and z - y within it, x - y their sum), which the wait of a question and
+// an invariant's bound add to past the top (x <= (x - y) + (y <= c)).
+// Calls ask(part, question) for each part of the closed, non-empty `exact`
+// (of dimension `dim`) cut at `ceiling`, clock by clock but `freed`: each
+// clock at most the ceiling or above it, the parts that are not empty, in
+// 64 bits; `question` is the part with every clock above the ceiling and
+// `freed` freed but for that lower bound (dim squared words, valid during
+// the call). Every bound of a question lies within -ceiling..ceiling, so a
+// wait, an invariant's or guard's bound and a difference add to no more
+// than the top; and it holds only valuations that compare with every
+// constant up to the ceiling, and with each other below it, as one of its
+// part's does: a clock above every constant compares with nothing. So a
+// question that a valuation answers alike wherever it lies among them
+// (whether it is deadlocked, whether it satisfies a formula that compares
+// no two clocks) answers for the part as for the question. The parts are
+// pairwise disjoint; at most 2 to the number of clocks of them.
+void forEachPartAtTheCeiling(const zones::WideZone& exact, int32_t ceiling, int freed,
+                             const std::function<void(const zones::WideZone&, const zones::raw_t*)>& ask);
 
 }  // namespace search
