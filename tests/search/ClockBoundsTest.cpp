@@ -21,6 +21,7 @@
 #include "search/DelayFilter.h"
 #include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"
+#include "search/LateStates.h"
 #include "search/LazyCopyFilter.h"
 #include "search/normalisation/LocalNormalisationFilter.h"
 #include "search/normalisation/NormalisationFilter.h"
@@ -207,6 +208,84 @@ TEST_F(ClockBounds, GuardCutPastTheRangeLoosensOnlyWhatTheStepForgetsAnyway) {
             } catch (const ClockBoundsTooLarge&) {
                 EXPECT_EQ(outcome, Limit);
             }
+            EXPECT_EQ(pools.outstanding(), 0);
+        }
+    }
+}
+
+// The same cut where the clock it takes past the top is another than the
+// one the step writes: z - x = 1073741800 (and y = z) cut by
+// x <= 400000000 bounds z past the top from above, and forgetting y, which the step sets to
+// 400000000, leaves that bound. The wait after the step drops it: the
+// successor, y set and waited on, is made from the cut in 64 bits. Where no wait follows or time
+// may not pass where the step lands (a committed or urgent target), no
+// loosening bears the cut out: a search that leaves out states past the
+// range leaves the successor out, and any other meets the limit.
+TEST_F(ClockBounds, GuardCutPastTheRangeThatNoForgettingBringsWithinIsWaitedOnOrLeftOut) {
+    enum Outcome { Taken, LeftOut, Limit };
+    struct Row {
+        const char* name;
+        bool resets;       // the update resets y
+        bool committed;    // the target is committed
+        bool waitFollows;  // the delay filter waits on the successor
+        Outcome outcome;   // where the search leaves out states past the range
+    };
+    const Row rows[] = {
+        {"resets y, waited on", true, false, true, Taken},
+        {"resets y, no wait", true, false, false, LeftOut},
+        {"resets y, committed target", true, true, true, LeftOut},
+        {"writes nothing, committed target", false, true, true, LeftOut},
+    };
+    for (const Row& row : rows) {
+        for (const bool leavesOut : {true, false}) {
+            SCOPED_TRACE(testing::Message() << row.name << (leavesOut ? "" : ", nothing left out"));
+            const Outcome outcome = row.outcome == LeftOut && !leavesOut ? Limit : row.outcome;
+            startOver();
+            const int x = model.clock("x");
+            const int y = model.clock("y");
+            const int z = model.clock("z");
+            auto& p = model.process("P");
+            p.location("l0");
+            auto& target = p.location("l1");
+            if (row.committed) target.committedLocation();
+            auto& edge = p.edge(0, 1).clockGuard(clockConstraints({atMost(x, 0, 400000000)}));
+            if (row.resets) edge.update(fixtures::resetClock(y, 400000000)).resetting({y});
+            base::Handle<System> system = model.buildPrepared();
+
+            search::SuccessorFilter successor;
+            searchtest::ItemRecorder sink(searchtest::ItemRecorder::Owns::EveryState);
+            successor.connect(&sink);
+            base::setOption(successor, search::keys::SYSTEM, system.get());
+            search::LateStates late(-1);
+            if (leavesOut) base::setOption(successor, search::keys::LATE_STATES, &late);
+            successor.setWaitFollows(row.waitFollows);
+            successor.init();
+            GlobalState* start = fixtures::makeState(*system, {0});
+            ASSERT_TRUE(fixtures::setZone(
+                *start, {atMost(z, x, 1073741800), atMost(x, z, -1073741800), atMost(y, z, 0), atMost(z, y, 0)}));
+            const Edge* step[] = {system->process(0).getEdges()[0].get(), nullptr};
+            search::TransitionItem item{start, model::ConstEdgeArray(step)};
+            try {
+                const bool passed = successor.put(&item);
+                EXPECT_EQ(passed, outcome == Taken);
+                EXPECT_EQ(late.any(), outcome == LeftOut);
+                if (outcome == Taken) {
+                    ASSERT_EQ(sink.seen.size(), 1u);
+                    const std::vector<int32_t>& bounds = sink.seen.front().bounds;
+                    const int dim = 4;
+                    // y = 400000000 at the step, taken while x <= 400000000;
+                    // then waited on: no upper bound, differences kept.
+                    EXPECT_EQ(bounds[y * dim + x], zones::nonStrictBound(400000000));
+                    EXPECT_EQ(bounds[x * dim + y], zones::nonStrictBound(0));
+                    EXPECT_EQ(bounds[z * dim + y], zones::nonStrictBound(1073741800));
+                    EXPECT_EQ(bounds[z * dim + x], zones::nonStrictBound(1073741800));
+                    EXPECT_EQ(bounds[x * dim], zones::kInfinity);
+                    EXPECT_EQ(bounds[z * dim], zones::kInfinity);
+                }
+            } catch (const ClockBoundsTooLarge&) {
+                EXPECT_EQ(outcome, Limit);
+            }
+            successor.finish();
             EXPECT_EQ(pools.outstanding(), 0);
         }
     }
