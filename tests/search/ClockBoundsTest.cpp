@@ -360,6 +360,9 @@ INSTANTIATE_TEST_SUITE_P(Places, ClockBoundsInTheChain, ::testing::ValuesIn(kCha
 // within the range: what it holds past the range is no state the server can
 // report (a find replayed over exact zones asks it of the find's state).
 // Alone, it meets the limit as before: the state has no part to report.
+// Asked of the cut loosened above the largest constant
+// (keys::LOOSENED_QUESTIONS), it holds as it does for the exact valuations,
+// past the range too, and the loosened part goes on.
 // y - x = 1073741800 with x >= c puts y past 1073741822, the top of the
 // range, from c = 23 on.
 TEST_F(ClockBounds, QueryClauseThatHoldsOnlyPastTheRangeYieldsToOneWithinIt) {
@@ -375,24 +378,30 @@ TEST_F(ClockBounds, QueryClauseThatHoldsOnlyPastTheRangeYieldsToOneWithinIt) {
         bool passes;
     } rows[] = {{22, false, false, true}, {23, false, true, false}, {30, false, true, false},
                 {22, true, false, true},  {23, true, false, true},  {30, true, false, true}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << "x >= " << row.c << (row.beside ? " || x <= 5" : ""));
-        TCTLExpressionHandle late = clockConstraints({atMost(0, x, -row.c)});
-        const TCTLExpressionHandle formula =
-            row.beside ? TCTLExpressionHandle(new OrExpr(late, clockConstraints({atMost(x, 0, 5)}))) : late;
-        search::QueryFilter query;
-        searchtest::StateRecorder sink(false);
-        query.connect(&sink);
-        base::setOption(query, search::keys::SYSTEM, system.get());
-        base::setOption(query, search::keys::EXPRESSION, formula.get());
-        query.init();
-        GlobalState* state = fixtures::makeState(*system, {0});
-        ASSERT_TRUE(fixtures::setZone(*state, {atMost(x, y, -1073741800), atMost(y, x, 1073741800)}));
-        if (row.throws)
-            EXPECT_THROW(query.put(state), ClockBoundsTooLarge);
-        else
-            EXPECT_NO_THROW(query.put(state));
-        EXPECT_EQ(!sink.seen.empty(), row.passes);
+    for (const bool loosened : {false, true}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << "x >= " << row.c << (row.beside ? " || x <= 5" : "")
+                                            << (loosened ? ", loosened" : ""));
+            TCTLExpressionHandle late = clockConstraints({atMost(0, x, -row.c)});
+            const TCTLExpressionHandle formula =
+                row.beside ? TCTLExpressionHandle(new OrExpr(late, clockConstraints({atMost(x, 0, 5)}))) : late;
+            search::QueryFilter query;
+            searchtest::StateRecorder sink(false);
+            query.connect(&sink);
+            base::setOption(query, search::keys::SYSTEM, system.get());
+            base::setOption(query, search::keys::EXPRESSION, formula.get());
+            // The largest constant of the model (none) and the formula.
+            const int32_t ceiling = 30;
+            if (loosened) base::setOption(query, search::keys::LOOSENED_QUESTIONS, &ceiling);
+            query.init();
+            GlobalState* state = fixtures::makeState(*system, {0});
+            ASSERT_TRUE(fixtures::setZone(*state, {atMost(x, y, -1073741800), atMost(y, x, 1073741800)}));
+            if (row.throws && !loosened)
+                EXPECT_THROW(query.put(state), ClockBoundsTooLarge);
+            else
+                EXPECT_NO_THROW(query.put(state));
+            EXPECT_EQ(!sink.seen.empty(), row.passes || loosened);
+        }
     }
     EXPECT_EQ(pools.outstanding(), 0);
 }
