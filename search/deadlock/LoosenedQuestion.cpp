@@ -40,43 +40,47 @@ void loosenAboveDiagonalFree(const zones::raw_t* dbm, int dim, int32_t ceiling, 
 namespace {
 
 // Cuts `part` at the ceiling from clock k on (see forEachPartAtTheCeiling).
-void cutFrom(int k, const zones::WideZone& part, int32_t ceiling, int freed, std::vector<bool>& above,
-             const std::function<void(const zones::WideZone&, const zones::raw_t*)>& ask) {
+void cutFrom(int k, const zones::WideZone& part, int32_t ceiling, int hidden, HiddenClock treatment,
+             std::vector<bool>& above, const std::function<void(const zones::WideZone&, const zones::raw_t*)>& ask) {
     const int dim = part.dimension();
     if (k == dim) {
         zones::WideZone question = part;
         for (int clock = 1; clock < dim; ++clock) {
-            if (clock != freed && !above[static_cast<size_t>(clock)]) continue;
+            if (clock == hidden) {
+                if (treatment == HiddenClock::kFreed) question.freeClock(clock);
+                continue;
+            }
+            if (!above[static_cast<size_t>(clock)]) continue;
             question.freeClock(clock);
-            if (clock != freed) question.constrain(0, clock, zones::strictBound(-ceiling));
+            question.constrain(0, clock, zones::strictBound(-ceiling));
         }
         std::vector<zones::raw_t> words(static_cast<size_t>(dim) * static_cast<size_t>(dim));
         question.write(words.data());
         ask(part, words.data());
         return;
     }
-    if (k == freed) {
-        cutFrom(k + 1, part, ceiling, freed, above, ask);
+    if (k == hidden) {
+        cutFrom(k + 1, part, ceiling, hidden, treatment, above, ask);
         return;
     }
     zones::WideZone below = part;
     if (below.constrain(k, 0, zones::nonStrictBound(ceiling))) {
         above[static_cast<size_t>(k)] = false;
-        cutFrom(k + 1, below, ceiling, freed, above, ask);
+        cutFrom(k + 1, below, ceiling, hidden, treatment, above, ask);
     }
     zones::WideZone beyond = part;
     if (beyond.constrain(0, k, zones::strictBound(-ceiling))) {
         above[static_cast<size_t>(k)] = true;
-        cutFrom(k + 1, beyond, ceiling, freed, above, ask);
+        cutFrom(k + 1, beyond, ceiling, hidden, treatment, above, ask);
     }
 }
 
 }  // namespace
 
-void forEachPartAtTheCeiling(const zones::WideZone& exact, int32_t ceiling, int freed,
+void forEachPartAtTheCeiling(const zones::WideZone& exact, int32_t ceiling, int hidden, HiddenClock treatment,
                              const std::function<void(const zones::WideZone&, const zones::raw_t*)>& ask) {
     std::vector<bool> above(static_cast<size_t>(exact.dimension()), false);
-    cutFrom(1, exact, ceiling, freed, above, ask);
+    cutFrom(1, exact, ceiling, hidden, treatment, above, ask);
 }
 
 }  // namespace search
