@@ -37,12 +37,12 @@ void ModelChecker::makeCollection() {
     base::setOption(*pipeline_, keys::CROSSED_CONSTANTS, &crossedConstants_);
     base::setOption(*pipeline_, keys::LATE_STATES, leavesOutLateStates() ? &lateStates_ : nullptr);
     // What a reachability check finds reaches its end sink, which reads of
-    // it no clock but a fastest trace's time: the formula may be asked of a
-    // loosened state where its cut leaves the word.
+    // it no clock but the fastest trace's time: the formula may be asked
+    // part by part where its cut leaves the word.
     const int type = job_->getPropertyType();
-    const bool findsReadNoClock = (type == kReachable || type == kAlways) && options_.trace != kFastestTrace;
+    const bool reachability = type == kReachable || type == kAlways;
     base::setOption(*pipeline_, keys::LOOSENED_QUESTIONS,
-                    findsReadNoClock && questionCeiling_ ? &*questionCeiling_ : nullptr);
+                    reachability && questionCeiling_ ? &*questionCeiling_ : nullptr);
     base::setOption(*pipeline_, keys::SILENT, flag(options_.verbose == 0));
     base::setOption(*pipeline_, keys::JOB, job_);
     if (search::StatisticsCollector* statistics = job_->getStatistics(); statistics != nullptr)
