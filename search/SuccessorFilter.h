@@ -32,7 +32,9 @@ class LateStates;
 // Where the clock guards take the zone past the zone library's range, the
 // clocks the edges write are forgotten after the cut, as their updates reset
 // them, or where they write none and the delay filter waits on the
-// successor (setWaitFollows) the cut is waited on, as that delay waits, and
+// successor (setWaitFollows) the cut is waited on, as that delay waits, or
+// where forgetting leaves another clock past the range and the delay filter
+// waits, the successor is made from the cut once the updates have run, and
 // the successor goes on where that brings the zone
 // within the range (GlobalState::applyClockGuardsForgettingWrites); an
 // update that leaves a forgotten clock without a single value, or a

@@ -94,6 +94,10 @@ bool ModelChecker::searchWithinTheRange(AbstractJob* job) {
     });
     releaseSearch();
     options_.normalisationMode = 4;
+    // Breadth first, whatever the check's order: a state left out as past
+    // the range may have covered, when it was stored, a smaller state whose
+    // own run stays within the range, and breadth first meets the states of
+    // fewer steps before the larger ones of more steps that cover them.
     options_.order = 0;
     setListOptions(options_);
     model::HeldState start(system_->initialState());
