@@ -149,10 +149,13 @@ void DeadlockHelper::cutBackFromLoosened(GlobalState* s, void (DeadlockHelper::*
         // a wait and an invariant took past the word: asked part by part at
         // the ceiling, every bound of a question lies within it.
         pieces.clear();
-        forEachPartAtTheCeiling(exact, *ceiling_, hidden, HiddenClock::kFreed,
-                                [&](const zones::WideZone& part, const zones::raw_t* question) {
-            zones::copyWords(loosened->zone().bounds(), question, static_cast<size_t>(dim) * static_cast<size_t>(dim));
-            ask(loosened.get(), part);
+        exactZoneOperation([&] {
+            forEachPartAtTheCeiling(exact, *ceiling_, hidden, HiddenClock::kFreed,
+                                    [&](const zones::WideZone& part, const zones::raw_t* question) {
+                                        zones::copyWords(loosened->zone().bounds(), question,
+                                                         static_cast<size_t>(dim) * static_cast<size_t>(dim));
+                                        ask(loosened.get(), part);
+                                    });
         });
     }
     for (const zones::WideZone& piece : pieces) cut(piece);

@@ -5,6 +5,7 @@
 
 #include "search/normalisation/NormalisationBounds.h"
 #include "search/normalisation/NormalisationInfo.h"
+#include "zones/BoundOverflow.h"
 #include "zones/Dbm.h"
 #include "zones/WideZone.h"
 
@@ -79,6 +80,17 @@ void cutFrom(int k, const zones::WideZone& part, int32_t ceiling, int hidden, Hi
 
 void forEachPartAtTheCeiling(const zones::WideZone& exact, int32_t ceiling, int hidden, HiddenClock treatment,
                              const std::function<void(const zones::WideZone&, const zones::raw_t*)>& ask) {
+    // Each clock on both sides of the ceiling doubles the parts.
+    int straddling = 0;
+    for (int clock = 1; clock < exact.dimension(); ++clock) {
+        if (clock == hidden) continue;
+        const int64_t upper = exact.at(clock, 0);
+        const int64_t lower = exact.at(0, clock);
+        const bool somewhereBelow = lower >= zones::nonStrictBound(-ceiling);
+        const bool somewhereAbove = upper == zones::WideZone::kNone || upper > zones::nonStrictBound(ceiling);
+        straddling += somewhereBelow && somewhereAbove ? 1 : 0;
+    }
+    if (straddling > kMostClocksCutAtTheCeiling) zones::throwBoundOverflow();
     std::vector<bool> above(static_cast<size_t>(exact.dimension()), false);
     cutFrom(1, exact, ceiling, hidden, treatment, above, ask);
 }

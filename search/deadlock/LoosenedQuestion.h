@@ -73,10 +73,12 @@ enum class HiddenClock {
 // valuation answers alike wherever it lies among them (whether it is
 // deadlocked, whether it satisfies a formula that compares no two clocks)
 // answers for the part as for the question. The parts are pairwise
-// disjoint; at most 2 to the number of clocks of them. Throws
-// zones::BoundOverflow where a question does not fit the word: only where
-// the hidden clock is kept and its own bounds, with a clock below the
-// ceiling, pass the top.
+// disjoint; at most 2 to the number of clocks on both sides of the ceiling
+// of them. Throws zones::BoundOverflow, before any part is asked, where
+// more than kMostClocksCutAtTheCeiling clocks lie on both sides; and where
+// a question does not fit the word: only where the hidden clock is kept
+// and its own bounds, with a clock below the ceiling, pass the top.
+inline constexpr int kMostClocksCutAtTheCeiling = 10;
 void forEachPartAtTheCeiling(const zones::WideZone& exact, int32_t ceiling, int hidden, HiddenClock treatment,
                              const std::function<void(const zones::WideZone&, const zones::raw_t*)>& ask);
 
