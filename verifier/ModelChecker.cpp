@@ -257,7 +257,6 @@ void ModelChecker::runSearchAsAfresh(const search::NormalisationInfo& bounds, Ab
 void ModelChecker::forgetSearchOutcome() {
     plainZoneRounds_ = {};
     lateStates_.clear();
-    leftOutLateStates_ = false;
     tracedCost_.reset();
 }
 
@@ -368,15 +367,10 @@ void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
     int verdict = outcome.found ? (overApproximates ? 1 : 0) : (underApproximates ? 1 : 2);
     if (type == kAlways || type == kEventually || type == kLeadsTo) verdict = 2 - verdict;
     const bool decided = !outcome.leftOutLateStates || decidedDespiteLateStates(outcome);
-    leftOutLateStates_ = outcome.leftOutLateStates;
-    const bool leftOutWholeStates = leavesOutWholeStates_;
-    // What the search left out may hide what it looked for within the
-    // range, along a way it did not take.
-    if (!decided && answerWithinTheRange(job)) return;
     if (!decided) verdict = 1;
     // The limit that left whole states out is what made the answer maybe,
     // reported as where it ends a search.
-    if (!decided && leftOutWholeStates && options_.reportEvaluationErrors != 0 && model::errorStream() != nullptr)
+    if (!decided && leavesOutWholeStates_ && options_.reportEvaluationErrors != 0 && model::errorStream() != nullptr)
         *model::errorStream() << model::ClockBoundsTooLarge().what() << '\n';
 
     if (outcome.found && decided && !overApproximates && options_.trace != 0 && traceStore_) {

@@ -164,9 +164,9 @@ public:
     const model::GlobalState* storedInitialState() const { return initialState_; }
     // How the last check searched the plain zones for a deadlock.
     const PlainZoneRounds& plainZoneRounds() const { return plainZoneRounds_; }
-    // Whether the last check's own search left out states past the clock
-    // range (see search::LateStates), whatever answered it after.
-    bool leftOutLateStates() const { return leftOutLateStates_; }
+    // Whether the search that answered the last check left out states past
+    // the clock range (see search::LateStates).
+    bool leftOutLateStates() const { return lateStates_.any(); }
 
 private:
     // The construction's steps; the constructor undoes them when one fails.
@@ -208,12 +208,11 @@ private:
     // other check, or one that its start state does not decide (evaluating
     // the formula on it meets the same limit or fails), is maybe.
     int verdictPastTheRange(AbstractJob* job);
-    // For an E<> or A[] check whose search met a clock value past the range,
-    // or left out states past it and found nothing that decides: searches
-    // the job's start again within the range (searchWithinTheRange). A run
-    // found there decides: the verdict goes to the job (setResult), with its
-    // trace where one was asked for, and the answer is true. False where
-    // none is found.
+    // For an E<> or A[] check (traces 0 to 2, zones) whose search met a
+    // clock value past the range: searches the job's start again within the
+    // range (searchWithinTheRange). A run found there decides: the verdict
+    // goes to the job (setResult), with its trace where one was asked for,
+    // and the answer is true. False where none is found.
     bool answerWithinTheRange(AbstractJob* job);
     // Searches the job's start of an E<> or A[] check (zones, the search not
     // over-approximating; a fastest trace only where it is the fastest of
@@ -359,8 +358,6 @@ private:
     // Whether the search kept left states out: continuing it would take
     // their absence for a search that found nothing there.
     bool keptSearchLeftStatesOut_ = false;
-    // Whether the last check's own search left out states past the range.
-    bool leftOutLateStates_ = false;
 };
 
 }  // namespace verifier
