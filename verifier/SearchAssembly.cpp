@@ -35,6 +35,7 @@ void ModelChecker::makeCollection() {
     }
     base::setOption(*pipeline_, keys::EXPRESSION_INFO, &bounds_);
     base::setOption(*pipeline_, keys::CROSSED_CONSTANTS, &crossedConstants_);
+    lateStates_.setCeiling(questionCeiling_);
     base::setOption(*pipeline_, keys::LATE_STATES, leavesOutLateStates() ? &lateStates_ : nullptr);
     // What a reachability check finds reaches its end sink, which reads of
     // it no clock but the fastest trace's time: the formula may be asked

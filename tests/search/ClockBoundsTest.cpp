@@ -291,6 +291,75 @@ TEST_F(ClockBounds, GuardCutPastTheRangeThatNoForgettingBringsWithinIsWaitedOnOr
     }
 }
 
+// A fastest trace's state whose clocks run ahead of the time: y - x =
+// 1073741800 with x the time since the start, waiting in a location under
+// x <= 400000000, which bounds y past the top of the range whatever time is
+// left out. Without the model's largest constant the limit passes on; with
+// it, the search goes on through the state's parts at that constant: y
+// above it, freed, and z (z - x = 200000000) at most it or above it, the
+// time kept exactly beside x in both.
+TEST_F(ClockBounds, InvariantCutOfClocksAheadOfTheTimeGoesOnPartByPartAtTheCeiling) {
+    const int x = model.clock("x");
+    const int y = model.clock("y");
+    const int z = model.clock("z");
+    const int tau = model.clock("#tau");
+    ClockInfo::setHiddenClock(tau);
+    auto& p = model.process("P");
+    p.location("l0").invariant(clockConstraints({atMost(x, 0, 400000000)}));
+    p.edge(0, 0);
+    base::Handle<System> system = model.buildPrepared();
+    constexpr int32_t kCeiling = 400000000;
+    for (const bool withCeiling : {false, true}) {
+        SCOPED_TRACE(withCeiling ? "with the ceiling" : "without it");
+        search::DelayFilter delay;
+        searchtest::ItemRecorder sink(searchtest::ItemRecorder::Owns::EveryState);
+        delay.connect(&sink);
+        search::LateStates late(tau);
+        if (withCeiling) late.setCeiling(kCeiling);
+        base::setOption(delay, search::keys::LATE_STATES, &late);
+        delay.init();
+        GlobalState* state = fixtures::makeState(*system, {0});
+        ASSERT_TRUE(fixtures::setZone(*state, {atMost(y, x, 1073741800), atMost(x, y, -1073741800),
+                                               atMost(z, x, 200000000), atMost(x, z, -200000000),
+                                               atMost(tau, x, 0), atMost(x, tau, 0), atMost(x, 0, 0)}));
+        const Edge* step[] = {system->process(0).getEdges()[0].get(), nullptr};
+        search::TransitionItem item{state, model::ConstEdgeArray(step)};
+        if (!withCeiling) {
+            EXPECT_THROW(delay.put(&item), ClockBoundsTooLarge);
+        } else {
+            EXPECT_TRUE(delay.put(&item));
+            ASSERT_EQ(sink.seen.size(), 2u);
+            const int dim = 5;
+            int zBelow = 0, zAbove = 0;
+            for (const searchtest::Seen& part : sink.seen) {
+                const std::vector<int32_t>& b = part.bounds;
+                EXPECT_EQ(b[tau * dim + x], zones::nonStrictBound(0));
+                EXPECT_EQ(b[x * dim + tau], zones::nonStrictBound(0));
+                EXPECT_EQ(b[y * dim], zones::kInfinity);
+                EXPECT_EQ(b[y], zones::strictBound(-kCeiling));
+                EXPECT_EQ(b[y * dim + x], zones::kInfinity);
+                if (b[z * dim + x] == zones::nonStrictBound(200000000)) {
+                    // z at most the ceiling, z - x kept: x at most 200000000.
+                    ++zBelow;
+                    EXPECT_EQ(b[x * dim], zones::nonStrictBound(200000000));
+                } else {
+                    // z above it, freed: x past 200000000.
+                    ++zAbove;
+                    EXPECT_EQ(b[z * dim + x], zones::kInfinity);
+                    EXPECT_EQ(b[z], zones::strictBound(-kCeiling));
+                    EXPECT_EQ(b[x], zones::strictBound(-200000000));
+                    EXPECT_EQ(b[x * dim], zones::nonStrictBound(kCeiling));
+                }
+            }
+            EXPECT_EQ(zBelow, 1);
+            EXPECT_EQ(zAbove, 1);
+            EXPECT_TRUE(late.any());
+        }
+        delay.finish();
+        EXPECT_EQ(pools.outstanding(), 0);
+    }
+}
+
 // Where the successor of a state whose zone holds x - y <= K and y - z <= K
 // meets z <= K, which makes x <= 3K.
 enum class Place { Guard, Invariant, Query };
