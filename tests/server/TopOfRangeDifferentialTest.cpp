@@ -74,11 +74,12 @@ struct Seed {
 // first three thousand, the two whose fastest traces were withheld last
 // (2706, a step that sets a clock while another passes the top; 2869, a
 // deadlock question whose loosened zone passes the word in a wait); and
-// with shapes, ones whose deadlock questions, formula cuts under trace 3
-// and searches within the range under depth first withheld answers (156,
-// 357, 2884).
-constexpr Seed kSeeds[] = {{468, true}, {156, true},  {191, true},   {23, true},    {26, true},   {227, true},
-                           {363, true}, {2706, true}, {2869, true},  {156, false},  {357, false}, {2884, false}};
+// with shapes, ones whose deadlock questions, formula cuts under trace 3,
+// searches within the range under depth first and invariant cuts of clocks
+// ahead of the time under trace 3 withheld answers (156, 357, 2884, 1898).
+constexpr Seed kSeeds[] = {{468, true},  {156, true},  {191, true},  {23, true},   {26, true},
+                           {227, true},  {363, true},  {2706, true}, {2869, true}, {156, false},
+                           {357, false}, {2884, false}, {1898, false}};
 // Under the sanitizers a check costs the server some 40 ms, 192 checks a
 // network: one of them there.
 constexpr Seed kSanitizedSeeds[] = {{156, true}};
