@@ -12,6 +12,7 @@
 #include "search/FuzzingStateCap.h"
 #include "search/ReductionMode.h"
 #include "search/SortingFilter.h"
+#include "search/deadlock/LoosenedQuestion.h"
 #include "search/lists/SweepLinePassedWaitingList.h"
 #include "verifier/JobProgressFilter.h"
 #include "verifier/ProcessState.h"
@@ -316,6 +317,7 @@ void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
     search::NormalisationInfo withModel = bounds;
     system_->accept(&withModel);
     hasDifferenceConstraints_ = !withModel.differences.empty();
+    questionCeiling_ = hasDifferenceConstraints_ ? std::nullopt : std::optional(search::largestConstant(withModel));
 
     const bool reachability = type == kAlways || type == kReachable;
     const bool deadlock = containsDeadlock(job->getExpression());

@@ -315,6 +315,10 @@ private:
     // Whether the model and the property being checked compare clock
     // differences.
     bool hasDifferenceConstraints_ = false;
+    // The largest constant of the model and the property being checked,
+    // above which a state may be loosened for the formula's question (see
+    // keys::LOOSENED_QUESTIONS); none where they compare clock differences.
+    std::optional<int32_t> questionCeiling_;
     bool extrapolateLU_ = false;
     // Whether what the last search finds may be no real state (an
     // over-approximation, or a normalisation that is not exact).
