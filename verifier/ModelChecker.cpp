@@ -99,7 +99,7 @@ void ModelChecker::build() {
     pruneCost_ = costFunction_;
 
     registerJobProgressFilter(*registry_);
-    if (options_.order == 2) registry_->set(search::names::SORTING, &randomSortingFilterFactory);
+    chooseSorting(options_.order);
     if (system_->hasPriorities()) registry_->alias(search::names::COPY, search::names::PRIORITY);
 
     initialState_ = system_->initialState();
@@ -432,6 +432,13 @@ bool ModelChecker::canContinue(const GlobalState& state, const search::Normalisa
            state.equals(*initialState_) && costFunction_ == nullptr && supCost_ == nullptr &&
            pruneCost_ == nullptr && options_.representation != kUnderApproximation && options_.reuse != 0 &&
            extrapolateLU == extrapolateLU_ && crossedConstants_.empty();
+}
+
+void ModelChecker::chooseSorting(int order) {
+    if (order == 2)
+        registry_->set(search::names::SORTING, &randomSortingFilterFactory);
+    else
+        registry_->erase(search::names::SORTING);
 }
 
 void ModelChecker::chooseNormalisation(bool extrapolateLU) {

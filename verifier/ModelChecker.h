@@ -244,6 +244,9 @@ private:
     bool canContinue(const model::GlobalState& state, const search::NormalisationInfo& bounds,
                      bool extrapolateLU) const;
     void chooseNormalisation(bool extrapolateLU);
+    // Registers the sorting filter of search order `order` (random depth
+    // first shuffles the successors of a state), or none.
+    void chooseSorting(int order);
 
     // The searches (verifier/SearchAssembly.cpp).
     void makeCollection();
