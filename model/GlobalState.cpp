@@ -11,6 +11,7 @@
 #include "model/RuntimeError.h"
 #include "model/StatePoolAudit.h"
 #include "model/System.h"
+#include "zones/BoundOverflow.h"
 #include "zones/Dbm.h"
 #include "zones/WideZone.h"
 #include "zones/Words.h"
@@ -140,14 +141,19 @@ bool GlobalState::clockGuardsTogether(ConstEdgeArray edges) {
     });
 }
 
-bool GlobalState::clockGuardsForgettingWrites(ConstEdgeArray edges, bool waitFollows, uint64_t& forgotten) {
+bool GlobalState::clockGuardsForgettingWrites(ConstEdgeArray edges, bool waitFollows, uint64_t& forgotten,
+                                              std::optional<zones::WideZone>& exactCut) {
+    exactCut.reset();
     RegionRecorder constraints(this);
     bool holds = true;
     uint64_t written = 0;
+    bool writesPast63 = false;
     for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge) {
         if (const TCTLExpressionHandle& guard = (*edge)->clockGuard()) holds = holds && guard->evaluate(&constraints);
-        for (const int clock : (*edge)->resetClocks())
+        for (const int clock : (*edge)->resetClocks()) {
             written |= clock < 64 ? uint64_t{1} << clock : 0;
+            writesPast63 = writesPast63 || clock >= 64;
+        }
     }
     if (!holds) return false;
     // The zone holds the cuts made before the one that left the range,
@@ -171,10 +177,23 @@ bool GlobalState::clockGuardsForgettingWrites(ConstEdgeArray edges, bool waitFol
     };
     if (fits()) return true;
     if (written != 0) {
+        const zones::WideZone cut = wide;
         for (int clock = 1; clock < dim && clock < 64; ++clock)
             if ((written >> clock & 1) != 0) wide.freeClock(clock);
         if (fits()) {
             forgotten = written;
+            return true;
+        }
+        if (waitFollows && !writesPast63) {
+            // Forgotten, the written clocks still leave another clock bound
+            // past the range by the cut: an upper bound, which the wait
+            // after the step drops, through a lower bound of a written clock
+            // (y - x >= c with y at the top, cut by x <= c'). The updates set
+            // those clocks to values the cut cannot tell, so the successor
+            // is made from the cut once they have run.
+            exactCut.emplace(cut);
+            zones::dbmInit(zone_->bounds(), dim);
+            forgotten = written | kWaitedOnWithTheCut;
             return true;
         }
     } else if (waitFollows) {
@@ -201,6 +220,28 @@ bool GlobalState::keptWithinTheRange(uint64_t forgotten, bool timeMayPass) const
         // x <= c and x >= c: 2c + 1 and -2c + 1.
         if (upper == zones::kInfinity || (upper & 1) == 0 || upper + lower != 2) return false;
     }
+    return true;
+}
+
+bool GlobalState::madeFromTheCut(zones::WideZone& exactCut, uint64_t forgotten) {
+    zones::raw_t* bounds = zone_->bounds();
+    const int dim = zone_->dimension();
+    for (int clock = 1; clock < dim && clock < 64; ++clock) {
+        if ((forgotten >> clock & 1) == 0) continue;
+        // keptWithinTheRange has seen the single value: x <= c is 2c + 1.
+        const int32_t value = zones::boundConstant(bounds[clock * dim]);
+        exactCut.freeClock(clock);
+        exactCut.constrain(clock, 0, zones::nonStrictBound(value));
+        exactCut.constrain(0, clock, zones::nonStrictBound(-value));
+    }
+    exactCut.delay();
+    std::vector<zones::raw_t> words(static_cast<size_t>(dim) * static_cast<size_t>(dim));
+    try {
+        exactCut.write(words.data());
+    } catch (const zones::BoundOverflow&) {
+        return false;
+    }
+    zones::copyWords(bounds, words.data(), words.size());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 
 #include "model/Edge.h"
 #include "model/GlobalTables.h"
@@ -10,6 +11,7 @@
 #include "model/RuntimeError.h"
 #include "zones/Bound.h"
 #include "zones/Region.h"
+#include "zones/WideZone.h"
 
 namespace model {
 
@@ -124,19 +126,28 @@ public:
     // - where the edges write no clock and `waitFollows` (the caller waits
     //   on the successor before anything reads its zone), waited on (every
     //   upper bound dropped): the same successor, waited on, where time
-    //   passes after the step.
+    //   passes after the step;
+    // - where the edges write clocks (none past the 63rd) and `waitFollows`,
+    //   but forgetting them leaves the range still (the cut bounds another
+    //   clock past it, a bound the wait drops), not at all: the cut is kept
+    //   in `exactCut` and the zone holds every valuation, so that the
+    //   updates can run; madeFromTheCut then makes the successor, waited on,
+    //   from the cut itself.
     // `forgotten` (0 on entry) gets a bit per clock forgotten (clocks past
-    // the 63rd are never forgotten), or kWaitedOnWithTheCut; the caller
-    // checks with keptWithinTheRange, once the updates have run, that the
-    // successor is the same. Where neither brings the zone within the range,
-    // the guards are cut together and throw as in applyClockGuards.
-    bool applyClockGuardsForgettingWrites(ConstEdgeArray edges, bool waitFollows, uint64_t& forgotten) {
+    // the 63rd are never forgotten), with kWaitedOnWithTheCut where the cut
+    // is waited on; the caller checks with keptWithinTheRange, once the
+    // updates have run, that the successor is the same. `exactCut` is
+    // emptied, and holds the cut only in the last case. Where nothing brings
+    // the zone within the range, the guards are cut together and throw as
+    // in applyClockGuards.
+    bool applyClockGuardsForgettingWrites(ConstEdgeArray edges, bool waitFollows, uint64_t& forgotten,
+                                          std::optional<zones::WideZone>& exactCut) {
         try {
             for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
                 if (!(*edge)->applyClockGuard(this)) return false;
             return true;
         } catch (const ClockBoundsTooLarge&) {
-            return clockGuardsForgettingWrites(edges, waitFollows, forgotten);
+            return clockGuardsForgettingWrites(edges, waitFollows, forgotten, exactCut);
         }
     }
     // The bit of the reference clock, which is never forgotten: the guards'
@@ -148,6 +159,13 @@ public:
     // time may pass in the successor (`timeMayPass`, as the delay filter
     // judges it).
     bool keptWithinTheRange(uint64_t forgotten, bool timeMayPass) const;
+    // For a successor whose guards' cut applyClockGuardsForgettingWrites
+    // kept in `exactCut`, once the updates have run and keptWithinTheRange
+    // has answered true: the cut with each clock of `forgotten` set to the
+    // value it holds now, waited on, in 64 bits, becomes the zone where it
+    // fits, and the answer is true. False where it does not: `exactCut`
+    // then holds that successor, and the zone is as the updates left it.
+    bool madeFromTheCut(zones::WideZone& exactCut, uint64_t forgotten);
     bool hasCommitted() const;
     // Time may not pass: some process is in an urgent or committed location.
     bool hasCommittedOrUrgent() const;
@@ -191,7 +209,8 @@ private:
     // the clock guards of `edges`.
     [[gnu::cold]] bool invariantsTogether();
     [[gnu::cold]] bool clockGuardsTogether(ConstEdgeArray edges);
-    [[gnu::cold]] bool clockGuardsForgettingWrites(ConstEdgeArray edges, bool waitFollows, uint64_t& forgotten);
+    [[gnu::cold]] bool clockGuardsForgettingWrites(ConstEdgeArray edges, bool waitFollows, uint64_t& forgotten,
+                                                   std::optional<zones::WideZone>& exactCut);
     // Copies everything assign does but the zone.
     void assignDiscrete(const GlobalState& other);
 

@@ -34,5 +34,6 @@ constinit const base::OptionKey<model::System> SYSTEM("old-quelbine:SYSTEM");
 constinit const base::OptionKey<const std::vector<uint8_t>> CROSSED_CONSTANTS("zelkor:CROSSED_CONSTANTS");
 constinit const base::OptionKey<LateStates> LATE_STATES("zelkor:LATE_STATES");
 constinit const base::OptionKey<const long> STOP_PAST_VISITED("zelkor:STOP_PAST_VISITED");
+constinit const base::OptionKey<const int32_t> LOOSENED_QUESTIONS("zelkor:LOOSENED_QUESTIONS");
 
 }  // namespace search::keys

@@ -67,6 +67,15 @@ extern const base::OptionKey<const std::vector<uint8_t>> CROSSED_CONSTANTS;
 // past the range then throws on. This system's own as well.
 extern const base::OptionKey<LateStates> LATE_STATES;
 
+// Where a clause of the formula cuts a state past the zone library's word,
+// the query filter asks it part by part at this constant, the largest of
+// the model and the formula, and passes on the parts it holds in, whose
+// clocks above the constant are freed (see QueryFilter); null for none, as
+// where either compares two clocks, or where what the filter passes on is
+// read for more than its discrete part, trace index and time (a liveness
+// search reads its zone). This system's own.
+extern const base::OptionKey<const int32_t> LOOSENED_QUESTIONS;
+
 // The search ends, as at keys::STOP, once its list has visited this many
 // states (null: no such end). This system's own, like the flags above.
 extern const base::OptionKey<const long> STOP_PAST_VISITED;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "search/deadlock/LoosenedQuestion.h"
 #include "zones/Bound.h"
 #include "zones/BoundOverflow.h"
 #include "zones/WideZone.h"
@@ -11,7 +12,11 @@ namespace search {
 bool LateStates::leaveOut(const model::GlobalState& cut) {
     const zones::region& zone = cut.zone();
     if (clock_ == 0 || clock_ >= zone.dimension()) return false;
-    zones::WideZone exact(zone.bounds(), zone.dimension());
+    return leaveOut(zones::WideZone(zone.bounds(), zone.dimension()));
+}
+
+bool LateStates::leaveOut(zones::WideZone exact) {
+    if (clock_ == 0 || clock_ >= exact.dimension()) return false;
     if (!exact.close()) return true;
     if (clock_ < 0) {
         any_ = true;
@@ -60,6 +65,30 @@ LateStates::InvariantCut LateStates::cutToTheRange(model::GlobalState& cut) {
     }
     any_ = true;
     return InvariantCut::kCut;
+}
+
+bool LateStates::partsAtTheCeiling(const model::GlobalState& cut, std::vector<std::vector<zones::raw_t>>& parts) {
+    parts.clear();
+    const zones::region& zone = cut.zone();
+    const int dim = zone.dimension();
+    if (!ceiling_ || whole_ || clock_ <= 0 || clock_ >= dim) return false;
+    zones::WideZone exact(zone.bounds(), dim);
+    if (!exact.close()) return true;
+    if (!exact.constrain(clock_, 0, zones::kMaxFinite)) {
+        any_ = true;
+        return true;
+    }
+    try {
+        forEachPartAtTheCeiling(exact, *ceiling_, clock_, HiddenClock::kKept,
+                                [&](const zones::WideZone&, const zones::raw_t* question) {
+                                    parts.emplace_back(question, question + static_cast<size_t>(dim) * static_cast<size_t>(dim));
+                                });
+    } catch (const zones::BoundOverflow&) {
+        parts.clear();
+        return false;
+    }
+    any_ = true;
+    return true;
 }
 
 }  // namespace search

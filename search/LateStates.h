@@ -40,6 +40,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "model/GlobalState.h"
 #include "zones/WideZone.h"
@@ -63,6 +64,9 @@ public:
     // otherwise: the caller passes the exception on. Only in that case does
     // it cost anything, a closure in 64 bits.
     bool leaveOut(const model::GlobalState& cut);
+    // The same for a state whose zone is `exact`, a cut in 64 bits that
+    // left the word, closed or not.
+    bool leaveOut(zones::WideZone exact);
 
     // What became of a state whose cut by the invariants of its locations
     // just threw ClockBoundsTooLarge (its zone as the cut left it, see
@@ -74,6 +78,22 @@ public:
     // the caller passes the exception on. Costs a closure in 64 bits.
     enum class InvariantCut { kDropped, kCut, kPassOn };
     InvariantCut cutToTheRange(model::GlobalState& cut);
+
+    // The largest constant of the model and the formula of the search, none
+    // where either compares two clocks (none until set).
+    void setCeiling(std::optional<int32_t> ceiling) { ceiling_ = ceiling; }
+    // For a state that cutToTheRange answered kPassOn (a state whose clocks
+    // run ahead of the time past the range), in a search that measures time
+    // and does not leave out whole every state past the range, with a
+    // ceiling: fills `parts` with the zones of its valuations whose time
+    // lies within the range, part by part at the ceiling, the clocks above
+    // it freed and the time kept (forEachPartAtTheCeiling), and answers
+    // true; each part answers every guard, invariant and formula as the
+    // state's valuations in it do, at the same times, so that the search
+    // goes on through the state as through those parts, though no trace can
+    // show it. False otherwise, or where a part leaves the word or the
+    // parts would be too many: the caller passes the exception on.
+    bool partsAtTheCeiling(const model::GlobalState& cut, std::vector<std::vector<zones::raw_t>>& parts);
 
     // Whether the search measures the time since the start; without it, a
     // state is left out whole (leaveOut and cutToTheRange drop it).
@@ -98,6 +118,7 @@ private:
 
     int clock_;
     bool whole_;
+    std::optional<int32_t> ceiling_;
     bool any_ = false;
     std::optional<int64_t> earliestWithin_;
 };

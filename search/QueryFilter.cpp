@@ -3,9 +3,12 @@
 #include <exception>
 
 #include "model/DisjunctiveForm.h"
+#include "model/GlobalTables.h"
 #include "model/HeldState.h"
 #include "search/JobOptionKeys.h"
 #include "search/LateStates.h"
+#include "search/deadlock/LoosenedQuestion.h"
+#include "zones/BoundOverflow.h"
 #include "zones/WideZone.h"
 #include "zones/Words.h"
 
@@ -15,6 +18,7 @@ namespace search {
 
 void QueryFilter::setProperty(const char* key, const void* value) {
     if (key == keys::LATE_STATES) lateStates_ = keys::LATE_STATES.read(value);
+    if (key == keys::LOOSENED_QUESTIONS) loosenedAbove_ = keys::LOOSENED_QUESTIONS.read(value);
     if (key != keys::EXPRESSION) return;
     clauses_.clear();
     confirmations_.clear();
@@ -52,16 +56,28 @@ void QueryFilter::forSatisfiedClauses(GlobalState* state, Pass pass) {
     const size_t last = clauses_.size() - 1;
     std::exception_ptr pastTheRange;
     bool passed = false;
+    // Passes the state as the clause cut it, then the other parts a clause
+    // asked part by part holds in (see holdsInParts).
+    const auto passParts = [&] {
+        bool goOn = pass(state);
+        while (goOn && !moreParts_.empty()) {
+            zones::copyWords(zone.bounds(), moreParts_.back().data(), words);
+            moreParts_.pop_back();
+            goOn = pass(state);
+        }
+        moreParts_.clear();
+        return goOn;
+    };
     for (size_t clause = 0; clause < last; ++clause) {
         zones::copyWords(savedBounds_.data(), zone.bounds(), words);
         const bool held = holds(clause, state, pastTheRange);
         passed = passed || held;
-        const bool goOn = !held || pass(state);
+        const bool goOn = !held || passParts();
         zones::copyWords(zone.bounds(), savedBounds_.data(), words);
         if (!goOn) return;
     }
     if (holds(last, state, pastTheRange)) {
-        pass(state);
+        passParts();
         return;
     }
     // Where no clause holds within the range but one holds past it, the
@@ -102,8 +118,18 @@ bool QueryFilter::holdsWithinTheRange(size_t clause, GlobalState* state, std::ex
     // was, within the range. A search that measures time leaves out a state
     // whose every valuation comes later than the range reaches; one that
     // measures none never leaves a question out.
-    if (lateStates_ != nullptr && lateStates_->measuresTime() && lateStates_->leaveOut(*state)) return false;
     const std::exception_ptr thrown = std::current_exception();
+    if (loosenedAbove_ != nullptr) {
+        switch (holdsInParts(clause, state)) {
+            case Loosened::kHolds:
+                return true;
+            case Loosened::kFails:
+                return false;
+            case Loosened::kPastTheWord:
+                break;
+        }
+    }
+    if (lateStates_ != nullptr && lateStates_->measuresTime() && lateStates_->leaveOut(*state)) return false;
     // The state itself lies within the range; the clause's cut of it left
     // the word. It is asked again of the valuations within the range, where
     // no cut can leave the word. Where it holds there, the part it cuts is
@@ -116,6 +142,50 @@ bool QueryFilter::holdsWithinTheRange(size_t clause, GlobalState* state, std::ex
     if (cutToTheRange(state->zone()) && atomsHold(clause, state)) std::rethrow_exception(thrown);
     if (!pastTheRange) pastTheRange = thrown;
     return false;
+}
+
+QueryFilter::Loosened QueryFilter::holdsInParts(size_t clause, GlobalState* state) {
+    zones::region& zone = state->zone();
+    const int dim = zone.dimension();
+    const size_t words = static_cast<size_t>(dim) * static_cast<size_t>(dim);
+    // The zone holds the state cut by the clause's atoms up to the one that
+    // left the word, unclosed; closed in 64 bits, it is that cut exactly.
+    zones::WideZone exact(zone.bounds(), dim);
+    if (!exact.close()) return Loosened::kFails;
+    const std::vector<zones::raw_t> asCut(zone.bounds(), zone.bounds() + words);
+    // Each part of the cut at the largest constant of the model and the
+    // formula, its clocks above the constant freed, holds only valuations
+    // that every atom answers for as for one of the part's, at the same
+    // time (see forEachPartAtTheCeiling); and the clause's own cuts, whose
+    // constants lie within the ceiling, keep it in the word.
+    std::vector<std::vector<zones::raw_t>> held;
+    bool pastTheWord = false;
+    try {
+        forEachPartAtTheCeiling(exact, *loosenedAbove_, model::ClockInfo::hiddenClock(), HiddenClock::kKept,
+                                [&](const zones::WideZone&, const zones::raw_t* question) {
+                                    if (pastTheWord) return;
+                                    zones::copyWords(zone.bounds(), question, words);
+                                    try {
+                                        if (atomsHold(clause, state))
+                                            held.emplace_back(zone.bounds(), zone.bounds() + words);
+                                    } catch (const ClockBoundsTooLarge&) {
+                                        pastTheWord = true;
+                                    }
+                                });
+    } catch (const zones::BoundOverflow&) {
+        // A fastest trace's time past the top with a clock below the
+        // ceiling: the part is late.
+        pastTheWord = true;
+    }
+    if (pastTheWord) {
+        // Asked as without parts, from the zone as the cut left it.
+        zones::copyWords(zone.bounds(), asCut.data(), words);
+        return Loosened::kPastTheWord;
+    }
+    if (held.empty()) return Loosened::kFails;
+    zones::copyWords(zone.bounds(), held.front().data(), words);
+    moreParts_.assign(held.begin() + 1, held.end());
+    return Loosened::kHolds;
 }
 
 bool QueryFilter::cutToTheRange(zones::region& zone) {

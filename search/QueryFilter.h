@@ -40,15 +40,22 @@ class LateStates;
 // (appendDisjunctiveForm) and leaves none. keys::LATE_STATES (null for none):
 // where a clause's clock atoms take the zone past the zone library's range
 // and the search leaves out the states past it, a part whose time lies past
-// it does not satisfy the clause. Otherwise, where a clause's cut of a state
-// takes the zone past the range, the clause is asked again of the state's
-// valuations within the range only (every clock at most 1073741822): one
-// that holds for some passes the exception on, as the part it cuts, the
-// state to pass on, leaves the word; one that holds for none of them does
-// not hold where another clause does, since what it holds past the range
-// is no state the server can report. Where no clause holds within the
-// range, the first such exception is passed on: the state has no part the
-// server can report, and the caller meets the limit.
+// it does not satisfy the clause. keys::LOOSENED_QUESTIONS (null for none):
+// where a clause's cut of a state takes the zone past the range, the clause
+// is asked of that cut made exactly, part by part at the constant given
+// (see holdsInParts), which answers as the exact cut does; the parts it
+// holds in are passed on, each with its clocks above the constant freed:
+// they hold valuations the state does not, which answer every atom alike
+// and have the same times (the hidden clock is kept), and their locations,
+// values and trace index are the state's. Without, or where a part leaves
+// the word (a late one), the clause is asked again of the
+// state's valuations within the range only (every clock at most
+// 1073741822): one that holds for some passes the exception on, as the
+// part it cuts, the state to pass on, leaves the word; one that holds for
+// none of them does not hold where another clause does, since what it
+// holds past the range is no state the server can report. Where no clause
+// holds within the range, the first such exception is passed on: the state
+// has no part the server can report, and the caller meets the limit.
 class QueryFilter : public pipeline::AbstractFilter<model::GlobalState, model::GlobalState> {
 public:
     void setProperty(const char* key, const void* value) override;
@@ -83,6 +90,18 @@ private:
     // handled. Out of line, off the path of every state.
     [[gnu::cold, gnu::noinline]] bool holdsWithinTheRange(size_t clause, model::GlobalState* state,
                                                           std::exception_ptr& pastTheRange);
+    // How a clause asked part by part answers.
+    enum class Loosened { kHolds, kFails, kPastTheWord };
+    // Called while the ClockBoundsTooLarge of the clause's cut is handled,
+    // with keys::LOOSENED_QUESTIONS given: the clause asked of the state's
+    // zone, as that cut left it, closed in 64 bits, part by part at the
+    // constant given, each part with its clocks above the constant freed
+    // and the hidden clock kept (search::forEachPartAtTheCeiling). kHolds
+    // with the zone the first part the clause holds in, cut by it, and the
+    // others in moreParts_; kFails where the clause holds for no valuation
+    // of the state; kPastTheWord, with the zone as the cut left it, where a
+    // part does not fit the word (a fastest trace's time past the top).
+    Loosened holdsInParts(size_t clause, model::GlobalState* state);
     // Cuts `zone` (a matrix of finite bounds and no bound, closed or not,
     // as a cut that left the word leaves it) to its valuations whose every
     // clock is at most the top of the range, exactly, and closes it; false
@@ -97,6 +116,12 @@ private:
     // the largest zone seen.
     std::vector<zones::raw_t> savedBounds_;
     LateStates* lateStates_ = nullptr;
+    // The constant at which a clause is asked part by part, null for none
+    // (keys::LOOSENED_QUESTIONS).
+    const int32_t* loosenedAbove_ = nullptr;
+    // The parts a clause asked part by part holds in beside the one left in
+    // the zone, to be passed on after it.
+    std::vector<std::vector<zones::raw_t>> moreParts_;
 };
 
 std::unique_ptr<QueryFilter> makeQueryFilter();

@@ -38,9 +38,10 @@ bool SuccessorFilter::makeSuccessor(GlobalState* state, ConstEdgeArray edges) {
     uint64_t forgotten = 0;
     bool enabled;
     try {
-        enabled = state->applyClockGuardsForgettingWrites(edges, waitFollows_, forgotten);
+        enabled = state->applyClockGuardsForgettingWrites(edges, waitFollows_, forgotten, exactCut_);
     } catch (const ClockBoundsTooLarge&) {
-        enabled = guardsPastTheRange(*state);
+        if (!leftOutPastTheRange(*state)) throw;
+        return false;
     }
     if (!enabled) return false;
     moveToTargets(state, edges);
@@ -48,13 +49,27 @@ bool SuccessorFilter::makeSuccessor(GlobalState* state, ConstEdgeArray edges) {
     for (const Edge* const* edge = edges.entries(); *edge != nullptr; ++edge)
         (*edge)->applyUpdate(state);
     if (afterUpdate_) afterUpdate_->evaluate(state);
-    if (forgotten != 0 && !state->keptWithinTheRange(forgotten, timeMayPass(*state))) throw ClockBoundsTooLarge();
+    if (forgotten != 0 && !madeWithinTheRange(*state, forgotten)) return false;
     return pruningCost_ == nullptr || pruningCost_(state) < costBound_;
 }
 
-bool SuccessorFilter::guardsPastTheRange(const GlobalState& state) {
-    if (lateStates_ == nullptr || !lateStates_->leaveOut(state)) throw;
+bool SuccessorFilter::madeWithinTheRange(GlobalState& state, uint64_t forgotten) {
+    if (state.keptWithinTheRange(forgotten, timeMayPass(state)) &&
+        (!exactCut_ || state.madeFromTheCut(*exactCut_, forgotten)))
+        return true;
+    // A cut loosened on the way that the successor does not bear out (a
+    // forgotten clock left without one value, a cut waited on where time
+    // may not pass, a successor made from the cut that leaves the range) is
+    // a cut past the range like any other; the cut, where it was kept, is
+    // what the state's zone was made of.
+    const bool leftOut = exactCut_ ? lateStates_ != nullptr && lateStates_->leaveOut(*exactCut_)
+                                   : leftOutPastTheRange(state);
+    if (!leftOut) throw ClockBoundsTooLarge();
     return false;
+}
+
+bool SuccessorFilter::leftOutPastTheRange(const GlobalState& state) {
+    return lateStates_ != nullptr && lateStates_->leaveOut(state);
 }
 
 void SuccessorFilter::moveToTargets(GlobalState* state, ConstEdgeArray edges) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "base/Object.h"
 #include "model/Expression.h"
@@ -9,6 +10,7 @@
 #include "model/System.h"
 #include "pipeline/Connectable.h"
 #include "search/TransitionItem.h"
+#include "zones/WideZone.h"
 
 namespace search {
 
@@ -30,15 +32,18 @@ class LateStates;
 // Where the clock guards take the zone past the zone library's range, the
 // clocks the edges write are forgotten after the cut, as their updates reset
 // them, or where they write none and the delay filter waits on the
-// successor (setWaitFollows) the cut is waited on, as that delay waits, and
+// successor (setWaitFollows) the cut is waited on, as that delay waits, or
+// where forgetting leaves another clock past the range and the delay filter
+// waits, the successor is made from the cut once the updates have run, and
 // the successor goes on where that brings the zone
 // within the range (GlobalState::applyClockGuardsForgettingWrites); an
 // update that leaves a forgotten clock without a single value, or a
-// successor where time may not pass after a cut waited on, throws
-// ClockBoundsTooLarge.
-// Where the zone still leaves the range and the search leaves out the states
-// past it (keys::LATE_STATES), a successor whose time lies past it is
-// dropped as one whose zone is empty.
+// successor where time may not pass after a cut waited on, meets the limit
+// as a cut that no loosening brings within the range does.
+// Where the zone still leaves the range, the successor throws
+// ClockBoundsTooLarge, unless the search leaves out the states past it
+// (keys::LATE_STATES) and leaves this one out (LateStates::leaveOut): it is
+// then dropped as one whose zone is empty.
 //
 // Keys: keys::SYSTEM (the System, for its update chains), keys::PRUNING (a
 // cost function, null for none), keys::MINCOST (points
@@ -70,11 +75,18 @@ public:
 private:
     // Steps 1 to 6 of a successor; false when the state is dropped.
     bool makeSuccessor(model::GlobalState* state, model::ConstEdgeArray edges);
-    // Called while the ClockBoundsTooLarge of the clock guards' cut of
-    // `state` is handled: false where the search leaves the state out as
-    // late (keys::LATE_STATES); rethrows otherwise. Out of line, off the
-    // path of every successor.
-    [[gnu::cold, gnu::noinline]] bool guardsPastTheRange(const model::GlobalState& state);
+    // Whether the search leaves out `state` (keys::LATE_STATES), whose cut
+    // by the clock guards met the zone library's limit: as the cut left it,
+    // or as the successor that did not bear out a loosened cut left it. The
+    // caller passes the limit on where not. Out of line, off the path of
+    // every successor.
+    [[gnu::cold, gnu::noinline]] bool leftOutPastTheRange(const model::GlobalState& state);
+    // For a successor whose guards' cut was loosened (`forgotten`, see
+    // GlobalState::applyClockGuardsForgettingWrites), once its updates have
+    // run: true where it bears the loosening out, made from the cut where
+    // that was kept; false where the search leaves it out; throws
+    // ClockBoundsTooLarge otherwise. Out of line as above.
+    [[gnu::cold, gnu::noinline]] bool madeWithinTheRange(model::GlobalState& state, uint64_t forgotten);
 
     base::Handle<model::System> system_;
     model::ExpressionHandle beforeUpdate_;
@@ -83,6 +95,9 @@ private:
     int32_t costBound_ = kNoCostBound;
     LateStates* lateStates_ = nullptr;
     bool waitFollows_ = false;
+    // The guards' cut of the successor being made, where it is made from it
+    // (see GlobalState::applyClockGuardsForgettingWrites).
+    std::optional<zones::WideZone> exactCut_;
 };
 
 std::unique_ptr<SuccessorFilter> makeSuccessorFilter();

@@ -12,13 +12,12 @@ namespace verifier {
 
 namespace {
 
-// The largest constant of a finite bound: no zone puts a greater lower bound
-// on a clock, so no state costs more.
+// The largest constant of a finite bound, the top of the clock range: no
+// zone puts a greater lower bound on a clock, so no state costs more.
 constexpr int64_t kLatest = zones::boundConstant(zones::kMaxFinite);
 
 // The valuations of `cut` (a copy of the state asked about) whose time, the
-// hidden clock `tau`, lies within the bound `before` on it (none: every
-// valuation), made into a state to ask the formula about: `tau` freed, and
+// hidden clock `tau`, lies within the bound `before` on it, made into a state to ask the formula about: `tau` freed, and
 // every other bound beyond the largest constant of the clock range loosened
 // as the diagonal-free abstraction loosens it
 // (WideZone::loosenAboveDiagonalFree). False where no valuation lies within
@@ -41,11 +40,11 @@ constexpr int64_t kLatest = zones::boundConstant(zones::kMaxFinite);
 // loosened zone would derive a bound past the word (y - x <= 400000000,
 // x - z < 310521516 and z <= 400000001 give y <= 1110521517, where the
 // dropped bound was y < 978956972).
-bool askableBefore(model::HeldState& cut, int tau, std::optional<zones::raw_t> before) {
+bool askableBefore(model::HeldState& cut, int tau, zones::raw_t before) {
     zones::raw_t* dbm = cut->zone().bounds();
     const int dim = cut->zone().dimension();
     zones::WideZone wide(dbm, dim);
-    if (before && !wide.constrain(tau, 0, *before)) return false;
+    if (!wide.constrain(tau, 0, before)) return false;
     wide.freeClock(tau);
     wide.loosenAboveDiagonalFree(zones::kMaxConstant, dbm);
     return true;
@@ -75,11 +74,14 @@ bool askableBefore(model::HeldState& cut, int tau, std::optional<zones::raw_t> b
 std::optional<int32_t> earliestSatisfyingTime(const model::GlobalState& state, search::QueryFilter& satisfaction) {
     const int tau = model::ClockInfo::hiddenClock();
     const auto satisfiedBefore = [&](int64_t c) {
-        // m is at most kLatest: from there on the question is whether S has
-        // a valuation at all (and tau < c + 1 would not fit a bound).
+        // At kLatest, the top of the range, tau < c + 1 would not fit a
+        // bound: asked as tau <= c, which a time of exactly the top
+        // satisfies and one past it (tau > c) does not. Valuations that
+        // satisfy the formula only past the top cost nothing within it.
         model::HeldState cut(state.copy());
         return askableBefore(cut, tau,
-                             c < kLatest ? std::optional(zones::strictBound(static_cast<int32_t>(c + 1))) : std::nullopt) &&
+                             c < kLatest ? zones::strictBound(static_cast<int32_t>(c + 1))
+                                         : zones::nonStrictBound(static_cast<int32_t>(kLatest))) &&
                satisfaction.satisfiedBySome(*cut);
     };
     int64_t no = fastestCost(&state);

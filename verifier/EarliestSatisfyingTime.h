@@ -16,7 +16,9 @@ namespace verifier {
 // The least time (the lower bound of the hidden clock, as fastestCost reads
 // it) over the valuations of `state` that satisfy the formula of
 // `satisfaction`, as its satisfiedBySome judges them; nothing where none
-// does. Found by asking satisfiedBySome of copies of `state` cut in time, a
+// does at a time within the clock range (at most 1073741822, a time of
+// exactly that included): a state that satisfies it only later costs what
+// no state within the range costs. Found by asking satisfiedBySome of copies of `state` cut in time, a
 // number of times logarithmic in how much later than the state's earliest
 // valuation the answer lies, so that a deadlock atom is never asked for its
 // whole deadlocked part. Each copy is asked without the hidden clock and

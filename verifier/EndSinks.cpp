@@ -53,12 +53,21 @@ MinCostSink::MinCostSink(pipeline::Connectable& owner, CostFunction cost, TCTLEx
 }
 
 int32_t MinCostSink::costOf(GlobalState* state) {
-    if (!satisfaction_) return costFunction_(state);
-    return earliestSatisfyingTime(*state, *satisfaction_).value_or(kNoCost);
+    if (satisfaction_) return earliestSatisfyingTime(*state, *satisfaction_).value_or(kNoCost);
+    const int32_t cost = costFunction_(state);
+    // A time of (> 1073741822) costs 1073741822 as one of (>= 1073741822)
+    // does, but lies past the range.
+    const int32_t top = zones::boundConstant(zones::kMaxFinite);
+    if (costFunction_ == &fastestCost && cost == top && !leastTimeHeld(*state)) return kNoCost;
+    return cost;
 }
 
 bool MinCostSink::put(GlobalState* state) {
     const int32_t cost = costOf(state);
+    if (cost == kNoCost) {
+        foundPastTheRange_ = true;
+        return true;
+    }
     if (cost < cost_) {
         keep(state);
         cost_ = cost;
@@ -68,10 +77,12 @@ bool MinCostSink::put(GlobalState* state) {
 }
 
 bool StopSink::keptNoLaterThan(int32_t time) {
-    if (kept_ == nullptr || cost_ > time) return false;
-    if (cost_ < time) return true;
+    return kept_ != nullptr && cost_ <= time && (cost_ < time || leastTimeHeld(*kept_));
+}
+
+bool StopSink::leastTimeHeld(const GlobalState& state) {
     // Row 0 of the zone holds the hidden clock's lower bound.
-    return !zones::boundIsStrict(kept_->zone().bounds()[ClockInfo::hiddenClock()]);
+    return !zones::boundIsStrict(state.zone().bounds()[ClockInfo::hiddenClock()]);
 }
 
 bool MinCostSink::keptNoLaterThan(int32_t time) {

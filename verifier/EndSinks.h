@@ -45,10 +45,17 @@ public:
     // it, or equal to it with a bound that is not strict. False while
     // nothing is kept. Only the fastest trace's cost measures time.
     virtual bool keptNoLaterThan(int32_t time);
+    // Whether it was given a state that satisfies the formula only at times
+    // past the clock range, and so did not keep it (a fastest trace's sink,
+    // see MinCostSink).
+    virtual bool foundPastTheRange() const { return false; }
 
 protected:
     // Gives the kept state back to its pool and keeps a copy of `state`.
     void keep(model::GlobalState* state);
+    // Whether some valuation of `state` has the least time its fastest cost
+    // reads: the hidden clock's lower bound is not strict.
+    static bool leastTimeHeld(const model::GlobalState& state);
 
     pipeline::Connectable& owner_;
     model::CostFunction costFunction_;
@@ -67,6 +74,13 @@ protected:
 // the formula (earliestSatisfyingTime): a state the search passes on is cut
 // by the formula's clock constraints only, not to its valuations that are
 // deadlocked, and those may be reached later than the rest.
+//
+// A fastest trace's sink keeps no state whose time lies past the clock range
+// (every valuation later than 1073741822; one of exactly that time lies
+// within it): no trace the server can report ends there, and such a state
+// would cost as much as one at the top, which then could not replace it. It
+// notes that it was given one (foundPastTheRange): what the search found
+// decides only where it lies within the range.
 class MinCostSink : public StopSink {
 public:
     // The least cost before anything was found.
@@ -82,9 +96,13 @@ public:
     bool put(model::GlobalState* state) override;
     // With `parts`, asks the valuations of the kept state that satisfy them.
     bool keptNoLaterThan(int32_t time) override;
+    bool foundPastTheRange() const override { return foundPastTheRange_; }
 
 private:
+    // The state's cost; kNoCost for a fastest trace's state past the range.
     int32_t costOf(model::GlobalState* state);
+
+    bool foundPastTheRange_ = false;
 
     // Judges the satisfying valuations of a state for `parts`; null without.
     std::unique_ptr<search::QueryFilter> satisfaction_;

@@ -7,12 +7,13 @@
 // every bound lies within the range can be shown although the valuations
 // that satisfy the formula lie past the top of a clock (a clock that has
 // passed every constant of the model grows without bound). The exact cut of
-// such a state throws; the question is then asked of the state loosened above
-// the largest constant of the model and the formula. Where nothing compares
-// two clocks, the loosened zone (the diagonal-free loosening,
-// zones::WideZone::loosenAboveDiagonalFree, whose cuts stay within the
-// word) holds the exact one and only valuations equivalent to one of it for
-// the question: each clock compares with every constant as it does there,
+// such a state leaves the word; the question is then asked of that cut
+// part by part at the largest constant of the model and the formula, as
+// the query filter asks it with keys::LOOSENED_QUESTIONS: each clock at most
+// the constant or above it, the clocks above it freed
+// (search::forEachPartAtTheCeiling). Where nothing compares two clocks, a
+// part holds only valuations equivalent for the question to one of the
+// exact cut's: each clock compares with every constant as it does there,
 // and the clocks within the constants compare with each other, fractions
 // included, as they do there, which a deadlock atom asks about every delay
 // needs; a clock past every constant compares with nothing any more. So the
@@ -32,12 +33,16 @@ class LoosenedSatisfaction {
 public:
     // `system` and `formula` must outlive it.
     LoosenedSatisfaction(model::System& system, model::TCTLExpression* formula);
+    // The query filter reads the ceiling where it is kept.
+    LoosenedSatisfaction(const LoosenedSatisfaction&) = delete;
+    LoosenedSatisfaction& operator=(const LoosenedSatisfaction&) = delete;
 
     // Whether `state` has a valuation satisfying the formula, judged as
-    // search::QueryFilter::satisfiedBySome judges it. Where that meets the
-    // zone library's limit, asked of the state loosened (see above); where
-    // the model or the formula compares two clocks, the limit passes on.
-    bool satisfiedBySome(const model::GlobalState& state);
+    // search::QueryFilter::satisfiedBySome judges it, with the cuts that
+    // leave the word asked loosened (see above); where the model or the
+    // formula compares two clocks, such a cut meets the zone library's
+    // limit as without loosening.
+    bool satisfiedBySome(const model::GlobalState& state) { return query_->satisfiedBySome(state); }
 
 private:
     std::unique_ptr<search::QueryFilter> query_;
@@ -45,5 +50,10 @@ private:
     // compares two clocks.
     std::optional<int32_t> ceiling_;
 };
+
+// The largest constant of `system` and `formula`, above which a state may be
+// loosened for the formula's question (keys::LOOSENED_QUESTIONS); none where
+// either compares two clocks.
+std::optional<int32_t> loosenedQuestionCeiling(model::System& system, model::TCTLExpression& formula);
 
 }  // namespace verifier

@@ -12,6 +12,8 @@
 #include "search/FuzzingStateCap.h"
 #include "search/ReductionMode.h"
 #include "search/SortingFilter.h"
+#include "search/deadlock/LoosenedQuestion.h"
+#include "search/lists/SweepLinePassedWaitingList.h"
 #include "verifier/JobProgressFilter.h"
 #include "verifier/ProcessState.h"
 #include "verifier/PropertyBuilder.h"
@@ -93,7 +95,7 @@ void ModelChecker::build() {
 
     registerJobProgressFilter(*registry_);
     registerSlicedExpansion(*registry_);
-    if (options_.order == 2) registry_->set(search::names::SORTING, &randomSortingFilterFactory);
+    chooseSorting(options_.order);
     if (system_->hasPriorities()) registry_->alias(search::names::COPY, search::names::PRIORITY);
 
     initialState_ = system_->initialState();
@@ -311,6 +313,7 @@ void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
     search::NormalisationInfo withModel = bounds;
     system_->accept(&withModel);
     hasDifferenceConstraints_ = !withModel.differences.empty();
+    questionCeiling_ = hasDifferenceConstraints_ ? std::nullopt : std::optional(search::largestConstant(withModel));
 
     const bool reachability = type == kAlways || type == kReachable;
     const bool deadlock = containsDeadlock(job->getExpression());
@@ -425,6 +428,13 @@ bool ModelChecker::canContinue(const GlobalState& state, const search::Normalisa
            state.equals(*initialState_) && costFunction_ == nullptr && supCost_ == nullptr &&
            pruneCost_ == nullptr && options_.representation != kUnderApproximation && options_.reuse != 0 &&
            extrapolateLU == extrapolateLU_ && crossedConstants_.empty();
+}
+
+void ModelChecker::chooseSorting(int order) {
+    if (order == 2)
+        registry_->set(search::names::SORTING, &randomSortingFilterFactory);
+    else
+        registry_->erase(search::names::SORTING);
 }
 
 void ModelChecker::chooseNormalisation(bool extrapolateLU) {

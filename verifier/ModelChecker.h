@@ -253,6 +253,9 @@ private:
     bool canContinue(const model::GlobalState& state, const search::NormalisationInfo& bounds,
                      bool extrapolateLU) const;
     void chooseNormalisation(bool extrapolateLU);
+    // Registers the sorting filter of search order `order` (random depth
+    // first shuffles the successors of a state), or none.
+    void chooseSorting(int order);
 
     // The searches (verifier/SearchAssembly.cpp).
     // With `sliced`, a search that runs in slices (see searchSlice).
@@ -378,6 +381,10 @@ private:
     // Whether the model and the property being checked compare clock
     // differences.
     bool hasDifferenceConstraints_ = false;
+    // The largest constant of the model and the property being checked,
+    // above which a state may be loosened for the formula's question (see
+    // keys::LOOSENED_QUESTIONS); none where they compare clock differences.
+    std::optional<int32_t> questionCeiling_;
     bool extrapolateLU_ = false;
     // Whether what the last search finds may be no real state (an
     // over-approximation, or a normalisation that is not exact).

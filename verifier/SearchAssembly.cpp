@@ -38,7 +38,15 @@ void ModelChecker::makeCollection(bool sliced) {
     }
     base::setOption(*pipeline_, keys::EXPRESSION_INFO, &bounds_);
     base::setOption(*pipeline_, keys::CROSSED_CONSTANTS, &crossedConstants_);
+    lateStates_.setCeiling(questionCeiling_);
     base::setOption(*pipeline_, keys::LATE_STATES, leavesOutLateStates() ? &lateStates_ : nullptr);
+    // What a reachability check finds reaches its end sink, which reads of
+    // it no clock but the fastest trace's time: the formula may be asked
+    // part by part where its cut leaves the word.
+    const int type = job_->getPropertyType();
+    const bool reachability = type == kReachable || type == kAlways;
+    base::setOption(*pipeline_, keys::LOOSENED_QUESTIONS,
+                    reachability && questionCeiling_ ? &*questionCeiling_ : nullptr);
     // A sliced search has its progress filter in the chain (see
     // SearchSlices.h), which reports progress only where it is not silent.
     base::setOption(*pipeline_, keys::SILENT, flag(options_.verbose == 0 && !sliced));
@@ -88,6 +96,9 @@ SearchOutcome ModelChecker::checkReachability(const model::TCTLExpressionHandle&
 
 SearchOutcome ModelChecker::outcomeOf(StopSink& sink) {
     SearchOutcome outcome;
+    // A find the sink did not keep, as it lies past the range, is left out
+    // as a late state is.
+    outcome.leftOutLateStates = lateStates_.any() || sink.foundPastTheRange();
     if (sink.kept() != nullptr) {
         outcome.found = true;
         outcome.firstIndex = sink.kept()->traceIndex();
@@ -95,12 +106,11 @@ SearchOutcome ModelChecker::outcomeOf(StopSink& sink) {
         // Only a search that leaves out late states reads it.
         // Without the hidden clock, every state a find's run passes lies
         // within the range: the search left out the others whole.
-        if (lateStates_.any())
+        if (outcome.leftOutLateStates)
             outcome.foundWithinTheRange = !hiddenClockKept_ ||
                                           sink.keptNoLaterThan(zones::boundConstant(zones::kMaxFinite));
     }
-    outcome.leftOutLateStates = lateStates_.any();
-    keptSearchLeftStatesOut_ = lateStates_.any();
+    keptSearchLeftStatesOut_ = outcome.leftOutLateStates;
     return outcome;
 }
 

@@ -33,6 +33,7 @@
 #include "search/lists/PassedWaitingList.h"
 #include "search/trace/Trace.h"
 #include "verifier/ModelChecker.h"
+#include "verifier/SearchLists.h"
 #include "zones/BoundOverflow.h"
 
 namespace verifier {
@@ -77,11 +78,15 @@ bool ModelChecker::searchWithinTheRange(AbstractJob* job) {
     search::NormalisationInfo bounds;
     formula->accept(&bounds);
     const int32_t mode = options_.normalisationMode;
+    const int32_t order = options_.order;
     const long budget = kStatesWithinTheRange;
     // Nothing of this search is kept for the next check, whose search
     // starts afresh with the options as they were.
     base::ScopeExit restore([&] {
         options_.normalisationMode = mode;
+        options_.order = order;
+        setListOptions(options_);
+        chooseSorting(order);
         releaseSearch();
         if (initialState_ != nullptr) initialState_->release();
         initialState_ = nullptr;
@@ -90,6 +95,15 @@ bool ModelChecker::searchWithinTheRange(AbstractJob* job) {
     });
     releaseSearch();
     options_.normalisationMode = 4;
+    // Breadth first, whatever the check's order, and without the random
+    // order's shuffle of successors: a state left out as past the range may
+    // have covered, when it was stored, a smaller state whose own run stays
+    // within the range, and breadth first meets the states of fewer steps
+    // before the larger ones of more steps that cover them. Shuffled, the
+    // answer would change from one run of the server to the next.
+    options_.order = 0;
+    setListOptions(options_);
+    chooseSorting(0);
     model::HeldState start(system_->initialState());
     job->initialiseState(start.get());
     prepare(std::move(start), bounds, false, true);

@@ -9,14 +9,14 @@
 //
 //   zelkor_families [--family NAME]... [--load NAME]... [--size N | --max-size N]
 //                   [--budget SECONDS] [--memory GIB] [--deadlock [--exact]]
-//                   [--representation 0] [--order 1] [--reduction 0|2] [--trace 0|1|2|3]
+//                   [--representation 0] [--order 0|1|2] [--reduction 0|2] [--trace 0|1|2|3]
 //                   [--ways rounds|exact] [--visits]
 //
 // Without --family and --load every family and every load shape runs.
 // Families: mutex, bus, traingate, sweep, fischer, philosophers, parallel,
 // corsso, critical, fddi, fddi-trt, fddi-ring, turns, turns-open,
 // turns-apart, turns-own-constants, turns-parameter-constants, traingate-classic, leader, parallel-join, firealarm, random,
-// random-wide. With --deadlock every size of a family also checks
+// random-wide, widening-1, widening-2, widening-3. With --deadlock every size of a family also checks
 // `A[] not deadlock`, in a child of its own after the family's properties,
 // against the family's proved verdict (that of the size, for random-wide);
 // with --exact as well, a family that has one also checks it on the same
@@ -442,7 +442,7 @@ bool runLoadShape(const Settings& settings, const families::Family& shape) {
 [[noreturn]] void usage(const char* why) {
     std::cerr << "zelkor_families: " << why
               << "\nusage: zelkor_families [--family NAME]... [--load NAME]... [--size N | --max-size N] [--budget SECONDS]"
-                 " [--memory GIB] [--deadlock [--exact]] [--representation 0] [--order 1] [--reduction 0|2]"
+                 " [--memory GIB] [--deadlock [--exact]] [--representation 0] [--order 0|1|2] [--reduction 0|2]"
                  " [--trace 0|1|2|3] [--ways rounds|exact] [--visits]\n";
     std::exit(2);
 }
@@ -485,7 +485,7 @@ Settings parse(int argc, char** argv) {
                 value == "rounds" ? verifier::DeadlockWays::kRoundsAlone : verifier::DeadlockWays::kExactAlone;
             settings.optionsLabel =
                 (settings.optionsLabel == "built-in" ? "" : settings.optionsLabel + " ") + value + "-alone";
-        } else if ((flag == "--representation" && value == "0") || (flag == "--order" && value == "1") ||
+        } else if ((flag == "--representation" && value == "0") || (flag == "--order" && (value == "0" || value == "1" || value == "2")) ||
                    (flag == "--reduction" && (value == "0" || value == "2")) ||
                    (flag == "--trace" && value.size() == 1 && value[0] >= '0' && value[0] <= '3')) {
             options += flag.substr(2) + " " + value + "\n";

@@ -116,6 +116,8 @@ std::string sweepLayers(int n) {
 }
 
 const std::vector<Family>& searchFamilies() {
+    static const std::vector<std::pair<std::string, std::string>> kWideningProperties{
+        {"E<> x1 - x0 > 2 * C", "T"}, {"E<> x1 - x0 > 2 * C && x0 - x1 > 0", "F"}};
     static const std::vector<Family> families = {
         {"mutex", timedMutex, {{"A[] incs <= 1", "T"}, {"A[] not deadlock", "T"}}, 2, plusOne},
         {"bus", collisionBus, {{"A[] true", "T"}}, 2, plusOne, "T"},
@@ -192,6 +194,11 @@ const std::vector<Family>& searchFamilies() {
          plusOne,
          "T",
          40},
+        // Widening pairs with constants 10^3 to 10^6: a check that finds its
+        // state within a few steps, and a whole search.
+        {"widening-1", wideningOnePair, kWideningProperties, 3, plusOne, "T", 6, true},
+        {"widening-2", wideningTwoPairs, kWideningProperties, 3, plusOne, "T", 6, true},
+        {"widening-3", wideningThreePairs, kWideningProperties, 3, plusOne, "T", 6, true},
         // Whether each network can reach a deadlock, by the exact search.
         {"random-wide",
          randomWideNetwork,

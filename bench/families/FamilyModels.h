@@ -130,6 +130,15 @@ std::string randomWideNetwork(int n);
 // the same whatever the size.
 std::string sixProcesses21Clocks(int);
 
+// K widening pairs (WideningPairs.cpp) with constants near C = 10^n: in each
+// pair one loop resets its clock at a bound one above the other's, so that
+// a branch that follows the loops widens a clock difference by one a round;
+// the global constant C is what the properties compare with.
+std::string wideningPairs(int pairs, int n);
+std::string wideningOnePair(int n);
+std::string wideningTwoPairs(int n);
+std::string wideningThreePairs(int n);
+
 // The search families, in the order the driver runs them.
 const std::vector<Family>& searchFamilies();
 

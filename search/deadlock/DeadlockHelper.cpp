@@ -128,14 +128,37 @@ void DeadlockHelper::cutBackFromLoosened(GlobalState* s, void (DeadlockHelper::*
     if (!ceiling_) ceiling_ = largestModelConstant(*system_);
     const zones::region& zone = s->zone();
     const int dim = zone.dimension();
-    HeldState loosened(s->copy());
-    exactZoneOperation(
-        [&] { loosenAboveDiagonalFree(zone.bounds(), dim, *ceiling_, ClockInfo::hiddenClock(), loosened->zone().bounds()); });
+    const int hidden = ClockInfo::hiddenClock();
     const zones::WideZone exact(zone.bounds(), dim);
-    (this->*parts)(loosened.get(), [&](const zones::raw_t* part) {
-        zones::WideZone piece(exact);
-        if (piece.intersect(part)) cut(piece);
-    });
+    // The pieces are cut only once a question has answered whole, so that
+    // one that meets the limit part way leaves none behind.
+    std::vector<zones::WideZone> pieces;
+    const auto ask = [&](GlobalState* asked, const zones::WideZone& askedFor) {
+        (this->*parts)(asked, [&](const zones::raw_t* part) {
+            zones::WideZone piece(askedFor);
+            if (piece.intersect(part)) pieces.push_back(std::move(piece));
+        });
+    };
+    HeldState loosened(s->copy());
+    try {
+        exactZoneOperation(
+            [&] { loosenAboveDiagonalFree(zone.bounds(), dim, *ceiling_, hidden, loosened->zone().bounds()); });
+        ask(loosened.get(), exact);
+    } catch (const ClockBoundsTooLarge&) {
+        // The loosened zone keeps differences up to twice the ceiling, which
+        // a wait and an invariant took past the word: asked part by part at
+        // the ceiling, every bound of a question lies within it.
+        pieces.clear();
+        exactZoneOperation([&] {
+            forEachPartAtTheCeiling(exact, *ceiling_, hidden, HiddenClock::kFreed,
+                                    [&](const zones::WideZone& part, const zones::raw_t* question) {
+                                        zones::copyWords(loosened->zone().bounds(), question,
+                                                         static_cast<size_t>(dim) * static_cast<size_t>(dim));
+                                        ask(loosened.get(), part);
+                                    });
+        });
+    }
+    for (const zones::WideZone& piece : pieces) cut(piece);
 }
 
 bool DeadlockHelper::askedLoosenedWhereLate(GlobalState* s, bool (DeadlockHelper::*question)(GlobalState*),

@@ -74,30 +74,12 @@ void SimplePassedWaitingList<Key>::init() {
     CompoundPassedWaitingList::init();
 }
 
-namespace {
-
-// How many times in a row a zone may grow before its state waits behind the
-// others (see StackOrder). A zone that a search meets larger now and then,
-// or that a cycle widens until it meets a small constant, is explored at
-// once: waiting, it would turn depth first into a search of a different
-// shape (twice the states on the bus family). One that a cycle widens by a
-// unit a round towards a constant near 2^28 waits after these rounds, a
-// moment of the search.
-constexpr uint32_t kGrowthsBeforeWaiting = 1024;
-
-}  // namespace
-
 template <class Key>
 bool SimplePassedWaitingList<Key>::put(TransitionItem* item) {
     GlobalState* state = item->first;
     HeldState held(state);
     requireOrder(order_);
-    return storeAndPassOn(*set_, item, std::move(held), false, [&](Key key) {
-        if (set_->lastInsertGrowths() >= kGrowthsBeforeWaiting)
-            order_->pushGrown(state, &key);
-        else
-            order_->push(state, &key);
-    });
+    return storeAndPassOn(*set_, item, std::move(held), false, [&](Key key) { order_->push(state, &key); });
 }
 
 template <class Key>

@@ -33,10 +33,6 @@ public:
     // Adds an item; `state` is the state the key stands for, which only the
     // priority order reads.
     virtual void push(model::GlobalState* state, const T* item) = 0;
-    // Adds an item for a state whose discrete part's zone has grown round
-    // after round (see SimplePassedWaitingList): the order may take it
-    // after the items waiting before it (depth first does); push otherwise.
-    virtual void pushGrown(model::GlobalState* state, const T* item) { push(state, item); }
     // Takes the next item into `out`; false, with `out` unchanged, when the
     // order is empty.
     virtual bool pop(T* out) = 0;
@@ -58,29 +54,66 @@ private:
     WaitingOrderRing<T> items_;
 };
 
-// Depth first: the newest item leaves first. Ignores every key.
+// Depth first, with a breadth-first helper. Ignores every key.
 //
-// A state whose zone has grown round after round (pushGrown) waits until
-// the stack is empty, behind the others of its kind in the order they
-// came. Where a cycle of steps grows a zone a little each time round (two
-// loops that reset clocks at bounds one apart widen a difference by one a
-// round), depth first would follow every round until the model's
-// constants let the bound go, hundreds of millions of them, where breadth
-// first meets the widest zone in a few steps from another branch. Waiting,
-// the grown state lets the other branches reach such a zone first, which
-// then covers it.
+// Three takes in four are depth first: the newest item of the stack, whose
+// successors go onto the stack, so that one branch is followed at a time.
+// The fourth is the helper's: the shallowest waiting item (fewest steps
+// from the first item pushed), from the front of the helper's queue or the
+// bottom of the stack, whichever lies nearer the start; its successors go to
+// the back of the queue, behind the branch. When the stack is empty the
+// queue's first item begins a new branch.
+//
+// Why: a search over zones drops a state that a stored one covers, and a
+// state explored before the larger one that covers it costs its whole
+// subtree. Plain depth first pays that price in full where a branch widens a
+// zone a little at a time: two loops that reset clocks at bounds one apart
+// widen a difference by one a round, and depth first follows every round
+// (millions, for constants near 10^6) before the constants let the bound
+// go, where breadth first meets the zone covering them all a few steps from
+// the start. Breadth first meets a covering zone at the least depth at which
+// it lies; the helper takes waiting items in that order too, at a quarter of
+// the pace, so the search meets such a zone after about four times the
+// states breadth first explores before it, whatever the branch being
+// followed does meanwhile, and a search runs to its end after about four
+// times breadth first's states where breadth first's are what bounds it
+// (each take of the helper is one breadth first would make, or one the
+// branch has saved it). Where no such zone exists depth first keeps its
+// order three takes in four, and its memory: the helper's queue holds the
+// successors of a quarter of the states, at most, beside the stack.
+//
+// Worst case known: a model whose depth-first branches never meet a state
+// another branch covers, and whose breadth-first frontier is wide (many
+// independent processes): the helper then only adds breadth first's
+// frontier, a quarter of it at a time, to the stack's memory, and about
+// a quarter of the takes follow no branch.
 template <class T>
 class StackOrder : public StateOrder<T> {
 public:
+    // Takes, of every kDepthFirstTakes + 1, that follow the branch.
+    static constexpr long kDepthFirstTakes = 3;
+
     void push(model::GlobalState* state, const T* item) override;
-    void pushGrown(model::GlobalState* state, const T* item) override;
     bool pop(T* out) override;
-    int size() override { return static_cast<int>(items_.size() + grown_.size()); }
+    int size() override { return static_cast<int>(stack_.size() + queue_.size()); }
     std::unique_ptr<StateOrder<T>> clone() override { return std::make_unique<StackOrder>(); }
 
 private:
-    std::vector<T> items_;
-    WaitingOrderRing<T> grown_;
+    struct Item {
+        T item;
+        // Steps from the first item pushed since the order was last empty.
+        int depth;
+    };
+
+    // Takes `item`: the successors pushed next are one step deeper, and go
+    // to the queue when the take was the helper's.
+    void took(const Item& item, bool helper);
+
+    WaitingOrderRing<Item> stack_;
+    WaitingOrderRing<Item> queue_;
+    long takes_ = 0;
+    int lastDepth_ = -1;
+    bool lastByHelper_ = false;
 };
 
 // Smallest priority first; within one priority the newest first, unless

@@ -7,9 +7,9 @@
 namespace search {
 
 // A double-ended buffer of small trivially copyable items in one array whose
-// capacity is a power of two. Items are added at either end and taken from
-// the front; the array doubles when full and never shrinks, so a waiting
-// order costs no allocation per item once it has grown to its working size.
+// capacity is a power of two. Items are added and taken at either end; the
+// array doubles when full and never shrinks, so a waiting order costs no
+// allocation per item once it has grown to its working size.
 template <class T>
 class WaitingOrderRing {
 public:
@@ -46,6 +46,15 @@ public:
         --count_;
         return item;
     }
+
+    // The buffer must not be empty.
+    T popBack() {
+        --count_;
+        return items_[(head_ + count_) & (capacity_ - 1)];
+    }
+
+    // The item at the front; the buffer must not be empty.
+    const T& front() const { return items_[head_]; }
 
     bool empty() const { return count_ == 0; }
     std::size_t size() const { return count_; }

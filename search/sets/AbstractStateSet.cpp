@@ -111,7 +111,6 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
     markFlag_ = mark;
     keptFlag_ = state->storeFlag();
     pending_ = nullptr;
-    growths_ = 0;
     const uint32_t hash = prepare(*state);
     const bool grouping = groupsEntries();
     const int groupAt = grouping ? groupSize() : 0;
@@ -152,7 +151,7 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
     ++live_;
     ++stored_;
     entry->node.hash = hash;
-    entry->flags = StateEntry::InTable | (markFlag_ ? StateEntry::Marked : 0) | (growths_ << StateEntry::GrowthShift);
+    entry->flags = StateEntry::InTable | (markFlag_ ? StateEntry::Marked : 0);
     if (group != nullptr) {
         joinGroup(*group, entry, summary);
     } else if (grouping && sameCount == groupAt - 1) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -56,7 +55,6 @@ public:
         hash = discreteHash_;
         return lookupSerial_ != 0;
     }
-    uint32_t lastInsertGrowths() const override { return growths_; }
     // Takes the entry out of the set when it is still in it (a second
     // remove, or a remove of an entry a later insertion took out, changes
     // nothing); frees it only when it is not locked.
@@ -158,11 +156,6 @@ protected:
     // locked ones stay where their keys lead. A marked entry passes its
     // mark on to the new entry, a kept one (store flag 1) its flag.
     void unlink(StateEntry* entry);
-    // unlink of an entry whose zone the inserted state's strictly holds.
-    void unlinkGrown(StateEntry* entry) {
-        growths_ = std::max(growths_, std::min(StateEntry::growths(entry->flags) + 1, StateEntry::kMostGrowths));
-        unlink(entry);
-    }
 
     // Trace index, cost and store flag of the state into the entry, and
     // back (trace index and store flag) into a state. Every set keeps the
@@ -272,8 +265,6 @@ private:
     uint32_t discreteHash_ = 0;
     int32_t stateCost_ = 0;
     uint64_t lookupSerial_ = 0;
-    // The growths of the entry the last insert made (see StateEntry).
-    uint32_t growths_ = 0;
 };
 
 }  // namespace search

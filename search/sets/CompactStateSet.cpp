@@ -39,7 +39,7 @@ AbstractStateSet::Comparison CompactStateSet::compareZone(StateEntry* entry, Glo
             if (zoneRelation(entry, *state) == zones::Equal) unlink(entry);
             return NextEntry;
         case zones::Superset:
-            if (entry->cost >= stateCost()) unlinkGrown(entry);
+            if (entry->cost >= stateCost()) unlink(entry);
             return NextEntry;
         default:
             return NextEntry;

@@ -26,12 +26,6 @@ struct StateEntry {
     static constexpr uint32_t Marked = 8;
     static constexpr uint32_t Grouped = 16;   // node.next is the group's header
     static constexpr uint32_t Group = 32;     // the header of a group, not an entry
-    // How many times in a row the zone of the entry's discrete part grew to
-    // this entry's, each growing the entry before (at most kMostGrowths).
-    static constexpr uint32_t GrowthShift = 16;
-    static constexpr uint32_t kMostGrowths = 0xFFFF;
-    static constexpr uint32_t GrowthMask = kMostGrowths << GrowthShift;
-    static uint32_t growths(uint32_t flags) { return (flags & GrowthMask) >> GrowthShift; }
 };
 
 }  // namespace search

@@ -69,13 +69,6 @@ public:
     // well does not hash the state again; false, and `hash` untouched, for a
     // set that does not hash states by their discrete part.
     virtual bool lastDiscreteHash(uint32_t& hash) const { return false; }
-    // How many times in a row the zone of the last inserted state's discrete
-    // part has grown to the state's: 0 where it took the place of no
-    // stored entry whose zone its own strictly holds, one more than the
-    // most such an entry had otherwise, at most 65535 (round after round of a
-    // cycle of steps that widens a bound a little each time grows it
-    // again and again); 0 for a set that does not tell.
-    virtual uint32_t lastInsertGrowths() const { return 0; }
 
     // The operations on keys take any key `insert` handed out and that has
     // not been released, and work on the entry the key leads to.

@@ -91,22 +91,25 @@ INSTANTIATE_TEST_SUITE_P(Operations, ClockBounds, ::testing::ValuesIn(kOperation
 // Near the top of the range a zone cut by several formulas, one after
 // another, passes it on the way where the result does not: x - y <= T - 19
 // with y unbounded (T the largest bound a zone holds), cut by y <= 20 of one
-// process before y < 3 of another. Only the result is held to the range.
+// process before y < 3 && z <= 50 of another. Only the result is held to
+// the range, and a bound of the zone tighter than a formula's (z <= 1)
+// stays.
 using CutsNearTheTop = ModelTest;
 
 TEST_F(CutsNearTheTop, ByTheInvariantsOrGuardsOfSeveralProcessesAreHeldToTheRangeTogether) {
     constexpr int32_t kTop = zones::boundConstant(zones::kMaxFinite);
     const int x = model.clock("x");
     const int y = model.clock("y");
+    const int z = model.clock("z");
     auto& p = model.process("P");
     p.location("l0").invariant(clockConstraints({atMost(y, 0, 20)}));
     p.location("l1");
     p.location("l2").invariant(clockConstraints({atMost(y, 0, 20)}));
     p.edge(0, 1).clockGuard(clockConstraints({atMost(y, 0, 20)}));
     auto& q = model.process("Q");
-    q.location("l0").invariant(clockConstraints({below(y, 0, 3)}));
+    q.location("l0").invariant(clockConstraints({below(y, 0, 3), atMost(z, 0, 50)}));
     q.location("l1");
-    q.edge(0, 1).clockGuard(clockConstraints({below(y, 0, 3)}));
+    q.edge(0, 1).clockGuard(clockConstraints({below(y, 0, 3), atMost(z, 0, 50)}));
     base::Handle<System> system = model.buildPrepared();
     const Edge* both[] = {system->process(0).getEdges()[0].get(), system->process(1).getEdges()[0].get(), nullptr};
     const Edge* first[] = {both[0], nullptr};
@@ -119,8 +122,8 @@ TEST_F(CutsNearTheTop, ByTheInvariantsOrGuardsOfSeveralProcessesAreHeldToTheRang
         int answer;                              // 1 true, 0 false, -1 ClockBoundsTooLarge
     };
     const Case cases[] = {
-        {"both invariants", {0, 0}, [](GlobalState& s) { return s.applyInvariants(); }, {}, 1},
-        {"both guards", {0, 0}, [&](GlobalState& s) { return s.applyClockGuards(both); }, {}, 1},
+        {"both invariants", {0, 0}, [](GlobalState& s) { return s.applyInvariants(); }, {atMost(z, 0, 1)}, 1},
+        {"both guards", {0, 0}, [&](GlobalState& s) { return s.applyClockGuards(both); }, {atMost(z, 0, 1)}, 1},
         {"the first invariant alone", {2, 1}, [](GlobalState& s) { return s.applyInvariants(); }, {}, -1},
         {"the first guard alone", {0, 0}, [&](GlobalState& s) { return s.applyClockGuards(first); }, {}, -1},
         {"both invariants, nothing left", {0, 0}, [](GlobalState& s) { return s.applyInvariants(); },
@@ -140,12 +143,13 @@ TEST_F(CutsNearTheTop, ByTheInvariantsOrGuardsOfSeveralProcessesAreHeldToTheRang
         }
         ASSERT_EQ(c.cut(*state), c.answer == 1);
         if (c.answer == 0) continue;
-        // x < T - 16 and y < 3, with x - y <= T - 19 as before.
+        // x < T - 16 and y < 3, with x - y <= T - 19 and z <= 1 as before.
         const zones::raw_t* bounds = state->zone().bounds();
         const int dim = state->zone().dimension();
         EXPECT_EQ(bounds[x * dim], zones::strictBound(kTop - 16));
         EXPECT_EQ(bounds[y * dim], zones::strictBound(3));
         EXPECT_EQ(bounds[x * dim + y], zones::nonStrictBound(kTop - 19));
+        EXPECT_EQ(bounds[z * dim], zones::nonStrictBound(1));
     }
 }
 

@@ -21,6 +21,7 @@
 #include "search/DelayFilter.h"
 #include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"
+#include "search/LateStates.h"
 #include "search/LazyCopyFilter.h"
 #include "search/normalisation/LocalNormalisationFilter.h"
 #include "search/normalisation/NormalisationFilter.h"
@@ -212,6 +213,153 @@ TEST_F(ClockBounds, GuardCutPastTheRangeLoosensOnlyWhatTheStepForgetsAnyway) {
     }
 }
 
+// The same cut where the clock it takes past the top is another than the
+// one the step writes: z - x = 1073741800 (and y = z) cut by
+// x <= 400000000 bounds z past the top from above, and forgetting y, which the step sets to
+// 400000000, leaves that bound. The wait after the step drops it: the
+// successor, y set and waited on, is made from the cut in 64 bits. Where no wait follows or time
+// may not pass where the step lands (a committed or urgent target), no
+// loosening bears the cut out: a search that leaves out states past the
+// range leaves the successor out, and any other meets the limit.
+TEST_F(ClockBounds, GuardCutPastTheRangeThatNoForgettingBringsWithinIsWaitedOnOrLeftOut) {
+    enum Outcome { Taken, LeftOut, Limit };
+    struct Row {
+        const char* name;
+        bool resets;       // the update resets y
+        bool committed;    // the target is committed
+        bool waitFollows;  // the delay filter waits on the successor
+        Outcome outcome;   // where the search leaves out states past the range
+    };
+    const Row rows[] = {
+        {"resets y, waited on", true, false, true, Taken},
+        {"resets y, no wait", true, false, false, LeftOut},
+        {"resets y, committed target", true, true, true, LeftOut},
+        {"writes nothing, committed target", false, true, true, LeftOut},
+    };
+    for (const Row& row : rows) {
+        for (const bool leavesOut : {true, false}) {
+            SCOPED_TRACE(testing::Message() << row.name << (leavesOut ? "" : ", nothing left out"));
+            const Outcome outcome = row.outcome == LeftOut && !leavesOut ? Limit : row.outcome;
+            startOver();
+            const int x = model.clock("x");
+            const int y = model.clock("y");
+            const int z = model.clock("z");
+            auto& p = model.process("P");
+            p.location("l0");
+            auto& target = p.location("l1");
+            if (row.committed) target.committedLocation();
+            auto& edge = p.edge(0, 1).clockGuard(clockConstraints({atMost(x, 0, 400000000)}));
+            if (row.resets) edge.update(fixtures::resetClock(y, 400000000)).resetting({y});
+            base::Handle<System> system = model.buildPrepared();
+
+            search::SuccessorFilter successor;
+            searchtest::ItemRecorder sink(searchtest::ItemRecorder::Owns::EveryState);
+            successor.connect(&sink);
+            base::setOption(successor, search::keys::SYSTEM, system.get());
+            search::LateStates late(-1);
+            if (leavesOut) base::setOption(successor, search::keys::LATE_STATES, &late);
+            successor.setWaitFollows(row.waitFollows);
+            successor.init();
+            GlobalState* start = fixtures::makeState(*system, {0});
+            ASSERT_TRUE(fixtures::setZone(
+                *start, {atMost(z, x, 1073741800), atMost(x, z, -1073741800), atMost(y, z, 0), atMost(z, y, 0)}));
+            const Edge* step[] = {system->process(0).getEdges()[0].get(), nullptr};
+            search::TransitionItem item{start, model::ConstEdgeArray(step)};
+            try {
+                const bool passed = successor.put(&item);
+                EXPECT_EQ(passed, outcome == Taken);
+                EXPECT_EQ(late.any(), outcome == LeftOut);
+                if (outcome == Taken) {
+                    ASSERT_EQ(sink.seen.size(), 1u);
+                    const std::vector<int32_t>& bounds = sink.seen.front().bounds;
+                    const int dim = 4;
+                    // y = 400000000 at the step, taken while x <= 400000000;
+                    // then waited on: no upper bound, differences kept.
+                    EXPECT_EQ(bounds[y * dim + x], zones::nonStrictBound(400000000));
+                    EXPECT_EQ(bounds[x * dim + y], zones::nonStrictBound(0));
+                    EXPECT_EQ(bounds[z * dim + y], zones::nonStrictBound(1073741800));
+                    EXPECT_EQ(bounds[z * dim + x], zones::nonStrictBound(1073741800));
+                    EXPECT_EQ(bounds[x * dim], zones::kInfinity);
+                    EXPECT_EQ(bounds[z * dim], zones::kInfinity);
+                }
+            } catch (const ClockBoundsTooLarge&) {
+                EXPECT_EQ(outcome, Limit);
+            }
+            successor.finish();
+            EXPECT_EQ(pools.outstanding(), 0);
+        }
+    }
+}
+
+// A fastest trace's state whose clocks run ahead of the time: y - x =
+// 1073741800 with x the time since the start, waiting in a location under
+// x <= 400000000, which bounds y past the top of the range whatever time is
+// left out. Without the model's largest constant the limit passes on; with
+// it, the search goes on through the state's parts at that constant: y
+// above it, freed, and z (z - x = 200000000) at most it or above it, the
+// time kept exactly beside x in both.
+TEST_F(ClockBounds, InvariantCutOfClocksAheadOfTheTimeGoesOnPartByPartAtTheCeiling) {
+    const int x = model.clock("x");
+    const int y = model.clock("y");
+    const int z = model.clock("z");
+    const int tau = model.clock("#tau");
+    ClockInfo::setHiddenClock(tau);
+    auto& p = model.process("P");
+    p.location("l0").invariant(clockConstraints({atMost(x, 0, 400000000)}));
+    p.edge(0, 0);
+    base::Handle<System> system = model.buildPrepared();
+    constexpr int32_t kCeiling = 400000000;
+    for (const bool withCeiling : {false, true}) {
+        SCOPED_TRACE(withCeiling ? "with the ceiling" : "without it");
+        search::DelayFilter delay;
+        searchtest::ItemRecorder sink(searchtest::ItemRecorder::Owns::EveryState);
+        delay.connect(&sink);
+        search::LateStates late(tau);
+        if (withCeiling) late.setCeiling(kCeiling);
+        base::setOption(delay, search::keys::LATE_STATES, &late);
+        delay.init();
+        GlobalState* state = fixtures::makeState(*system, {0});
+        ASSERT_TRUE(fixtures::setZone(*state, {atMost(y, x, 1073741800), atMost(x, y, -1073741800),
+                                               atMost(z, x, 200000000), atMost(x, z, -200000000),
+                                               atMost(tau, x, 0), atMost(x, tau, 0), atMost(x, 0, 0)}));
+        const Edge* step[] = {system->process(0).getEdges()[0].get(), nullptr};
+        search::TransitionItem item{state, model::ConstEdgeArray(step)};
+        if (!withCeiling) {
+            EXPECT_THROW(delay.put(&item), ClockBoundsTooLarge);
+        } else {
+            EXPECT_TRUE(delay.put(&item));
+            ASSERT_EQ(sink.seen.size(), 2u);
+            const int dim = 5;
+            int zBelow = 0, zAbove = 0;
+            for (const searchtest::Seen& part : sink.seen) {
+                const std::vector<int32_t>& b = part.bounds;
+                EXPECT_EQ(b[tau * dim + x], zones::nonStrictBound(0));
+                EXPECT_EQ(b[x * dim + tau], zones::nonStrictBound(0));
+                EXPECT_EQ(b[y * dim], zones::kInfinity);
+                EXPECT_EQ(b[y], zones::strictBound(-kCeiling));
+                EXPECT_EQ(b[y * dim + x], zones::kInfinity);
+                if (b[z * dim + x] == zones::nonStrictBound(200000000)) {
+                    // z at most the ceiling, z - x kept: x at most 200000000.
+                    ++zBelow;
+                    EXPECT_EQ(b[x * dim], zones::nonStrictBound(200000000));
+                } else {
+                    // z above it, freed: x past 200000000.
+                    ++zAbove;
+                    EXPECT_EQ(b[z * dim + x], zones::kInfinity);
+                    EXPECT_EQ(b[z], zones::strictBound(-kCeiling));
+                    EXPECT_EQ(b[x], zones::strictBound(-200000000));
+                    EXPECT_EQ(b[x * dim], zones::nonStrictBound(kCeiling));
+                }
+            }
+            EXPECT_EQ(zBelow, 1);
+            EXPECT_EQ(zAbove, 1);
+            EXPECT_TRUE(late.any());
+        }
+        delay.finish();
+        EXPECT_EQ(pools.outstanding(), 0);
+    }
+}
+
 // Where the successor of a state whose zone holds x - y <= K and y - z <= K
 // meets z <= K, which makes x <= 3K.
 enum class Place { Guard, Invariant, Query };
@@ -281,6 +429,9 @@ INSTANTIATE_TEST_SUITE_P(Places, ClockBoundsInTheChain, ::testing::ValuesIn(kCha
 // within the range: what it holds past the range is no state the server can
 // report (a find replayed over exact zones asks it of the find's state).
 // Alone, it meets the limit as before: the state has no part to report.
+// Asked of the cut loosened above the largest constant
+// (keys::LOOSENED_QUESTIONS), it holds as it does for the exact valuations,
+// past the range too, and the loosened part goes on.
 // y - x = 1073741800 with x >= c puts y past 1073741822, the top of the
 // range, from c = 23 on.
 TEST_F(ClockBounds, QueryClauseThatHoldsOnlyPastTheRangeYieldsToOneWithinIt) {
@@ -296,24 +447,30 @@ TEST_F(ClockBounds, QueryClauseThatHoldsOnlyPastTheRangeYieldsToOneWithinIt) {
         bool passes;
     } rows[] = {{22, false, false, true}, {23, false, true, false}, {30, false, true, false},
                 {22, true, false, true},  {23, true, false, true},  {30, true, false, true}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << "x >= " << row.c << (row.beside ? " || x <= 5" : ""));
-        TCTLExpressionHandle late = clockConstraints({atMost(0, x, -row.c)});
-        const TCTLExpressionHandle formula =
-            row.beside ? TCTLExpressionHandle(new OrExpr(late, clockConstraints({atMost(x, 0, 5)}))) : late;
-        search::QueryFilter query;
-        searchtest::StateRecorder sink(false);
-        query.connect(&sink);
-        base::setOption(query, search::keys::SYSTEM, system.get());
-        base::setOption(query, search::keys::EXPRESSION, formula.get());
-        query.init();
-        GlobalState* state = fixtures::makeState(*system, {0});
-        ASSERT_TRUE(fixtures::setZone(*state, {atMost(x, y, -1073741800), atMost(y, x, 1073741800)}));
-        if (row.throws)
-            EXPECT_THROW(query.put(state), ClockBoundsTooLarge);
-        else
-            EXPECT_NO_THROW(query.put(state));
-        EXPECT_EQ(!sink.seen.empty(), row.passes);
+    for (const bool loosened : {false, true}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << "x >= " << row.c << (row.beside ? " || x <= 5" : "")
+                                            << (loosened ? ", loosened" : ""));
+            TCTLExpressionHandle late = clockConstraints({atMost(0, x, -row.c)});
+            const TCTLExpressionHandle formula =
+                row.beside ? TCTLExpressionHandle(new OrExpr(late, clockConstraints({atMost(x, 0, 5)}))) : late;
+            search::QueryFilter query;
+            searchtest::StateRecorder sink(false);
+            query.connect(&sink);
+            base::setOption(query, search::keys::SYSTEM, system.get());
+            base::setOption(query, search::keys::EXPRESSION, formula.get());
+            // The largest constant of the model (none) and the formula.
+            const int32_t ceiling = 30;
+            if (loosened) base::setOption(query, search::keys::LOOSENED_QUESTIONS, &ceiling);
+            query.init();
+            GlobalState* state = fixtures::makeState(*system, {0});
+            ASSERT_TRUE(fixtures::setZone(*state, {atMost(x, y, -1073741800), atMost(y, x, 1073741800)}));
+            if (row.throws && !loosened)
+                EXPECT_THROW(query.put(state), ClockBoundsTooLarge);
+            else
+                EXPECT_NO_THROW(query.put(state));
+            EXPECT_EQ(!sink.seen.empty(), row.passes || loosened);
+        }
     }
     EXPECT_EQ(pools.outstanding(), 0);
 }

@@ -24,12 +24,12 @@
 // (60) is killed: the check it was on never answers.
 // Every disagreement is printed, grouped by check and answer with the
 // option blocks that gave it, and the session that shows it (all of them as
-// files with ZELKOR_TOP_DIFFERENTIAL_SESSIONS=FOLDER). The kinds of
-// disagreement the server is known to have today are counted and printed
-// but pass, unless ZELKOR_TOP_DIFFERENTIAL_STRICT=1 (knownToday below lists
-// them; an entry goes once its fault is mended).
+// files with ZELKOR_TOP_DIFFERENTIAL_SESSIONS=FOLDER), and fails the test.
+// A kind of disagreement the server is known to have may be listed in
+// knownToday below, to be counted and printed but pass unless
+// ZELKOR_TOP_DIFFERENTIAL_STRICT=1; none is listed today.
 // ZELKOR_LONG_TOP_DIFFERENTIAL=N runs the first N networks in place of the
-// few of CI.
+// few of CI, half of them, as drawn, with the shapes of addShapes.
 
 #include <gtest/gtest.h>
 
@@ -56,18 +56,33 @@ using server_test::Reply;
 using server_test::ReplyCut;
 using server_test::ReplyReader;
 
-// The networks of CI: among the first thousand, ones whose checks met the
-// kinds of fault the server had at the top of the range (a server that
-// ended under trace 3, M under trace 3 and under depth first, the limit
-// error from a formula atom that cuts a state within the range past the
-// top, from deadlock questions, a trace rebuilt over exact zones whose goal
-// holds only past the top), and ones where a fastest trace searched again
-// within the range would be slower than one past it (227, after a trace
-// rebuild; 363, after a search that met the limit).
-constexpr unsigned kSeeds[] = {468, 156, 191, 23, 26, 227, 363};
+// A network of the differential: the one its seed draws, with the shapes
+// of addShapes where the seed draws them, or `plain`, without them.
+struct Seed {
+    unsigned seed;
+    bool plain;
+};
+
+// The networks of CI: among the first thousand drawn without shapes, ones
+// whose checks met the kinds of fault the server had at the top of the
+// range (a server that ended under trace 3, M under trace 3 and under depth
+// first, the limit error from a formula atom that cuts a state within the
+// range past the top, from deadlock questions, a trace rebuilt over exact
+// zones whose goal holds only past the top), and ones where a fastest trace
+// searched again within the range would be slower than one past it (227,
+// after a trace rebuild; 363, after a search that met the limit); among the
+// first three thousand, the two whose fastest traces were withheld last
+// (2706, a step that sets a clock while another passes the top; 2869, a
+// deadlock question whose loosened zone passes the word in a wait); and
+// with shapes, ones whose deadlock questions, formula cuts under trace 3,
+// searches within the range under depth first and invariant cuts of clocks
+// ahead of the time under trace 3 withheld answers (156, 357, 2884, 1898).
+constexpr Seed kSeeds[] = {{468, true},  {156, true},  {191, true},  {23, true},   {26, true},
+                           {227, true},  {363, true},  {2706, true}, {2869, true}, {156, false},
+                           {357, false}, {2884, false}, {1898, false}};
 // Under the sanitizers a check costs the server some 40 ms, 192 checks a
 // network: one of them there.
-constexpr unsigned kSanitizedSeeds[] = {156};
+constexpr Seed kSanitizedSeeds[] = {{156, true}};
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
@@ -253,17 +268,9 @@ const char* kindName(Kind kind) {
 
 // The faults the server is known to have today, each being mended: a
 // disagreement of such a kind, under such options, is printed and counted
-// but passes (unless ZELKOR_TOP_DIFFERENTIAL_STRICT=1). Remove an entry once
-// its fault is mended.
-bool knownToday(Kind kind, const Options& options) {
-    switch (kind) {
-        // Questions other than the reported trace's states (deadlock
-        // questions and their pre-images, costs, a continued search's start)
-        // raise the limit error or M.
-        case Kind::Withheld: return true;
-        default: return false;
-    }
-}
+// but passes (unless ZELKOR_TOP_DIFFERENTIAL_STRICT=1). None today: an
+// entry goes once its fault is mended.
+bool knownToday(Kind, const Options&) { return false; }
 
 bool strict() {
     const char* text = std::getenv("ZELKOR_TOP_DIFFERENTIAL_STRICT");
@@ -349,11 +356,12 @@ struct Judge {
         found.push_back(Disagreement{kind, check, options, answer.text(), due, known});
     }
 
-    void printNetwork(unsigned seed, const Network& network, const std::optional<Start>& start,
+    void printNetwork(unsigned seed, bool plain, const Network& network, const std::optional<Start>& start,
                       const std::vector<Check>& checks) {
         if (found.empty()) return;
         const char* folder = std::getenv("ZELKOR_TOP_DIFFERENTIAL_SESSIONS");
-        report << "network " << seed << (start ? ", from " + start->text() : ", from the initial state") << ":\n";
+        report << "network " << seed << (plain ? " (without shapes)" : "")
+               << (start ? ", from " + start->text() : ", from the initial state") << ":\n";
         std::vector<bool> done(found.size(), false);
         for (size_t f = 0; f < found.size(); ++f) {
             if (done[f]) continue;
@@ -416,15 +424,16 @@ Due dueOf(const GoalFacts& facts, bool complete, bool runsPassTheTop) {
     return due;
 }
 
-// The seeds of CI, or with ZELKOR_LONG_TOP_DIFFERENTIAL=N the first N.
-std::vector<unsigned> seeds() {
+// The networks of CI, or with ZELKOR_LONG_TOP_DIFFERENTIAL=N the first N
+// as drawn.
+std::vector<Seed> seeds() {
     const char* text = std::getenv("ZELKOR_LONG_TOP_DIFFERENTIAL");
     if (text == nullptr || std::atoi(text) <= 0) {
         if (kSanitized) return {std::begin(kSanitizedSeeds), std::end(kSanitizedSeeds)};
         return {std::begin(kSeeds), std::end(kSeeds)};
     }
-    std::vector<unsigned> all;
-    for (int seed = 0; seed < std::atoi(text); ++seed) all.push_back(static_cast<unsigned>(seed));
+    std::vector<Seed> all;
+    for (int seed = 0; seed < std::atoi(text); ++seed) all.push_back(Seed{static_cast<unsigned>(seed), false});
     return all;
 }
 
@@ -433,11 +442,13 @@ TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysU
     Tally tally;
     std::ostringstream report;
     Judge judge{tally, report, strict(), 0, {}};
-    for (const unsigned seed : seeds()) {
+    for (const auto [seed, plain] : seeds()) {
         std::mt19937 random(seed + 44000u);
-        const Network network = randomNetwork(random);
-        const std::optional<Start> start = randomStart(network, random);
-        const std::vector<Check> checks = randomChecks(network, random);
+        Network network = randomNetwork(random);
+        std::optional<Start> start = randomStart(network, random);
+        std::vector<Check> checks = randomChecks(network, random);
+        std::mt19937 shapes(seed + 77000u);
+        if (!plain && shaped(shapes)) addShapes(network, start, checks, shapes);
         std::vector<Formula> goals;
         for (const Check& check : checks) {
             Formula goal = check.formula;
@@ -451,7 +462,8 @@ TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysU
         const Facts facts = explore(network, start, goals);
         std::string fault;
         const std::vector<std::vector<Answer>> answers = answersOf(network, start, checks, blocks, fault);
-        ASSERT_TRUE(fault.empty()) << "network " << seed << ": " << fault << "\n" << network.document();
+        ASSERT_TRUE(fault.empty()) << "network " << seed << (plain ? " (without shapes)" : "") << ": " << fault << "\n"
+                                   << network.document();
         ++tally.networks;
         tally.networksMeetingTheTop += facts.runsPassTheTop ? 1 : 0;
         tally.incompleteReferences += facts.complete ? 0 : 1;
@@ -552,7 +564,7 @@ TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysU
                 }
             }
         }
-        judge.printNetwork(seed, network, start, checks);
+        judge.printNetwork(seed, plain, network, start, checks);
     }
     std::cout << report.str();
     std::cout << "top of the range: " << tally.networks << " networks (" << tally.networksMeetingTheTop

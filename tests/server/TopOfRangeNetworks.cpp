@@ -279,4 +279,105 @@ std::vector<Check> randomChecks(const Network& network, std::mt19937& random) {
     return checks;
 }
 
+bool shaped(std::mt19937& random) { return chance(random, 50); }
+
+namespace {
+
+// A clock that no edge of the network resets, or -1.
+int clockNeverReset(const Network& network, std::mt19937& random) {
+    std::vector<bool> reset(3, false);
+    for (const Process& process : network.processes)
+        for (const Edge& edge : process.edges)
+            for (const Reset& r : edge.resets) reset[static_cast<size_t>(r.clock)] = true;
+    std::vector<int> free;
+    for (int k = 0; k < 3; ++k)
+        if (!reset[static_cast<size_t>(k)]) free.push_back(k);
+    return free.empty() ? -1 : free[static_cast<size_t>(pick(random, 0, static_cast<int>(free.size()) - 1))];
+}
+
+// Two waits of `clock` in a row, each for a constant near the largest and
+// reset after it, in a process of its own; and a process that leaves its
+// initial location only while the same clock is small.
+void addChain(Network& network, std::optional<Start>& start, std::mt19937& random) {
+    static const int64_t kWaits[] = {kLargestConstant, kLargestConstant, 268435455, 357913941, kLargestConstant - 1};
+    const int clock = pick(random, 0, network.clocks - 1);
+    Process chain;
+    chain.locations.resize(3);
+    for (int step = 0; step < 2; ++step) {
+        Edge edge;
+        edge.source = step;
+        edge.target = step + 1;
+        edge.guard = {ClockBound{clock, Compare::AtLeast, kWaits[pick(random, 0, 4)]}};
+        edge.resets = {Reset{clock, 0}};
+        chain.edges.push_back(edge);
+    }
+    Process early;
+    early.locations.resize(2);
+    Edge leave;
+    leave.target = 1;
+    leave.guard = {ClockBound{clock, chance(random, 50) ? Compare::AtMost : Compare::Less, pick(random, 1, 9)}};
+    early.edges.push_back(leave);
+    for (Process* added : {&chain, &early}) {
+        if (network.processes.size() >= 4) break;
+        network.processes.push_back(*added);
+        if (start) start->locations.push_back(0);
+    }
+}
+
+// An edge with an upper bound on a clock into an urgent location, which an
+// edge leaves.
+void addUrgentAfterACut(Network& network, std::mt19937& random) {
+    Process& process = network.processes[static_cast<size_t>(pick(random, 0, static_cast<int>(network.processes.size()) - 1))];
+    const int urgent = static_cast<int>(process.locations.size());
+    process.locations.push_back(Location{{}, false, true});
+    Edge into;
+    into.source = pick(random, 0, urgent - 1);
+    into.target = urgent;
+    into.guard = {ClockBound{pick(random, 0, network.clocks - 1), Compare::AtMost, modelConstant(random)}};
+    if (chance(random, 40)) into.resets.push_back(Reset{pick(random, 0, network.clocks - 1), 0});
+    process.edges.push_back(into);
+    Edge out;
+    out.source = urgent;
+    out.target = pick(random, 0, urgent - 1);
+    process.edges.push_back(out);
+}
+
+// An invariant on the location that check 0 reaches, where it has none.
+void addInvariantOnTheGoal(Network& network, const std::vector<Check>& checks, std::mt19937& random) {
+    const Formula& goal = checks.front().formula;
+    if (goal.kind != Formula::InLocation) return;
+    Location& location = network.processes[static_cast<size_t>(goal.process)].locations[static_cast<size_t>(goal.location)];
+    if (location.invariant.empty())
+        location.invariant.push_back(
+            ClockBound{pick(random, 0, network.clocks - 1), Compare::AtMost, modelConstant(random)});
+}
+
+void addChecksOnAClockNeverReset(const Network& network, std::vector<Check>& checks, std::mt19937& random) {
+    int clock = clockNeverReset(network, random);
+    if (clock < 0) clock = pick(random, 0, 2);
+    const auto late = [&] {
+        static const int64_t kConstants[] = {5, 178956971, 357913941, kLargestConstant};
+        Formula formula = atom(Formula::Clock);
+        formula.clock = ClockBound{clock, chance(random, 70) ? Compare::AtLeast : Compare::Greater,
+                                   chance(random, 50) ? kConstants[pick(random, 0, 3)] : modelConstant(random)};
+        return formula;
+    };
+    checks.push_back(Check{false, both(atom(Formula::Deadlock), late())});
+    Formula inLocation = randomLocationAtom(network, random);
+    if (chance(random, 50)) inLocation = both(std::move(inLocation), randomLocationAtom(network, random));
+    checks.push_back(Check{false, both(std::move(inLocation), late())});
+    checks.push_back(Check{false, both(both(randomLocationAtom(network, random), late()), randomLocationAtom(network, random),
+                                       Formula::Or)});
+}
+
+}  // namespace
+
+void addShapes(Network& network, std::optional<Start>& start, std::vector<Check>& checks, std::mt19937& random) {
+    const int which = pick(random, 1, 15);
+    if ((which & 1) != 0) addChain(network, start, random);
+    if ((which & 2) != 0) addUrgentAfterACut(network, random);
+    if ((which & 4) != 0) addInvariantOnTheGoal(network, checks, random);
+    if ((which & 8) != 0 || which == 1) addChecksOnAClockNeverReset(network, checks, random);
+}
+
 }  // namespace toprange

@@ -124,4 +124,21 @@ std::optional<Start> randomStart(const Network& network, std::mt19937& random);
 // and invariants.
 std::vector<Check> randomChecks(const Network& network, std::mt19937& random);
 
+// Whether a network is given the shapes below; drawn from a generator of its
+// own, so that a network without them is the one the three draws above
+// make alone.
+bool shaped(std::mt19937& random);
+// Adds to a network, its start and its checks one or more shapes that the
+// draws above seldom make, where runs meet the top of the range:
+// - a chain of two waits of a clock for a constant near the largest, each
+//   reset after it (a least time of a sum of two constants, up to exactly
+//   1073741822), in a process of its own beside one that may leave its
+//   initial location only early;
+// - an urgent location entered after a cut by an upper bound, and left;
+// - an invariant on the location a check reaches (the last step's wait);
+// - checks with clock atoms on a clock that no edge resets (one that runs
+//   since the start, past the top): `deadlock` and a location with such an
+//   atom, and a clause of it beside one of a location.
+void addShapes(Network& network, std::optional<Start>& start, std::vector<Check>& checks, std::mt19937& random);
+
 }  // namespace toprange

@@ -49,7 +49,8 @@ verifier::Options fastestTraceOptions() {
 
 // The reference: the least fastest cost over the parts `formula` cuts the
 // state into (for a deadlock atom, its whole deadlocked part); nothing where
-// there is none. `first` gets the first part's cost.
+// there is none within the clock range (a part of time (> 1073741822) has
+// the top's cost but lies past it). `first` gets the first part's cost.
 std::optional<int32_t> cheapestPart(const GlobalState& state, TCTLExpression& formula, int32_t* first = nullptr) {
     HeldStates parts;
     parts.push(state.copy());
@@ -57,6 +58,8 @@ std::optional<int32_t> cheapestPart(const GlobalState& state, TCTLExpression& fo
     std::optional<int32_t> cheapest;
     for (GlobalState* part : parts.list()) {
         const int32_t cost = fastestCost(part);
+        const zones::raw_t leastTime = part->zone().bounds()[ClockInfo::hiddenClock()];
+        if (cost == zones::boundConstant(zones::kMaxFinite) && zones::boundIsStrict(leastTime)) continue;
         if (!cheapest && first != nullptr) *first = cost;
         cheapest = std::min(cheapest.value_or(cost), cost);
     }
@@ -162,13 +165,15 @@ TEST_F(DeadlockTraceTest, FastestCostIsTheEarliestSatisfyingValuationNotTheFirst
 // Near the top of the clock range, where the time asked about reaches the
 // largest bound a zone holds: tau == y + 1073741817 with y unbounded, so the
 // state's earliest valuation comes at 1073741817 and its deadlocked ones
-// (y > 4) from 1073741821 on.
+// (y > 4) from 1073741821 on. A time of exactly 1073741822 (y == 5) lies
+// within the range; one past it (y > 5) costs nothing there.
 TEST_F(DeadlockTraceTest, FastestCostNearTheTopOfTheClockRange) {
     constexpr int32_t kOffset = 1073741817;
     ASSERT_TRUE(fixtures::setZone(*state, {atMost(1, 0, 10), atMost(tau, 2, kOffset), atMost(2, tau, -kOffset)}));
     const CostRow rows[] = {
         {"deadlock", kOffset + 4},
-        {"deadlock && y > 5", kOffset + 5},
+        {"deadlock && y >= 5", kOffset + 5},
+        {"deadlock && y > 5", std::nullopt},
         {"x > 9 && deadlock", kOffset + 4},
         {"x > 10", std::nullopt},
     };

@@ -221,6 +221,33 @@ TEST_F(EndSinksTest, FastestCostIsTheLowerBoundOfTheHiddenClock) {
     }
 }
 
+// A fastest trace's sink keeps no state whose every valuation comes after
+// 1073741822, the top of the clock range, though (> 1073741822) costs as
+// much as (>= 1073741822): it notes that it was given one, and keeps the
+// state at the top that comes after it.
+TEST_F(EndSinksTest, FastestTraceSinkKeepsNoStatePastTheTopOfTheRange) {
+    const int tau = model.clock("#tau");
+    ClockInfo::setHiddenClock(tau);
+    model.process("P").locationsNamed(1);
+    base::Handle<System> system = model.buildPrepared();
+    constexpr int32_t kTop = 1073741822;
+    GlobalState* past = fixtures::makeState(*system, {0});
+    ASSERT_TRUE(fixtures::setZone(*past, {below(0, tau, -kTop)}));
+    GlobalState* atTheTop = fixtures::makeState(*system, {0});
+    ASSERT_TRUE(fixtures::setZone(*atTheTop, {atMost(0, tau, -kTop)}));
+    verifiertest::RecordingOwner owner;
+    verifier::MinCostSink sink(owner, &verifier::fastestCost);
+    sink.put(past);
+    EXPECT_EQ(sink.kept(), nullptr);
+    EXPECT_TRUE(sink.foundPastTheRange());
+    sink.put(atTheTop);
+    ASSERT_NE(sink.kept(), nullptr);
+    EXPECT_EQ(sink.cost(), kTop);
+    EXPECT_TRUE(sink.keptNoLaterThan(kTop));
+    past->release();
+    atTheTop->release();
+}
+
 TEST_F(EndSinksTest, DepthCostIsTheDepthCounter) {
     model.process("P").locationsNamed(1);
     model.meta("m", 0);

@@ -172,6 +172,49 @@ protected:
             helper->liveZones(s, take);
         return all;
     }
+
+    // Asks the helper for the deadlocked and the live parts of the shape's
+    // zone and judges every valuation of xs x (y - x from ys) x (z - x from
+    // zs) that lies in it: in exactly one part, the one the definition says.
+    void expectExactParts(const Shape& shape, const std::vector<int64_t>& xs, const std::vector<int64_t>& ys,
+                          const std::vector<int64_t>& zs) {
+        SCOPED_TRACE(shape.describe());
+        build(shape);
+        GlobalState* state = fixtures::makeState(*system, {0});
+        ASSERT_TRUE(fixtures::setZone(*state, shape.zone));
+        const std::vector<std::vector<raw_t>> deadlocked = parts(state, true);
+        const std::vector<std::vector<raw_t>> live = parts(state, false);
+        bool anyDeadlocked = false;
+        bool anyLive = false;
+        int tried = 0;
+        for (int64_t x : xs)
+            for (int64_t y : ys)
+                for (int64_t z : zs) {
+                    const Valuation v{0, x, x + y, x + z};
+                    if (v[2] < 0 || !inZone(v, state->zone().bounds())) continue;
+                    ++tried;
+                    const bool expected = shape.deadlocked(v);
+                    int inDeadlocked = 0, inLive = 0;
+                    for (const std::vector<raw_t>& part : deadlocked) inDeadlocked += inZone(v, part.data());
+                    for (const std::vector<raw_t>& part : live) inLive += inZone(v, part.data());
+                    ASSERT_EQ(inDeadlocked, expected ? 1 : 0)
+                        << "x = " << x / 4.0 << ", y = " << v[2] / 4.0 << ", z = " << v[3] / 4.0;
+                    ASSERT_EQ(inLive, expected ? 0 : 1)
+                        << "x = " << x / 4.0 << ", y = " << v[2] / 4.0 << ", z = " << v[3] / 4.0;
+                    anyDeadlocked = anyDeadlocked || expected;
+                    anyLive = anyLive || !expected;
+                }
+        EXPECT_GT(tried, 100);
+        EXPECT_EQ(helper->hasDeadlockedPart(state), anyDeadlocked);
+        EXPECT_EQ(helper->hasLivePart(state), anyLive);
+        // Every part lies within the state.
+        for (const auto* all : {&deadlocked, &live})
+            for (const std::vector<raw_t>& part : *all) {
+                const zones::relation_t relation = zones::dbmRelation(part.data(), state->zone().bounds(), kDim);
+                EXPECT_TRUE(relation == zones::Subset || relation == zones::Equal);
+            }
+        state->release();
+    }
 };
 
 constexpr int X = 1, Y = 2, Z = 3;
@@ -212,44 +255,31 @@ TEST_F(DeadlockAtTheTopOfTheRangeTest, QuestionsWhoseSuccessorsPassTheTopAnswerE
     const std::vector<int64_t> xs = joined(quarters(0, 0, 14), quarters(M, -4, 10));
     const std::vector<int64_t> ys = joined(joined(quarters(0, -16, 16), quarters(M, -16, 16)), quarters(-M, -4, 4));
     const std::vector<int64_t> zs = joined(quarters(0, 0, 6), quarters(M, -2, 12));
-    for (const Shape& shape : shapes) {
-        SCOPED_TRACE(shape.describe());
-        build(shape);
-        GlobalState* state = fixtures::makeState(*system, {0});
-        ASSERT_TRUE(fixtures::setZone(*state, shape.zone));
-        const std::vector<std::vector<raw_t>> deadlocked = parts(state, true);
-        const std::vector<std::vector<raw_t>> live = parts(state, false);
-        bool anyDeadlocked = false;
-        bool anyLive = false;
-        int tried = 0;
-        for (int64_t x : xs)
-            for (int64_t y : ys)
-                for (int64_t z : zs) {
-                    const Valuation v{0, x, x + y, x + z};
-                    if (v[2] < 0 || !inZone(v, state->zone().bounds())) continue;
-                    ++tried;
-                    const bool expected = shape.deadlocked(v);
-                    int inDeadlocked = 0, inLive = 0;
-                    for (const std::vector<raw_t>& part : deadlocked) inDeadlocked += inZone(v, part.data());
-                    for (const std::vector<raw_t>& part : live) inLive += inZone(v, part.data());
-                    ASSERT_EQ(inDeadlocked, expected ? 1 : 0)
-                        << "x = " << x / 4.0 << ", y = " << v[2] / 4.0 << ", z = " << v[3] / 4.0;
-                    ASSERT_EQ(inLive, expected ? 0 : 1)
-                        << "x = " << x / 4.0 << ", y = " << v[2] / 4.0 << ", z = " << v[3] / 4.0;
-                    anyDeadlocked = anyDeadlocked || expected;
-                    anyLive = anyLive || !expected;
-                }
-        EXPECT_GT(tried, 100);
-        EXPECT_EQ(helper->hasDeadlockedPart(state), anyDeadlocked);
-        EXPECT_EQ(helper->hasLivePart(state), anyLive);
-        // Every part lies within the state.
-        for (const auto* all : {&deadlocked, &live})
-            for (const std::vector<raw_t>& part : *all) {
-                const zones::relation_t relation = zones::dbmRelation(part.data(), state->zone().bounds(), kDim);
-                EXPECT_TRUE(relation == zones::Subset || relation == zones::Equal);
-            }
-        state->release();
-    }
+    for (const Shape& shape : shapes) expectExactParts(shape, xs, ys, zs);
+}
+
+// A state late in a location whose invariant bounds y by c, the model's
+// largest constant, with x - z and z - y each within it and their sum x - y
+// past it, and x at most the top: loosened above c, the zone keeps all of
+// them, and the wait within the invariant takes x to (x - y) + c, past the
+// top. Asked part by part at c, where every bound of a question lies within
+// c, it answers exactly.
+TEST_F(DeadlockAtTheTopOfTheRangeTest, QuestionsWhoseLoosenedWaitPassesTheTopAnswerExactly) {
+    const int32_t c = 481031289, a = 268435456, b = 465931778, guard = 357913941, top = 1073741822;
+    const Shape shape = {"an edge while x <= 357913941 from a location where y <= 481031289",
+                         {{{Y, 0, zones::nonStrictBound(c)}}, {}},
+                         {{1, {{X, 0, zones::nonStrictBound(guard)}}, {}}},
+                         {{X, Z, zones::nonStrictBound(a)},
+                          {Z, Y, zones::nonStrictBound(b)},
+                          {Y, Z, zones::nonStrictBound(0)},
+                          {Z, X, zones::nonStrictBound(0)},
+                          {Y, 0, zones::nonStrictBound(c)},
+                          {X, 0, zones::nonStrictBound(top)}}};
+    const std::vector<int64_t> xs = joined(joined(quarters(0, 0, 4), quarters(guard, -2, 2)),
+                                           joined(quarters(a + b, -2, 0), quarters(top, -2, 0)));
+    const std::vector<int64_t> ys = joined(joined(quarters(0, -4, 0), quarters(-a, -2, 0)), quarters(-(a + b), -2, 0));
+    const std::vector<int64_t> zs = joined(quarters(0, -2, 0), quarters(-a, 0, 2));
+    expectExactParts(shape, xs, ys, zs);
 }
 
 // A state delayed from a client's start near the top: y - x = 2M - 2 and

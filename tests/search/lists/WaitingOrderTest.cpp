@@ -133,39 +133,29 @@ TYPED_TEST(WaitingOrderTest, OrderOfEachKind) {
     }
 }
 
-// Depth first takes an item whose state's zone grew again and again only
-// once the stack is empty, such items in the order they came; the other
-// orders take it as any other.
-TYPED_TEST(WaitingOrderTest, StackTakesGrownItemsOnceItIsEmpty) {
-    // Items 0 and 2 pushed, 1 and 3 pushed grown, one taken, then 4 and 5
-    // pushed.
-    const std::vector<std::pair<int, std::vector<int>>> kinds{
-        {search::QueueOrderKind, {0, 1, 2, 3, 4, 5}},
-        {search::StackOrderKind, {2, 5, 4, 0, 1, 3}},
-        {search::PriorityOrderKind, {3, 5, 4, 2, 1, 0}},
-    };
-    for (const auto& [kind, pops] : kinds) {
-        SCOPED_TRACE(kind);
-        auto order = this->make(kind);
-        for (int n = 0; n < 4; ++n) {
-            TypeParam item = itemOf<TypeParam>(n);
-            if (n % 2 == 0)
-                order->push(this->stateWithPriority(1), &item);
-            else
-                order->pushGrown(this->stateWithPriority(1), &item);
-        }
-        EXPECT_EQ(order->size(), 4);
-        std::vector<int> popped;
-        TypeParam item{};
-        ASSERT_TRUE(order->pop(&item));
-        popped.push_back(numberOf(item));
-        // Pushed while grown items wait: still taken before them.
-        this->push(*order, 4, 1);
-        this->push(*order, 5, 1);
-        for (int n : this->popAll(*order)) popped.push_back(n);
-        EXPECT_EQ(popped, pops);
-        EXPECT_EQ(order->size(), 0);
+// Depth first takes three items in four from the top of its stack; the
+// fourth is its breadth-first helper's, the shallowest waiting item (the
+// bottom of the stack or the front of the helper's queue), whose successors
+// go to that queue. With the stack empty the queue's first item begins a new
+// branch.
+TYPED_TEST(WaitingOrderTest, DepthFirstLetsItsBreadthFirstHelperTakeEveryFourthItem) {
+    auto order = this->make(search::StackOrderKind);
+    // The successors pushed after each take, by the item taken.
+    const std::map<int, std::vector<int>> successors{{0, {1, 11, 2, 3}}, {3, {4, 5}}, {5, {6}}, {1, {7, 8}}, {2, {9}}};
+    this->push(*order, 0, 1);
+    std::vector<int> popped;
+    TypeParam item{};
+    while (order->pop(&item)) {
+        const int n = numberOf(item);
+        popped.push_back(n);
+        if (auto found = successors.find(n); found != successors.end())
+            for (int successor : found->second) this->push(*order, successor, 1);
     }
+    // 1 is the helper's (depth 1, under the branch 3, 5); its successors 7
+    // and 8 wait in its queue, and its next take is 11, shallower than 7.
+    // 7 and 8, taken from the queue onto an empty stack, begin new branches.
+    EXPECT_EQ(popped, (std::vector<int>{0, 3, 5, 1, 6, 4, 2, 11, 9, 7, 8}));
+    EXPECT_EQ(order->size(), 0);
 }
 
 TYPED_TEST(WaitingOrderTest, KindsClonesAndSettings) {
@@ -214,6 +204,56 @@ TYPED_TEST(WaitingOrderTest, PriorityOrderWithoutFunctionRefusesToPush) {
     EXPECT_FALSE(order->pop(&item));
 }
 
+// The depth-first order as plainly as it can be said: items pushed after a
+// take are its successors, one step deeper; three takes in four the newest
+// of the stack, the fourth the shallowest of the stack's first item and the
+// helper's queue (the queue on a tie), whose successors join the queue; an
+// empty stack takes from the queue. -1 when empty.
+class DepthFirstReference {
+public:
+    void push(int n) {
+        if (byHelper_) {
+            queue_.push_back({n, depth_ + 1});
+        } else {
+            stack_.push_back({n, depth_ + 1});
+        }
+    }
+    int pop() {
+        std::pair<int, int> item;
+        byHelper_ = false;
+        if (stack_.empty() && queue_.empty()) {
+            takes_ = 0;
+            depth_ = -1;
+            return -1;
+        }
+        if (stack_.empty()) {
+            item = queue_.front();
+            queue_.pop_front();
+        } else if (++takes_ % 4 != 0) {
+            item = stack_.back();
+            stack_.pop_back();
+        } else {
+            byHelper_ = true;
+            if (!queue_.empty() && queue_.front().second <= stack_.front().second) {
+                item = queue_.front();
+                queue_.pop_front();
+            } else {
+                item = stack_.front();
+                stack_.erase(stack_.begin());
+            }
+        }
+        depth_ = item.second;
+        return item.first;
+    }
+
+private:
+    std::vector<std::pair<int, int>> stack_;
+    std::deque<std::pair<int, int>> queue_;
+    long takes_ = 0;
+    int depth_ = -1;
+    bool byHelper_ = false;
+};
+
 // Seeded random interleavings of push and pop against a reference model,
 // growing each order well past its first array.
 TYPED_TEST(WaitingOrderTest, RandomInterleavingsAgreeWithReference) {
@@ -222,7 +262,8 @@ TYPED_TEST(WaitingOrderTest, RandomInterleavingsAgreeWithReference) {
             SCOPED_TRACE(testing::Message() << "kind " << kind << " seed " << seed);
             auto order = this->make(kind);
             std::mt19937 random(seed);
-            std::deque<int> fifoOrLifo;
+            std::deque<int> fifo;
+            DepthFirstReference depthFirst;
             std::map<int, std::deque<int>> byPriority;
             int referenceSize = 0;
             int largest = 0;
@@ -233,7 +274,8 @@ TYPED_TEST(WaitingOrderTest, RandomInterleavingsAgreeWithReference) {
                 if (pushing) {
                     int priority = static_cast<int>(random() % 5) - 2;
                     this->push(*order, next, priority);
-                    fifoOrLifo.push_back(next);
+                    fifo.push_back(next);
+                    depthFirst.push(next);
                     byPriority[priority].push_front(next);
                     ++next;
                     ++referenceSize;
@@ -241,14 +283,16 @@ TYPED_TEST(WaitingOrderTest, RandomInterleavingsAgreeWithReference) {
                     TypeParam item{};
                     bool popped = order->pop(&item);
                     ASSERT_EQ(popped, referenceSize > 0);
-                    if (!popped) continue;
+                    if (!popped) {
+                        depthFirst.pop();
+                        continue;
+                    }
                     int expected;
                     if (kind == search::QueueOrderKind) {
-                        expected = fifoOrLifo.front();
-                        fifoOrLifo.pop_front();
+                        expected = fifo.front();
+                        fifo.pop_front();
                     } else if (kind == search::StackOrderKind) {
-                        expected = fifoOrLifo.back();
-                        fifoOrLifo.pop_back();
+                        expected = depthFirst.pop();
                     } else {
                         auto smallest = byPriority.begin();
                         expected = smallest->second.front();

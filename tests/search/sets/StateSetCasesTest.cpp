@@ -371,30 +371,3 @@ TEST_F(StateSetCasesTest, LastDiscreteHashIsThatOfTheStateJustHandled) {
 }
 
 }  // namespace
-
-namespace {
-
-// Depth first lets a state wait once its discrete part's zone has grown
-// again and again (a cycle widening a bound each round): the sets that
-// replace a covered entry count the growths in a row, and only growths.
-TEST_F(StateSetCasesTest, GrowthsInARowAreCountedPerDiscretePart) {
-    for (const SetKind& kind : statesettest::allSetKinds(false)) {
-        SCOPED_TRACE(kind.name);
-        StateSetWorld world(2);
-        auto set = world.configured(kind);
-        const auto insert = [&](const Discrete& discrete, int bound) {
-            set->insert(world.state(discrete, {le(1, 0, bound)}), false, nullptr, false);
-            return set->lastInsertGrowths();
-        };
-        EXPECT_EQ(insert(kOne, 3), 0u) << "a first entry grew nothing";
-        EXPECT_EQ(insert(kOne, 4), 1u);
-        EXPECT_EQ(insert(kOne, 4), 0u) << "covered: nothing grew";
-        EXPECT_EQ(insert(kTwo, 9), 0u) << "another discrete part counts apart";
-        for (uint32_t round = 2; round <= 40; ++round) ASSERT_EQ(insert(kOne, 3 + static_cast<int>(round)), round);
-        // A zone beside the grown one, not holding it, starts again.
-        set->insert(world.state(kOne, {le(0, 1, -100)}), false, nullptr, false);
-        EXPECT_EQ(set->lastInsertGrowths(), 0u);
-    }
-}
-
-}  // namespace
