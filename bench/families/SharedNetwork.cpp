@@ -1,5 +1,5 @@
-// The shared benchmark network of issue [46] (shared/benchmarks/
-// six-processes-21-clocks.xml, kept here whole): a random network of six
+// The team's shared benchmark network six-processes-21-clocks.xml (kept
+// here whole): a random network of six
 // small processes over 21 clocks, two global and the rest local, without
 // clock differences, free of deadlock. Its plain property
 // `E<> P0.L0 && P0.L1` holds in no state. The rounds of its deadlock check
