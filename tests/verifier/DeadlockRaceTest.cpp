@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "CheckerFixture.h"
+#include "DoublingRoundsNetwork.h"
 #include "RandomNetworks.h"
 #include "model/HeldState.h"
 #include "search/trace/Trace.h"
@@ -306,6 +307,20 @@ TEST(DeadlockRaceTurns, TheExactSearchTakesTurnsOnceTheRoundsStopGrowing) {
                 << "trace " << trace;
         }
     }
+}
+
+// Rounds that keep doubling are the cheaper way wherever they are: the
+// exact search takes no turn beside them, however many states they visit
+// (on this network it would cost over ten times their six rounds), and
+// the rounds' find is the answer.
+TEST(DeadlockRaceTurns, RoundsThatKeepDoublingAnswerWithoutTheExactSearch) {
+    CheckedModel model(verifiertest::doublingRoundsNetwork(), verifiertest::builtInOptions());
+    EXPECT_EQ(model.check("A[] not deadlock"), "F");
+    const verifier::PlainZoneRounds& rounds = model.checker->plainZoneRounds();
+    EXPECT_EQ(rounds.rounds, 6);
+    EXPECT_GT(rounds.roundsVisited, 65536);
+    EXPECT_FALSE(rounds.exactSearch);
+    EXPECT_EQ(rounds.exactVisited, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(OptionBlocks, DeadlockRace,
