@@ -274,6 +274,9 @@ private:
     // formula that is no zone); what it did not is maybe.
     static bool decidedDespiteLateStates(const SearchOutcome& outcome);
     using StateFilter = pipeline::AbstractFilter<model::GlobalState, model::GlobalState>;
+    // Gives the pipeline made what a search for `formula` reads as it
+    // starts: the formula, its costs and how it normalises.
+    void setSearchOptions(const model::TCTLExpressionHandle& formula);
     // With `beforeSink`, what the search finds goes through it to the end
     // sink.
     SearchOutcome checkReachability(const model::TCTLExpressionHandle& formula, StateFilter* beforeSink = nullptr);

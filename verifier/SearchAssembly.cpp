@@ -63,8 +63,17 @@ void ModelChecker::detachPipeline() noexcept {
     base::setOption(*pipeline_, search::keys::EXPRESSION, nullptr);
 }
 
-SearchOutcome ModelChecker::checkReachability(const model::TCTLExpressionHandle& formula, StateFilter* beforeSink) {
+void ModelChecker::setSearchOptions(const model::TCTLExpressionHandle& formula) {
     namespace keys = search::keys;
+    base::setOption(*pipeline_, keys::EXPRESSION, formula.get());
+    base::setOption(*pipeline_, keys::PRUNING, pruneCost_);
+    base::setOption(*pipeline_, keys::INFCOST, costFunction_);
+    base::setOption(*pipeline_, keys::SUPCOST, supCost_);
+    base::setOption(*pipeline_, keys::PASSEDSIZE, &options_.passedSetSize);
+    base::setOption(*pipeline_, keys::EXTRAPOLATE_LU, flag(extrapolateLU_ && options_.normalisationMode != 2));
+}
+
+SearchOutcome ModelChecker::checkReachability(const model::TCTLExpressionHandle& formula, StateFilter* beforeSink) {
     makeCollection();
     std::unique_ptr<StopSink> sink = makeEndSink(options_.trace, *pipeline_, costFunction_, costedParts(formula));
     if (beforeSink != nullptr) {
@@ -75,12 +84,7 @@ SearchOutcome ModelChecker::checkReachability(const model::TCTLExpressionHandle&
     }
     base::ScopeExit detach([this] { detachPipeline(); });
 
-    base::setOption(*pipeline_, keys::EXPRESSION, formula.get());
-    base::setOption(*pipeline_, keys::PRUNING, pruneCost_);
-    base::setOption(*pipeline_, keys::INFCOST, costFunction_);
-    base::setOption(*pipeline_, keys::SUPCOST, supCost_);
-    base::setOption(*pipeline_, keys::PASSEDSIZE, &options_.passedSetSize);
-    base::setOption(*pipeline_, keys::EXTRAPOLATE_LU, flag(extrapolateLU_ && options_.normalisationMode != 2));
+    setSearchOptions(formula);
 
     pipeline_->init();
     lateStates_.clear();
@@ -121,7 +125,6 @@ ModelChecker::SlicedSearch::~SlicedSearch() = default;
 
 std::optional<SearchOutcome> ModelChecker::searchSlice(const model::TCTLExpressionHandle& formula, SlicedSearch& run,
                                                        long end) {
-    namespace keys = search::keys;
     makeCollection(true);
     if (!run.sink) run.sink = makeEndSink(options_.trace, *pipeline_, costFunction_, costedParts(formula));
     if (run.finds != nullptr) {
@@ -136,12 +139,7 @@ std::optional<SearchOutcome> ModelChecker::searchSlice(const model::TCTLExpressi
         base::setOption(*pipeline_, SEARCH_SLICE, nullptr);
     });
 
-    base::setOption(*pipeline_, keys::EXPRESSION, formula.get());
-    base::setOption(*pipeline_, keys::PRUNING, pruneCost_);
-    base::setOption(*pipeline_, keys::INFCOST, costFunction_);
-    base::setOption(*pipeline_, keys::SUPCOST, supCost_);
-    base::setOption(*pipeline_, keys::PASSEDSIZE, &options_.passedSetSize);
-    base::setOption(*pipeline_, keys::EXTRAPOLATE_LU, flag(extrapolateLU_ && options_.normalisationMode != 2));
+    setSearchOptions(formula);
     base::setOption(*pipeline_, SEARCH_SLICE, run.slice.get());
 
     pipeline_->init();

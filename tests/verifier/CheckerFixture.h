@@ -95,6 +95,26 @@ private:
     const StartState* start_;
 };
 
+// A test's setting of the checker (one of its `...ForTests` pointers) in
+// force for as long as it lives: `slot` points at a copy of `*value`, or
+// stays null where `value` is; null again afterwards.
+template <typename Setting>
+class SettingInForce {
+public:
+    SettingInForce(const Setting*& slot, const Setting* value) : slot_(slot) {
+        if (value == nullptr) return;
+        value_ = *value;
+        slot_ = &value_;
+    }
+    ~SettingInForce() { slot_ = nullptr; }
+    SettingInForce(const SettingInForce&) = delete;
+    SettingInForce& operator=(const SettingInForce&) = delete;
+
+private:
+    const Setting*& slot_;
+    Setting value_{};
+};
+
 // A loaded model and its checker.
 class CheckedModel {
 public:

@@ -38,21 +38,10 @@ constexpr int kNetworks = 160;
 constexpr int kReported = 5;
 
 // The turns in force in place of the built-in ones for as long as it lives
-// (none: the built-in ones).
-class TurnsInForce {
+// (null: the built-in ones).
+class TurnsInForce : public verifiertest::SettingInForce<verifier::ExactTurns> {
 public:
-    explicit TurnsInForce(const verifier::ExactTurns* turns) {
-        if (turns != nullptr) {
-            turns_ = *turns;
-            verifier::exactTurnsForTests = &turns_;
-        }
-    }
-    ~TurnsInForce() { verifier::exactTurnsForTests = nullptr; }
-    TurnsInForce(const TurnsInForce&) = delete;
-    TurnsInForce& operator=(const TurnsInForce&) = delete;
-
-private:
-    verifier::ExactTurns turns_;
+    explicit TurnsInForce(const verifier::ExactTurns* turns) : SettingInForce(verifier::exactTurnsForTests, turns) {}
 };
 
 // Turns from the second round on: the exact search searching as many states

@@ -343,17 +343,9 @@ TEST_P(DeadlockRefinement, AgreesWithTheExactSearchWhereProcessesOfOneShapeReadC
 }
 
 // The rounds' bound replaced for as long as it lives.
-class BoundedRounds {
+class BoundedRounds : public verifiertest::SettingInForce<verifier::RoundBound> {
 public:
-    explicit BoundedRounds(const verifier::RoundBound& bound) : bound_(bound) {
-        verifier::roundBoundForTests = &bound_;
-    }
-    ~BoundedRounds() { verifier::roundBoundForTests = nullptr; }
-    BoundedRounds(const BoundedRounds&) = delete;
-    BoundedRounds& operator=(const BoundedRounds&) = delete;
-
-private:
-    verifier::RoundBound bound_;
+    explicit BoundedRounds(const verifier::RoundBound& bound) : SettingInForce(verifier::roundBoundForTests, &bound) {}
 };
 
 // Rounds whose bound the small networks pass: with a budget of the first
