@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/Object.h"
@@ -94,6 +95,19 @@ private:
     verifier::PropertyEntry entry_;
     const StartState* start_;
 };
+
+// A block of options for a parameterised test: its name, and the
+// representation, order and trace option.
+using OptionBlock = std::tuple<const char*, int, int, int>;
+
+// The built-in options with the block's.
+inline verifier::Options optionsOf(const OptionBlock& block) {
+    verifier::Options options = builtInOptions();
+    options.representation = std::get<1>(block);
+    options.order = std::get<2>(block);
+    options.trace = std::get<3>(block);
+    return options;
+}
 
 // A test's setting of the checker (one of its `...ForTests` pointers) in
 // force for as long as it lives: `slot` points at a copy of `*value`, or

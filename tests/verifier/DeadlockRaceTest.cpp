@@ -102,16 +102,8 @@ std::string networkDocument(int seed) {
     return network.document();
 }
 
-// A block of options: its name, and the representation, order and trace.
-using OptionBlock = std::tuple<const char*, int, int, int>;
-
-verifier::Options optionsOf(const OptionBlock& block) {
-    verifier::Options options = verifiertest::builtInOptions();
-    options.representation = std::get<1>(block);
-    options.order = std::get<2>(block);
-    options.trace = std::get<3>(block);
-    return options;
-}
+using verifiertest::OptionBlock;
+using verifiertest::optionsOf;
 
 class DeadlockRace : public ::testing::TestWithParam<OptionBlock> {};
 

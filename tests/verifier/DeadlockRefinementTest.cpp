@@ -163,9 +163,6 @@ std::string networkOfOneShape(unsigned seed) {
            "<system>" + system + ";</system>\n</nta>\n";
 }
 
-// A block of options: its name, and the representation, order and trace.
-using OptionBlock = std::tuple<const char*, int, int, int>;
-
 // What a check answered: its verdict and, where it gave a trace, what the
 // trace is worth: its length for the shortest trace, the least time at which
 // its run satisfies the formula for the fastest, and for any other whether
@@ -213,14 +210,8 @@ Answer answerOf(verifiertest::CheckedModel& model, const std::string& property, 
     return answer;
 }
 
-// The built-in options with the block's.
-verifier::Options optionsOf(const OptionBlock& block) {
-    verifier::Options options = verifiertest::builtInOptions();
-    options.representation = std::get<1>(block);
-    options.order = std::get<2>(block);
-    options.trace = std::get<3>(block);
-    return options;
-}
+using verifiertest::OptionBlock;
+using verifiertest::optionsOf;
 
 // Properties with the formula each one searches for (where a trace ends).
 using Properties = std::vector<std::pair<std::string, std::string>>;
