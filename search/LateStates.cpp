@@ -78,10 +78,11 @@ bool LateStates::partsAtTheCeiling(const model::GlobalState& cut, std::vector<st
         any_ = true;
         return true;
     }
+    const size_t words = static_cast<size_t>(dim) * static_cast<size_t>(dim);
     try {
         forEachPartAtTheCeiling(exact, *ceiling_, clock_, HiddenClock::kKept,
                                 [&](const zones::WideZone&, const zones::raw_t* question) {
-                                    parts.emplace_back(question, question + static_cast<size_t>(dim) * static_cast<size_t>(dim));
+                                    parts.emplace_back(question, question + words);
                                 });
     } catch (const zones::BoundOverflow&) {
         parts.clear();

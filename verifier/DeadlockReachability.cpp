@@ -423,24 +423,20 @@ std::optional<SearchOutcome> ModelChecker::searchPlainZones(const model::TCTLExp
 std::optional<SearchOutcome> ModelChecker::searchHoldingBack(const model::TCTLExpressionHandle& formula,
                                                              ExactFinds& finds, long stopPast, ExactWay& exact,
                                                              long visitedBefore) {
-    if (!exact.racing()) {
-        makeCollection();
-        if (stopPast == 0)
-            finds.stopPastFirst(*pipeline_, kFirstRoundMore);
-        else
-            finds.stopPast(*pipeline_, stopPast);
-        return checkReachability(formula, &finds);
-    }
-    makeCollection(true);
-    SlicedSearch run(*pipeline_, &finds, options_.verbose != 0);
+    const bool sliced = exact.racing();
+    makeCollection(sliced);
+    std::optional<SlicedSearch> run;
+    if (sliced) run.emplace(*pipeline_, &finds, options_.verbose != 0);
+    SearchSlice* slice = sliced ? run->slice.get() : nullptr;
     if (stopPast == 0)
-        finds.stopPastFirst(*pipeline_, kFirstRoundMore, run.slice.get());
+        finds.stopPastFirst(*pipeline_, kFirstRoundMore, slice);
     else
-        finds.stopPast(*pipeline_, stopPast, run.slice.get());
+        finds.stopPast(*pipeline_, stopPast, slice);
+    if (!sliced) return checkReachability(formula, &finds);
     // The exact search takes its turns in the middle of the round, which
     // thus never stops for it.
-    run.slice->letTurns(&exact, visitedBefore);
-    std::optional<SearchOutcome> outcome = searchSlice(formula, run, kNever);
+    slice->letTurns(&exact, visitedBefore);
+    std::optional<SearchOutcome> outcome = searchSlice(formula, *run, kNever);
     // The round stopped where the exact search answered.
     if (exact.answered()) return std::nullopt;
     return outcome;

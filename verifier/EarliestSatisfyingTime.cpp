@@ -17,11 +17,11 @@ namespace {
 constexpr int64_t kLatest = zones::boundConstant(zones::kMaxFinite);
 
 // The valuations of `cut` (a copy of the state asked about) whose time, the
-// hidden clock `tau`, lies within the bound `before` on it, made into a state to ask the formula about: `tau` freed, and
-// every other bound beyond the largest constant of the clock range loosened
-// as the diagonal-free abstraction loosens it
-// (WideZone::loosenAboveDiagonalFree). False where no valuation lies within
-// `before`.
+// hidden clock `tau`, lies within the bound `before` on it, made into a
+// state to ask the formula about: `tau` freed, and every other bound beyond
+// the largest constant of the clock range loosened as the diagonal-free
+// abstraction loosens it (WideZone::loosenAboveDiagonalFree). False where no
+// valuation lies within `before`.
 //
 // Neither changes an answer. Nothing the model or the formula reads is the
 // hidden clock, so whether a valuation satisfies the formula is a matter of

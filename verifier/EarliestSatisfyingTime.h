@@ -18,10 +18,10 @@ namespace verifier {
 // `satisfaction`, as its satisfiedBySome judges them; nothing where none
 // does at a time within the clock range (at most 1073741822, a time of
 // exactly that included): a state that satisfies it only later costs what
-// no state within the range costs. Found by asking satisfiedBySome of copies of `state` cut in time, a
-// number of times logarithmic in how much later than the state's earliest
-// valuation the answer lies, so that a deadlock atom is never asked for its
-// whole deadlocked part. Each copy is asked without the hidden clock and
+// no state within the range costs. Found by asking satisfiedBySome of
+// copies of `state` cut in time, a number of times logarithmic in how much
+// later than the state's earliest valuation the answer lies, so that a
+// deadlock atom is never asked for its whole deadlocked part. Each copy is asked without the hidden clock and
 // abstracted above the largest constant a model may have, which changes no
 // answer: however late within the clock range the time asked about lies,
 // the zones of a question keep to bounds of the size the constants give

@@ -485,7 +485,8 @@ Settings parse(int argc, char** argv) {
                 value == "rounds" ? verifier::DeadlockWays::kRoundsAlone : verifier::DeadlockWays::kExactAlone;
             settings.optionsLabel =
                 (settings.optionsLabel == "built-in" ? "" : settings.optionsLabel + " ") + value + "-alone";
-        } else if ((flag == "--representation" && value == "0") || (flag == "--order" && (value == "0" || value == "1" || value == "2")) ||
+        } else if ((flag == "--representation" && value == "0") ||
+                   (flag == "--order" && (value == "0" || value == "1" || value == "2")) ||
                    (flag == "--reduction" && (value == "0" || value == "2")) ||
                    (flag == "--trace" && value.size() == 1 && value[0] >= '0' && value[0] <= '3')) {
             options += flag.substr(2) + " " + value + "\n";

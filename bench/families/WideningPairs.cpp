@@ -34,11 +34,11 @@ std::string wideningPairs(int pairs, int n) {
         const long lower = constant * 86 / 100 - 7 * i;
         const long upper = constant + 1 - 3 * i;
         const long reset = constant - 4 * i;
-        templates.push_back({concat("P", index), "", "", {{"L"}},
-                             {{"L", "L", concat(x, " >= ", std::to_string(lower), " && ", x, " <= ", std::to_string(upper)),
-                               "", concat(x, " = 0")}}});
-        templates.push_back(
-            {concat("Q", index), "", "", {{"L"}}, {{"L", "L", concat(y, " >= ", std::to_string(reset)), "", concat(y, " = 0")}}});
+        const std::string loop =
+            concat(x, " >= ", std::to_string(lower), " && ", x, " <= ", std::to_string(upper));
+        templates.push_back({concat("P", index), "", "", {{"L"}}, {{"L", "L", loop, "", concat(x, " = 0")}}});
+        const std::string wait = concat(y, " >= ", std::to_string(reset));
+        templates.push_back({concat("Q", index), "", "", {{"L"}}, {{"L", "L", wait, "", concat(y, " = 0")}}});
         system += concat(i > 0 ? ", " : "", "P", index, ", Q", index);
     }
     const std::string clocks = joined(0, 2 * pairs, ", ", clock);

@@ -59,7 +59,7 @@ enum class HiddenClock {
 // and z - y within it, x - y their sum), which the wait of a question and
 // an invariant's bound add to past the top (x <= (x - y) + (y <= c)).
 // Calls ask(part, question) for each part of the closed, non-empty `exact`
-// (of dimension `dim`) cut at `ceiling`, clock by clock but `hidden` (the
+// cut at `ceiling`, clock by clock but `hidden` (the
 // hidden clock, or -1): each clock at most the ceiling or above it, the
 // parts that are not empty, in 64 bits; `question` is the part with every
 // clock above the ceiling freed but for that lower bound, and `hidden` as

@@ -25,9 +25,6 @@
 // Every disagreement is printed, grouped by check and answer with the
 // option blocks that gave it, and the session that shows it (all of them as
 // files with ZELKOR_TOP_DIFFERENTIAL_SESSIONS=FOLDER), and fails the test.
-// A kind of disagreement the server is known to have may be listed in
-// knownToday below, to be counted and printed but pass unless
-// ZELKOR_TOP_DIFFERENTIAL_STRICT=1; none is listed today.
 // ZELKOR_LONG_TOP_DIFFERENTIAL=N runs the first N networks in place of the
 // few of CI, half of them, as drawn, with the shapes of addShapes.
 
@@ -266,17 +263,6 @@ const char* kindName(Kind kind) {
     return "?";
 }
 
-// The faults the server is known to have today, each being mended: a
-// disagreement of such a kind, under such options, is printed and counted
-// but passes (unless ZELKOR_TOP_DIFFERENTIAL_STRICT=1). None today: an
-// entry goes once its fault is mended.
-bool knownToday(Kind, const Options&) { return false; }
-
-bool strict() {
-    const char* text = std::getenv("ZELKOR_TOP_DIFFERENTIAL_STRICT");
-    return text != nullptr && std::string(text) == "1";
-}
-
 // The largest bound of a wire state's zone, as a constant.
 int64_t largestBound(const std::string& state) {
     std::istringstream in(state);
@@ -320,8 +306,6 @@ struct Tally {
     int tracesReplayed = 0;
     int tracesFollowed = 0, fastestTimed = 0;
     std::array<int, static_cast<size_t>(Kind::Count)> disagreements{};
-    std::array<int, static_cast<size_t>(Kind::Count)> known{};
-    int unknown = 0;
 };
 
 // One answer that disagrees with what is due.
@@ -331,7 +315,6 @@ struct Disagreement {
     Options options;
     std::string answer;
     std::string due;
-    bool known;
 };
 
 // Collects the disagreements of one network and prints them grouped by
@@ -341,19 +324,12 @@ struct Disagreement {
 struct Judge {
     Tally& tally;
     std::ostringstream& report;
-    bool strict;
     int networksShown = 0;
     std::vector<Disagreement> found;
 
     void disagree(Kind kind, size_t check, const Options& options, const Answer& answer, const std::string& due) {
-        const size_t k = static_cast<size_t>(kind);
-        const bool known = !strict && knownToday(kind, options);
-        ++tally.disagreements[k];
-        if (known)
-            ++tally.known[k];
-        else
-            ++tally.unknown;
-        found.push_back(Disagreement{kind, check, options, answer.text(), due, known});
+        ++tally.disagreements[static_cast<size_t>(kind)];
+        found.push_back(Disagreement{kind, check, options, answer.text(), due});
     }
 
     void printNetwork(unsigned seed, bool plain, const Network& network, const std::optional<Start>& start,
@@ -375,7 +351,7 @@ struct Judge {
                 blocks += " " + std::to_string(other.options.trace) + std::to_string(other.options.order) +
                           std::to_string(other.options.reuse);
             }
-            report << "  " << (first.known ? "known" : "FAULT") << " [" << kindName(first.kind) << "] "
+            report << "  FAULT [" << kindName(first.kind) << "] "
                    << checks[first.check].text() << ": " << first.answer << "; due " << first.due
                    << "; under trace/order/reuse" << blocks << "\n";
             if (folder != nullptr) {
@@ -441,7 +417,7 @@ TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysU
     const std::vector<Options> blocks = optionBlocks();
     Tally tally;
     std::ostringstream report;
-    Judge judge{tally, report, strict(), 0, {}};
+    Judge judge{tally, report, 0, {}};
     for (const auto [seed, plain] : seeds()) {
         std::mt19937 random(seed + 44000u);
         Network network = randomNetwork(random);
@@ -576,11 +552,13 @@ TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysU
               << " M or limit errors, " << tally.maybeOrErrorAllowed << " of them allowed; " << tally.tracesReplayed
               << " traces read, " << tally.tracesFollowed << " followed to the goal by the reference, "
               << tally.fastestTimed << " fastest ones timed\n";
-    for (size_t k = 0; k < static_cast<size_t>(Kind::Count); ++k)
+    int disagreements = 0;
+    for (size_t k = 0; k < static_cast<size_t>(Kind::Count); ++k) {
         if (tally.disagreements[k] > 0)
-            std::cout << "  " << kindName(static_cast<Kind>(k)) << ": " << tally.disagreements[k] << " ("
-                      << tally.known[k] << " known today)\n";
-    EXPECT_EQ(tally.unknown, 0) << "disagreements of kinds not known today (see above)";
+            std::cout << "  " << kindName(static_cast<Kind>(k)) << ": " << tally.disagreements[k] << "\n";
+        disagreements += tally.disagreements[k];
+    }
+    EXPECT_EQ(disagreements, 0) << "answers that disagree with what is due (see above)";
 }
 
 }  // namespace
