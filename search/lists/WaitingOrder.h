@@ -74,12 +74,14 @@ private:
 // the start. Breadth first meets a covering zone at the least depth at which
 // it lies; the helper takes waiting items in that order too, at a quarter of
 // the pace, so the search meets such a zone after about four times the
-// states breadth first explores before it, whatever the branch being
-// followed does meanwhile, and a search runs to its end after about four
-// times breadth first's states where breadth first's are what bounds it
-// (each take of the helper is one breadth first would make, or one the
-// branch has saved it). Where no such zone exists depth first keeps its
-// order three takes in four, and its memory: the helper's queue holds the
+// takes breadth first makes before it, whatever the branch being followed
+// does meanwhile. That is no bound on a whole search, only what it tends
+// to: the states that wait are not breadth first's (a branch stores zones
+// breadth first never meets, which cover others or not). On random
+// networks of many clocks depth first visits 2 to 4.4 times breadth
+// first's states under the same trace option, plain depth first 3.7 to 136
+// times or no answer within a minute. Where no such zone exists depth
+// first keeps its order three takes in four, and its memory: the helper's queue holds the
 // successors of a quarter of the states, at most, beside the stack.
 //
 // Worst case known: a model whose depth-first branches never meet a state
