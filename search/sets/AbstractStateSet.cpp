@@ -135,6 +135,7 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
                     group = &candidate;
                 }
             } else {
+                ++work_.compared;
                 const Comparison comparison = compare(entry, state);
                 if (comparison == StateCovered || comparison == EntryWidened)
                     return coveredBy({entry, comparison}, lock, out);
@@ -183,13 +184,19 @@ AbstractStateSet::Found AbstractStateSet::compareWithMembers(EntryGroup& group, 
     std::copy(summary, summary + words, own);
     // A comparison may take the member it compares out of the group, which
     // moves only the members after it, those already compared.
-    for (uint32_t k = group.size(); k-- > 0;) {
+    const uint32_t size = group.size();
+    for (uint32_t k = size; k-- > 0;) {
         const uint32_t* stored = group.summaries() + static_cast<std::size_t>(k) * words;
         if (!Summaries::mayRelate(own, stored)) continue;
         StateEntry* entry = group.entry(k);
+        ++work_.compared;
         const Comparison comparison = compareZone(entry, state, Summaries::allow(own, stored).bInA);
-        if (comparison == StateCovered || comparison == EntryWidened) return {entry, comparison};
+        if (comparison == StateCovered || comparison == EntryWidened) {
+            work_.summaries += size - k;
+            return {entry, comparison};
+        }
     }
+    work_.summaries += size;
     return {};
 }
 

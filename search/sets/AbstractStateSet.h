@@ -73,6 +73,7 @@ public:
     // outlive the set, and the set must not change while it is in use.
     Enumerator<StateKey>* enumerate() override;
     int size() override { return stored_; }
+    ComparisonWork comparisonWork() const override { return work_; }
 
     // Entries allocated and not yet freed: those in the set and those out of
     // it that a key still holds.
@@ -253,6 +254,7 @@ private:
     int32_t keptFlag_ = 0;
     int live_ = 0;
     int stored_ = 0;  // entries in the set, in the table or in groups
+    ComparisonWork work_;
     int groups_ = 0;
     int chainThreshold_;
     std::size_t groupBytes_ = 0;

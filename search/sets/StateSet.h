@@ -47,6 +47,13 @@ enum InsertResult {
     InsertStoredLocked = 3,
 };
 
+// What inserting states into a set took: the stored zones compared with a
+// state, and the inclusion summaries of group members read to choose them.
+struct ComparisonWork {
+    long compared = 0;
+    long summaries = 0;
+};
+
 // Configured through setProperty with keys::SYSTEM (every set) and
 // keys::REDUCE (the sets that store zones encoded); `finish` does nothing.
 template <class Key>
@@ -105,6 +112,9 @@ public:
     // hold, tables), summed from counts kept up to date as states come and
     // go; 0 for a set that does not count them.
     virtual std::size_t bytesInUse() { return 0; }
+    // The work of the insertions since the set was made; none for a set
+    // that does not count it.
+    virtual ComparisonWork comparisonWork() const { return {}; }
 };
 
 }  // namespace search
