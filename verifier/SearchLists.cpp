@@ -3,6 +3,7 @@
 #include "base/Bug.h"
 #include "base/Object.h"
 #include "search/lists/BitStateHashingPassedWaitingList.h"
+#include "search/lists/RacingPassedWaitingList.h"
 #include "base/OptionKey.h"
 #include "search/JobOptionKeys.h"
 #include "search/lists/SimplePassedWaitingList.h"
@@ -24,6 +25,7 @@ constexpr int kConvexHullSet = 1;
 struct ListSettings {
     int representation = 0;
     int order = 0;
+    int trace = 0;
     // Released at process exit when a model checker is still alive then.
     base::Handle<System> sweepLineSystem;
 };
@@ -35,13 +37,20 @@ ListSettings& settings() {
 
 [[noreturn]] void representationNotSupported() { throw Bug("Representation not supported"); }
 
-int orderKind(int order) {
+// How a list of the options waits.
+enum class Waiting { kQueue, kStack, kRace };
+
+Waiting waitingOf(int order, int trace) {
     switch (order) {
         case 0:
-            return search::QueueOrderKind;
+            return Waiting::kQueue;
         case 1:
         case 2:
-            return search::StackOrderKind;
+            if (plainDepthFirstForMeasurements) return Waiting::kStack;
+            // A shortest trace is one whatever the order, and breadth first
+            // explores no state another order could leave out (see the
+            // header): the order decides the cost alone.
+            return trace == kShortestTrace ? Waiting::kQueue : Waiting::kRace;
         default:
             throw Bug("Order not supported");
     }
@@ -59,11 +68,23 @@ std::unique_ptr<List> withReduce(std::unique_ptr<List> list, int representation)
     return list;
 }
 
+// A list of the representation that waits in an order of `kind`.
+std::unique_ptr<search::PassedWaitingList> listInOrder(int representation, int kind) {
+    if (representation == kUnderApproximation) return search::makeBitStateHashingPassedWaitingList(kind);
+    const int setKind = representation == kOverApproximation ? kConvexHullSet : kStorageSet;
+    const System* system = settings().sweepLineSystem.get();
+    if (!sweepLineDisabled() && hasProgressMeasures(system))
+        return withReduce(search::makeSweepLinePassedWaitingList(kind, setKind, system->progressMeasures()),
+                          representation);
+    return withReduce(search::makeSimplePassedWaitingList(kind, setKind), representation);
+}
+
 }  // namespace
 
 void setListOptions(const Options& options) {
     settings().representation = options.representation;
     settings().order = options.order;
+    settings().trace = options.trace;
 }
 
 void setSweepLineSystem(System* system) { settings().sweepLineSystem = system; }
@@ -89,18 +110,26 @@ std::unique_ptr<search::PassedList> makePassedList() {
 std::unique_ptr<search::PassedWaitingList> makePassedWaitingList() {
     const int representation = settings().representation;
     if (representation > kOverApproximation) representationNotSupported();
-    const int kind = orderKind(settings().order);
-    if (representation == kUnderApproximation) return search::makeBitStateHashingPassedWaitingList(kind);
+    const Waiting waiting = waitingOf(settings().order, settings().trace);
     if (representation < 0) representationNotSupported();
-    const int setKind = representation == kOverApproximation ? kConvexHullSet : kStorageSet;
-    const System* system = settings().sweepLineSystem.get();
-    if (!sweepLineDisabled() && hasProgressMeasures(system))
-        return withReduce(search::makeSweepLinePassedWaitingList(kind, setKind, system->progressMeasures()),
-                          representation);
-    return withReduce(search::makeSimplePassedWaitingList(kind, setKind), representation);
+    switch (waiting) {
+        case Waiting::kQueue:
+            return listInOrder(representation, search::QueueOrderKind);
+        case Waiting::kStack:
+            return listInOrder(representation, search::StackOrderKind);
+        case Waiting::kRace:
+            break;
+    }
+    return std::make_unique<search::RacingPassedWaitingList>(listInOrder(representation, search::StackOrderKind),
+                                                             listInOrder(representation, search::QueueOrderKind));
 }
 
 bool keepsPassedStates(search::PassedWaitingList* list) {
+    if (auto* race = dynamic_cast<search::RacingPassedWaitingList*>(list)) {
+        for (int racer = 0; racer < search::RacingPassedWaitingList::kRacers; ++racer)
+            if (!keepsPassedStates(&race->racer(racer))) return false;
+        return true;
+    }
     return dynamic_cast<search::SweepLinePassedWaitingList<search::StateKey>*>(list) == nullptr;
 }
 

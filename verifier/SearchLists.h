@@ -15,7 +15,8 @@
 
 namespace verifier {
 
-// Copies the options whose representation and order the factories read.
+// Copies the options whose representation, order and trace the factories
+// read.
 void setListOptions(const Options& options);
 
 // The system whose progress measures decide whether a model gets the
@@ -31,20 +32,33 @@ void setSweepLineSystem(model::System* system);
 std::unique_ptr<search::PassedList> makePassedList();
 
 // A new passed/waiting list (for the reachability search), owned by the
-// caller. Order 0 waits in a queue (breadth first); orders 1 and 2 in a
-// stack (depth first; the random order comes from the sorting filter).
-// Representation 2 gives the bit-state hashing list; 0, 1 and 3 the
-// sweep-line list when the sweep-line system has progress measures and the
-// sweep line is not switched off, else the simple list, over storage sets,
-// or convex-hull sets for representation 3. keys::REDUCE is true exactly for
-// representation 1. Throws Bug "Representation not supported" for a
-// representation outside 0 to 3 and "Order not supported" for an order
-// outside 0 to 2.
+// caller. Order 0 waits in a queue (breadth first). Orders 1 and 2 race a
+// list that waits in a stack (depth first; the random order comes from the
+// sorting filter) against one that waits in a queue, taking turns until
+// either answers (search::RacingPassedWaitingList); with
+// plainDepthFirstForMeasurements they wait in a stack alone. Under the
+// shortest trace (trace 2) they wait in a queue: a state reached in more
+// steps covers none reached in fewer, so breadth first explores each layer
+// whole after every state reached in fewer steps, and no state another order
+// could leave out, while depth first explores a state again each time it
+// meets it in fewer steps (fischer 7: 2,148,288 visits against 11,951); and
+// the trace is a shortest one, whatever the order. Representation 2 gives
+// bit-state hashing lists; 0, 1 and 3 sweep-line lists when the sweep-line
+// system has progress measures and the sweep line is not switched off, else
+// simple lists, over storage sets, or convex-hull sets for representation 3.
+// keys::REDUCE is true exactly for representation 1. Throws Bug
+// "Representation not supported" for a representation outside 0 to 3 and
+// "Order not supported" for an order outside 0 to 2.
 std::unique_ptr<search::PassedWaitingList> makePassedWaitingList();
 
+// For measurements and tests only (bench/families --plain-depth-first):
+// orders 1 and 2 search depth first alone, without breadth first beside
+// them, whatever the trace option; false everywhere else.
+inline bool plainDepthFirstForMeasurements = false;
+
 // Whether a list of makePassedWaitingList keeps its passed states, so that a
-// search over it can be continued (not the sweep-line list); told by type,
-// since asking the list to enumerate them throws.
+// search over it can be continued (not the sweep-line list, nor a race
+// of them); told by type, since asking the list to enumerate them throws.
 bool keepsPassedStates(search::PassedWaitingList* list);
 
 }  // namespace verifier

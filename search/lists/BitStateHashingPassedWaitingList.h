@@ -66,6 +66,7 @@ public:
     // Releases every waiting key, empties the set and clears the bits.
     void clear() override;
     int waitingCount() override { return order_ ? order_->size() : 0; }
+    ComparisonWork comparisonWork() override { return set_->comparisonWork(); }
 
     // 1 waiting states; another id throws Bug "Unknown statistics ID".
     int getStatistic(int id) override;

@@ -84,6 +84,9 @@ public:
     // The bytes of the list's state storage and the states they hold; none
     // for a list that does not count them.
     virtual StorageUse storageUse() { return {}; }
+    // What storing states took the list's set since it was made (see
+    // StateSet::comparisonWork); none for a list that does not count it.
+    virtual ComparisonWork comparisonWork() { return {}; }
 
     // The buffer's size is the number of waiting states.
     int size() override { return waitingCount(); }

@@ -73,6 +73,7 @@ public:
     int storedCount() override { return set_->size(); }
     int waitingCount() override { return order_ ? order_->size() : 0; }
     StorageUse storageUse() override { return {set_->bytesInUse(), set_->size()}; }
+    ComparisonWork comparisonWork() override { return set_->comparisonWork(); }
 
     // 1 stored states, 2 waiting states; another id throws Bug "Unknown
     // statistics ID".

@@ -24,43 +24,13 @@ bool QueueOrder<T>::pop(T* out) {
 
 template <class T>
 void StackOrder<T>::push(GlobalState*, const T* item) {
-    const Item pushed{*item, lastDepth_ + 1};
-    if (lastByHelper_) {
-        queue_.pushBack(pushed);
-    } else {
-        stack_.pushBack(pushed);
-    }
-}
-
-template <class T>
-void StackOrder<T>::took(const Item& item, bool helper) {
-    lastDepth_ = item.depth;
-    lastByHelper_ = helper;
+    items_.pushBack(*item);
 }
 
 template <class T>
 bool StackOrder<T>::pop(T* out) {
-    Item item{};
-    if (stack_.empty()) {
-        if (queue_.empty()) {
-            // The next push starts a search afresh.
-            takes_ = 0;
-            lastDepth_ = -1;
-            lastByHelper_ = false;
-            return false;
-        }
-        item = queue_.popFront();
-        took(item, false);
-    } else if (++takes_ % (kDepthFirstTakes + 1) != 0) {
-        item = stack_.popBack();
-        took(item, false);
-    } else {
-        // The helper's take: the queue is deepest at its back, the stack at
-        // its top, so the shallowest item is at the front of one of them.
-        item = !queue_.empty() && queue_.front().depth <= stack_.front().depth ? queue_.popFront() : stack_.popFront();
-        took(item, true);
-    }
-    *out = item.item;
+    if (items_.empty()) return false;
+    *out = items_.popBack();
     return true;
 }
 

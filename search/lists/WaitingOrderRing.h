@@ -53,9 +53,6 @@ public:
         return items_[(head_ + count_) & (capacity_ - 1)];
     }
 
-    // The item at the front; the buffer must not be empty.
-    const T& front() const { return items_[head_]; }
-
     bool empty() const { return count_ == 0; }
     std::size_t size() const { return count_; }
     std::size_t capacity() const { return capacity_; }

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "VerifierFixture.h"
+#include "base/ScopeExit.h"
 #include "model/TCTLConnectives.h"
 #include "model/fixtures/ModelTest.h"
 #include "search/JobOptionKeys.h"
 #include "verifier/EndSinks.h"
+#include "verifier/SearchLists.h"
 #include "verifier/TraceCosts.h"
 
 using namespace model;
@@ -261,10 +263,11 @@ TEST_F(EndSinksTest, DepthCostIsTheDepthCounter) {
     verifier::setDepthIndex(-1);
 }
 
-// P reaches G in three steps through a1, a2 and in two through b1. A depth
-// first search takes a1 first (the last successor put), so it finds G at
-// depth 3 before depth 2; the sink ends with the cheaper one and the search
-// prunes by the cost the sink announces.
+// P reaches G in three steps through a1, a2 and in two through b1. A plain
+// depth first search (no breadth first racing beside it) takes a1 first (the
+// last successor put), so it finds G at depth 3 before depth 2; the sink
+// ends with the cheaper one and the search prunes by the cost the sink
+// announces.
 TEST_F(EndSinksTest, ShortestTraceKeepsTheStateWithFewestTransitions) {
     model.referenceClockOnly();
     auto& p = model.process("P");
@@ -284,6 +287,8 @@ TEST_F(EndSinksTest, ShortestTraceKeepsTheStateWithFewestTransitions) {
     verifier::setDepthIndex(VariableInfo::metas().indexOf("#depth"));
     GlobalState::setCostFunction(&verifier::depthCost);
 
+    verifier::plainDepthFirstForMeasurements = true;
+    base::ScopeExit racing([] { verifier::plainDepthFirstForMeasurements = false; });
     verifiertest::CheckerSearch search(*system, searchOptions(1));
     search::ReachabilityFilter& owner = search.build(nullptr);
     {

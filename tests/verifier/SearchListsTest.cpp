@@ -17,6 +17,7 @@
 #include "base/OptionKey.h"
 #include "search/JobOptionKeys.h"
 #include "search/lists/PassedList.h"
+#include "search/lists/RacingPassedWaitingList.h"
 #include "search/lists/SimplePassedWaitingList.h"
 #include "search/sets/StorageStateSet.h"
 #include "search/lists/SweepLinePassedWaitingList.h"
@@ -32,14 +33,19 @@ namespace {
 using fixtures::atMost;
 using verifiertest::SmallModel;
 
-Options listOptions(int representation, int order) {
+Options listOptions(int representation, int order, int trace = 0) {
     Options options{};
     options.representation = representation;
     options.order = order;
+    options.trace = trace;
     return options;
 }
 
 std::string listKind(search::PassedWaitingList* list) {
+    if (auto* race = dynamic_cast<search::RacingPassedWaitingList*>(list)) {
+        const std::string first = listKind(&race->racer(0));
+        return first == listKind(&race->racer(1)) ? "race of " + first : "race of unlike lists";
+    }
     if (dynamic_cast<search::SweepLinePassedWaitingList<search::StateKey>*>(list) != nullptr) return "sweep-line";
     if (dynamic_cast<search::BitStateHashingPassedWaitingList<search::StateKey>*>(list) != nullptr) return "bit-state";
     if (dynamic_cast<search::SimplePassedWaitingList<search::StateKey>*>(list) != nullptr) return "simple";
@@ -136,6 +142,7 @@ enum class Reduce { Off, On, NotStorage };
 struct ListCase {
     int representation;
     int order;
+    int trace;
     bool progressMeasures;
     const char* kind;
     bool queue;          // the first state put waits first
@@ -144,26 +151,33 @@ struct ListCase {
 };
 
 TEST_F(SearchListsTest, RepresentationOrderAndProgressMeasuresChooseTheList) {
+    // Orders 1 and 2 race a stack against a queue, whose first take is the
+    // stack's: each racer holds every state put before it, so that a
+    // discrete part's two zones wait twice. Under the shortest trace they
+    // wait in a queue alone.
     const ListCase cases[] = {
-        {0, 0, false, "simple", true, 2, Reduce::Off},
-        {1, 0, false, "simple", true, 2, Reduce::On},
-        {1, 1, false, "simple", false, 2, Reduce::On},
-        {0, 2, false, "simple", false, 2, Reduce::Off},
-        {3, 0, false, "simple", true, 1, Reduce::NotStorage},
-        {3, 2, false, "simple", false, 1, Reduce::NotStorage},
-        {2, 0, false, "bit-state", true, 2, Reduce::NotStorage},
-        {2, 1, false, "bit-state", false, 2, Reduce::NotStorage},
-        {0, 0, true, "sweep-line", true, 2, Reduce::Off},
-        {1, 1, true, "sweep-line", false, 2, Reduce::On},
-        {3, 0, true, "sweep-line", true, 1, Reduce::NotStorage},
-        {2, 0, true, "bit-state", true, 2, Reduce::NotStorage},
+        {0, 0, 0, false, "simple", true, 2, Reduce::Off},
+        {1, 0, 0, false, "simple", true, 2, Reduce::On},
+        {1, 1, 0, false, "race of simple", false, 4, Reduce::On},
+        {0, 2, 1, false, "race of simple", false, 4, Reduce::Off},
+        {1, 1, 2, false, "simple", true, 2, Reduce::On},
+        {0, 2, 2, false, "simple", true, 2, Reduce::Off},
+        {3, 0, 0, false, "simple", true, 1, Reduce::NotStorage},
+        {3, 2, 3, false, "race of simple", false, 2, Reduce::NotStorage},
+        {2, 0, 0, false, "bit-state", true, 2, Reduce::NotStorage},
+        {2, 1, 0, false, "race of bit-state", false, 4, Reduce::NotStorage},
+        {2, 1, 2, false, "bit-state", true, 2, Reduce::NotStorage},
+        {0, 0, 0, true, "sweep-line", true, 2, Reduce::Off},
+        {1, 1, 0, true, "race of sweep-line", false, 4, Reduce::On},
+        {3, 0, 0, true, "sweep-line", true, 1, Reduce::NotStorage},
+        {2, 0, 0, true, "bit-state", true, 2, Reduce::NotStorage},
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "representation " << c.representation << ", order " << c.order
-                                        << (c.progressMeasures ? ", progress measures" : ""));
+                                        << ", trace " << c.trace << (c.progressMeasures ? ", progress measures" : ""));
         small.system->progressMeasures().clear();
         if (c.progressMeasures) withProgressMeasure();
-        verifier::setListOptions(listOptions(c.representation, c.order));
+        verifier::setListOptions(listOptions(c.representation, c.order, c.trace));
         verifier::setSweepLineSystem(small.system.get());
         if (verifier::sweepLineDisabled() && c.progressMeasures && c.representation != 2) continue;
 

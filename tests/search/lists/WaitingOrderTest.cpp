@@ -133,31 +133,6 @@ TYPED_TEST(WaitingOrderTest, OrderOfEachKind) {
     }
 }
 
-// Depth first takes three items in four from the top of its stack; the
-// fourth is its breadth-first helper's, the shallowest waiting item (the
-// bottom of the stack or the front of the helper's queue), whose successors
-// go to that queue. With the stack empty the queue's first item begins a new
-// branch.
-TYPED_TEST(WaitingOrderTest, DepthFirstLetsItsBreadthFirstHelperTakeEveryFourthItem) {
-    auto order = this->make(search::StackOrderKind);
-    // The successors pushed after each take, by the item taken.
-    const std::map<int, std::vector<int>> successors{{0, {1, 11, 2, 3}}, {3, {4, 5}}, {5, {6}}, {1, {7, 8}}, {2, {9}}};
-    this->push(*order, 0, 1);
-    std::vector<int> popped;
-    TypeParam item{};
-    while (order->pop(&item)) {
-        const int n = numberOf(item);
-        popped.push_back(n);
-        if (auto found = successors.find(n); found != successors.end())
-            for (int successor : found->second) this->push(*order, successor, 1);
-    }
-    // 1 is the helper's (depth 1, under the branch 3, 5); its successors 7
-    // and 8 wait in its queue, and its next take is 11, shallower than 7.
-    // 7 and 8, taken from the queue onto an empty stack, begin new branches.
-    EXPECT_EQ(popped, (std::vector<int>{0, 3, 5, 1, 6, 4, 2, 11, 9, 7, 8}));
-    EXPECT_EQ(order->size(), 0);
-}
-
 TYPED_TEST(WaitingOrderTest, KindsClonesAndSettings) {
     EXPECT_EQ(search::makeStateOrder<TypeParam>(3), nullptr);
     EXPECT_EQ(search::makeStateOrder<TypeParam>(-1), nullptr);
@@ -204,56 +179,6 @@ TYPED_TEST(WaitingOrderTest, PriorityOrderWithoutFunctionRefusesToPush) {
     EXPECT_FALSE(order->pop(&item));
 }
 
-// The depth-first order as plainly as it can be said: items pushed after a
-// take are its successors, one step deeper; three takes in four the newest
-// of the stack, the fourth the shallowest of the stack's first item and the
-// helper's queue (the queue on a tie), whose successors join the queue; an
-// empty stack takes from the queue. -1 when empty.
-class DepthFirstReference {
-public:
-    void push(int n) {
-        if (byHelper_) {
-            queue_.push_back({n, depth_ + 1});
-        } else {
-            stack_.push_back({n, depth_ + 1});
-        }
-    }
-    int pop() {
-        std::pair<int, int> item;
-        byHelper_ = false;
-        if (stack_.empty() && queue_.empty()) {
-            takes_ = 0;
-            depth_ = -1;
-            return -1;
-        }
-        if (stack_.empty()) {
-            item = queue_.front();
-            queue_.pop_front();
-        } else if (++takes_ % 4 != 0) {
-            item = stack_.back();
-            stack_.pop_back();
-        } else {
-            byHelper_ = true;
-            if (!queue_.empty() && queue_.front().second <= stack_.front().second) {
-                item = queue_.front();
-                queue_.pop_front();
-            } else {
-                item = stack_.front();
-                stack_.erase(stack_.begin());
-            }
-        }
-        depth_ = item.second;
-        return item.first;
-    }
-
-private:
-    std::vector<std::pair<int, int>> stack_;
-    std::deque<std::pair<int, int>> queue_;
-    long takes_ = 0;
-    int depth_ = -1;
-    bool byHelper_ = false;
-};
-
 // Seeded random interleavings of push and pop against a reference model,
 // growing each order well past its first array.
 TYPED_TEST(WaitingOrderTest, RandomInterleavingsAgreeWithReference) {
@@ -263,7 +188,7 @@ TYPED_TEST(WaitingOrderTest, RandomInterleavingsAgreeWithReference) {
             auto order = this->make(kind);
             std::mt19937 random(seed);
             std::deque<int> fifo;
-            DepthFirstReference depthFirst;
+            std::vector<int> lifo;
             std::map<int, std::deque<int>> byPriority;
             int referenceSize = 0;
             int largest = 0;
@@ -275,7 +200,7 @@ TYPED_TEST(WaitingOrderTest, RandomInterleavingsAgreeWithReference) {
                     int priority = static_cast<int>(random() % 5) - 2;
                     this->push(*order, next, priority);
                     fifo.push_back(next);
-                    depthFirst.push(next);
+                    lifo.push_back(next);
                     byPriority[priority].push_front(next);
                     ++next;
                     ++referenceSize;
@@ -283,16 +208,14 @@ TYPED_TEST(WaitingOrderTest, RandomInterleavingsAgreeWithReference) {
                     TypeParam item{};
                     bool popped = order->pop(&item);
                     ASSERT_EQ(popped, referenceSize > 0);
-                    if (!popped) {
-                        depthFirst.pop();
-                        continue;
-                    }
+                    if (!popped) continue;
                     int expected;
                     if (kind == search::QueueOrderKind) {
                         expected = fifo.front();
                         fifo.pop_front();
                     } else if (kind == search::StackOrderKind) {
-                        expected = depthFirst.pop();
+                        expected = lifo.back();
+                        lifo.pop_back();
                     } else {
                         auto smallest = byPriority.begin();
                         expected = smallest->second.front();
