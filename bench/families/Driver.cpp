@@ -10,13 +10,14 @@
 //   zelkor_families [--family NAME]... [--load NAME]... [--size N | --max-size N]
 //                   [--budget SECONDS] [--memory GIB] [--deadlock [--exact]]
 //                   [--representation 0] [--order 0|1|2] [--reduction 0|2] [--trace 0|1|2|3]
-//                   [--ways rounds|exact] [--visits]
+//                   [--ways rounds|exact] [--visits] [--plain-depth-first]
 //
 // Without --family and --load every family and every load shape runs.
 // Families: mutex, bus, traingate, sweep, fischer, philosophers, parallel,
 // corsso, critical, fddi, fddi-trt, fddi-ring, turns, turns-open,
 // turns-apart, turns-own-constants, turns-parameter-constants, traingate-classic, leader, parallel-join, firealarm, random,
-// random-wide, widening-1, widening-2, widening-3. With --deadlock every size of a family also checks
+// random-wide, widening-1, widening-2, widening-3, widening-K-toggles,
+// widening-K-chain and widening-K-process (K = 1 to 3), deep-chain. With --deadlock every size of a family also checks
 // `A[] not deadlock`, in a child of its own after the family's properties,
 // against the family's proved verdict (that of the size, for random-wide);
 // with --exact as well, a family that has one also checks it on the same
@@ -26,7 +27,9 @@
 // with `deadlock` that the plain zones can decide take one way alone: its
 // rounds over the plain zones with no bound (rounds), or the search over
 // exact zones at once (exact); the options column then ends in
-// "rounds-alone" or "exact-alone". Load shapes: constants,
+// "rounds-alone" or "exact-alone". --plain-depth-first makes orders 1 and 2
+// search depth first alone, without breadth first racing beside it
+// (options column "plain-depth-first"). Load shapes: constants,
 // globals, locals, indexes (loading alone: syntaxCheck and newXMLSystem2
 // timed, seconds per 1000 lines). A load shape stops at its first document that
 // does not load, and before a document larger than libxml2's largest text
@@ -90,6 +93,7 @@
 #include "verifier/ModelChecker.h"
 #include "verifier/PropertyBuilder.h"
 #include "verifier/RoundBound.h"
+#include "verifier/SearchLists.h"
 
 namespace {
 
@@ -111,6 +115,8 @@ struct Settings {
     // show the states each way visited (--visits).
     verifier::DeadlockWays ways = verifier::DeadlockWays::kBoth;
     bool visits = false;
+    // Whether orders 1 and 2 search depth first alone (--plain-depth-first).
+    bool plainDepthFirst = false;
 };
 
 // What a child reports through its pipe: a verdict, the rounds over the
@@ -212,6 +218,7 @@ const char* verdictLetter(int result) {
 // property through the server's model checker with a job that counts.
 std::string checkInChild(const Settings& settings, const std::string& document, const std::string& property) {
     verifier::deadlockWaysForMeasurements = settings.ways;
+    verifier::plainDepthFirstForMeasurements = settings.plainDepthFirst;
     server::Server server({stdin, stdout});
     double loadSeconds = 0;
     const std::string loaded = runCommands(server, settings.options + loadBlock("newXMLSystem2", document), loadSeconds);
@@ -443,7 +450,7 @@ bool runLoadShape(const Settings& settings, const families::Family& shape) {
     std::cerr << "zelkor_families: " << why
               << "\nusage: zelkor_families [--family NAME]... [--load NAME]... [--size N | --max-size N] [--budget SECONDS]"
                  " [--memory GIB] [--deadlock [--exact]] [--representation 0] [--order 0|1|2] [--reduction 0|2]"
-                 " [--trace 0|1|2|3] [--ways rounds|exact] [--visits]\n";
+                 " [--trace 0|1|2|3] [--ways rounds|exact] [--visits] [--plain-depth-first]\n";
     std::exit(2);
 }
 
@@ -462,6 +469,12 @@ Settings parse(int argc, char** argv) {
         }
         if (flag == "--visits") {
             settings.visits = true;
+            continue;
+        }
+        if (flag == "--plain-depth-first") {
+            settings.plainDepthFirst = true;
+            settings.optionsLabel =
+                (settings.optionsLabel == "built-in" ? "" : settings.optionsLabel + " ") + "plain-depth-first";
             continue;
         }
         if (i + 1 >= argc) usage(("no value after " + flag).c_str());

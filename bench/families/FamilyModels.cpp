@@ -199,6 +199,18 @@ const std::vector<Family>& searchFamilies() {
         {"widening-1", wideningOnePair, kWideningProperties, 3, plusOne, "T", 6, true},
         {"widening-2", wideningTwoPairs, kWideningProperties, 3, plusOne, "T", 6, true},
         {"widening-3", wideningThreePairs, kWideningProperties, 3, plusOne, "T", 6, true},
+        // The pairs beside toggles, a chain and a process, and a goal deep
+        // along one branch (WideningShapes.cpp).
+        {"widening-1-toggles", wideningBesideToggles<1>, wideningShapeProperties(1), 3, plusOne, "T", 5, true},
+        {"widening-2-toggles", wideningBesideToggles<2>, wideningShapeProperties(2), 3, plusOne, "T", 5, true},
+        {"widening-3-toggles", wideningBesideToggles<3>, wideningShapeProperties(3), 3, plusOne, "T", 5, true},
+        {"widening-1-chain", wideningBesideChain<1>, wideningShapeProperties(1), 3, plusOne, "T", 5, true},
+        {"widening-2-chain", wideningBesideChain<2>, wideningShapeProperties(2), 3, plusOne, "T", 5, true},
+        {"widening-3-chain", wideningBesideChain<3>, wideningShapeProperties(3), 3, plusOne, "T", 5, true},
+        {"widening-1-process", wideningBesideProcess<1>, wideningShapeProperties(1), 3, plusOne, "T", 5, true},
+        {"widening-2-process", wideningBesideProcess<2>, wideningShapeProperties(2), 3, plusOne, "T", 5, true},
+        {"widening-3-process", wideningBesideProcess<3>, wideningShapeProperties(3), 3, plusOne, "T", 5, true},
+        {"deep-chain", deepChain, {{"E<> R.End", "T"}}, 16, twice, "T", 1024},
         // Whether each network can reach a deadlock, by the exact search.
         {"random-wide",
          randomWideNetwork,

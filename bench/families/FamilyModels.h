@@ -139,6 +139,23 @@ std::string wideningOnePair(int n);
 std::string wideningTwoPairs(int n);
 std::string wideningThreePairs(int n);
 
+// K widening pairs beside other processes (WideningShapes.cpp): four toggles
+// of two locations without clocks, a chain of eight locations that takes a
+// time unit a step, or a process that alternates two locations; and the
+// properties of K pairs, every pair's difference past 2 C, found (T) and
+// together with x0 - x1 > 0 (F).
+template <int Pairs>
+std::string wideningBesideToggles(int n);
+template <int Pairs>
+std::string wideningBesideChain(int n);
+template <int Pairs>
+std::string wideningBesideProcess(int n);
+std::vector<std::pair<std::string, std::string>> wideningShapeProperties(int pairs);
+// A chain of N locations, the last End, beside eight toggles: a goal
+// breadth first meets after every state of fewer steps, and depth first
+// along its first branch.
+std::string deepChain(int length);
+
 // The search families, in the order the driver runs them.
 const std::vector<Family>& searchFamilies();
 

@@ -9,11 +9,12 @@
 // where P goes first. The properties compare x1 - x0 with 2 C (the global
 // constant C), which keeps the difference's bounds up to there.
 
+#include "bench/families/WideningPairs.h"
+
 #include <string>
 #include <vector>
 
 #include "bench/families/FamilyModels.h"
-#include "bench/families/ModelDocument.h"
 
 namespace families {
 namespace {
@@ -22,11 +23,10 @@ std::string clock(int k) { return concat("x", std::to_string(k)); }
 
 }  // namespace
 
-std::string wideningPairs(int pairs, int n) {
+WideningParts wideningParts(int pairs, int n) {
     long constant = 1;
     for (int k = 0; k < n; ++k) constant *= 10;
-    std::vector<Template> templates;
-    std::string system;
+    WideningParts parts;
     for (int i = 0; i < pairs; ++i) {
         const std::string x = clock(2 * i);
         const std::string y = clock(2 * i + 1);
@@ -36,14 +36,19 @@ std::string wideningPairs(int pairs, int n) {
         const long reset = constant - 4 * i;
         const std::string loop =
             concat(x, " >= ", std::to_string(lower), " && ", x, " <= ", std::to_string(upper));
-        templates.push_back({concat("P", index), "", "", {{"L"}}, {{"L", "L", loop, "", concat(x, " = 0")}}});
+        parts.templates.push_back({concat("P", index), "", "", {{"L"}}, {{"L", "L", loop, "", concat(x, " = 0")}}});
         const std::string wait = concat(y, " >= ", std::to_string(reset));
-        templates.push_back({concat("Q", index), "", "", {{"L"}}, {{"L", "L", wait, "", concat(y, " = 0")}}});
-        system += concat(i > 0 ? ", " : "", "P", index, ", Q", index);
+        parts.templates.push_back({concat("Q", index), "", "", {{"L"}}, {{"L", "L", wait, "", concat(y, " = 0")}}});
+        parts.processes += concat(i > 0 ? ", " : "", "P", index, ", Q", index);
     }
     const std::string clocks = joined(0, 2 * pairs, ", ", clock);
-    return document(concat("const int C = ", std::to_string(constant), "; clock ", clocks, ";"), templates, "",
-                    concat("system ", system, ";"));
+    parts.declaration = concat("const int C = ", std::to_string(constant), "; clock ", clocks, ";");
+    return parts;
+}
+
+std::string wideningPairs(int pairs, int n) {
+    const WideningParts parts = wideningParts(pairs, n);
+    return document(parts.declaration, parts.templates, "", concat("system ", parts.processes, ";"));
 }
 
 std::string wideningOnePair(int n) { return wideningPairs(1, n); }
