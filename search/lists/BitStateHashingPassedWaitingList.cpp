@@ -77,6 +77,7 @@ bool BitStateHashingPassedWaitingList<Key>::put(TransitionItem* item) {
     GlobalState* state = item->first;
     HeldState held(state);
     requireOrder(order_);
+    countPut();
     // The bit is computed only for a state that is stored and waits, from
     // the discrete hash the insertion has just computed; the zone is hashed
     // after the insertion, which may have widened it.

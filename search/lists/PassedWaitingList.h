@@ -78,6 +78,8 @@ public:
 
     // States handed out by tryGet to be explored since the list was made.
     long visitedCount() const { return visited_; }
+    // States put since the list was made.
+    long putCount() const { return put_; }
     // The states the searches over the list stored: for a list that keeps
     // them, those it holds (storedCount).
     virtual long storedStates() { return storedCount(); }
@@ -87,6 +89,19 @@ public:
     // What storing states took the list's set since it was made (see
     // StateSet::comparisonWork); none for a list that does not count it.
     virtual ComparisonWork comparisonWork() { return {}; }
+
+    // The work of the searches over the list since it was made, in reads of
+    // an inclusion summary, about a word of zone each: kStepWork for each
+    // state handed out or put (a successor computed), kComparisonWork for
+    // each stored zone compared with a state put, one for each summary read.
+    // The weights fit the processor time each takes on the families of the
+    // benchmark driver (see RacingPassedWaitingList.h).
+    static constexpr long kStepWork = 1024;
+    static constexpr long kComparisonWork = 32;
+    long work() {
+        const ComparisonWork compared = comparisonWork();
+        return kStepWork * (visited_ + put_) + kComparisonWork * compared.compared + compared.summaries;
+    }
 
     // The buffer's size is the number of waiting states.
     int size() override { return waitingCount(); }
@@ -100,14 +115,17 @@ protected:
     bool storeAndPassOn(StateSet<StateKey>& set, TransitionItem* item, model::HeldState state, bool mark,
                         Push&& push);
 
-    // Each list's tryGet calls it for every state it hands out: one
-    // increment, so counting costs the search nothing.
+    // Each list's tryGet calls it for every state it hands out, and its put
+    // the other for every state put: one increment, so counting costs the
+    // search nothing.
     void countVisit() { ++visited_; }
+    void countPut() { ++put_; }
 
     pipeline::Sink<TransitionItem>* output = nullptr;
 
 private:
     long visited_ = 0;
+    long put_ = 0;
 };
 
 // A list over a state set and a waiting order that it owns. setProperty,

@@ -89,20 +89,11 @@ void RacingPassedWaitingList::finish() {
     for (auto& racer : racers_) racer->finish();
 }
 
-long RacingPassedWaitingList::workOf(int racer) {
-    const ComparisonWork now = racers_[racer]->comparisonWork();
-    const ComparisonWork& before = workBefore_[racer];
-    return kStepWork * steps_[racer] + kComparisonWork * (now.compared - before.compared) +
-           (now.summaries - before.summaries);
-}
+long RacingPassedWaitingList::workOf(int racer) { return racers_[racer]->work() - workBefore_[racer]; }
 
 bool RacingPassedWaitingList::put(TransitionItem* item) {
-    if (!starting_) {
-        ++steps_[current_];
-        return racers_[current_]->put(item);
-    }
+    if (!starting_) return racers_[current_]->put(item);
     over_ = false;
-    for (long& steps : steps_) ++steps;
     // The list owns the state from here on, whatever happens.
     HeldState state(item->first);
     HeldState copy(state->copy());
@@ -128,7 +119,6 @@ bool RacingPassedWaitingList::tryGet(GlobalStateReference** out) {
         return false;
     }
     current_ = racer;
-    ++steps_[racer];
     countVisit();
     return true;
 }
@@ -152,8 +142,7 @@ bool RacingPassedWaitingList::addPassed(GlobalState* state) {
 void RacingPassedWaitingList::clear() {
     for (int racer = 0; racer < kRacers; ++racer) {
         racers_[racer]->clear();
-        workBefore_[racer] = racers_[racer]->comparisonWork();
-        steps_[racer] = 0;
+        workBefore_[racer] = racers_[racer]->work();
     }
     current_ = 0;
     starting_ = true;

@@ -37,23 +37,21 @@
 // stores them side by side, and each state it puts is compared with more of
 // them (three widening pairs beside a process: the depth-first racer
 // compares 16 times the stored zones breadth first does in as many visits).
-// A racer's work is counted as what it does per state, in reads of an
-// inclusion summary, about a word of zone each: a state taken or put (a
-// successor computed) kStepWork, a stored zone compared with a state put
-// kComparisonWork (StateSet::comparisonWork; a list that does not count its
-// comparisons, the sweep-line list's layers, is weighed by its states
-// alone). Each take goes to the racer that has worked less so far. So when
-// the racer that answers has done work W, the other has done at most W and
-// one state's work more: with D and B the work of plain depth first and
-// plain breadth first, the race costs at most 2 min(D, B) and a state,
-// twice the cheaper way, whichever that is, and in memory what the cheaper
-// way stores and the other racer after as much work. Where both search
-// every state (an A[] that holds), each racer does, and the race costs
-// twice the cheaper way as well. (The weights are those that fit the
-// processor time of both racers' takes, puts and comparisons on the
-// families of the benchmark driver; a step costs about the same in each,
-// since both racers search the same model.)
-//
+// A racer's work is PassedWaitingList::work: its states taken and put, the
+// stored zones its set compared and the inclusion summaries it read, each
+// weighed by what it costs (a list that does not count its comparisons, as
+// the sweep-line list's layers, by its states alone). Each take goes to the
+// racer that has worked less so far. So when the racer that answers has
+// done work W, the other has done at most W and one state's work more:
+// with D and B the work of plain depth first and plain breadth first, the
+// race costs at most 2 min(D, B) and a state, twice the cheaper way,
+// whichever that is, and in memory what the cheaper way stores and the
+// other racer after as much work. Where both search every state (an A[]
+// that holds), each racer does, and the race costs twice the cheaper way as
+// well. The weights make work follow processor time, and both racers search
+// the same model, so each kind of work costs about as much in either: in
+// time too the race costs about twice the cheaper way.
+
 // Why the race is made here, in the list, rather than by two searches that
 // take turns as the deadlock check's two ways do (SearchSlices.h): here
 // every search built over a passed/waiting list races alike, with nothing
@@ -135,10 +133,6 @@ public:
     StorageUse storageUse() override;
 
     static constexpr int kRacers = 2;
-    // The work of a state taken or put, and of a stored zone compared with a
-    // state put, in reads of an inclusion summary (see above).
-    static constexpr long kStepWork = 1024;
-    static constexpr long kComparisonWork = 16;
     PassedWaitingList& racer(int index) const { return *racers_[index]; }
 
 private:
@@ -150,15 +144,13 @@ private:
     std::array<std::unique_ptr<RacerOutput>, kRacers> outputs_;
     std::array<std::unique_ptr<PassedWaitingList>, kRacers> racers_;
     base::Handle<model::System> system_;
-    // The work each racer did since the list was last cleared (see above).
+    // The work each racer did since the list was last cleared.
     long workOf(int racer);
 
     // The racer that took the state being explored.
     int current_ = 0;
-    // The states each racer took and was put since the list was last
-    // cleared, and the work its set had done before.
-    std::array<long, kRacers> steps_{};
-    std::array<ComparisonWork, kRacers> workBefore_{};
+    // The work each racer had done when the list was last cleared.
+    std::array<long, kRacers> workBefore_{};
     // Whether no state was taken since the list was cleared or the last
     // race ended: states put now are starts.
     bool starting_ = true;

@@ -79,6 +79,7 @@ bool SimplePassedWaitingList<Key>::put(TransitionItem* item) {
     GlobalState* state = item->first;
     HeldState held(state);
     requireOrder(order_);
+    countPut();
     return storeAndPassOn(*set_, item, std::move(held), false, [&](Key key) { order_->push(state, &key); });
 }
 

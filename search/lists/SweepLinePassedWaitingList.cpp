@@ -43,6 +43,7 @@ bool SweepLineList::put(TransitionItem* item) {
     GlobalState* state = item->first;
     HeldState held(state);
     requireOrder(layers_.get());
+    countPut();
     SweepLayers& layers = *layers_;
     bool ahead = false;
     value_.evaluate(progress_, *state);
