@@ -78,8 +78,6 @@ public:
 
     // States handed out by tryGet to be explored since the list was made.
     long visitedCount() const { return visited_; }
-    // States put since the list was made.
-    long putCount() const { return put_; }
     // The states the searches over the list stored: for a list that keeps
     // them, those it holds (storedCount).
     virtual long storedStates() { return storedCount(); }

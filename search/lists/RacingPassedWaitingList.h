@@ -139,13 +139,14 @@ private:
     class RacerOutput;
     class MergedStates;
 
-    // Before the racers, which pass their states to them: the racers go
-    // first.
+    // The work each racer did since the list was last cleared.
+    long workOf(int racer);
+
+    // Declared before the racers, which pass their states to them, so that
+    // the racers are destroyed first.
     std::array<std::unique_ptr<RacerOutput>, kRacers> outputs_;
     std::array<std::unique_ptr<PassedWaitingList>, kRacers> racers_;
     base::Handle<model::System> system_;
-    // The work each racer did since the list was last cleared.
-    long workOf(int racer);
 
     // The racer that took the state being explored.
     int current_ = 0;
