@@ -78,6 +78,11 @@ public:
     // the caller passes the exception on. Costs a closure in 64 bits.
     enum class InvariantCut { kDropped, kCut, kPassOn };
     InvariantCut cutToTheRange(model::GlobalState& cut);
+    // The same for a successor made in 64 bits whose wait leaves the word
+    // (`exact`, closed or not; see GlobalState::madeFromTheCut): kCut with
+    // `zone` the rest where it fits; `zone` is lost where the answer is
+    // kPassOn.
+    InvariantCut cutToTheRange(zones::WideZone exact, zones::region& zone);
 
     // The largest constant of the model and the formula of the search, none
     // where either compares two clocks (none until set).
@@ -85,15 +90,15 @@ public:
     // For a state that cutToTheRange answered kPassOn (a state whose clocks
     // run ahead of the time past the range), in a search that measures time
     // and does not leave out whole every state past the range, with a
-    // ceiling: fills `parts` with the zones of its valuations whose time
-    // lies within the range, part by part at the ceiling, the clocks above
-    // it freed and the time kept (forEachPartAtTheCeiling), and answers
-    // true; each part answers every guard, invariant and formula as the
-    // state's valuations in it do, at the same times, so that the search
-    // goes on through the state as through those parts, though no trace can
-    // show it. False otherwise, or where a part leaves the word or the
-    // parts would be too many: the caller passes the exception on.
-    bool partsAtTheCeiling(const model::GlobalState& cut, std::vector<std::vector<zones::raw_t>>& parts);
+    // ceiling: makes its zone that of its valuations whose time lies within
+    // the range, loosened above the ceiling with the time kept
+    // (loosenKeepingTheTime), and answers true; the state answers every
+    // guard, invariant and formula as those valuations do, at the same least
+    // times, so that the search goes on through it, though no trace can
+    // show it. False where no valuation's time lies within the range (the
+    // state is to be dropped, as remembered). Throws ClockBoundsTooLarge,
+    // the state as it was, where the search does not go on so.
+    bool loosenedAtTheCeiling(model::GlobalState& cut);
 
     // Whether the search measures the time since the start; without it, a
     // state is left out whole (leaveOut and cutToTheRange drop it).

@@ -54,9 +54,23 @@ bool SuccessorFilter::makeSuccessor(GlobalState* state, ConstEdgeArray edges) {
 }
 
 bool SuccessorFilter::madeWithinTheRange(GlobalState& state, uint64_t forgotten) {
-    if (state.keptWithinTheRange(forgotten, timeMayPass(state)) &&
-        (!exactCut_ || state.madeFromTheCut(*exactCut_, forgotten)))
-        return true;
+    if (state.keptWithinTheRange(forgotten, timeMayPass(state))) {
+        if (!exactCut_ || state.madeFromTheCut(*exactCut_, forgotten)) return true;
+        // The successor made from the cut leaves the range after its wait: a
+        // search that measures time keeps its valuations whose time lies
+        // within the range, as the delay filter keeps those of a state its
+        // invariants take past it.
+        if (lateStates_ != nullptr && lateStates_->measuresTime()) {
+            switch (lateStates_->cutToTheRange(*exactCut_, state.zone())) {
+                case LateStates::InvariantCut::kDropped:
+                    return false;
+                case LateStates::InvariantCut::kCut:
+                    return true;
+                case LateStates::InvariantCut::kPassOn:
+                    break;
+            }
+        }
+    }
     // A cut loosened on the way that the successor does not bear out (a
     // forgotten clock left without one value, a cut waited on where time
     // may not pass, a successor made from the cut that leaves the range) is

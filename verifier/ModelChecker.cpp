@@ -232,8 +232,11 @@ void ModelChecker::run(const search::NormalisationInfo& bounds, AbstractJob* job
 
 void ModelChecker::runSearchAsAfresh(const search::NormalisationInfo& bounds, AbstractJob* job) {
     try {
-        runSearch(bounds, job);
-        return;
+        // A continued search regenerates the states the reduction forgot
+        // over exact zones, where the fresh search normalised them: they may
+        // pass the range where the fresh search's do not, and its states left
+        // out then decide nothing a fresh search would leave undecided.
+        if (runSearch(bounds, job) || !continueSearch_) return;
     } catch (const model::RuntimeError&) {
         if (!continueSearch_) throw;
     } catch (const model::CannotEvaluateExpression&) {
@@ -241,8 +244,8 @@ void ModelChecker::runSearchAsAfresh(const search::NormalisationInfo& bounds, Ab
     }
     // The stored states come in the order the search reached them, which
     // a search without trace records does not know; the search it
-    // continued, left by an exception, cannot go on, so the next one is
-    // fresh.
+    // continued, left by an exception or undecided, is not kept, so the
+    // next one is fresh.
     releaseSearch();
     job->setResult(kUndecided);
     overApproximates_ = true;
@@ -299,7 +302,7 @@ void ModelChecker::reportEvaluationFailure(const model::CannotEvaluateExpression
     *out << " at line " << entry.line << " column " << (failure.getExpression() - entry.position) << '\n';
 }
 
-void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJob* job) {
+bool ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJob* job) {
     const int type = job->getPropertyType();
     TCTLExpressionHandle formula = compileSearchedFormula(job);
 
@@ -366,7 +369,8 @@ void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
     if (!decided) verdict = 1;
     // The limit that left whole states out is what made the answer maybe,
     // reported as where it ends a search.
-    if (!decided && leavesOutWholeStates_ && options_.reportEvaluationErrors != 0 && model::errorStream() != nullptr)
+    if (!decided && !continueSearch_ && leavesOutWholeStates_ && options_.reportEvaluationErrors != 0 &&
+        model::errorStream() != nullptr)
         *model::errorStream() << model::ClockBoundsTooLarge().what() << '\n';
 
     if (outcome.found && decided && !overApproximates && options_.trace != 0 && traceStore_) {
@@ -377,6 +381,7 @@ void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
 
     static constexpr int kResults[] = {kSatisfied, kMaybe, kNotSatisfied};
     job->setResult(kResults[verdict]);
+    return decided;
 }
 
 void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bounds, bool extrapolateLU,

@@ -32,7 +32,7 @@ void ModelChecker::makeCollection(bool sliced) {
         pipeline_ = search::makeReachabilityFilter(*registry_);
         // The search reads these once, when it is made.
         base::setOption(*pipeline_, keys::REUSE, flag(options_.reuse != 0));
-        base::setOption(*pipeline_, keys::PWLISTFACTORY, &makePassedWaitingList);
+        base::setOption(*pipeline_, keys::PWLISTFACTORY, listFactory_);
         base::setOption(*pipeline_, keys::SYSTEM, system_.get());
         base::setOption(*pipeline_, keys::TRACESTORE, traceStore_.get());
     }

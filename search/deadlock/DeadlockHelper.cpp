@@ -146,17 +146,12 @@ void DeadlockHelper::cutBackFromLoosened(GlobalState* s, void (DeadlockHelper::*
         ask(loosened.get(), exact);
     } catch (const ClockBoundsTooLarge&) {
         // The loosened zone keeps differences up to twice the ceiling, which
-        // a wait and an invariant took past the word: asked part by part at
-        // the ceiling, every bound of a question lies within it.
+        // a wait and an invariant took past the word: asked of the box of
+        // the state's own bounds on each clock, every bound of the work
+        // lies within the ceiling or twice it.
         pieces.clear();
-        exactZoneOperation([&] {
-            forEachPartAtTheCeiling(exact, *ceiling_, hidden, HiddenClock::kFreed,
-                                    [&](const zones::WideZone& part, const zones::raw_t* question) {
-                                        zones::copyWords(loosened->zone().bounds(), question,
-                                                         static_cast<size_t>(dim) * static_cast<size_t>(dim));
-                                        ask(loosened.get(), part);
-                                    });
-        });
+        boxAboveTheCeiling(exact, *ceiling_, hidden, loosened->zone().bounds());
+        ask(loosened.get(), exact);
     }
     for (const zones::WideZone& piece : pieces) cut(piece);
 }

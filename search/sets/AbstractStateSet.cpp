@@ -92,7 +92,7 @@ uint32_t AbstractStateSet::prepare(const GlobalState& state) {
     locationHash_ = hash.locations;
     discreteHash_ = hash.whole;
     stateCost_ = state.getCost();
-    return hash.whole;
+    return stateHash(state, hash.whole);
 }
 
 inline int AbstractStateSet::coveredBy(const Found& found, bool lock, StateKey* out) {

@@ -129,6 +129,11 @@ protected:
     // The entry covers the state; the entry is not changed.
     virtual bool covers(StateEntry* entry, model::GlobalState* state) = 0;
 
+    // The hash an insertion or lookup files the state under, from the hash
+    // of its discrete part: that hash, by default. A set that covers a state
+    // only by one of an equal zone mixes the zone in, so that a chain holds
+    // no entry of another zone with the same discrete part.
+    virtual uint32_t stateHash(const model::GlobalState& state, uint32_t discreteHash) { return discreteHash; }
     // Whether the set groups the entries of a discrete part; the set then
     // answers OtherPart from `compare` where that applies, and the calls
     // below. Their defaults are those of a set that does not.

@@ -1,7 +1,9 @@
 #include "search/sets/CompactStateSet.h"
 
+#include "base/Bug.h"
 #include "model/GlobalTables.h"
 #include "search/JobOptionKeys.h"
+#include "zones/Hash.h"
 
 using namespace model;
 
@@ -22,12 +24,30 @@ void CompactStateSet::setProperty(const char* key, const void* value) {
     if (key == keys::REDUCE) changeReduce(*keys::REDUCE.read(value));
 }
 
+void CompactStateSet::coverByEqualZonesOnly() {
+    if (liveEntries() > 0) throw base::Bug("State set covers by equal zones after its first entry");
+    equalZonesOnly_ = true;
+}
+
+uint32_t CompactStateSet::stateHash(const GlobalState& state, uint32_t discreteHash) {
+    if (!equalZonesOnly_) return discreteHash;
+    // A closed zone is one matrix: equal zones hash alike.
+    return zones::hashWords(reinterpret_cast<const uint32_t*>(state.zone().bounds()),
+                            static_cast<uint32_t>(dimension_ * dimension_), discreteHash);
+}
+
 AbstractStateSet::Comparison CompactStateSet::compare(StateEntry* entry, GlobalState* state) {
     return discreteEqual(entry, *state) ? compareZone(entry, state, true) : OtherPart;
 }
 
 AbstractStateSet::Comparison CompactStateSet::compareZone(StateEntry* entry, GlobalState* state,
                                                            bool entryMayLieInside) {
+    if (equalZonesOnly_) {
+        if (zoneRelation(entry, *state) != zones::Equal) return NextEntry;
+        if (stateCost() >= entry->cost) return StateCovered;
+        unlink(entry);
+        return NextEntry;
+    }
     // Without the superset direction neither equal zones nor a replaced
     // entry can come out.
     if (!entryMayLieInside)
@@ -51,6 +71,7 @@ bool CompactStateSet::covers(StateEntry* entry, GlobalState* state) {
 }
 
 bool CompactStateSet::coversZone(StateEntry* entry, GlobalState* state) {
+    if (equalZonesOnly_) return zoneRelation(entry, *state) == zones::Equal && stateCost() >= entry->cost;
     return zoneCoverage(entry, *state) == zones::Subset && stateCost() >= entry->cost;
 }
 
@@ -68,6 +89,7 @@ void CompactStateSet::summariseGroup(EntryGroup& group) {
 void CompactStateSet::copySettingsTo(CompactStateSet& clone) const {
     clone.setOption(keys::SYSTEM, system());
     clone.reduce_ = reduce_;
+    clone.equalZonesOnly_ = equalZonesOnly_;
 }
 
 }  // namespace search

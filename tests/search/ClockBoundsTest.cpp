@@ -295,10 +295,10 @@ TEST_F(ClockBounds, GuardCutPastTheRangeThatNoForgettingBringsWithinIsWaitedOnOr
 // 1073741800 with x the time since the start, waiting in a location under
 // x <= 400000000, which bounds y past the top of the range whatever time is
 // left out. Without the model's largest constant the limit passes on; with
-// it, the search goes on through the state's parts at that constant: y
-// above it, freed, and z (z - x = 200000000) at most it or above it, the
-// time kept exactly beside x in both.
-TEST_F(ClockBounds, InvariantCutOfClocksAheadOfTheTimeGoesOnPartByPartAtTheCeiling) {
+// it, the search goes on through the state loosened at that constant: y
+// above it, freed, z (z - x = 200000000) straddling it, kept beside x, and
+// the time's lower bounds kept exactly, its upper ones dropped.
+TEST_F(ClockBounds, InvariantCutOfClocksAheadOfTheTimeGoesOnLoosenedAtTheCeiling) {
     const int x = model.clock("x");
     const int y = model.clock("y");
     const int z = model.clock("z");
@@ -328,31 +328,20 @@ TEST_F(ClockBounds, InvariantCutOfClocksAheadOfTheTimeGoesOnPartByPartAtTheCeili
             EXPECT_THROW(delay.put(&item), ClockBoundsTooLarge);
         } else {
             EXPECT_TRUE(delay.put(&item));
-            ASSERT_EQ(sink.seen.size(), 2u);
+            ASSERT_EQ(sink.seen.size(), 1u);
             const int dim = 5;
-            int zBelow = 0, zAbove = 0;
-            for (const searchtest::Seen& part : sink.seen) {
-                const std::vector<int32_t>& b = part.bounds;
-                EXPECT_EQ(b[tau * dim + x], zones::nonStrictBound(0));
-                EXPECT_EQ(b[x * dim + tau], zones::nonStrictBound(0));
-                EXPECT_EQ(b[y * dim], zones::kInfinity);
-                EXPECT_EQ(b[y], zones::strictBound(-kCeiling));
-                EXPECT_EQ(b[y * dim + x], zones::kInfinity);
-                if (b[z * dim + x] == zones::nonStrictBound(200000000)) {
-                    // z at most the ceiling, z - x kept: x at most 200000000.
-                    ++zBelow;
-                    EXPECT_EQ(b[x * dim], zones::nonStrictBound(200000000));
-                } else {
-                    // z above it, freed: x past 200000000.
-                    ++zAbove;
-                    EXPECT_EQ(b[z * dim + x], zones::kInfinity);
-                    EXPECT_EQ(b[z], zones::strictBound(-kCeiling));
-                    EXPECT_EQ(b[x], zones::strictBound(-200000000));
-                    EXPECT_EQ(b[x * dim], zones::nonStrictBound(kCeiling));
-                }
-            }
-            EXPECT_EQ(zBelow, 1);
-            EXPECT_EQ(zAbove, 1);
+            const std::vector<int32_t>& b = sink.seen.front().bounds;
+            EXPECT_EQ(b[x * dim + tau], zones::nonStrictBound(0));
+            EXPECT_EQ(b[tau], zones::nonStrictBound(0));
+            EXPECT_EQ(b[tau * dim + x], zones::kInfinity);
+            EXPECT_EQ(b[tau * dim], zones::kInfinity);
+            EXPECT_EQ(b[y * dim], zones::kInfinity);
+            EXPECT_EQ(b[y], zones::strictBound(-kCeiling));
+            EXPECT_EQ(b[y * dim + x], zones::kInfinity);
+            EXPECT_EQ(b[z * dim + x], zones::nonStrictBound(200000000));
+            EXPECT_EQ(b[x * dim + z], zones::nonStrictBound(-200000000));
+            EXPECT_EQ(b[x * dim], zones::nonStrictBound(kCeiling));
+            EXPECT_EQ(b[z * dim], zones::nonStrictBound(kCeiling + 200000000));
             EXPECT_TRUE(late.any());
         }
         delay.finish();
