@@ -178,6 +178,12 @@ public:
     // Whether the search that answered the last check left out states past
     // the clock range (see search::LateStates).
     bool leftOutLateStates() const { return lateStates_.any(); }
+    // The work a search within the range (searchTraceWithinTheRange) may
+    // do, in words of the zones it visits: it visits at most this over the
+    // words of one zone (the square of the clocks with the reference clock).
+    static constexpr long kZoneWordsWithinTheRange = 100000L * 25;
+    // The states the last search within the range visited (0 before one).
+    long visitedWithinTheRange() const { return visitedWithinTheRange_; }
 
 private:
     // The construction's steps; the constructor undoes them when one fails.
@@ -435,6 +441,7 @@ private:
     // Whether the search kept left states out: continuing it would take
     // their absence for a search that found nothing there.
     bool keptSearchLeftStatesOut_ = false;
+    long visitedWithinTheRange_ = 0;
 };
 
 }  // namespace verifier

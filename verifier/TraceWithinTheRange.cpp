@@ -51,16 +51,12 @@ namespace verifier {
 
 namespace {
 
-// The work the search again may do, in words of the zones it visits: a
-// hundred thousand states of the networks of three clocks (and the time)
-// whose runs pass the top after a few rounds of their loops, as many fewer
-// as a zone of more clocks has more words.
-constexpr long kZoneWordsWithinTheRange = 100000L * 25;
-
 // The states the search again may visit in a model of `dimension` clocks,
-// the reference clock included.
+// the reference clock included: a hundred thousand of the networks of
+// three clocks (and the time) whose runs pass the top after a few rounds of
+// their loops, as many fewer as a zone of more clocks has more words.
 long statesWithinTheRange(int dimension) {
-    return kZoneWordsWithinTheRange / (static_cast<long>(dimension) * dimension);
+    return ModelChecker::kZoneWordsWithinTheRange / (static_cast<long>(dimension) * dimension);
 }
 
 // The passed/waiting lists of the search again: breadth first, over a set
@@ -113,7 +109,10 @@ bool ModelChecker::searchWithinTheRange(AbstractJob* job) {
     const long budget = statesWithinTheRange(model::ClockInfo::size());
     // Nothing of this search is kept for the next check, whose search
     // starts afresh with the options as they were.
+    visitedWithinTheRange_ = 0;
     base::ScopeExit restore([&] {
+        if (pipeline_ && pipeline_->passedWaitingList() != nullptr)
+            visitedWithinTheRange_ = pipeline_->passedWaitingList()->visitedCount();
         listFactory_ = &makePassedWaitingList;
         options_.normalisationMode = mode;
         options_.order = order;

@@ -464,6 +464,59 @@ TEST_F(ClockBounds, QueryClauseThatHoldsOnlyPastTheRangeYieldsToOneWithinIt) {
     EXPECT_EQ(pools.outstanding(), 0);
 }
 
+// A clause cut past the word, asked loosened (keys::LOOSENED_QUESTIONS):
+// y - x = 1073741800 with x >= 30 puts y past the top, beside `free` clocks
+// that nothing reads, each anywhere from 0 on, on both sides of the
+// ceiling; and with the fastest trace's time, x reset at T = 1073741820
+// (x - t = -T, t - x <= T), x < 4 bounds the time past the top. The clause
+// holds once, whatever the number of clocks across the ceiling, and the
+// state passed on keeps the least time, T in the second, its upper bounds
+// dropped.
+TEST_F(ClockBounds, QueryClauseCutPastTheWordHoldsLoosenedWhateverTheClocksAcrossTheCeiling) {
+    constexpr int32_t kTime = 1073741820;
+    for (const bool timed : {false, true}) {
+        for (const int free : {0, 10, 11, 14}) {
+            SCOPED_TRACE(testing::Message() << free << " free clocks" << (timed ? ", timed" : ""));
+            startOver();
+            const int x = model.clock("x");
+            const int y = model.clock("y");
+            for (int k = 0; k < free; ++k) model.clock("c" + std::to_string(k));
+            const int tau = timed ? model.clock("#tau") : -1;
+            if (timed) ClockInfo::setHiddenClock(tau);
+            model.process("P").location("l0");
+            base::Handle<System> system = model.buildPrepared();
+            const TCTLExpressionHandle formula =
+                timed ? clockConstraints({below(x, 0, 4)}) : clockConstraints({atMost(0, x, -30)});
+            search::QueryFilter query;
+            searchtest::StateRecorder sink(false);
+            query.connect(&sink);
+            base::setOption(query, search::keys::SYSTEM, system.get());
+            base::setOption(query, search::keys::EXPRESSION, formula.get());
+            const int32_t ceiling = 30;
+            base::setOption(query, search::keys::LOOSENED_QUESTIONS, &ceiling);
+            query.init();
+            GlobalState* state = fixtures::makeState(*system, {0});
+            if (timed)
+                ASSERT_TRUE(fixtures::setZone(*state, {atMost(x, tau, -kTime), atMost(tau, x, kTime)}));
+            else
+                ASSERT_TRUE(fixtures::setZone(*state, {atMost(x, y, -1073741800), atMost(y, x, 1073741800)}));
+            EXPECT_NO_THROW(query.put(state));
+            ASSERT_EQ(sink.seen.size(), 1u);
+            const std::vector<int32_t>& b = sink.seen.front().bounds;
+            const int dim = ClockInfo::size();
+            if (timed) {
+                EXPECT_EQ(b[tau], zones::nonStrictBound(-kTime));
+                EXPECT_EQ(b[tau * dim + x], zones::kInfinity);
+                EXPECT_EQ(b[x * dim], zones::strictBound(4));
+            } else {
+                EXPECT_EQ(b[x], zones::nonStrictBound(-30));
+                EXPECT_EQ(b[y], zones::strictBound(-ceiling));
+            }
+        }
+    }
+    EXPECT_EQ(pools.outstanding(), 0);
+}
+
 // The zone x - y <= K, y - z <= K, z <= K, x <= 2K fits, but extrapolating
 // x and y at K drops x <= 2K and y <= 2K, and the closure that follows
 // derives x <= 3K again from what is kept.

@@ -328,3 +328,50 @@ TEST(ModelCheckerSearch, DeadlockedPartTooLargeEndsTheCheckAndTheNextSearchIsFre
 }
 
 }  // namespace
+
+namespace {
+
+// P0 waits under x1 <= 536870911 until it resets x0, P1 steps on x1 three
+// times, resetting it, and seven processes Q0..Q6 each reset three clocks
+// of their own once, in any order. A run to P1.L3 with P0 still in L0 takes x0
+// past the top, though the search's abstracted zones find it: its trace is
+// searched again within the range over exact zones, where the processes
+// that step in any order make many zones of each discrete part, none
+// holding another. That search stops once it has visited its budget of
+// zone words, the same however many states are left.
+std::string manyOrdersBesideALateRun() {
+    std::string document =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>clock x0, x1;</declaration>\n"
+        "<template><name>P0</name><location id=\"a0\"><name>L0</name><label kind=\"invariant\">x1 &lt;= "
+        "536870911</label></location><location id=\"a1\"><name>L1</name><label kind=\"invariant\">x1 &lt;= "
+        "357913941</label></location><init ref=\"a0\"/><transition><source ref=\"a0\"/><target ref=\"a1\"/>"
+        "<label kind=\"assignment\">x0 = 0</label></transition></template>\n"
+        "<template><name>P1</name><location id=\"b0\"><name>L0</name></location><location "
+        "id=\"b1\"><name>L1</name></location><location id=\"b2\"><name>L2</name></location><location "
+        "id=\"b3\"><name>L3</name></location><init ref=\"b0\"/>"
+        "<transition><source ref=\"b0\"/><target ref=\"b1\"/><label kind=\"guard\">x1 &gt;= 357913941</label>"
+        "<label kind=\"assignment\">x1 = 0</label></transition>"
+        "<transition><source ref=\"b1\"/><target ref=\"b2\"/><label kind=\"assignment\">x1 = 0</label></transition>"
+        "<transition><source ref=\"b2\"/><target ref=\"b3\"/><label kind=\"guard\">x1 &gt;= 268435456</label>"
+        "<label kind=\"assignment\">x1 = 0</label></transition></template>\n";
+    std::string system = "system P0, P1";
+    for (int q = 0; q < 7; ++q) {
+        const std::string name = "Q" + std::to_string(q);
+        document += "<template><name>" + name + "</name><declaration>clock c, d, e;</declaration><location id=\"" + name +
+                    "a\"><name>L0</name></location><location id=\"" + name + "b\"><name>L1</name></location><init ref=\"" +
+                    name + "a\"/><transition><source ref=\"" + name + "a\"/><target ref=\"" + name +
+                    "b\"/><label kind=\"assignment\">c = 0, d = 0, e = 0</label></transition></template>\n";
+        system += ", " + name;
+    }
+    return document + "<system>" + system + ";</system>\n</nta>\n";
+}
+
+TEST(SearchWithinTheRange, StopsAtItsBudgetOfZoneWordsAmongManyZonesOfADiscretePart) {
+    CheckedModel checked(manyOrdersBesideALateRun(), with([](Options& o) { o.trace = 1; }));
+    ASSERT_EQ(checked.check("E<> P1.L3 && P0.L0"), "T");
+    EXPECT_FALSE(checked.checker->searchTraceWithinTheRange(&checked.lastJob()));
+    const long dim = model::ClockInfo::size();
+    EXPECT_EQ(checked.checker->visitedWithinTheRange(), verifier::ModelChecker::kZoneWordsWithinTheRange / (dim * dim));
+}
+
+}  // namespace

@@ -282,6 +282,73 @@ TEST_F(DeadlockAtTheTopOfTheRangeTest, QuestionsWhoseLoosenedWaitPassesTheTopAns
     expectExactParts(shape, xs, ys, zs);
 }
 
+// The state above beside eleven clocks that nothing reads, each anywhere
+// from 0 on, on both sides of the largest constant: asked of the box of its
+// bounds, every question answers, and every valuation tried, the eleven
+// clocks below and above the constant, lies in the part the definition
+// says, as many clocks across the constant costing no more than one.
+TEST_F(DeadlockAtTheTopOfTheRangeTest, QuestionsWhoseLoosenedWaitPassesTheTopAnswerWithElevenClocksAcrossTheCeiling) {
+    constexpr int kFree = 11;
+    constexpr int kWide = kDim + kFree;
+    const int32_t c = 481031289, a = 268435456, b = 465931778, guard = 357913941, top = 1073741822;
+    const Shape shape = {"an edge while x <= 357913941 from a location where y <= 481031289, eleven clocks free",
+                         {{{Y, 0, zones::nonStrictBound(c)}}, {}},
+                         {{1, {{X, 0, zones::nonStrictBound(guard)}}, {}}},
+                         {{X, Z, zones::nonStrictBound(a)},
+                          {Z, Y, zones::nonStrictBound(b)},
+                          {Y, Z, zones::nonStrictBound(0)},
+                          {Z, X, zones::nonStrictBound(0)},
+                          {Y, 0, zones::nonStrictBound(c)},
+                          {X, 0, zones::nonStrictBound(top)}}};
+    SCOPED_TRACE(shape.describe());
+    startModel();
+    ASSERT_EQ(model.clock("x"), X);
+    ASSERT_EQ(model.clock("y"), Y);
+    ASSERT_EQ(model.clock("z"), Z);
+    for (int k = 0; k < kFree; ++k) model.clock("c" + std::to_string(k));
+    fixtures::ProcessSpec& p = model.process("P");
+    p.location("l0").invariant(fixtures::clockConstraints(shape.invariants[0]));
+    p.location("l1");
+    p.edge(0, 1).clockGuard(fixtures::clockConstraints(shape.edges[0].guard));
+    buildSystemAndHelper();
+    GlobalState* state = fixtures::makeState(*system, {0});
+    ASSERT_TRUE(fixtures::setZone(*state, shape.zone));
+    std::vector<std::vector<raw_t>> deadlocked, live;
+    helper->deadlockedZones(state, [&](const raw_t* zone) { deadlocked.emplace_back(zone, zone + kWide * kWide); });
+    helper->liveZones(state, [&](const raw_t* zone) { live.emplace_back(zone, zone + kWide * kWide); });
+    const auto inWideZone = [&](const Valuation& v, const std::vector<raw_t>& dbm) {
+        for (int i = 0; i < kWide; ++i)
+            for (int j = 0; j < kWide; ++j)
+                if (i != j && !satisfies(v, {i, j, dbm[static_cast<size_t>(i * kWide + j)]})) return false;
+        return true;
+    };
+    const std::vector<raw_t> zone(state->zone().bounds(), state->zone().bounds() + kWide * kWide);
+    bool anyDeadlocked = false, anyLive = false;
+    const std::vector<int64_t> xs = joined(quarters(0, 0, 4), joined(quarters(guard, -2, 2), quarters(top, -2, 0)));
+    for (int64_t x : xs)
+        for (int64_t y : joined(quarters(0, -4, 0), quarters(-a, -2, 0)))
+            for (int64_t z : joined(quarters(0, -2, 0), quarters(-a, 0, 2)))
+                for (int pattern = 0; pattern < 3; ++pattern) {
+                    Valuation v{0, x, x + y, x + z};
+                    // Below the constant, above it, or every other one.
+                    for (int k = 0; k < kFree; ++k)
+                        v.push_back(kScale * (pattern == 0 || (pattern == 2 && k % 2 == 0) ? 3 : 2 * int64_t{M}));
+                    if (v[2] < 0 || v[3] < 0 || !inWideZone(v, zone)) continue;
+                    const bool expected = shape.deadlocked(v);
+                    anyDeadlocked = anyDeadlocked || expected;
+                    anyLive = anyLive || !expected;
+                    int inDeadlocked = 0, inLive = 0;
+                    for (const std::vector<raw_t>& part : deadlocked) inDeadlocked += inWideZone(v, part);
+                    for (const std::vector<raw_t>& part : live) inLive += inWideZone(v, part);
+                    ASSERT_EQ(inDeadlocked, expected ? 1 : 0) << "x = " << x / 4.0 << ", pattern " << pattern;
+                    ASSERT_EQ(inLive, expected ? 0 : 1) << "x = " << x / 4.0 << ", pattern " << pattern;
+                }
+    ASSERT_TRUE(anyDeadlocked && anyLive);
+    EXPECT_TRUE(helper->hasDeadlockedPart(state));
+    EXPECT_TRUE(helper->hasLivePart(state));
+    state->release();
+}
+
 // A state delayed from a client's start near the top: y - x = 2M - 2 and
 // z - x = (M - 1) / 2, x from 0 on. Loosened above M keeping differences,
 // the zone keeps z - x and drops y's, and its closure makes y - x > 1.5 M:
