@@ -42,7 +42,7 @@ void ModelChecker::makeCollection(bool sliced) {
     base::setOption(*pipeline_, keys::LATE_STATES, leavesOutLateStates() ? &lateStates_ : nullptr);
     // What a reachability check finds reaches its end sink, which reads of
     // it no clock but the fastest trace's time: the formula may be asked
-    // part by part where its cut leaves the word.
+    // loosened where its cut leaves the word.
     const int type = job_->getPropertyType();
     const bool reachability = type == kReachable || type == kAlways;
     base::setOption(*pipeline_, keys::LOOSENED_QUESTIONS,

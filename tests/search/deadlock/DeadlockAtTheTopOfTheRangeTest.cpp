@@ -262,8 +262,9 @@ TEST_F(DeadlockAtTheTopOfTheRangeTest, QuestionsWhoseSuccessorsPassTheTopAnswerE
 // largest constant, with x - z and z - y each within it and their sum x - y
 // past it, and x at most the top: loosened above c, the zone keeps all of
 // them, and the wait within the invariant takes x to (x - y) + c, past the
-// top. Asked part by part at c, where every bound of a question lies within
-// c, it answers exactly.
+// top. Asked of the box of its bounds on each clock, loosened above c,
+// where every bound of the work lies within c or twice it, and cut back,
+// it answers exactly.
 TEST_F(DeadlockAtTheTopOfTheRangeTest, QuestionsWhoseLoosenedWaitPassesTheTopAnswerExactly) {
     const int32_t c = 481031289, a = 268435456, b = 465931778, guard = 357913941, top = 1073741822;
     const Shape shape = {"an edge while x <= 357913941 from a location where y <= 481031289",
