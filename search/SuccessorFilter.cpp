@@ -54,21 +54,22 @@ bool SuccessorFilter::makeSuccessor(GlobalState* state, ConstEdgeArray edges) {
 }
 
 bool SuccessorFilter::madeWithinTheRange(GlobalState& state, uint64_t forgotten) {
-    if (state.keptWithinTheRange(forgotten, timeMayPass(state))) {
-        if (!exactCut_ || state.madeFromTheCut(*exactCut_, forgotten)) return true;
-        // The successor made from the cut leaves the range after its wait: a
-        // search that measures time keeps its valuations whose time lies
-        // within the range, as the delay filter keeps those of a state its
-        // invariants take past it.
-        if (lateStates_ != nullptr && lateStates_->measuresTime()) {
-            switch (lateStates_->cutToTheRange(*exactCut_, state.zone())) {
-                case LateStates::InvariantCut::kDropped:
-                    return false;
-                case LateStates::InvariantCut::kCut:
-                    return true;
-                case LateStates::InvariantCut::kPassOn:
-                    break;
-            }
+    const bool waitedOn = forgotten == GlobalState::kWaitedOnWithTheCut;
+    const bool kept = state.keptWithinTheRange(forgotten, timeMayPass(state));
+    if (kept && (!exactCut_ || waitedOn || state.madeFromTheCut(*exactCut_, forgotten))) return true;
+    // The successor made from the cut leaves the range after its wait, or
+    // the cut waited on is no successor where time may not pass, and the cut
+    // itself leaves the range: a search that measures time keeps their
+    // valuations whose time lies within the range, as the delay filter
+    // keeps those of a state its invariants take past it.
+    if (exactCut_ && (kept || waitedOn) && lateStates_ != nullptr && lateStates_->measuresTime()) {
+        switch (lateStates_->cutToTheRange(*exactCut_, state.zone())) {
+            case LateStates::InvariantCut::kDropped:
+                return false;
+            case LateStates::InvariantCut::kCut:
+                return true;
+            case LateStates::InvariantCut::kPassOn:
+                break;
         }
     }
     // A cut loosened on the way that the successor does not bear out (a

@@ -40,10 +40,11 @@ class LateStates;
 // update that leaves a forgotten clock without a single value, or a
 // successor where time may not pass after a cut waited on, meets the limit
 // as a cut that no loosening brings within the range does.
-// A successor made from the cut whose wait leaves the range keeps, in a
-// search that measures time (keys::LATE_STATES), its valuations whose time
-// lies within the range (LateStates::cutToTheRange), as the delay filter
-// keeps those of a state its invariants take past it.
+// A successor made from the cut whose wait leaves the range, or a cut
+// waited on that leaves it where time may not pass after the step, keeps,
+// in a search that measures time (keys::LATE_STATES), its valuations whose
+// time lies within the range (LateStates::cutToTheRange), as the delay
+// filter keeps those of a state its invariants take past it.
 // Where the zone still leaves the range, the successor throws
 // ClockBoundsTooLarge, unless the search leaves out the states past it
 // (keys::LATE_STATES) and leaves this one out (LateStates::leaveOut): it is

@@ -141,9 +141,12 @@ void DeadlockHelper::cutBackFromLoosened(GlobalState* s, void (DeadlockHelper::*
     };
     HeldState loosened(s->copy());
     try {
-        exactZoneOperation(
-            [&] { loosenAboveDiagonalFree(zone.bounds(), dim, *ceiling_, hidden, loosened->zone().bounds()); });
-        ask(loosened.get(), exact);
+        // The deadlocked parts of the loosened zone are its zones less the
+        // pre-images, whose work may leave the word as its successors' may.
+        exactZoneOperation([&] {
+            loosenAboveDiagonalFree(zone.bounds(), dim, *ceiling_, hidden, loosened->zone().bounds());
+            ask(loosened.get(), exact);
+        });
     } catch (const ClockBoundsTooLarge&) {
         // The loosened zone keeps differences up to twice the ceiling, which
         // a wait and an invariant took past the word: asked of the box of
@@ -151,7 +154,7 @@ void DeadlockHelper::cutBackFromLoosened(GlobalState* s, void (DeadlockHelper::*
         // lies within the ceiling or twice it.
         pieces.clear();
         boxAboveTheCeiling(exact, *ceiling_, hidden, loosened->zone().bounds());
-        ask(loosened.get(), exact);
+        exactZoneOperation([&] { ask(loosened.get(), exact); });
     }
     for (const zones::WideZone& piece : pieces) cut(piece);
 }
