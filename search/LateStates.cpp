@@ -46,6 +46,9 @@ void LateStates::leftOutWhole(const zones::WideZone& exact) {
 LateStates::InvariantCut LateStates::cutToTheRange(model::GlobalState& cut) {
     zones::region& zone = cut.zone();
     if (clock_ == 0 || clock_ >= zone.dimension()) return InvariantCut::kPassOn;
+    // Where the search goes on through such a state loosened, it leaves
+    // nothing out whole.
+    if (clock_ < 0 && loosens()) return InvariantCut::kPassOn;
     return cutToTheRange(zones::WideZone(zone.bounds(), zone.dimension()), zone);
 }
 
@@ -77,20 +80,23 @@ LateStates::InvariantCut LateStates::cutToTheRange(zones::WideZone exact, zones:
 bool LateStates::loosenedAtTheCeiling(model::GlobalState& cut) {
     zones::region& zone = cut.zone();
     const int dim = zone.dimension();
-    if (!ceiling_ || whole_ || clock_ <= 0 || clock_ >= dim) throw model::ClockBoundsTooLarge();
+    if (!loosens() || clock_ >= dim) throw model::ClockBoundsTooLarge();
+    const bool timed = clock_ > 0;
     zones::WideZone exact(zone.bounds(), dim);
-    if (!exact.close() || !exact.constrain(clock_, 0, zones::kMaxFinite)) {
+    if (!exact.close()) return false;
+    if (timed && !exact.constrain(clock_, 0, zones::kMaxFinite)) {
         any_ = true;
         return false;
     }
     std::vector<zones::raw_t> loosened(static_cast<size_t>(dim) * static_cast<size_t>(dim));
     try {
-        loosenKeepingTheTime(exact, *ceiling_, clock_, loosened.data());
+        loosenKeepingTheTime(exact, *ceiling_, timed ? clock_ : -1, loosened.data());
     } catch (const zones::BoundOverflow&) {
         throw model::ClockBoundsTooLarge();
     }
     zones::copyWords(zone.bounds(), loosened.data(), loosened.size());
-    any_ = true;
+    // Without the time nothing was left out: every valuation went on.
+    any_ = any_ || timed;
     return true;
 }
 

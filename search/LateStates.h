@@ -32,7 +32,13 @@
 // A search that measures no time (no hidden clock, LateStates(-1)) cannot
 // tell a late state from one whose clocks merely run apart past the range:
 // it leaves out whole every successor whose cut meets the limit, and
-// remembers that it did. A find is a run whose every state lies within the
+// remembers that it did; LateStates(0) leaves out nothing. A search that
+// abstracts its zones above the largest constant (see setCeiling) goes on
+// through a state its invariants take past the range loosened above that
+// constant instead (loosenedAtTheCeiling), as its normalisation abstracts
+// the state at least that far: its clocks past the constant run apart past
+// the range only in the abstraction, as a clock's upper bound dropped there
+// and a wait under an invariant add up. A find is a run whose every state lies within the
 // range, so it still answers; nothing found then decides nothing, as above.
 // Its start is never left out (the caller passes the exception on), nor is
 // a formula's question of a state (see measuresTime): the check then
@@ -84,21 +90,26 @@ public:
     // kPassOn.
     InvariantCut cutToTheRange(zones::WideZone exact, zones::region& zone);
 
-    // The largest constant of the model and the formula of the search, none
-    // where either compares two clocks (none until set).
+    // The largest constant of the model and the formula of a search that
+    // abstracts its zones above it, none where either compares two clocks
+    // (none until set).
     void setCeiling(std::optional<int32_t> ceiling) { ceiling_ = ceiling; }
-    // For a state that cutToTheRange answered kPassOn (a state whose clocks
-    // run ahead of the time past the range), in a search that measures time
-    // and does not leave out whole every state past the range, with a
-    // ceiling: makes its zone that of its valuations whose time lies within
-    // the range, loosened above the ceiling with the time kept
-    // (loosenKeepingTheTime), and answers true; the state answers every
-    // guard, invariant and formula as those valuations do, at the same least
-    // times, so that the search goes on through it, though no trace can
-    // show it. False where no valuation's time lies within the range (the
-    // state is to be dropped, as remembered). Throws ClockBoundsTooLarge,
-    // the state as it was, where the search does not go on so.
+    // For a state that cutToTheRange answered kPassOn, in a search that
+    // loosens (see loosens): makes its zone that of its valuations, where
+    // the search measures time those whose time lies within the range,
+    // loosened above the ceiling, the time kept (loosenKeepingTheTime), and
+    // answers true; the state answers every guard, invariant and formula as
+    // those valuations do, at the same least times, so that the search goes
+    // on through it, though no trace can show it (the search's own
+    // normalisation abstracts its zones at least that far). False where no
+    // valuation is left (the state is to be dropped, as remembered where
+    // valuations were left out). Throws ClockBoundsTooLarge, the state as it
+    // was, where the search does not loosen.
     bool loosenedAtTheCeiling(model::GlobalState& cut);
+    // Whether a state past the range goes on loosened at the ceiling: the
+    // search abstracts its zones (a ceiling is set) and does not leave out
+    // whole every state past the range.
+    bool loosens() const { return ceiling_.has_value() && !whole_; }
 
     // Whether the search measures the time since the start; without it, a
     // state is left out whole (leaveOut and cutToTheRange drop it).

@@ -40,8 +40,7 @@ bool SuccessorFilter::makeSuccessor(GlobalState* state, ConstEdgeArray edges) {
     try {
         enabled = state->applyClockGuardsForgettingWrites(edges, waitFollows_, forgotten, exactCut_);
     } catch (const ClockBoundsTooLarge&) {
-        if (!leftOutPastTheRange(*state)) throw;
-        return false;
+        enabled = cutPastTheRange(*state);
     }
     if (!enabled) return false;
     moveToTargets(state, edges);
@@ -81,6 +80,24 @@ bool SuccessorFilter::madeWithinTheRange(GlobalState& state, uint64_t forgotten)
                                    : leftOutPastTheRange(state);
     if (!leftOut) throw ClockBoundsTooLarge();
     return false;
+}
+
+bool SuccessorFilter::cutPastTheRange(GlobalState& state) {
+    if (lateStates_ == nullptr) throw;
+    if (lateStates_->measuresTime() && lateStates_->leaveOut(state)) return false;
+    // As the delay filter does with a state its invariants take past the
+    // range: its valuations whose time lies within the range, or the cut
+    // loosened at the ceiling where the search abstracts its zones that far.
+    switch (lateStates_->cutToTheRange(state)) {
+        case LateStates::InvariantCut::kDropped:
+            return false;
+        case LateStates::InvariantCut::kCut:
+            return true;
+        case LateStates::InvariantCut::kPassOn:
+            break;
+    }
+    if (!lateStates_->loosens()) throw;
+    return lateStates_->loosenedAtTheCeiling(state);
 }
 
 bool SuccessorFilter::leftOutPastTheRange(const GlobalState& state) {

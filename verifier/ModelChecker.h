@@ -251,6 +251,16 @@ private:
     // one, where the search ran to its end within its budget and left out
     // no state whole sooner.
     bool fastestOfAll(int32_t cost, bool ranToItsEnd) const;
+    // Whether the job's formula (searched for, `formula`) is reached at any
+    // time: its search run again from the start with the fastest trace's
+    // hidden clock freed, which leaves out nothing for being late (and, of
+    // `extrapolateLU` and `plainZonesFirst`, as the check's own search).
+    // Nothing where that search meets a limit or a fault, or leaves states
+    // out. Nothing of it is kept for a trace: it finds, if anything, no
+    // fastest run.
+    std::optional<bool> reachedAtAnyTime(AbstractJob* job, const model::TCTLExpressionHandle& formula,
+                                         const search::NormalisationInfo& bounds, bool extrapolateLU,
+                                         bool plainZonesFirst);
     // Decides on reuse (hasDifferenceConstraints_ taken for `bounds`
     // already), and otherwise stores the state as the new initial state and
     // sets up the next search. With
@@ -435,6 +445,10 @@ private:
     // leavesOutLateStates), none before the check's first; for no clock
     // before construction ends.
     search::LateStates lateStates_{-1};
+    // What the searches that leave out no state pass for keys::LATE_STATES
+    // (a reachability check's under trace 1 and 2): nothing left out, a
+    // state its invariants take past the range loosened at the ceiling.
+    search::LateStates loosenedStates_{0};
     // The cost of the trace the check's search found, where it is a fastest
     // one (trace 3); none before.
     std::optional<int32_t> tracedCost_;

@@ -122,7 +122,7 @@ bool ModelChecker::searchWithinTheRange(AbstractJob* job) {
         if (initialState_ != nullptr) initialState_->release();
         initialState_ = nullptr;
         leavesOutWholeStates_ = false;
-        if (fastest) lateStates_ = search::LateStates(model::ClockInfo::hiddenClock());
+        lateStates_ = search::LateStates(fastest ? model::ClockInfo::hiddenClock() : -1);
     });
     releaseSearch();
     options_.normalisationMode = 4;
@@ -139,7 +139,7 @@ bool ModelChecker::searchWithinTheRange(AbstractJob* job) {
     job->initialiseState(start.get());
     prepare(std::move(start), bounds, false, true);
     leavesOutWholeStates_ = true;
-    if (fastest) lateStates_ = search::LateStates(model::ClockInfo::hiddenClock(), true);
+    lateStates_ = search::LateStates(fastest ? model::ClockInfo::hiddenClock() : -1, true);
     // Run as a slice, which ends at the budget: a limit on visits set
     // before the search starts would be dropped as it starts.
     makeCollection(true);

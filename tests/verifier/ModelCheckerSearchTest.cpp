@@ -246,27 +246,42 @@ SmallDocument runawayClocks() {
     return document;
 }
 
-std::string withResetLoop(std::string text) {
-    const std::string loop =
+// The loop resetting y, and with `difference` an edge whose guard compares
+// x and y, never taken (x runs ahead of y).
+std::string withResetLoop(std::string text, bool difference) {
+    std::string loop =
         "<transition>\n<source ref=\"id0\"/>\n<target ref=\"id0\"/>\n<label kind=\"guard\">y &gt;= 536870911</label>\n"
         "<label kind=\"assignment\">y = 0</label>\n</transition>\n";
+    if (difference)
+        loop += "<transition>\n<source ref=\"id0\"/>\n<target ref=\"id0\"/>\n<label kind=\"guard\">x - y &lt; 0</label>\n"
+                "</transition>\n";
     text.insert(text.find("</template>"), loop);
     return text;
 }
 
+// Each round of the loop takes x - y up by 536870911: the wait under
+// y <= 536870911 then bounds x past the range. Where nothing compares two
+// clocks, the search goes on through the state loosened above the largest
+// constant, as its normalisation abstracts it; where something does, it
+// meets the limit, the answer is maybe, and the search is never continued.
 TEST(ModelCheckerSearch, ClockBoundsBeyondTheZoneLibraryAreMaybeAndNeverContinued) {
-    std::ostringstream errors;
-    std::ostream* previous = model::errorStream();
-    model::setErrorStream(&errors);
-    {
-        CheckedModel model(withResetLoop(runawayClocks().text()),
-                           reusing([](Options& o) { o.normalisationMode = 2, o.reportEvaluationErrors = 1; }));
-        EXPECT_EQ(model.check("E<> false"), "M");
-        EXPECT_EQ(model.check("E<> i == 2"), "M");
-        EXPECT_FALSE(model.checker->continuedSearch());
+    for (const bool difference : {false, true}) {
+        SCOPED_TRACE(difference ? "with a clock difference" : "without");
+        std::ostringstream errors;
+        std::ostream* previous = model::errorStream();
+        model::setErrorStream(&errors);
+        {
+            CheckedModel model(withResetLoop(runawayClocks().text(), difference),
+                               reusing([](Options& o) { o.normalisationMode = 2, o.reportEvaluationErrors = 1; }));
+            EXPECT_EQ(model.check("E<> false"), difference ? "M" : "F");
+            EXPECT_EQ(model.check("E<> i == 2"), difference ? "M" : "F");
+            EXPECT_EQ(model.checker->continuedSearch(), !difference);
+        }
+        model::setErrorStream(previous);
+        EXPECT_EQ(errors.str(), difference ? "Clock bounds too large for the zone library\nClock bounds too large for the "
+                                             "zone library\n"
+                                           : "");
     }
-    model::setErrorStream(previous);
-    EXPECT_EQ(errors.str(), "Clock bounds too large for the zone library\nClock bounds too large for the zone library\n");
 }
 
 TEST(ModelCheckerSearch, EvaluationFailureIsReportedWithItsPlaceWhenAskedFor) {
