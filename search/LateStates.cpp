@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "model/RuntimeError.h"
-
 #include "search/deadlock/LoosenedQuestion.h"
 #include "zones/Bound.h"
 #include "zones/BoundOverflow.h"

@@ -23,9 +23,10 @@
 // can bound a clock that no constant reads past the range (P waits in a
 // location with x <= 536870911 while Q resets x late: y <= 1073741825) where
 // the state also holds valuations within it: its valuations whose time lies
-// past the range are left out (DelayFilter), and every bound of what is
-// left lies within the range, every clock of a run from the start being at
-// most its time. A replay of the search's steps (the finds of a deadlock
+// past the range are left out (DelayFilter, and SuccessorFilter for a guard
+// cut that bounds a clock so, or that no loosening brings within the
+// range), and every bound of what is left lies within the range, every
+// clock of a run from the start being at most its time. A replay of the search's steps (the finds of a deadlock
 // check, the trace reported) cuts its states the same way, so that a trace
 // whose time lies within the range is given within it.
 //
@@ -34,12 +35,13 @@
 // it leaves out whole every successor whose cut meets the limit, and
 // remembers that it did; LateStates(0) leaves out nothing. A search that
 // abstracts its zones above the largest constant (see setCeiling) goes on
-// through a state its invariants take past the range loosened above that
-// constant instead (loosenedAtTheCeiling), as its normalisation abstracts
-// the state at least that far: its clocks past the constant run apart past
-// the range only in the abstraction, as a clock's upper bound dropped there
-// and a wait under an invariant add up. A find is a run whose every state lies within the
-// range, so it still answers; nothing found then decides nothing, as above.
+// through a state its invariants or guards take past the range loosened
+// above that constant instead (loosenedAtTheCeiling), as its normalisation
+// abstracts the state at least that far: its clocks past the constant run
+// apart past the range only in the abstraction, as a clock's upper bound
+// dropped there and a wait under an invariant add up. A find is a run whose
+// every state lies within the range, so it still answers; nothing found
+// then decides nothing, as above.
 // Its start is never left out (the caller passes the exception on), nor is
 // a formula's question of a state (see measuresTime): the check then
 // answers as for any state it cannot hold.

@@ -3,7 +3,6 @@
 #include "base/Bug.h"
 #include "model/GlobalTables.h"
 #include "search/JobOptionKeys.h"
-#include "zones/Hash.h"
 
 using namespace model;
 
@@ -27,13 +26,7 @@ void CompactStateSet::setProperty(const char* key, const void* value) {
 void CompactStateSet::coverByEqualZonesOnly() {
     if (liveEntries() > 0) throw base::Bug("State set covers by equal zones after its first entry");
     equalZonesOnly_ = true;
-}
-
-uint32_t CompactStateSet::stateHash(const GlobalState& state, uint32_t discreteHash) {
-    if (!equalZonesOnly_) return discreteHash;
-    // A closed zone is one matrix: equal zones hash alike.
-    return zones::hashWords(reinterpret_cast<const uint32_t*>(state.zone().bounds()),
-                            static_cast<uint32_t>(dimension_ * dimension_), discreteHash);
+    hashZonesToo();
 }
 
 AbstractStateSet::Comparison CompactStateSet::compare(StateEntry* entry, GlobalState* state) {
@@ -89,7 +82,7 @@ void CompactStateSet::summariseGroup(EntryGroup& group) {
 void CompactStateSet::copySettingsTo(CompactStateSet& clone) const {
     clone.setOption(keys::SYSTEM, system());
     clone.reduce_ = reduce_;
-    clone.equalZonesOnly_ = equalZonesOnly_;
+    if (equalZonesOnly_) clone.coverByEqualZonesOnly();
 }
 
 }  // namespace search

@@ -64,7 +64,6 @@ protected:
 
     Comparison compare(StateEntry* entry, model::GlobalState* state) final;
     bool covers(StateEntry* entry, model::GlobalState* state) final;
-    uint32_t stateHash(const model::GlobalState& state, uint32_t discreteHash) final;
     bool groupsEntries() const final { return !equalZonesOnly_; }
     // Sets of whole matrices read a stored matrix in full for every pair
     // the summaries let through: they keep the fine row sums.
