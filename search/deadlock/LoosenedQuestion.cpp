@@ -56,13 +56,16 @@ void loosenKeepingTheTime(const zones::WideZone& exact, int32_t ceiling, int hid
     for (int i = 0; i < dim; ++i) {
         const size_t at = static_cast<size_t>(i) * static_cast<size_t>(dim);
         if (i == hidden) {
-            for (int j = 0; j < dim; ++j) out[at + static_cast<size_t>(j)] = j == hidden ? zones::kLeZero : zones::kInfinity;
+            for (int j = 0; j < dim; ++j)
+                out[at + static_cast<size_t>(j)] = j == hidden ? zones::kLeZero : zones::kInfinity;
             continue;
         }
         const int64_t bound = exact.at(i, hidden);
-        // A lower bound on the time past the word: every valuation is late.
+        // The time's least value past the word (every valuation late), or a
+        // clock ahead of the time by more than the range.
         if (bound != zones::WideZone::kNone && !zones::boundFitsWord(bound)) zones::throwBoundOverflow();
-        out[at + static_cast<size_t>(hidden)] = bound == zones::WideZone::kNone ? zones::kInfinity : static_cast<zones::raw_t>(bound);
+        out[at + static_cast<size_t>(hidden)] =
+            bound == zones::WideZone::kNone ? zones::kInfinity : static_cast<zones::raw_t>(bound);
     }
 }
 

@@ -391,7 +391,8 @@ void addClocksAcrossTheCeiling(Network& network, std::optional<Start>& start, st
         Edge edge;
         edge.source = step;
         edge.target = step + 1;
-        if (chance(random, 30)) edge.guard = {ClockBound{pick(random, 0, network.clocks - 1), Compare::AtLeast, modelConstant(random)}};
+        if (chance(random, 30))
+            edge.guard = {ClockBound{pick(random, 0, network.clocks - 1), Compare::AtLeast, modelConstant(random)}};
         for (int clock = step == 0 ? first : half; clock < (step == 0 ? half : last); ++clock)
             edge.resets.push_back(Reset{clock, 0});
         resetter.edges.push_back(edge);
@@ -409,7 +410,8 @@ void addClocksAcrossTheCeiling(Network& network, std::optional<Start>& start, st
     if (clock < 0) clock = pick(random, 0, 2);
     static const int64_t kConstants[] = {5, 178956971, 357913941, kLargestConstant};
     Formula late = atom(Formula::Clock);
-    late.clock = ClockBound{clock, chance(random, 70) ? Compare::AtLeast : Compare::Greater, kConstants[pick(random, 0, 3)]};
+    late.clock =
+        ClockBound{clock, chance(random, 70) ? Compare::AtLeast : Compare::Greater, kConstants[pick(random, 0, 3)]};
     Formula done = atom(Formula::InLocation);
     done.process = process;
     done.location = static_cast<int>(resetter.locations.size()) - 1;

@@ -253,8 +253,9 @@ std::string withResetLoop(std::string text, bool difference) {
         "<transition>\n<source ref=\"id0\"/>\n<target ref=\"id0\"/>\n<label kind=\"guard\">y &gt;= 536870911</label>\n"
         "<label kind=\"assignment\">y = 0</label>\n</transition>\n";
     if (difference)
-        loop += "<transition>\n<source ref=\"id0\"/>\n<target ref=\"id0\"/>\n<label kind=\"guard\">x - y &lt; 0</label>\n"
-                "</transition>\n";
+        loop +=
+            "<transition>\n<source ref=\"id0\"/>\n<target ref=\"id0\"/>\n"
+            "<label kind=\"guard\">x - y &lt; 0</label>\n</transition>\n";
     text.insert(text.find("</template>"), loop);
     return text;
 }
@@ -278,9 +279,8 @@ TEST(ModelCheckerSearch, ClockBoundsBeyondTheZoneLibraryAreMaybeAndNeverContinue
             EXPECT_EQ(model.checker->continuedSearch(), !difference);
         }
         model::setErrorStream(previous);
-        EXPECT_EQ(errors.str(), difference ? "Clock bounds too large for the zone library\nClock bounds too large for the "
-                                             "zone library\n"
-                                           : "");
+        const std::string limit = "Clock bounds too large for the zone library\n";
+        EXPECT_EQ(errors.str(), difference ? limit + limit : "");
     }
 }
 
@@ -372,10 +372,11 @@ std::string manyOrdersBesideALateRun() {
     std::string system = "system P0, P1";
     for (int q = 0; q < 7; ++q) {
         const std::string name = "Q" + std::to_string(q);
-        document += "<template><name>" + name + "</name><declaration>clock c, d, e;</declaration><location id=\"" + name +
-                    "a\"><name>L0</name></location><location id=\"" + name + "b\"><name>L1</name></location><init ref=\"" +
-                    name + "a\"/><transition><source ref=\"" + name + "a\"/><target ref=\"" + name +
-                    "b\"/><label kind=\"assignment\">c = 0, d = 0, e = 0</label></transition></template>\n";
+        document += "<template><name>" + name + "</name><declaration>clock c, d, e;</declaration>" +
+                    "<location id=\"" + name + "a\"><name>L0</name></location>" +
+                    "<location id=\"" + name + "b\"><name>L1</name></location><init ref=\"" + name + "a\"/>" +
+                    "<transition><source ref=\"" + name + "a\"/><target ref=\"" + name + "b\"/>" +
+                    "<label kind=\"assignment\">c = 0, d = 0, e = 0</label></transition></template>\n";
         system += ", " + name;
     }
     return document + "<system>" + system + ";</system>\n</nta>\n";
