@@ -1,5 +1,7 @@
 #include "search/DelayFilter.h"
 
+#include <optional>
+
 #include "model/HeldState.h"
 #include "search/JobOptionKeys.h"
 #include "search/LateStates.h"
@@ -29,14 +31,7 @@ bool DelayFilter::invariantsPastTheRange(GlobalState& state, bool start) {
     // A search that measures no time never leaves out its start (the only
     // state that comes without a step), see LateStates.
     if (lateStates_ == nullptr || (start && !lateStates_->measuresTime())) throw;
-    switch (lateStates_->cutToTheRange(state)) {
-        case LateStates::InvariantCut::kDropped:
-            return false;
-        case LateStates::InvariantCut::kCut:
-            return true;
-        case LateStates::InvariantCut::kPassOn:
-            break;
-    }
+    if (const std::optional<bool> on = LateStates::goesOn(lateStates_->cutToTheRange(state))) return *on;
     // The state's clocks run ahead of the time past the range: where the
     // search goes on through it loosened at the ceiling, it is that.
     if (start) throw;

@@ -86,6 +86,13 @@ public:
     // the caller passes the exception on. Costs a closure in 64 bits.
     enum class InvariantCut { kDropped, kCut, kPassOn };
     InvariantCut cutToTheRange(model::GlobalState& cut);
+    // Whether a state that a cut answered goes on: false where it was
+    // dropped, true where it was cut, none where the caller passes the
+    // exception on.
+    static std::optional<bool> goesOn(InvariantCut cut) {
+        if (cut == InvariantCut::kPassOn) return std::nullopt;
+        return cut == InvariantCut::kCut;
+    }
     // The same for a successor made in 64 bits whose wait leaves the word
     // (`exact`, closed or not; see GlobalState::madeFromTheCut): kCut with
     // `zone` the rest where it fits; `zone` is lost where the answer is

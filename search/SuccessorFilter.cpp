@@ -61,16 +61,9 @@ bool SuccessorFilter::madeWithinTheRange(GlobalState& state, uint64_t forgotten)
     // itself leaves the range: a search that measures time keeps their
     // valuations whose time lies within the range, as the delay filter
     // keeps those of a state its invariants take past it.
-    if (exactCut_ && (kept || waitedOn) && lateStates_ != nullptr && lateStates_->measuresTime()) {
-        switch (lateStates_->cutToTheRange(*exactCut_, state.zone())) {
-            case LateStates::InvariantCut::kDropped:
-                return false;
-            case LateStates::InvariantCut::kCut:
-                return true;
-            case LateStates::InvariantCut::kPassOn:
-                break;
-        }
-    }
+    if (exactCut_ && (kept || waitedOn) && lateStates_ != nullptr && lateStates_->measuresTime())
+        if (const std::optional<bool> on = LateStates::goesOn(lateStates_->cutToTheRange(*exactCut_, state.zone())))
+            return *on;
     // A cut loosened on the way that the successor does not bear out (a
     // forgotten clock left without one value, a cut waited on where time
     // may not pass, a successor made from the cut that leaves the range) is
@@ -88,14 +81,7 @@ bool SuccessorFilter::cutPastTheRange(GlobalState& state) {
     // As the delay filter does with a state its invariants take past the
     // range: its valuations whose time lies within the range, or the cut
     // loosened at the ceiling where the search abstracts its zones that far.
-    switch (lateStates_->cutToTheRange(state)) {
-        case LateStates::InvariantCut::kDropped:
-            return false;
-        case LateStates::InvariantCut::kCut:
-            return true;
-        case LateStates::InvariantCut::kPassOn:
-            break;
-    }
+    if (const std::optional<bool> on = LateStates::goesOn(lateStates_->cutToTheRange(state))) return *on;
     if (!lateStates_->loosens()) throw;
     return lateStates_->loosenedAtTheCeiling(state);
 }

@@ -62,6 +62,17 @@ protected:
         clearGlobalTables();
         model = fixtures::HandBuiltSystem();
     }
+
+    // A query filter for `formula` on `system` into `sink`, asking a clause
+    // whose cut leaves the word loosened above `ceiling` where one is given.
+    static void setUpQuery(search::QueryFilter& query, searchtest::StateRecorder& sink, System& system,
+                           TCTLExpression& formula, const int32_t* ceiling) {
+        query.connect(&sink);
+        base::setOption(query, search::keys::SYSTEM, &system);
+        base::setOption(query, search::keys::EXPRESSION, &formula);
+        if (ceiling != nullptr) base::setOption(query, search::keys::LOOSENED_QUESTIONS, ceiling);
+        query.init();
+    }
 };
 
 // Without extrapolation x1 - x2 grows by c each round, and the delay after
@@ -445,13 +456,9 @@ TEST_F(ClockBounds, QueryClauseThatHoldsOnlyPastTheRangeYieldsToOneWithinIt) {
                 row.beside ? TCTLExpressionHandle(new OrExpr(late, clockConstraints({atMost(x, 0, 5)}))) : late;
             search::QueryFilter query;
             searchtest::StateRecorder sink(false);
-            query.connect(&sink);
-            base::setOption(query, search::keys::SYSTEM, system.get());
-            base::setOption(query, search::keys::EXPRESSION, formula.get());
             // The largest constant of the model (none) and the formula.
             const int32_t ceiling = 30;
-            if (loosened) base::setOption(query, search::keys::LOOSENED_QUESTIONS, &ceiling);
-            query.init();
+            setUpQuery(query, sink, *system, *formula, loosened ? &ceiling : nullptr);
             GlobalState* state = fixtures::makeState(*system, {0});
             ASSERT_TRUE(fixtures::setZone(*state, {atMost(x, y, -1073741800), atMost(y, x, 1073741800)}));
             if (row.throws && !loosened)
@@ -489,12 +496,8 @@ TEST_F(ClockBounds, QueryClauseCutPastTheWordHoldsLoosenedWhateverTheClocksAcros
                 timed ? clockConstraints({below(x, 0, 4)}) : clockConstraints({atMost(0, x, -30)});
             search::QueryFilter query;
             searchtest::StateRecorder sink(false);
-            query.connect(&sink);
-            base::setOption(query, search::keys::SYSTEM, system.get());
-            base::setOption(query, search::keys::EXPRESSION, formula.get());
             const int32_t ceiling = 30;
-            base::setOption(query, search::keys::LOOSENED_QUESTIONS, &ceiling);
-            query.init();
+            setUpQuery(query, sink, *system, *formula, &ceiling);
             GlobalState* state = fixtures::makeState(*system, {0});
             if (timed)
                 ASSERT_TRUE(fixtures::setZone(*state, {atMost(x, tau, -kTime), atMost(tau, x, kTime)}));

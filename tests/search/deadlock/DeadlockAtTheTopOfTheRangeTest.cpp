@@ -265,22 +265,28 @@ TEST_F(DeadlockAtTheTopOfTheRangeTest, QuestionsWhoseSuccessorsPassTheTopAnswerE
 // top. Asked of the box of its bounds on each clock, loosened above c,
 // where every bound of the work lies within c or twice it, and cut back,
 // it answers exactly.
+// The state and the edge of the test below, where y is at most c.
+constexpr int32_t kLateC = 481031289, kLateA = 268435456, kLateB = 465931778, kLateGuard = 357913941,
+                  kLateTop = 1073741822;
+Shape loosenedWaitPastTheTop() {
+    return {"an edge while x <= 357913941 from a location where y <= 481031289",
+            {{{Y, 0, zones::nonStrictBound(kLateC)}}, {}},
+            {{1, {{X, 0, zones::nonStrictBound(kLateGuard)}}, {}}},
+            {{X, Z, zones::nonStrictBound(kLateA)},
+             {Z, Y, zones::nonStrictBound(kLateB)},
+             {Y, Z, zones::nonStrictBound(0)},
+             {Z, X, zones::nonStrictBound(0)},
+             {Y, 0, zones::nonStrictBound(kLateC)},
+             {X, 0, zones::nonStrictBound(kLateTop)}}};
+}
+
 TEST_F(DeadlockAtTheTopOfTheRangeTest, QuestionsWhoseLoosenedWaitPassesTheTopAnswerExactly) {
-    const int32_t c = 481031289, a = 268435456, b = 465931778, guard = 357913941, top = 1073741822;
-    const Shape shape = {"an edge while x <= 357913941 from a location where y <= 481031289",
-                         {{{Y, 0, zones::nonStrictBound(c)}}, {}},
-                         {{1, {{X, 0, zones::nonStrictBound(guard)}}, {}}},
-                         {{X, Z, zones::nonStrictBound(a)},
-                          {Z, Y, zones::nonStrictBound(b)},
-                          {Y, Z, zones::nonStrictBound(0)},
-                          {Z, X, zones::nonStrictBound(0)},
-                          {Y, 0, zones::nonStrictBound(c)},
-                          {X, 0, zones::nonStrictBound(top)}}};
-    const std::vector<int64_t> xs = joined(joined(quarters(0, 0, 4), quarters(guard, -2, 2)),
-                                           joined(quarters(a + b, -2, 0), quarters(top, -2, 0)));
-    const std::vector<int64_t> ys = joined(joined(quarters(0, -4, 0), quarters(-a, -2, 0)), quarters(-(a + b), -2, 0));
-    const std::vector<int64_t> zs = joined(quarters(0, -2, 0), quarters(-a, 0, 2));
-    expectExactParts(shape, xs, ys, zs);
+    const std::vector<int64_t> xs = joined(joined(quarters(0, 0, 4), quarters(kLateGuard, -2, 2)),
+                                           joined(quarters(kLateA + kLateB, -2, 0), quarters(kLateTop, -2, 0)));
+    const std::vector<int64_t> ys =
+        joined(joined(quarters(0, -4, 0), quarters(-kLateA, -2, 0)), quarters(-(kLateA + kLateB), -2, 0));
+    const std::vector<int64_t> zs = joined(quarters(0, -2, 0), quarters(-kLateA, 0, 2));
+    expectExactParts(loosenedWaitPastTheTop(), xs, ys, zs);
 }
 
 // The state above beside eleven clocks that nothing reads, each anywhere
@@ -291,17 +297,8 @@ TEST_F(DeadlockAtTheTopOfTheRangeTest, QuestionsWhoseLoosenedWaitPassesTheTopAns
 TEST_F(DeadlockAtTheTopOfTheRangeTest, QuestionsWhoseLoosenedWaitPassesTheTopAnswerWithElevenClocksAcrossTheCeiling) {
     constexpr int kFree = 11;
     constexpr int kWide = kDim + kFree;
-    const int32_t c = 481031289, a = 268435456, b = 465931778, guard = 357913941, top = 1073741822;
-    const Shape shape = {"an edge while x <= 357913941 from a location where y <= 481031289, eleven clocks free",
-                         {{{Y, 0, zones::nonStrictBound(c)}}, {}},
-                         {{1, {{X, 0, zones::nonStrictBound(guard)}}, {}}},
-                         {{X, Z, zones::nonStrictBound(a)},
-                          {Z, Y, zones::nonStrictBound(b)},
-                          {Y, Z, zones::nonStrictBound(0)},
-                          {Z, X, zones::nonStrictBound(0)},
-                          {Y, 0, zones::nonStrictBound(c)},
-                          {X, 0, zones::nonStrictBound(top)}}};
-    SCOPED_TRACE(shape.describe());
+    const Shape shape = loosenedWaitPastTheTop();
+    SCOPED_TRACE(shape.describe() + "\neleven clocks free");
     startModel();
     ASSERT_EQ(model.clock("x"), X);
     ASSERT_EQ(model.clock("y"), Y);
@@ -325,10 +322,11 @@ TEST_F(DeadlockAtTheTopOfTheRangeTest, QuestionsWhoseLoosenedWaitPassesTheTopAns
     };
     const std::vector<raw_t> zone(state->zone().bounds(), state->zone().bounds() + kWide * kWide);
     bool anyDeadlocked = false, anyLive = false;
-    const std::vector<int64_t> xs = joined(quarters(0, 0, 4), joined(quarters(guard, -2, 2), quarters(top, -2, 0)));
+    const std::vector<int64_t> xs =
+        joined(quarters(0, 0, 4), joined(quarters(kLateGuard, -2, 2), quarters(kLateTop, -2, 0)));
     for (int64_t x : xs)
-        for (int64_t y : joined(quarters(0, -4, 0), quarters(-a, -2, 0)))
-            for (int64_t z : joined(quarters(0, -2, 0), quarters(-a, 0, 2)))
+        for (int64_t y : joined(quarters(0, -4, 0), quarters(-kLateA, -2, 0)))
+            for (int64_t z : joined(quarters(0, -2, 0), quarters(-kLateA, 0, 2)))
                 for (int pattern = 0; pattern < 3; ++pattern) {
                     Valuation v{0, x, x + y, x + z};
                     // Below the constant, above it, or every other one.
