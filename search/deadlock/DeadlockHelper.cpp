@@ -162,7 +162,9 @@ void DeadlockHelper::cutBackFromLoosened(GlobalState* s, void (DeadlockHelper::*
 bool DeadlockHelper::askedLoosenedWhereLate(GlobalState* s, bool (DeadlockHelper::*question)(GlobalState*),
                                             void (DeadlockHelper::*parts)(GlobalState*, const ZoneVisitor&)) {
     try {
-        return (this->*question)(s);
+        // The difference of the pre-images can leave the word as well as
+        // the successors.
+        return exactZoneOperation([&] { return (this->*question)(s); });
     } catch (const ClockBoundsTooLarge&) {
         if (hasEmptyMark(s->zone())) throw;
     }
@@ -175,9 +177,11 @@ void DeadlockHelper::partsLoosenedWhereLate(GlobalState* s, const ZoneVisitor& t
                                             void (DeadlockHelper::*parts)(GlobalState*, const ZoneVisitor&)) {
     bool taken = false;
     try {
-        (this->*parts)(s, [&](const zones::raw_t* zone) {
-            taken = true;
-            take(zone);
+        exactZoneOperation([&] {
+            (this->*parts)(s, [&](const zones::raw_t* zone) {
+                taken = true;
+                take(zone);
+            });
         });
         return;
     } catch (const ClockBoundsTooLarge&) {

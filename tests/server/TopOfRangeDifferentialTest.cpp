@@ -171,6 +171,19 @@ std::chrono::seconds timeLimit() {
     return std::chrono::seconds(text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 60);
 }
 
+// Every check under every option block as one session, for the server to
+// run from the start.
+std::string sessionOf(const Network& network, const std::optional<Start>& start, const std::vector<Check>& checks,
+                      const std::vector<Options>& blocks) {
+    std::string input = modelInput(network);
+    for (const Options& options : blocks) {
+        input += optionsInput(options);
+        if (start) input += "startState\n" + start->wire();
+        for (const Check& check : checks) input += checkInput(check);
+    }
+    return input + "quit\n";
+}
+
 // Runs every check under every option block, one server after another:
 // each run starts at the first check without an answer, so that a server
 // that ends or hangs costs that check alone.
@@ -479,6 +492,9 @@ TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysU
             goals.push_back(goal);
         }
         const Facts facts = explore(network, start, goals);
+        if (const char* folder = std::getenv("ZELKOR_TOP_DIFFERENTIAL_NETWORKS"))
+            std::ofstream(std::string(folder) + "/top-" + std::to_string(seed) + ".in")
+                << sessionOf(network, start, checks, blocks);
         std::string fault;
         const auto began = std::chrono::steady_clock::now();
         const std::vector<std::vector<Answer>> answers = answersOf(network, start, checks, blocks, fault);
