@@ -8,6 +8,7 @@
 #include "search/deadlock/DeadlockStates.h"
 #include "search/deadlock/LoosenedQuestion.h"
 #include "search/deadlock/ZoneMerging.h"
+#include "search/normalisation/NormalisationInfo.h"
 #include "search/DelayFilter.h"
 #include "search/JobOptionKeys.h"
 #include "search/SuccessorFilter.h"
@@ -125,7 +126,7 @@ bool DeadlockHelper::addSuccessor(TransitionItem* item) {
 
 void DeadlockHelper::cutBackFromLoosened(GlobalState* s, void (DeadlockHelper::*parts)(GlobalState*, const ZoneVisitor&),
                                          const std::function<void(const zones::WideZone&)>& cut) {
-    if (!ceiling_) ceiling_ = largestModelConstant(*system_);
+    readModelConstants();
     const zones::region& zone = s->zone();
     const int dim = zone.dimension();
     const int hidden = ClockInfo::hiddenClock();
@@ -168,9 +169,35 @@ bool DeadlockHelper::askedLoosenedWhereLate(GlobalState* s, bool (DeadlockHelper
     } catch (const ClockBoundsTooLarge&) {
         if (hasEmptyMark(s->zone())) throw;
     }
+    readModelConstants();
+    if (diagonalFree_) {
+        // Where the model compares no two clocks, whether a valuation is
+        // deadlocked depends only on how it compares with the model's
+        // constants, and the state loosened above the largest of them holds
+        // only valuations that compare so as one of the state's: the
+        // question is asked of it as of the state, stopping at the first
+        // transition that decides, without its parts.
+        HeldState loosened(s->copy());
+        try {
+            return exactZoneOperation([&] {
+                loosenAboveDiagonalFree(s->zone().bounds(), s->zone().dimension(), *ceiling_,
+                                        ClockInfo::hiddenClock(), loosened->zone().bounds());
+                return (this->*question)(loosened.get());
+            });
+        } catch (const ClockBoundsTooLarge&) {
+        }
+    }
     bool some = false;
     cutBackFromLoosened(s, parts, [&](const zones::WideZone&) { some = true; });
     return some;
+}
+
+void DeadlockHelper::readModelConstants() {
+    if (ceiling_) return;
+    NormalisationInfo info;
+    system_->accept(&info);
+    ceiling_ = largestConstant(info);
+    diagonalFree_ = info.differences.empty();
 }
 
 void DeadlockHelper::partsLoosenedWhereLate(GlobalState* s, const ZoneVisitor& take,
