@@ -475,14 +475,15 @@ TEST_F(ClockBounds, QueryClauseThatHoldsOnlyPastTheRangeYieldsToOneWithinIt) {
 // y - x = 1073741800 with x >= 30 puts y past the top, beside `free` clocks
 // that nothing reads, each anywhere from 0 on, on both sides of the
 // ceiling; and with the fastest trace's time, x reset at T = 1073741820
-// (x - t = -T, t - x <= T), x < 4 bounds the time past the top. The clause
+// (x - t = -T, t - x <= T), x < 4 bounds the time past the top. With x, or
+// y, that is 1, 10, 11 or 14 clocks across the ceiling. The clause
 // holds once, whatever the number of clocks across the ceiling, and the
 // state passed on keeps the least time, T in the second, its upper bounds
 // dropped.
 TEST_F(ClockBounds, QueryClauseCutPastTheWordHoldsLoosenedWhateverTheClocksAcrossTheCeiling) {
     constexpr int32_t kTime = 1073741820;
     for (const bool timed : {false, true}) {
-        for (const int free : {0, 10, 11, 14}) {
+        for (const int free : {0, 9, 10, 13}) {
             SCOPED_TRACE(testing::Message() << free << " free clocks" << (timed ? ", timed" : ""));
             startOver();
             const int x = model.clock("x");
