@@ -199,9 +199,12 @@ bool GlobalState::clockGuardsForgettingWrites(ConstEdgeArray edges, bool waitFol
     } else if (waitFollows) {
         // Where the step writes no clock and time passes after it, the wait
         // drops every upper bound the cut gave the clocks: the cut's zone
-        // waited on is the successor's, whatever those bounds were.
+        // waited on is the successor's, whatever those bounds were. The cut
+        // itself is kept for a successor where time may not pass.
+        const zones::WideZone cut = wide;
         wide.delay();
         if (fits()) {
+            exactCut.emplace(cut);
             forgotten = kWaitedOnWithTheCut;
             return true;
         }

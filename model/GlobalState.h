@@ -137,7 +137,9 @@ public:
     // the 63rd are never forgotten), with kWaitedOnWithTheCut where the cut
     // is waited on; the caller checks with keptWithinTheRange, once the
     // updates have run, that the successor is the same. `exactCut` is
-    // emptied, and holds the cut only in the last case. Where nothing brings
+    // emptied, and holds the cut in the last case, and in the second the
+    // cut before its wait (the successor where time may not pass after the
+    // step, which does not fit the word). Where nothing brings
     // the zone within the range, the guards are cut together and throw as
     // in applyClockGuards.
     bool applyClockGuardsForgettingWrites(ConstEdgeArray edges, bool waitFollows, uint64_t& forgotten,

@@ -1,9 +1,10 @@
 #include "search/DelayFilter.h"
 
+#include <optional>
+
 #include "model/HeldState.h"
 #include "search/JobOptionKeys.h"
 #include "search/LateStates.h"
-#include "zones/Words.h"
 
 using namespace model;
 
@@ -30,40 +31,11 @@ bool DelayFilter::invariantsPastTheRange(GlobalState& state, bool start) {
     // A search that measures no time never leaves out its start (the only
     // state that comes without a step), see LateStates.
     if (lateStates_ == nullptr || (start && !lateStates_->measuresTime())) throw;
-    switch (lateStates_->cutToTheRange(state)) {
-        case LateStates::InvariantCut::kDropped:
-            return false;
-        case LateStates::InvariantCut::kCut:
-            return true;
-        case LateStates::InvariantCut::kPassOn:
-            break;
-    }
+    if (const std::optional<bool> on = LateStates::goesOn(lateStates_->cutToTheRange(state))) return *on;
     // The state's clocks run ahead of the time past the range: where the
-    // search goes on through its parts at the ceiling, the first part is
-    // the state, and put passes the others on after it.
-    if (start || !lateStates_->partsAtTheCeiling(state, moreParts_)) throw;
-    if (moreParts_.empty()) return false;
-    zones::copyWords(state.zone().bounds(), moreParts_.back().data(), moreParts_.back().size());
-    moreParts_.pop_back();
-    return true;
-}
-
-bool DelayFilter::putWithParts(TransitionItem* item) {
-    HeldStates copies;
-    for (const std::vector<zones::raw_t>& part : moreParts_) {
-        GlobalState* copy = item->first->copy();
-        zones::copyWords(copy->zone().bounds(), part.data(), part.size());
-        copies.push(copy);
-    }
-    moreParts_.clear();
-    const ConstEdgeArray edges = item->second;
-    bool answer = output->put(item);
-    while (!copies.list().empty()) {
-        TransitionItem part(copies.list().front(), edges);
-        copies.list().pop_front();
-        answer = output->put(&part) || answer;
-    }
-    return answer;
+    // search goes on through it loosened at the ceiling, it is that.
+    if (start) throw;
+    return lateStates_->loosenedAtTheCeiling(state);
 }
 
 void DelayFilter::setProperty(const char* key, const void* value) {
@@ -82,7 +54,6 @@ bool DelayFilter::put(TransitionItem* item) {
     }
     if (!within) return false;
     held.handOver();
-    if (!moreParts_.empty()) return putWithParts(item);
     return output->put(item);
 }
 

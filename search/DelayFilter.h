@@ -1,11 +1,9 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "pipeline/Connectable.h"
 #include "search/TransitionItem.h"
-#include "zones/Bound.h"
 
 namespace search {
 
@@ -27,10 +25,8 @@ bool timeMayPass(model::GlobalState& state);
 // zone past the zone library's range, its valuations whose time lies past
 // the range are left out (LateStates::cutToTheRange), and where what is
 // left still passes the range (clocks that run ahead of the time), the
-// search may go on through its parts at the ceiling
-// (LateStates::partsAtTheCeiling): the item is passed on once per part,
-// copies of the state after the first, and the answer is whether one was
-// accepted.
+// search may go on through it loosened at the ceiling
+// (LateStates::loosenedAtTheCeiling).
 class DelayFilter : public pipeline::AbstractFilter<TransitionItem, TransitionItem> {
 public:
     void setProperty(const char* key, const void* value) override;
@@ -44,14 +40,8 @@ private:
     // state (`start`: the state came without a step). Out of line, so that
     // the delay of every state stays as small as it was.
     [[gnu::cold, gnu::noinline]] bool invariantsPastTheRange(model::GlobalState& state, bool start);
-    // Passes the item on, then copies of its state with the zones of
-    // moreParts_; whether the output accepted one. Out of line as above.
-    [[gnu::cold, gnu::noinline]] bool putWithParts(search::TransitionItem* item);
 
     LateStates* lateStates_ = nullptr;
-    // The parts at the ceiling of the state being delayed beside the one
-    // left in it (see invariantsPastTheRange).
-    std::vector<std::vector<zones::raw_t>> moreParts_;
 };
 
 // The priced variant, which this system does not support: where time may not

@@ -68,9 +68,9 @@ extern const base::OptionKey<const std::vector<uint8_t>> CROSSED_CONSTANTS;
 extern const base::OptionKey<LateStates> LATE_STATES;
 
 // Where a clause of the formula cuts a state past the zone library's word,
-// the query filter asks it part by part at this constant, the largest of
-// the model and the formula, and passes on the parts it holds in, whose
-// clocks above the constant are freed (see QueryFilter); null for none, as
+// the query filter asks it of that cut made in 64 bits and loosened above
+// this constant, the largest of the model and the formula, and passes on
+// the loosened cut where it holds (see QueryFilter); null for none, as
 // where either compares two clocks, or where what the filter passes on is
 // read for more than its discrete part, trace index and time (a liveness
 // search reads its zone). This system's own.

@@ -1,11 +1,14 @@
 #include "search/LateStates.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "model/RuntimeError.h"
 #include "search/deadlock/LoosenedQuestion.h"
 #include "zones/Bound.h"
 #include "zones/BoundOverflow.h"
 #include "zones/WideZone.h"
+#include "zones/Words.h"
 
 namespace search {
 
@@ -41,9 +44,15 @@ void LateStates::leftOutWhole(const zones::WideZone& exact) {
 
 LateStates::InvariantCut LateStates::cutToTheRange(model::GlobalState& cut) {
     zones::region& zone = cut.zone();
-    const int dim = zone.dimension();
-    if (clock_ == 0 || clock_ >= dim) return InvariantCut::kPassOn;
-    zones::WideZone exact(zone.bounds(), dim);
+    if (clock_ == 0 || clock_ >= zone.dimension()) return InvariantCut::kPassOn;
+    // Where the search goes on through such a state loosened, it leaves
+    // nothing out whole.
+    if (clock_ < 0 && loosens()) return InvariantCut::kPassOn;
+    return cutToTheRange(zones::WideZone(zone.bounds(), zone.dimension()), zone);
+}
+
+LateStates::InvariantCut LateStates::cutToTheRange(zones::WideZone exact, zones::region& zone) {
+    if (clock_ == 0 || clock_ >= exact.dimension()) return InvariantCut::kPassOn;
     if (!exact.close()) return InvariantCut::kDropped;
     if (clock_ < 0) {
         any_ = true;
@@ -67,28 +76,26 @@ LateStates::InvariantCut LateStates::cutToTheRange(model::GlobalState& cut) {
     return InvariantCut::kCut;
 }
 
-bool LateStates::partsAtTheCeiling(const model::GlobalState& cut, std::vector<std::vector<zones::raw_t>>& parts) {
-    parts.clear();
-    const zones::region& zone = cut.zone();
+bool LateStates::loosenedAtTheCeiling(model::GlobalState& cut) {
+    zones::region& zone = cut.zone();
     const int dim = zone.dimension();
-    if (!ceiling_ || whole_ || clock_ <= 0 || clock_ >= dim) return false;
+    if (!loosens() || clock_ >= dim) throw model::ClockBoundsTooLarge();
+    const bool timed = clock_ > 0;
     zones::WideZone exact(zone.bounds(), dim);
-    if (!exact.close()) return true;
-    if (!exact.constrain(clock_, 0, zones::kMaxFinite)) {
+    if (!exact.close()) return false;
+    if (timed && !exact.constrain(clock_, 0, zones::kMaxFinite)) {
         any_ = true;
-        return true;
-    }
-    const size_t words = static_cast<size_t>(dim) * static_cast<size_t>(dim);
-    try {
-        forEachPartAtTheCeiling(exact, *ceiling_, clock_, HiddenClock::kKept,
-                                [&](const zones::WideZone&, const zones::raw_t* question) {
-                                    parts.emplace_back(question, question + words);
-                                });
-    } catch (const zones::BoundOverflow&) {
-        parts.clear();
         return false;
     }
-    any_ = true;
+    std::vector<zones::raw_t> loosened(static_cast<size_t>(dim) * static_cast<size_t>(dim));
+    try {
+        loosenKeepingTheTime(exact, *ceiling_, timed ? clock_ : -1, loosened.data());
+    } catch (const zones::BoundOverflow&) {
+        throw model::ClockBoundsTooLarge();
+    }
+    zones::copyWords(zone.bounds(), loosened.data(), loosened.size());
+    // Without the time nothing was left out: every valuation went on.
+    any_ = any_ || timed;
     return true;
 }
 

@@ -23,17 +23,25 @@
 // can bound a clock that no constant reads past the range (P waits in a
 // location with x <= 536870911 while Q resets x late: y <= 1073741825) where
 // the state also holds valuations within it: its valuations whose time lies
-// past the range are left out (DelayFilter), and every bound of what is
-// left lies within the range, every clock of a run from the start being at
-// most its time. A replay of the search's steps (the finds of a deadlock
+// past the range are left out (DelayFilter, and SuccessorFilter for a guard
+// cut that bounds a clock so, or that no loosening brings within the
+// range), and every bound of what is left lies within the range, every
+// clock of a run from the start being at most its time. A replay of the search's steps (the finds of a deadlock
 // check, the trace reported) cuts its states the same way, so that a trace
 // whose time lies within the range is given within it.
 //
 // A search that measures no time (no hidden clock, LateStates(-1)) cannot
 // tell a late state from one whose clocks merely run apart past the range:
 // it leaves out whole every successor whose cut meets the limit, and
-// remembers that it did. A find is a run whose every state lies within the
-// range, so it still answers; nothing found then decides nothing, as above.
+// remembers that it did; LateStates(0) leaves out nothing. A search that
+// abstracts its zones above the largest constant (see setCeiling) goes on
+// through a state its invariants or guards take past the range loosened
+// above that constant instead (loosenedAtTheCeiling), as its normalisation
+// abstracts the state at least that far: its clocks past the constant run
+// apart past the range only in the abstraction, as a clock's upper bound
+// dropped there and a wait under an invariant add up. A find is a run whose
+// every state lies within the range, so it still answers; nothing found
+// then decides nothing, as above.
 // Its start is never left out (the caller passes the exception on), nor is
 // a formula's question of a state (see measuresTime): the check then
 // answers as for any state it cannot hold.
@@ -78,22 +86,39 @@ public:
     // the caller passes the exception on. Costs a closure in 64 bits.
     enum class InvariantCut { kDropped, kCut, kPassOn };
     InvariantCut cutToTheRange(model::GlobalState& cut);
+    // Whether a state that a cut answered goes on: false where it was
+    // dropped, true where it was cut, none where the caller passes the
+    // exception on.
+    static std::optional<bool> goesOn(InvariantCut cut) {
+        if (cut == InvariantCut::kPassOn) return std::nullopt;
+        return cut == InvariantCut::kCut;
+    }
+    // The same for a successor made in 64 bits whose wait leaves the word
+    // (`exact`, closed or not; see GlobalState::madeFromTheCut): kCut with
+    // `zone` the rest where it fits; `zone` is lost where the answer is
+    // kPassOn.
+    InvariantCut cutToTheRange(zones::WideZone exact, zones::region& zone);
 
-    // The largest constant of the model and the formula of the search, none
-    // where either compares two clocks (none until set).
+    // The largest constant of the model and the formula of a search that
+    // abstracts its zones above it, none where either compares two clocks
+    // (none until set).
     void setCeiling(std::optional<int32_t> ceiling) { ceiling_ = ceiling; }
-    // For a state that cutToTheRange answered kPassOn (a state whose clocks
-    // run ahead of the time past the range), in a search that measures time
-    // and does not leave out whole every state past the range, with a
-    // ceiling: fills `parts` with the zones of its valuations whose time
-    // lies within the range, part by part at the ceiling, the clocks above
-    // it freed and the time kept (forEachPartAtTheCeiling), and answers
-    // true; each part answers every guard, invariant and formula as the
-    // state's valuations in it do, at the same times, so that the search
-    // goes on through the state as through those parts, though no trace can
-    // show it. False otherwise, or where a part leaves the word or the
-    // parts would be too many: the caller passes the exception on.
-    bool partsAtTheCeiling(const model::GlobalState& cut, std::vector<std::vector<zones::raw_t>>& parts);
+    // For a state that cutToTheRange answered kPassOn, in a search that
+    // loosens (see loosens): makes its zone that of its valuations, where
+    // the search measures time those whose time lies within the range,
+    // loosened above the ceiling, the time kept (loosenKeepingTheTime), and
+    // answers true; the state answers every guard, invariant and formula as
+    // those valuations do, at the same least times, so that the search goes
+    // on through it, though no trace can show it (the search's own
+    // normalisation abstracts its zones at least that far). False where no
+    // valuation is left (the state is to be dropped, as remembered where
+    // valuations were left out). Throws ClockBoundsTooLarge, the state as it
+    // was, where the search does not loosen.
+    bool loosenedAtTheCeiling(model::GlobalState& cut);
+    // Whether a state past the range goes on loosened at the ceiling: the
+    // search abstracts its zones (a ceiling is set) and does not leave out
+    // whole every state past the range.
+    bool loosens() const { return ceiling_.has_value() && !whole_; }
 
     // Whether the search measures the time since the start; without it, a
     // state is left out whole (leaveOut and cutToTheRange drop it).

@@ -5,6 +5,7 @@
 #include "model/DisjunctiveForm.h"
 #include "model/GlobalTables.h"
 #include "model/HeldState.h"
+#include "model/RegionRecorder.h"
 #include "search/JobOptionKeys.h"
 #include "search/LateStates.h"
 #include "search/deadlock/LoosenedQuestion.h"
@@ -56,28 +57,16 @@ void QueryFilter::forSatisfiedClauses(GlobalState* state, Pass pass) {
     const size_t last = clauses_.size() - 1;
     std::exception_ptr pastTheRange;
     bool passed = false;
-    // Passes the state as the clause cut it, then the other parts a clause
-    // asked part by part holds in (see holdsInParts).
-    const auto passParts = [&] {
-        bool goOn = pass(state);
-        while (goOn && !moreParts_.empty()) {
-            zones::copyWords(zone.bounds(), moreParts_.back().data(), words);
-            moreParts_.pop_back();
-            goOn = pass(state);
-        }
-        moreParts_.clear();
-        return goOn;
-    };
     for (size_t clause = 0; clause < last; ++clause) {
         zones::copyWords(savedBounds_.data(), zone.bounds(), words);
         const bool held = holds(clause, state, pastTheRange);
         passed = passed || held;
-        const bool goOn = !held || passParts();
+        const bool goOn = !held || pass(state);
         zones::copyWords(zone.bounds(), savedBounds_.data(), words);
         if (!goOn) return;
     }
     if (holds(last, state, pastTheRange)) {
-        passParts();
+        pass(state);
         return;
     }
     // Where no clause holds within the range but one holds past it, the
@@ -120,12 +109,12 @@ bool QueryFilter::holdsWithinTheRange(size_t clause, GlobalState* state, std::ex
     // measures none never leaves a question out.
     const std::exception_ptr thrown = std::current_exception();
     if (loosenedAbove_ != nullptr) {
-        switch (holdsInParts(clause, state)) {
+        switch (holdsLoosened(clause, state)) {
             case Loosened::kHolds:
                 return true;
             case Loosened::kFails:
                 return false;
-            case Loosened::kPastTheWord:
+            case Loosened::kLate:
                 break;
         }
     }
@@ -144,47 +133,43 @@ bool QueryFilter::holdsWithinTheRange(size_t clause, GlobalState* state, std::ex
     return false;
 }
 
-QueryFilter::Loosened QueryFilter::holdsInParts(size_t clause, GlobalState* state) {
+QueryFilter::Loosened QueryFilter::holdsLoosened(size_t clause, GlobalState* state) {
     zones::region& zone = state->zone();
     const int dim = zone.dimension();
-    const size_t words = static_cast<size_t>(dim) * static_cast<size_t>(dim);
+    const TCTLExpression::Clause& atoms = clauses_[clause];
     // The zone holds the state cut by the clause's atoms up to the one that
-    // left the word, unclosed; closed in 64 bits, it is that cut exactly.
+    // left the word, unclosed; closed in 64 bits and cut there by every
+    // clock atom of the clause, it is the clause's cut exactly.
     zones::WideZone exact(zone.bounds(), dim);
     if (!exact.close()) return Loosened::kFails;
-    const std::vector<zones::raw_t> asCut(zone.bounds(), zone.bounds() + words);
-    // Each part of the cut at the largest constant of the model and the
-    // formula, its clocks above the constant freed, holds only valuations
-    // that every atom answers for as for one of the part's, at the same
-    // time (see forEachPartAtTheCeiling); and the clause's own cuts, whose
-    // constants lie within the ceiling, keep it in the word.
-    std::vector<std::vector<zones::raw_t>> held;
-    bool pastTheWord = false;
+    recorder_.restart(state);
+    bool zoneless = false;
+    for (const base::Handle<TCTLExpression>& atom : atoms) {
+        if (!atom->isConvex())
+            zoneless = true;
+        else if (!atom->evaluate(&recorder_))
+            return Loosened::kFails;
+    }
+    for (const zones::constraint_t& c : recorder_.constraints())
+        if (!exact.constrain(c.i, c.j, c.bound)) return Loosened::kFails;
+    std::vector<zones::raw_t> loosened(static_cast<size_t>(dim) * static_cast<size_t>(dim));
     try {
-        forEachPartAtTheCeiling(exact, *loosenedAbove_, model::ClockInfo::hiddenClock(), HiddenClock::kKept,
-                                [&](const zones::WideZone&, const zones::raw_t* question) {
-                                    if (pastTheWord) return;
-                                    zones::copyWords(zone.bounds(), question, words);
-                                    try {
-                                        if (atomsHold(clause, state))
-                                            held.emplace_back(zone.bounds(), zone.bounds() + words);
-                                    } catch (const ClockBoundsTooLarge&) {
-                                        pastTheWord = true;
-                                    }
-                                });
+        loosenKeepingTheTime(exact, *loosenedAbove_, ClockInfo::hiddenClock(), loosened.data());
     } catch (const zones::BoundOverflow&) {
-        // A fastest trace's time past the top with a clock below the
-        // ceiling: the part is late.
-        pastTheWord = true;
+        // Every valuation of the cut comes later than the range reaches.
+        if (lateStates_ != nullptr && lateStates_->measuresTime() && lateStates_->leaveOut(exact))
+            return Loosened::kFails;
+        return Loosened::kLate;
     }
-    if (pastTheWord) {
-        // Asked as without parts, from the zone as the cut left it.
-        zones::copyWords(zone.bounds(), asCut.data(), words);
-        return Loosened::kPastTheWord;
-    }
-    if (held.empty()) return Loosened::kFails;
-    zones::copyWords(zone.bounds(), held.front().data(), words);
-    moreParts_.assign(held.begin() + 1, held.end());
+    // Every valuation of the loosened cut answers the atoms without a zone
+    // (whether it is deadlocked) as one of the cut's does, at no earlier
+    // time: they are asked of it as of the cut.
+    zones::copyWords(zone.bounds(), loosened.data(), loosened.size());
+    if (!zoneless) return Loosened::kHolds;
+    if (confirmations_[clause].kind == Confirmation::kByParts)
+        return confirmedByParts(atoms, state) ? Loosened::kHolds : Loosened::kFails;
+    for (const base::Handle<TCTLExpression>& atom : atoms)
+        if (!atom->isConvex() && !atom->evaluate(state)) return Loosened::kFails;
     return Loosened::kHolds;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/RegionRecorder.h"
 #include "model/TCTLExpression.h"
 #include "pipeline/Connectable.h"
 #include "search/TransitionItem.h"
@@ -42,13 +43,15 @@ class LateStates;
 // and the search leaves out the states past it, a part whose time lies past
 // it does not satisfy the clause. keys::LOOSENED_QUESTIONS (null for none):
 // where a clause's cut of a state takes the zone past the range, the clause
-// is asked of that cut made exactly, part by part at the constant given
-// (see holdsInParts), which answers as the exact cut does; the parts it
-// holds in are passed on, each with its clocks above the constant freed:
-// they hold valuations the state does not, which answer every atom alike
-// and have the same times (the hidden clock is kept), and their locations,
-// values and trace index are the state's. Without, or where a part leaves
-// the word (a late one), the clause is asked again of the
+// is asked of that cut made exactly, in 64 bits, loosened above the
+// constant given with the time kept (see holdsLoosened), which answers as
+// the exact cut does, at one closure's cost however many clocks lie on
+// either side of the constant; where it holds, the loosened cut is passed
+// on: it holds valuations the state does not, which answer every atom alike
+// at no earlier time and with the same least time (the hidden clock keeps
+// its lower bounds), and its locations, values and trace index are the
+// state's. Without, or where every valuation of the cut is later than the
+// range reaches (a late one), the clause is asked again of the
 // state's valuations within the range only (every clock at most
 // 1073741822): one that holds for some passes the exception on, as the
 // part it cuts, the state to pass on, leaves the word; one that holds for
@@ -90,18 +93,19 @@ private:
     // handled. Out of line, off the path of every state.
     [[gnu::cold, gnu::noinline]] bool holdsWithinTheRange(size_t clause, model::GlobalState* state,
                                                           std::exception_ptr& pastTheRange);
-    // How a clause asked part by part answers.
-    enum class Loosened { kHolds, kFails, kPastTheWord };
+    // How a clause asked loosened answers.
+    enum class Loosened { kHolds, kFails, kLate };
     // Called while the ClockBoundsTooLarge of the clause's cut is handled,
-    // with keys::LOOSENED_QUESTIONS given: the clause asked of the state's
-    // zone, as that cut left it, closed in 64 bits, part by part at the
-    // constant given, each part with its clocks above the constant freed
-    // and the hidden clock kept (search::forEachPartAtTheCeiling). kHolds
-    // with the zone the first part the clause holds in, cut by it, and the
-    // others in moreParts_; kFails where the clause holds for no valuation
-    // of the state; kPastTheWord, with the zone as the cut left it, where a
-    // part does not fit the word (a fastest trace's time past the top).
-    Loosened holdsInParts(size_t clause, model::GlobalState* state);
+    // with keys::LOOSENED_QUESTIONS given: the clause's clock atoms cut the
+    // state's zone, as that cut left it, closed in 64 bits, and the cut is
+    // loosened above the constant given, its least time kept
+    // (search::loosenKeepingTheTime); the atoms without a zone are asked of
+    // that. kHolds with the zone the loosened cut; kFails where the clause
+    // holds for no valuation of the state, or the search leaves out the
+    // cut as late (keys::LATE_STATES); kLate, with the zone as the cut left
+    // it, where every valuation of the cut comes later than the range
+    // reaches and nothing leaves it out.
+    Loosened holdsLoosened(size_t clause, model::GlobalState* state);
     // Cuts `zone` (a matrix of finite bounds and no bound, closed or not,
     // as a cut that left the word leaves it) to its valuations whose every
     // clock is at most the top of the range, exactly, and closes it; false
@@ -116,12 +120,11 @@ private:
     // the largest zone seen.
     std::vector<zones::raw_t> savedBounds_;
     LateStates* lateStates_ = nullptr;
-    // The constant at which a clause is asked part by part, null for none
+    // The constant above which a clause is asked loosened, null for none
     // (keys::LOOSENED_QUESTIONS).
     const int32_t* loosenedAbove_ = nullptr;
-    // The parts a clause asked part by part holds in beside the one left in
-    // the zone, to be passed on after it.
-    std::vector<std::vector<zones::raw_t>> moreParts_;
+    // Records the clock atoms of a clause asked loosened.
+    model::RegionRecorder recorder_;
 };
 
 std::unique_ptr<QueryFilter> makeQueryFilter();

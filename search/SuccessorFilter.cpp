@@ -40,8 +40,7 @@ bool SuccessorFilter::makeSuccessor(GlobalState* state, ConstEdgeArray edges) {
     try {
         enabled = state->applyClockGuardsForgettingWrites(edges, waitFollows_, forgotten, exactCut_);
     } catch (const ClockBoundsTooLarge&) {
-        if (!leftOutPastTheRange(*state)) throw;
-        return false;
+        enabled = cutPastTheRange(*state);
     }
     if (!enabled) return false;
     moveToTargets(state, edges);
@@ -54,9 +53,17 @@ bool SuccessorFilter::makeSuccessor(GlobalState* state, ConstEdgeArray edges) {
 }
 
 bool SuccessorFilter::madeWithinTheRange(GlobalState& state, uint64_t forgotten) {
-    if (state.keptWithinTheRange(forgotten, timeMayPass(state)) &&
-        (!exactCut_ || state.madeFromTheCut(*exactCut_, forgotten)))
-        return true;
+    const bool waitedOn = forgotten == GlobalState::kWaitedOnWithTheCut;
+    const bool kept = state.keptWithinTheRange(forgotten, timeMayPass(state));
+    if (kept && (!exactCut_ || waitedOn || state.madeFromTheCut(*exactCut_, forgotten))) return true;
+    // The successor made from the cut leaves the range after its wait, or
+    // the cut waited on is no successor where time may not pass, and the cut
+    // itself leaves the range: a search that measures time keeps their
+    // valuations whose time lies within the range, as the delay filter
+    // keeps those of a state its invariants take past it.
+    if (exactCut_ && (kept || waitedOn) && lateStates_ != nullptr && lateStates_->measuresTime())
+        if (const std::optional<bool> on = LateStates::goesOn(lateStates_->cutToTheRange(*exactCut_, state.zone())))
+            return *on;
     // A cut loosened on the way that the successor does not bear out (a
     // forgotten clock left without one value, a cut waited on where time
     // may not pass, a successor made from the cut that leaves the range) is
@@ -66,6 +73,17 @@ bool SuccessorFilter::madeWithinTheRange(GlobalState& state, uint64_t forgotten)
                                    : leftOutPastTheRange(state);
     if (!leftOut) throw ClockBoundsTooLarge();
     return false;
+}
+
+bool SuccessorFilter::cutPastTheRange(GlobalState& state) {
+    if (lateStates_ == nullptr) throw;
+    if (lateStates_->measuresTime() && lateStates_->leaveOut(state)) return false;
+    // As the delay filter does with a state its invariants take past the
+    // range: its valuations whose time lies within the range, or the cut
+    // loosened at the ceiling where the search abstracts its zones that far.
+    if (const std::optional<bool> on = LateStates::goesOn(lateStates_->cutToTheRange(state))) return *on;
+    if (!lateStates_->loosens()) throw;
+    return lateStates_->loosenedAtTheCeiling(state);
 }
 
 bool SuccessorFilter::leftOutPastTheRange(const GlobalState& state) {

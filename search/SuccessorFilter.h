@@ -40,10 +40,18 @@ class LateStates;
 // update that leaves a forgotten clock without a single value, or a
 // successor where time may not pass after a cut waited on, meets the limit
 // as a cut that no loosening brings within the range does.
+// A successor made from the cut whose wait leaves the range, or a cut
+// waited on that leaves it where time may not pass after the step, keeps,
+// in a search that measures time (keys::LATE_STATES), its valuations whose
+// time lies within the range (LateStates::cutToTheRange), as the delay
+// filter keeps those of a state its invariants take past it.
 // Where the zone still leaves the range, the successor throws
 // ClockBoundsTooLarge, unless the search leaves out the states past it
 // (keys::LATE_STATES) and leaves this one out (LateStates::leaveOut): it is
-// then dropped as one whose zone is empty.
+// then dropped as one whose zone is empty. Where no loosening brings the
+// guards' cut within the range, a search that measures time goes on with
+// its valuations whose time lies within the range, and one that abstracts
+// its zones at the ceiling with the cut loosened there (cutPastTheRange).
 //
 // Keys: keys::SYSTEM (the System, for its update chains), keys::PRUNING (a
 // cost function, null for none), keys::MINCOST (points
@@ -75,11 +83,18 @@ public:
 private:
     // Steps 1 to 6 of a successor; false when the state is dropped.
     bool makeSuccessor(model::GlobalState* state, model::ConstEdgeArray edges);
-    // Whether the search leaves out `state` (keys::LATE_STATES), whose cut
-    // by the clock guards met the zone library's limit: as the cut left it,
-    // or as the successor that did not bear out a loosened cut left it. The
-    // caller passes the limit on where not. Out of line, off the path of
-    // every successor.
+    // Called while the ClockBoundsTooLarge of the guards' cut of `state`,
+    // which no loosening brought within the range, is handled: false where
+    // the search leaves the successor out (keys::LATE_STATES: every
+    // valuation late, or a search that leaves out whole every state past the
+    // range); true where it goes on with the cut's valuations whose time lies
+    // within the range, or with the cut loosened at the ceiling (see
+    // LateStates); rethrows otherwise. Out of line, as below.
+    [[gnu::cold, gnu::noinline]] bool cutPastTheRange(model::GlobalState& state);
+    // Whether the search leaves out `state` (keys::LATE_STATES), the
+    // successor that did not bear out a loosened cut of its guards, as it
+    // left it. The caller passes the limit on where not. Out of line, off
+    // the path of every successor.
     [[gnu::cold, gnu::noinline]] bool leftOutPastTheRange(const model::GlobalState& state);
     // For a successor whose guards' cut was loosened (`forgotten`, see
     // GlobalState::applyClockGuardsForgettingWrites), once its updates have

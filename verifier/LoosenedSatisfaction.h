@@ -7,17 +7,16 @@
 // every bound lies within the range can be shown although the valuations
 // that satisfy the formula lie past the top of a clock (a clock that has
 // passed every constant of the model grows without bound). The exact cut of
-// such a state leaves the word; the question is then asked of that cut
-// part by part at the largest constant of the model and the formula, as
-// the query filter asks it with keys::LOOSENED_QUESTIONS: each clock at most
-// the constant or above it, the clocks above it freed
-// (search::forEachPartAtTheCeiling). Where nothing compares two clocks, a
-// part holds only valuations equivalent for the question to one of the
-// exact cut's: each clock compares with every constant as it does there,
-// and the clocks within the constants compare with each other, fractions
-// included, as they do there, which a deadlock atom asks about every delay
-// needs; a clock past every constant compares with nothing any more. So the
-// answer is the exact one.
+// such a state leaves the word; the question is then asked of that cut,
+// made in 64 bits, loosened above the largest constant of the model and the
+// formula, as the query filter asks it with keys::LOOSENED_QUESTIONS
+// (search::loosenKeepingTheTime). Where nothing compares two clocks, the
+// loosened cut holds only valuations equivalent for the question to one of
+// the exact cut's: each clock compares with every constant as it does
+// there, and the clocks within the constants compare with each other,
+// fractions included, as they do there, which a deadlock atom asks about
+// every delay needs; a clock past every constant compares with nothing any
+// more. So the answer is the exact one.
 #include <cstdint>
 #include <memory>
 #include <optional>

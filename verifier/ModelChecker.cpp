@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "base/Bug.h"
+#include "base/ScopeExit.h"
 #include "compiler/Compiler.h"
 #include "model/HeldState.h"
 #include "model/RuntimeError.h"
@@ -232,8 +233,11 @@ void ModelChecker::run(const search::NormalisationInfo& bounds, AbstractJob* job
 
 void ModelChecker::runSearchAsAfresh(const search::NormalisationInfo& bounds, AbstractJob* job) {
     try {
-        runSearch(bounds, job);
-        return;
+        // A continued search regenerates the states the reduction forgot
+        // over exact zones, where the fresh search normalised them: they may
+        // pass the range where the fresh search's do not, and its states left
+        // out then decide nothing a fresh search would leave undecided.
+        if (runSearch(bounds, job) || !continueSearch_) return;
     } catch (const model::RuntimeError&) {
         if (!continueSearch_) throw;
     } catch (const model::CannotEvaluateExpression&) {
@@ -241,8 +245,8 @@ void ModelChecker::runSearchAsAfresh(const search::NormalisationInfo& bounds, Ab
     }
     // The stored states come in the order the search reached them, which
     // a search without trace records does not know; the search it
-    // continued, left by an exception, cannot go on, so the next one is
-    // fresh.
+    // continued, left by an exception or undecided, is not kept, so the
+    // next one is fresh.
     releaseSearch();
     job->setResult(kUndecided);
     overApproximates_ = true;
@@ -299,7 +303,7 @@ void ModelChecker::reportEvaluationFailure(const model::CannotEvaluateExpression
     *out << " at line " << entry.line << " column " << (failure.getExpression() - entry.position) << '\n';
 }
 
-void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJob* job) {
+bool ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJob* job) {
     const int type = job->getPropertyType();
     TCTLExpressionHandle formula = compileSearchedFormula(job);
 
@@ -362,11 +366,19 @@ void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
 
     int verdict = outcome.found ? (overApproximates ? 1 : 0) : (underApproximates ? 1 : 2);
     if (type == kAlways || type == kEventually || type == kLeadsTo) verdict = 2 - verdict;
-    const bool decided = !outcome.leftOutLateStates || decidedDespiteLateStates(outcome);
+    bool decided = !outcome.leftOutLateStates || decidedDespiteLateStates(outcome);
+    // A fastest search that left out valuations past the range in time and
+    // found nothing within it: where no run reaches the formula at any time,
+    // which a search without the time, leaving nothing out, shows, nothing
+    // was missed.
+    if (!decided && !outcome.found && reachability && hiddenClockKept_ && !overApproximates &&
+        !reachedAtAnyTime(job, formula, bounds, extrapolateLU, plainZonesFirst).value_or(true))
+        decided = true;
     if (!decided) verdict = 1;
     // The limit that left whole states out is what made the answer maybe,
     // reported as where it ends a search.
-    if (!decided && leavesOutWholeStates_ && options_.reportEvaluationErrors != 0 && model::errorStream() != nullptr)
+    if (!decided && !continueSearch_ && leavesOutWholeStates_ && options_.reportEvaluationErrors != 0 &&
+        model::errorStream() != nullptr)
         *model::errorStream() << model::ClockBoundsTooLarge().what() << '\n';
 
     if (outcome.found && decided && !overApproximates && options_.trace != 0 && traceStore_) {
@@ -377,6 +389,33 @@ void ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
 
     static constexpr int kResults[] = {kSatisfied, kMaybe, kNotSatisfied};
     job->setResult(kResults[verdict]);
+    return decided;
+}
+
+std::optional<bool> ModelChecker::reachedAtAnyTime(AbstractJob* job, const TCTLExpressionHandle& formula,
+                                                   const search::NormalisationInfo& bounds, bool extrapolateLU,
+                                                   bool plainZonesFirst) {
+    model::HeldState start(system_->initialState());
+    job->initialiseState(start.get());
+    model::HeldState exactStart(plainZonesFirst ? start->copy() : nullptr);
+    // The states the check's own search left out stay what it reports.
+    const search::LateStates timed = lateStates_;
+    base::ScopeExit keep([&] { lateStates_ = timed; });
+    // The hidden clock freed, as nothing the model or the formula reads is
+    // the time: the search leaves nothing out for being late.
+    prepare(std::move(start), bounds, extrapolateLU, false, plainZonesFirst);
+    try {
+        const SearchOutcome outcome = plainZonesFirst
+                                          ? checkDeadlockOnPlainZonesFirst(formula, std::move(exactStart), bounds)
+                                          : checkReachability(formula);
+        if (!outcome.leftOutLateStates) return outcome.found;
+    } catch (const model::RuntimeError&) {
+    } catch (const model::CannotEvaluateExpression&) {
+    } catch (const zones::BoundOverflow&) {
+    }
+    // A limit or a fault decides nothing.
+    releaseSearch();
+    return std::nullopt;
 }
 
 void ModelChecker::prepare(model::HeldState state, search::NormalisationInfo bounds, bool extrapolateLU,

@@ -24,11 +24,13 @@
 #include "search/FilterConfiguration.h"
 #include "search/LateStates.h"
 #include "search/ReachabilityFilter.h"
+#include "search/lists/PassedWaitingListFactory.h"
 #include "search/normalisation/NormalisationInfo.h"
 #include "search/trace/TraceStore.h"
 #include "verifier/AbstractJob.h"
 #include "verifier/Options.h"
 #include "verifier/Path.h"
+#include "verifier/SearchLists.h"
 
 namespace compiler {
 class Compiler;
@@ -176,6 +178,12 @@ public:
     // Whether the search that answered the last check left out states past
     // the clock range (see search::LateStates).
     bool leftOutLateStates() const { return lateStates_.any(); }
+    // The work a search within the range (searchTraceWithinTheRange) may
+    // do, in words of the zones it visits: it visits at most this over the
+    // words of one zone (the square of the clocks with the reference clock).
+    static constexpr long kZoneWordsWithinTheRange = 100000L * 25;
+    // The states the last search within the range visited (0 before one).
+    long visitedWithinTheRange() const { return visitedWithinTheRange_; }
 
 private:
     // The construction's steps; the constructor undoes them when one fails.
@@ -198,15 +206,19 @@ private:
     // exception the search is released.
     void run(const search::NormalisationInfo& bounds, AbstractJob* job);
     // runSearch, and where a continued search meets an error about a state
-    // (a clock past the range, an expression it cannot evaluate), the
-    // search afresh: a continued search judges stored states a fresh one,
-    // stopping at its first find, may never reach, and it answers as a
-    // fresh search would.
+    // (a clock past the range, an expression it cannot evaluate) or leaves
+    // out states past the range undecided, the search afresh: a continued
+    // search judges stored states a fresh one, stopping at its first find,
+    // may never reach, and regenerates the states the reduction forgot
+    // without normalising them, and it answers as a fresh search would.
     void runSearchAsAfresh(const search::NormalisationInfo& bounds, AbstractJob* job);
     // Forgets what a search of the check left for its verdict: the rounds
     // of the deadlock search, the states it left out, its trace's cost.
     void forgetSearchOutcome();
-    void runSearch(const search::NormalisationInfo& bounds, AbstractJob* job);
+    // Searches for the job's property and gives the job its verdict and
+    // trace; false where states it left out past the range left the
+    // verdict undecided (maybe).
+    bool runSearch(const search::NormalisationInfo& bounds, AbstractJob* job);
     void reportEvaluationFailure(const model::CannotEvaluateExpression& failure) const;
     // The verdict of a check whose search met a clock value past the zone
     // library's range and ended there. The start state's own valuations lie
@@ -236,9 +248,19 @@ private:
     // Whether the search within the range, which found a state at `cost`,
     // found it at the least time of every run: at no more than the cost of
     // the trace the check's own search found (tracedCost_), or, without
-    // one, with its budget of states not spent and no state left out whole
-    // sooner.
-    bool fastestOfAll(int32_t cost) const;
+    // one, where the search ran to its end within its budget and left out
+    // no state whole sooner.
+    bool fastestOfAll(int32_t cost, bool ranToItsEnd) const;
+    // Whether the job's formula (searched for, `formula`) is reached at any
+    // time: its search run again from the start with the fastest trace's
+    // hidden clock freed, which leaves out nothing for being late (and, of
+    // `extrapolateLU` and `plainZonesFirst`, as the check's own search).
+    // Nothing where that search meets a limit or a fault, or leaves states
+    // out. Nothing of it is kept for a trace: it finds, if anything, no
+    // fastest run.
+    std::optional<bool> reachedAtAnyTime(AbstractJob* job, const model::TCTLExpressionHandle& formula,
+                                         const search::NormalisationInfo& bounds, bool extrapolateLU,
+                                         bool plainZonesFirst);
     // Decides on reuse (hasDifferenceConstraints_ taken for `bounds`
     // already), and otherwise stores the state as the new initial state and
     // sets up the next search. With
@@ -406,6 +428,8 @@ private:
     model::CostFunction supCost_ = nullptr;
     model::CostFunction pruneCost_ = nullptr;
     base::Handle<search::FilterConfiguration> registry_;
+    // What makes the passed/waiting lists of the next reachability search.
+    search::PassedWaitingListFactory listFactory_ = &makePassedWaitingList;
     std::unique_ptr<search::ReachabilityFilter> pipeline_;
     AbstractJob* job_ = nullptr;
     model::GlobalState* initialState_ = nullptr;
@@ -421,12 +445,17 @@ private:
     // leavesOutLateStates), none before the check's first; for no clock
     // before construction ends.
     search::LateStates lateStates_{-1};
+    // What the searches that leave out no state pass for keys::LATE_STATES
+    // (a reachability check's under trace 1 and 2): nothing left out, a
+    // state its invariants take past the range loosened at the ceiling.
+    search::LateStates loosenedStates_{0};
     // The cost of the trace the check's search found, where it is a fastest
     // one (trace 3); none before.
     std::optional<int32_t> tracedCost_;
     // Whether the search kept left states out: continuing it would take
     // their absence for a search that found nothing there.
     bool keptSearchLeftStatesOut_ = false;
+    long visitedWithinTheRange_ = 0;
 };
 
 }  // namespace verifier

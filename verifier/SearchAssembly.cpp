@@ -32,19 +32,23 @@ void ModelChecker::makeCollection(bool sliced) {
         pipeline_ = search::makeReachabilityFilter(*registry_);
         // The search reads these once, when it is made.
         base::setOption(*pipeline_, keys::REUSE, flag(options_.reuse != 0));
-        base::setOption(*pipeline_, keys::PWLISTFACTORY, &makePassedWaitingList);
+        base::setOption(*pipeline_, keys::PWLISTFACTORY, listFactory_);
         base::setOption(*pipeline_, keys::SYSTEM, system_.get());
         base::setOption(*pipeline_, keys::TRACESTORE, traceStore_.get());
     }
     base::setOption(*pipeline_, keys::EXPRESSION_INFO, &bounds_);
     base::setOption(*pipeline_, keys::CROSSED_CONSTANTS, &crossedConstants_);
-    lateStates_.setCeiling(questionCeiling_);
-    base::setOption(*pipeline_, keys::LATE_STATES, leavesOutLateStates() ? &lateStates_ : nullptr);
     // What a reachability check finds reaches its end sink, which reads of
     // it no clock but the fastest trace's time: the formula may be asked
-    // part by part where its cut leaves the word.
+    // loosened where its cut leaves the word, and a state its invariants
+    // take past the range may go on loosened.
     const int type = job_->getPropertyType();
     const bool reachability = type == kReachable || type == kAlways;
+    lateStates_.setCeiling(questionCeiling_);
+    loosenedStates_.setCeiling(questionCeiling_);
+    search::LateStates* late = leavesOutLateStates() ? &lateStates_ : nullptr;
+    if (late == nullptr && reachability && questionCeiling_) late = &loosenedStates_;
+    base::setOption(*pipeline_, keys::LATE_STATES, late);
     base::setOption(*pipeline_, keys::LOOSENED_QUESTIONS,
                     reachability && questionCeiling_ ? &*questionCeiling_ : nullptr);
     // A sliced search has its progress filter in the chain (see

@@ -8,6 +8,7 @@
 #include "search/deadlock/DeadlockStates.h"
 #include "search/deadlock/LoosenedQuestion.h"
 #include "search/deadlock/ZoneMerging.h"
+#include "search/normalisation/NormalisationInfo.h"
 #include "search/DelayFilter.h"
 #include "search/JobOptionKeys.h"
 #include "search/SuccessorFilter.h"
@@ -125,7 +126,7 @@ bool DeadlockHelper::addSuccessor(TransitionItem* item) {
 
 void DeadlockHelper::cutBackFromLoosened(GlobalState* s, void (DeadlockHelper::*parts)(GlobalState*, const ZoneVisitor&),
                                          const std::function<void(const zones::WideZone&)>& cut) {
-    if (!ceiling_) ceiling_ = largestModelConstant(*system_);
+    readModelConstants();
     const zones::region& zone = s->zone();
     const int dim = zone.dimension();
     const int hidden = ClockInfo::hiddenClock();
@@ -141,22 +142,20 @@ void DeadlockHelper::cutBackFromLoosened(GlobalState* s, void (DeadlockHelper::*
     };
     HeldState loosened(s->copy());
     try {
-        exactZoneOperation(
-            [&] { loosenAboveDiagonalFree(zone.bounds(), dim, *ceiling_, hidden, loosened->zone().bounds()); });
-        ask(loosened.get(), exact);
+        // The deadlocked parts of the loosened zone are its zones less the
+        // pre-images, whose work may leave the word as its successors' may.
+        exactZoneOperation([&] {
+            loosenAboveDiagonalFree(zone.bounds(), dim, *ceiling_, hidden, loosened->zone().bounds());
+            ask(loosened.get(), exact);
+        });
     } catch (const ClockBoundsTooLarge&) {
         // The loosened zone keeps differences up to twice the ceiling, which
-        // a wait and an invariant took past the word: asked part by part at
-        // the ceiling, every bound of a question lies within it.
+        // a wait and an invariant took past the word: asked of the box of
+        // the state's own bounds on each clock, every bound of the work
+        // lies within the ceiling or twice it.
         pieces.clear();
-        exactZoneOperation([&] {
-            forEachPartAtTheCeiling(exact, *ceiling_, hidden, HiddenClock::kFreed,
-                                    [&](const zones::WideZone& part, const zones::raw_t* question) {
-                                        zones::copyWords(loosened->zone().bounds(), question,
-                                                         static_cast<size_t>(dim) * static_cast<size_t>(dim));
-                                        ask(loosened.get(), part);
-                                    });
-        });
+        boxAboveTheCeiling(exact, *ceiling_, hidden, loosened->zone().bounds());
+        exactZoneOperation([&] { ask(loosened.get(), exact); });
     }
     for (const zones::WideZone& piece : pieces) cut(piece);
 }
@@ -164,22 +163,52 @@ void DeadlockHelper::cutBackFromLoosened(GlobalState* s, void (DeadlockHelper::*
 bool DeadlockHelper::askedLoosenedWhereLate(GlobalState* s, bool (DeadlockHelper::*question)(GlobalState*),
                                             void (DeadlockHelper::*parts)(GlobalState*, const ZoneVisitor&)) {
     try {
-        return (this->*question)(s);
+        // The difference of the pre-images can leave the word as well as
+        // the successors.
+        return exactZoneOperation([&] { return (this->*question)(s); });
     } catch (const ClockBoundsTooLarge&) {
         if (hasEmptyMark(s->zone())) throw;
+    }
+    readModelConstants();
+    if (diagonalFree_) {
+        // Where the model compares no two clocks, whether a valuation is
+        // deadlocked depends only on how it compares with the model's
+        // constants, and the state loosened above the largest of them holds
+        // only valuations that compare so as one of the state's: the
+        // question is asked of it as of the state, stopping at the first
+        // transition that decides, without its parts.
+        HeldState loosened(s->copy());
+        try {
+            return exactZoneOperation([&] {
+                loosenAboveDiagonalFree(s->zone().bounds(), s->zone().dimension(), *ceiling_,
+                                        ClockInfo::hiddenClock(), loosened->zone().bounds());
+                return (this->*question)(loosened.get());
+            });
+        } catch (const ClockBoundsTooLarge&) {
+        }
     }
     bool some = false;
     cutBackFromLoosened(s, parts, [&](const zones::WideZone&) { some = true; });
     return some;
 }
 
+void DeadlockHelper::readModelConstants() {
+    if (ceiling_) return;
+    NormalisationInfo info;
+    system_->accept(&info);
+    ceiling_ = largestConstant(info);
+    diagonalFree_ = info.differences.empty();
+}
+
 void DeadlockHelper::partsLoosenedWhereLate(GlobalState* s, const ZoneVisitor& take,
                                             void (DeadlockHelper::*parts)(GlobalState*, const ZoneVisitor&)) {
     bool taken = false;
     try {
-        (this->*parts)(s, [&](const zones::raw_t* zone) {
-            taken = true;
-            take(zone);
+        exactZoneOperation([&] {
+            (this->*parts)(s, [&](const zones::raw_t* zone) {
+                taken = true;
+                take(zone);
+            });
         });
         return;
     } catch (const ClockBoundsTooLarge&) {

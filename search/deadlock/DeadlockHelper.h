@@ -161,9 +161,12 @@ private:
     // allocate.
     model::RegionRecorder recorder_;
     DeadlockedZones zones_;
-    // The largest constant of the model, read at the first question that
-    // needs it.
+    // Reads the model's constants (ceiling_, diagonalFree_) unless read.
+    void readModelConstants();
+    // The largest constant of the model, and whether it compares no two
+    // clocks, read at the first question that needs them.
     std::optional<int32_t> ceiling_;
+    bool diagonalFree_ = false;
 };
 
 }  // namespace search

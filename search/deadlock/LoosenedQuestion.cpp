@@ -1,6 +1,7 @@
 #include "search/deadlock/LoosenedQuestion.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "search/normalisation/NormalisationBounds.h"
@@ -38,61 +39,48 @@ void loosenAboveDiagonalFree(const zones::raw_t* dbm, int dim, int32_t ceiling, 
     if (freed > 0 && freed < dim) zones::dbmFreeClock(loosened, dim, freed);
 }
 
-namespace {
-
-// Cuts `part` at the ceiling from clock k on (see forEachPartAtTheCeiling).
-void cutFrom(int k, const zones::WideZone& part, int32_t ceiling, int hidden, HiddenClock treatment,
-             std::vector<bool>& above, const std::function<void(const zones::WideZone&, const zones::raw_t*)>& ask) {
-    const int dim = part.dimension();
-    if (k == dim) {
-        zones::WideZone question = part;
-        for (int clock = 1; clock < dim; ++clock) {
-            if (clock == hidden) {
-                if (treatment == HiddenClock::kFreed) question.freeClock(clock);
-                continue;
-            }
-            if (!above[static_cast<size_t>(clock)]) continue;
-            question.freeClock(clock);
-            question.constrain(0, clock, zones::strictBound(-ceiling));
+void loosenKeepingTheTime(const zones::WideZone& exact, int32_t ceiling, int hidden, zones::raw_t* out) {
+    const int dim = exact.dimension();
+    if (hidden <= 0 || hidden >= dim) {
+        exact.loosenAboveDiagonalFree(ceiling, out);
+        return;
+    }
+    // Without the time, the other clocks loosen as for any question; the
+    // time is no step on a path between two of them.
+    zones::WideZone others(exact);
+    others.freeClock(hidden);
+    others.loosenAboveDiagonalFree(ceiling, out);
+    // The time's column, its lower bounds, as `exact` closed them: a path
+    // into it through a loosened bound is no tighter than the bound, so
+    // the zone stays closed, and its row, its upper bounds, dropped.
+    for (int i = 0; i < dim; ++i) {
+        const size_t at = static_cast<size_t>(i) * static_cast<size_t>(dim);
+        if (i == hidden) {
+            for (int j = 0; j < dim; ++j)
+                out[at + static_cast<size_t>(j)] = j == hidden ? zones::kLeZero : zones::kInfinity;
+            continue;
         }
-        std::vector<zones::raw_t> words(static_cast<size_t>(dim) * static_cast<size_t>(dim));
-        question.write(words.data());
-        ask(part, words.data());
-        return;
-    }
-    if (k == hidden) {
-        cutFrom(k + 1, part, ceiling, hidden, treatment, above, ask);
-        return;
-    }
-    zones::WideZone below = part;
-    if (below.constrain(k, 0, zones::nonStrictBound(ceiling))) {
-        above[static_cast<size_t>(k)] = false;
-        cutFrom(k + 1, below, ceiling, hidden, treatment, above, ask);
-    }
-    zones::WideZone beyond = part;
-    if (beyond.constrain(0, k, zones::strictBound(-ceiling))) {
-        above[static_cast<size_t>(k)] = true;
-        cutFrom(k + 1, beyond, ceiling, hidden, treatment, above, ask);
+        const int64_t bound = exact.at(i, hidden);
+        // The time's least value past the word (every valuation late), or a
+        // clock ahead of the time by more than the range.
+        if (bound != zones::WideZone::kNone && !zones::boundFitsWord(bound)) zones::throwBoundOverflow();
+        out[at + static_cast<size_t>(hidden)] =
+            bound == zones::WideZone::kNone ? zones::kInfinity : static_cast<zones::raw_t>(bound);
     }
 }
 
-}  // namespace
-
-void forEachPartAtTheCeiling(const zones::WideZone& exact, int32_t ceiling, int hidden, HiddenClock treatment,
-                             const std::function<void(const zones::WideZone&, const zones::raw_t*)>& ask) {
-    // Each clock on both sides of the ceiling doubles the parts.
-    int straddling = 0;
-    for (int clock = 1; clock < exact.dimension(); ++clock) {
-        if (clock == hidden) continue;
-        const int64_t upper = exact.at(clock, 0);
-        const int64_t lower = exact.at(0, clock);
-        const bool somewhereBelow = lower >= zones::nonStrictBound(-ceiling);
-        const bool somewhereAbove = upper == zones::WideZone::kNone || upper > zones::nonStrictBound(ceiling);
-        straddling += somewhereBelow && somewhereAbove ? 1 : 0;
+void boxAboveTheCeiling(const zones::WideZone& exact, int32_t ceiling, int freed, zones::raw_t* out) {
+    const int dim = exact.dimension();
+    const int64_t above = zones::nonStrictBound(ceiling);  // the loosest upper bound kept
+    const int64_t below = zones::strictBound(-ceiling);    // what a lower one past it becomes
+    zones::dbmInit(out, dim);
+    for (int k = 1; k < dim; ++k) {
+        if (k == freed) continue;
+        const int64_t upper = exact.at(k, 0);
+        if (upper != zones::WideZone::kNone && upper <= above) out[k * dim] = static_cast<zones::raw_t>(upper);
+        out[k] = static_cast<zones::raw_t>(std::max(exact.at(0, k), below));
     }
-    if (straddling > kMostClocksCutAtTheCeiling) zones::throwBoundOverflow();
-    std::vector<bool> above(static_cast<size_t>(exact.dimension()), false);
-    cutFrom(1, exact, ceiling, hidden, treatment, above, ask);
+    zones::dbmClose(out, dim);
 }
 
 }  // namespace search

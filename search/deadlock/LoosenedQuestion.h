@@ -11,9 +11,12 @@
 // wherever in the range Z lies, and the cut by Z is made exactly, in 64
 // bits. Nothing here leans on what loosening keeps: any Z' holding Z gives
 // the same answer, the loosened one only keeps the work within the word.
+// Where even its work leaves the word (its differences reach twice the
+// constant, which a wait and an invariant add to), Z' is the box of Z's own
+// bounds on each clock loosened alike (boxAboveTheCeiling), whose work
+// stays within the word whatever the number of clocks.
 
 #include <cstdint>
-#include <functional>
 
 #include "model/System.h"
 #include "search/normalisation/NormalisationInfo.h"
@@ -47,39 +50,36 @@ int32_t largestModelConstant(model::System& system);
 // word holds.
 void loosenAboveDiagonalFree(const zones::raw_t* dbm, int dim, int32_t ceiling, int freed, zones::raw_t* loosened);
 
-// How a part at the ceiling treats the hidden clock (the fastest trace's
-// time, which nothing compares with a constant).
-enum class HiddenClock {
-    kFreed,  // forgotten: the question is about the other clocks only
-    kKept,   // kept exactly, neither cut nor freed: its bounds are the time
-};
+// Writes into `out` (dim squared words) the closed zone of the word that
+// stands for `exact` (closed, not empty, cut from a zone of the word, so
+// that no upper bound of it lies past the word) in a question that reads no
+// clock difference and no clock past `ceiling` (0..zones::kMaxConstant),
+// where `exact` itself need not fit the word (a formula's atoms cut a state
+// late in the range). Every clock but `hidden` is loosened as
+// loosenAboveDiagonalFree loosens it: each valuation of the result compares
+// with every constant up to the ceiling, and with the other clocks below it,
+// as one of `exact`'s does. `hidden` (the fastest trace's time, or -1) keeps
+// its lower bounds, its least time against every other clock included,
+// exactly, and loses its upper ones: the least time of the valuations that
+// satisfy a question is the same in both, as nothing a question reads is the
+// time, and a clock's upper bounds never bound its least value. Costs one
+// closure of `exact`'s dimension, however many clocks lie on either side of
+// the ceiling. Throws zones::BoundOverflow where the least time lies past
+// the top of the range (every valuation is later than 1073741822).
+void loosenKeepingTheTime(const zones::WideZone& exact, int32_t ceiling, int hidden, zones::raw_t* out);
 
-// For a question that loosenAboveDiagonalFree does not keep within the word:
-// its zone keeps a difference of two clocks up to twice the ceiling (x - z
-// and z - y within it, x - y their sum), which the wait of a question and
-// an invariant's bound add to past the top (x <= (x - y) + (y <= c)).
-// Calls ask(part, question) for each part of the closed, non-empty `exact`
-// cut at `ceiling`, clock by clock but `hidden` (the
-// hidden clock, or -1): each clock at most the ceiling or above it, the
-// parts that are not empty, in 64 bits; `question` is the part with every
-// clock above the ceiling freed but for that lower bound, and `hidden` as
-// `treatment` says (dim squared words, valid during the call). Every bound
-// of a question but the hidden clock's lies within -ceiling..ceiling, so a
-// wait, an invariant's or guard's bound and a difference add to no more
-// than the top; and it holds only valuations that compare with every
-// constant up to the ceiling, and with each other below it, as one of its
-// part's does (with the same time where the hidden clock is kept): a clock
-// above every constant compares with nothing. So a question that a
-// valuation answers alike wherever it lies among them (whether it is
-// deadlocked, whether it satisfies a formula that compares no two clocks)
-// answers for the part as for the question. The parts are pairwise
-// disjoint; at most 2 to the number of clocks on both sides of the ceiling
-// of them. Throws zones::BoundOverflow, before any part is asked, where
-// more than kMostClocksCutAtTheCeiling clocks lie on both sides; and where
-// a question does not fit the word: only where the hidden clock is kept
-// and its own bounds, with a clock below the ceiling, pass the top.
-inline constexpr int kMostClocksCutAtTheCeiling = 10;
-void forEachPartAtTheCeiling(const zones::WideZone& exact, int32_t ceiling, int hidden, HiddenClock treatment,
-                             const std::function<void(const zones::WideZone&, const zones::raw_t*)>& ask);
+// Writes into `out` (dim squared words) the closed zone of the word that
+// holds every valuation whose clocks each lie within the bounds `exact`
+// (closed, not empty) puts on them alone, loosened above `ceiling`
+// (0..zones::kMaxConstant): no bound between two clocks, each upper bound
+// past the ceiling dropped and each lower bound past it made (> ceiling),
+// and `freed` (a clock, or -1) freed. A zone holding `exact` for a
+// question whose answer is cut back to `exact` (see above): every bound of
+// it lies within -ceiling..ceiling, and each bound between two clocks it
+// implies within the ceiling too, so that a wait, an invariant's bound and
+// a guard's add to no more than the top of the range, where the zone
+// loosenAboveDiagonalFree makes keeps differences up to twice the ceiling.
+// Costs one closure, however many clocks lie on either side of the ceiling.
+void boxAboveTheCeiling(const zones::WideZone& exact, int32_t ceiling, int freed, zones::raw_t* out);
 
 }  // namespace search

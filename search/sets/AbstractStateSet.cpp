@@ -7,6 +7,7 @@
 #include "model/ControlState.h"
 #include "search/JobOptionKeys.h"
 #include "search/sets/DiscreteHash.h"
+#include "zones/Hash.h"
 
 using namespace model;
 
@@ -92,7 +93,10 @@ uint32_t AbstractStateSet::prepare(const GlobalState& state) {
     locationHash_ = hash.locations;
     discreteHash_ = hash.whole;
     stateCost_ = state.getCost();
-    return hash.whole;
+    if (!zonesInTheHash_) return hash.whole;
+    const zones::region& zone = state.zone();
+    return zones::hashWords(reinterpret_cast<const uint32_t*>(zone.bounds()),
+                            static_cast<uint32_t>(zone.dimension() * zone.dimension()), hash.whole);
 }
 
 inline int AbstractStateSet::coveredBy(const Found& found, bool lock, StateKey* out) {

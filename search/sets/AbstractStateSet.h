@@ -130,6 +130,12 @@ protected:
     // The entry covers the state; the entry is not changed.
     virtual bool covers(StateEntry* entry, model::GlobalState* state) = 0;
 
+    // From now on an insertion or lookup files a state under the hash of its
+    // discrete part and its zone (a closed zone is one matrix), not of its
+    // discrete part alone: for a set that covers a state only by one of an
+    // equal zone, whose chains then hold no entry of another zone with the
+    // same discrete part. Only on a set without entries.
+    void hashZonesToo() { zonesInTheHash_ = true; }
     // Whether the set groups the entries of a discrete part; the set then
     // answers OtherPart from `compare` where that applies, and the calls
     // below. Their defaults are those of a set that does not.
@@ -265,6 +271,7 @@ private:
     std::vector<uint32_t> locationWords_;
     uint32_t locationHash_ = 0;
     uint32_t discreteHash_ = 0;
+    bool zonesInTheHash_ = false;
     int32_t stateCost_ = 0;
     uint64_t lookupSerial_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "search/sets/CompactStateSet.h"
 
+#include "base/Bug.h"
 #include "model/GlobalTables.h"
 #include "search/JobOptionKeys.h"
 
@@ -22,12 +23,24 @@ void CompactStateSet::setProperty(const char* key, const void* value) {
     if (key == keys::REDUCE) changeReduce(*keys::REDUCE.read(value));
 }
 
+void CompactStateSet::coverByEqualZonesOnly() {
+    if (liveEntries() > 0) throw base::Bug("State set covers by equal zones after its first entry");
+    equalZonesOnly_ = true;
+    hashZonesToo();
+}
+
 AbstractStateSet::Comparison CompactStateSet::compare(StateEntry* entry, GlobalState* state) {
     return discreteEqual(entry, *state) ? compareZone(entry, state, true) : OtherPart;
 }
 
 AbstractStateSet::Comparison CompactStateSet::compareZone(StateEntry* entry, GlobalState* state,
                                                            bool entryMayLieInside) {
+    if (equalZonesOnly_) {
+        if (zoneRelation(entry, *state) != zones::Equal) return NextEntry;
+        if (stateCost() >= entry->cost) return StateCovered;
+        unlink(entry);
+        return NextEntry;
+    }
     // Without the superset direction neither equal zones nor a replaced
     // entry can come out.
     if (!entryMayLieInside)
@@ -51,6 +64,7 @@ bool CompactStateSet::covers(StateEntry* entry, GlobalState* state) {
 }
 
 bool CompactStateSet::coversZone(StateEntry* entry, GlobalState* state) {
+    if (equalZonesOnly_) return zoneRelation(entry, *state) == zones::Equal && stateCost() >= entry->cost;
     return zoneCoverage(entry, *state) == zones::Subset && stateCost() >= entry->cost;
 }
 
@@ -68,6 +82,7 @@ void CompactStateSet::summariseGroup(EntryGroup& group) {
 void CompactStateSet::copySettingsTo(CompactStateSet& clone) const {
     clone.setOption(keys::SYSTEM, system());
     clone.reduce_ = reduce_;
+    if (equalZonesOnly_) clone.coverByEqualZonesOnly();
 }
 
 }  // namespace search

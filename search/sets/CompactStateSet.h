@@ -19,6 +19,12 @@ namespace search {
 // kWideGroupSize entries on, and sets of whole matrices keep finer
 // summaries of them.
 //
+// A set told to cover by equal zones only (coverByEqualZonesOnly) covers a
+// state only by one of the same discrete part and an equal zone that costs
+// no more, and replaces only such an entry; it files the zone in the hash
+// and groups nothing, so that an insertion compares with the entries of
+// that zone alone, however many zones a discrete part has.
+//
 // keys::REDUCE (a bool, initially true) asks for the most compact zone
 // form. Integer count, meta count and zone dimension are read from the
 // process-wide tables when the set is made. Entries come from the set's
@@ -31,6 +37,10 @@ public:
     void setProperty(const char* key, const void* value) override;
 
     bool reduce() const { return reduce_; }
+    // From now on, covers by equal zones only (see above). Throws Bug "State
+    // set covers by equal zones after its first entry" on a set that has
+    // stored a state.
+    void coverByEqualZonesOnly();
 
 protected:
     explicit CompactStateSet(storage::TableStart start);
@@ -54,7 +64,7 @@ protected:
 
     Comparison compare(StateEntry* entry, model::GlobalState* state) final;
     bool covers(StateEntry* entry, model::GlobalState* state) final;
-    bool groupsEntries() const final { return true; }
+    bool groupsEntries() const final { return !equalZonesOnly_; }
     // Sets of whole matrices read a stored matrix in full for every pair
     // the summaries let through: they keep the fine row sums.
     int summaryWords() const final { return zones::summaryWords(dimension_, !reduce()); }
@@ -83,6 +93,7 @@ protected:
 
 private:
     bool reduce_ = true;
+    bool equalZonesOnly_ = false;
     int integerCount_;
     int metaCount_;
     int dimension_;

@@ -62,6 +62,17 @@ protected:
         clearGlobalTables();
         model = fixtures::HandBuiltSystem();
     }
+
+    // A query filter for `formula` on `system` into `sink`, asking a clause
+    // whose cut leaves the word loosened above `ceiling` where one is given.
+    static void setUpQuery(search::QueryFilter& query, searchtest::StateRecorder& sink, System& system,
+                           TCTLExpression& formula, const int32_t* ceiling) {
+        query.connect(&sink);
+        base::setOption(query, search::keys::SYSTEM, &system);
+        base::setOption(query, search::keys::EXPRESSION, &formula);
+        if (ceiling != nullptr) base::setOption(query, search::keys::LOOSENED_QUESTIONS, ceiling);
+        query.init();
+    }
 };
 
 // Without extrapolation x1 - x2 grows by c each round, and the delay after
@@ -295,10 +306,10 @@ TEST_F(ClockBounds, GuardCutPastTheRangeThatNoForgettingBringsWithinIsWaitedOnOr
 // 1073741800 with x the time since the start, waiting in a location under
 // x <= 400000000, which bounds y past the top of the range whatever time is
 // left out. Without the model's largest constant the limit passes on; with
-// it, the search goes on through the state's parts at that constant: y
-// above it, freed, and z (z - x = 200000000) at most it or above it, the
-// time kept exactly beside x in both.
-TEST_F(ClockBounds, InvariantCutOfClocksAheadOfTheTimeGoesOnPartByPartAtTheCeiling) {
+// it, the search goes on through the state loosened at that constant: y
+// above it, freed, z (z - x = 200000000) straddling it, kept beside x, and
+// the time's lower bounds kept exactly, its upper ones dropped.
+TEST_F(ClockBounds, InvariantCutOfClocksAheadOfTheTimeGoesOnLoosenedAtTheCeiling) {
     const int x = model.clock("x");
     const int y = model.clock("y");
     const int z = model.clock("z");
@@ -328,31 +339,20 @@ TEST_F(ClockBounds, InvariantCutOfClocksAheadOfTheTimeGoesOnPartByPartAtTheCeili
             EXPECT_THROW(delay.put(&item), ClockBoundsTooLarge);
         } else {
             EXPECT_TRUE(delay.put(&item));
-            ASSERT_EQ(sink.seen.size(), 2u);
+            ASSERT_EQ(sink.seen.size(), 1u);
             const int dim = 5;
-            int zBelow = 0, zAbove = 0;
-            for (const searchtest::Seen& part : sink.seen) {
-                const std::vector<int32_t>& b = part.bounds;
-                EXPECT_EQ(b[tau * dim + x], zones::nonStrictBound(0));
-                EXPECT_EQ(b[x * dim + tau], zones::nonStrictBound(0));
-                EXPECT_EQ(b[y * dim], zones::kInfinity);
-                EXPECT_EQ(b[y], zones::strictBound(-kCeiling));
-                EXPECT_EQ(b[y * dim + x], zones::kInfinity);
-                if (b[z * dim + x] == zones::nonStrictBound(200000000)) {
-                    // z at most the ceiling, z - x kept: x at most 200000000.
-                    ++zBelow;
-                    EXPECT_EQ(b[x * dim], zones::nonStrictBound(200000000));
-                } else {
-                    // z above it, freed: x past 200000000.
-                    ++zAbove;
-                    EXPECT_EQ(b[z * dim + x], zones::kInfinity);
-                    EXPECT_EQ(b[z], zones::strictBound(-kCeiling));
-                    EXPECT_EQ(b[x], zones::strictBound(-200000000));
-                    EXPECT_EQ(b[x * dim], zones::nonStrictBound(kCeiling));
-                }
-            }
-            EXPECT_EQ(zBelow, 1);
-            EXPECT_EQ(zAbove, 1);
+            const std::vector<int32_t>& b = sink.seen.front().bounds;
+            EXPECT_EQ(b[x * dim + tau], zones::nonStrictBound(0));
+            EXPECT_EQ(b[tau], zones::nonStrictBound(0));
+            EXPECT_EQ(b[tau * dim + x], zones::kInfinity);
+            EXPECT_EQ(b[tau * dim], zones::kInfinity);
+            EXPECT_EQ(b[y * dim], zones::kInfinity);
+            EXPECT_EQ(b[y], zones::strictBound(-kCeiling));
+            EXPECT_EQ(b[y * dim + x], zones::kInfinity);
+            EXPECT_EQ(b[z * dim + x], zones::nonStrictBound(200000000));
+            EXPECT_EQ(b[x * dim + z], zones::nonStrictBound(-200000000));
+            EXPECT_EQ(b[x * dim], zones::nonStrictBound(kCeiling));
+            EXPECT_EQ(b[z * dim], zones::nonStrictBound(kCeiling + 200000000));
             EXPECT_TRUE(late.any());
         }
         delay.finish();
@@ -456,13 +456,9 @@ TEST_F(ClockBounds, QueryClauseThatHoldsOnlyPastTheRangeYieldsToOneWithinIt) {
                 row.beside ? TCTLExpressionHandle(new OrExpr(late, clockConstraints({atMost(x, 0, 5)}))) : late;
             search::QueryFilter query;
             searchtest::StateRecorder sink(false);
-            query.connect(&sink);
-            base::setOption(query, search::keys::SYSTEM, system.get());
-            base::setOption(query, search::keys::EXPRESSION, formula.get());
             // The largest constant of the model (none) and the formula.
             const int32_t ceiling = 30;
-            if (loosened) base::setOption(query, search::keys::LOOSENED_QUESTIONS, &ceiling);
-            query.init();
+            setUpQuery(query, sink, *system, *formula, loosened ? &ceiling : nullptr);
             GlobalState* state = fixtures::makeState(*system, {0});
             ASSERT_TRUE(fixtures::setZone(*state, {atMost(x, y, -1073741800), atMost(y, x, 1073741800)}));
             if (row.throws && !loosened)
@@ -470,6 +466,56 @@ TEST_F(ClockBounds, QueryClauseThatHoldsOnlyPastTheRangeYieldsToOneWithinIt) {
             else
                 EXPECT_NO_THROW(query.put(state));
             EXPECT_EQ(!sink.seen.empty(), row.passes || loosened);
+        }
+    }
+    EXPECT_EQ(pools.outstanding(), 0);
+}
+
+// A clause cut past the word, asked loosened (keys::LOOSENED_QUESTIONS):
+// y - x = 1073741800 with x >= 30 puts y past the top, beside `free` clocks
+// that nothing reads, each anywhere from 0 on, on both sides of the
+// ceiling; and with the fastest trace's time, x reset at T = 1073741820
+// (x - t = -T, t - x <= T), x < 4 bounds the time past the top. With x, or
+// y, that is 1, 10, 11 or 14 clocks across the ceiling. The clause
+// holds once, whatever the number of clocks across the ceiling, and the
+// state passed on keeps the least time, T in the second, its upper bounds
+// dropped.
+TEST_F(ClockBounds, QueryClauseCutPastTheWordHoldsLoosenedWhateverTheClocksAcrossTheCeiling) {
+    constexpr int32_t kTime = 1073741820;
+    for (const bool timed : {false, true}) {
+        for (const int free : {0, 9, 10, 13}) {
+            SCOPED_TRACE(testing::Message() << free << " free clocks" << (timed ? ", timed" : ""));
+            startOver();
+            const int x = model.clock("x");
+            const int y = model.clock("y");
+            for (int k = 0; k < free; ++k) model.clock("c" + std::to_string(k));
+            const int tau = timed ? model.clock("#tau") : -1;
+            if (timed) ClockInfo::setHiddenClock(tau);
+            model.process("P").location("l0");
+            base::Handle<System> system = model.buildPrepared();
+            const TCTLExpressionHandle formula =
+                timed ? clockConstraints({below(x, 0, 4)}) : clockConstraints({atMost(0, x, -30)});
+            search::QueryFilter query;
+            searchtest::StateRecorder sink(false);
+            const int32_t ceiling = 30;
+            setUpQuery(query, sink, *system, *formula, &ceiling);
+            GlobalState* state = fixtures::makeState(*system, {0});
+            if (timed)
+                ASSERT_TRUE(fixtures::setZone(*state, {atMost(x, tau, -kTime), atMost(tau, x, kTime)}));
+            else
+                ASSERT_TRUE(fixtures::setZone(*state, {atMost(x, y, -1073741800), atMost(y, x, 1073741800)}));
+            EXPECT_NO_THROW(query.put(state));
+            ASSERT_EQ(sink.seen.size(), 1u);
+            const std::vector<int32_t>& b = sink.seen.front().bounds;
+            const int dim = ClockInfo::size();
+            if (timed) {
+                EXPECT_EQ(b[tau], zones::nonStrictBound(-kTime));
+                EXPECT_EQ(b[tau * dim + x], zones::kInfinity);
+                EXPECT_EQ(b[x * dim], zones::strictBound(4));
+            } else {
+                EXPECT_EQ(b[x], zones::nonStrictBound(-30));
+                EXPECT_EQ(b[y], zones::strictBound(-ceiling));
+            }
         }
     }
     EXPECT_EQ(pools.outstanding(), 0);

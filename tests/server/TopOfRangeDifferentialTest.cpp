@@ -54,10 +54,13 @@ using server_test::ReplyCut;
 using server_test::ReplyReader;
 
 // A network of the differential: the one its seed draws, with the shapes
-// of addShapes where the seed draws them, or `plain`, without them.
+// of addShapes where the seed draws them, or `plain`, without them; `wide`
+// adds those of addWideShapes where their own draw says so, and continues
+// its searches (reuse) under aggressive reduction.
 struct Seed {
     unsigned seed;
     bool plain;
+    bool wide = false;
 };
 
 // The networks of CI: among the first thousand drawn without shapes, ones
@@ -99,19 +102,24 @@ struct Options {
     int trace = 0;
     int order = 0;
     int reuse = 0;
+    // The server's built-in reduction, conservative, or aggressive (2).
+    int reduction = 1;
     std::string text() const {
         return "trace " + std::to_string(trace) + ", order " + std::to_string(order) + ", reuse " +
-               std::to_string(reuse);
+               std::to_string(reuse) + (reduction != 1 ? ", reduction " + std::to_string(reduction) : "");
     }
 };
 
 // Every option block; the first is the one whose letters the others must
-// have.
-std::vector<Options> optionBlocks() {
+// have. With `aggressive`, the blocks that continue searches reduce
+// aggressively, so that a continued search regenerates the states the
+// reduction forgot.
+std::vector<Options> optionBlocks(bool aggressive) {
     std::vector<Options> blocks;
     for (int trace = 0; trace < 4; ++trace)
         for (int order = 0; order < 3; ++order)
-            for (int reuse = 0; reuse < 2; ++reuse) blocks.push_back(Options{trace, order, reuse});
+            for (int reuse = 0; reuse < 2; ++reuse)
+                blocks.push_back(Options{trace, order, reuse, reuse != 0 && aggressive ? 2 : 1});
     return blocks;
 }
 
@@ -135,7 +143,7 @@ struct Answer {
 
 std::string optionsInput(const Options& options) {
     return "setOptions\ntrace " + std::to_string(options.trace) + "\norder " + std::to_string(options.order) +
-           "\nreuse " + std::to_string(options.reuse) + "\n.\n";
+           "\nreuse " + std::to_string(options.reuse) + "\nreduction " + std::to_string(options.reduction) + "\n.\n";
 }
 
 std::string modelInput(const Network& network) {
@@ -152,9 +160,28 @@ std::string reproduction(const Network& network, const std::optional<Start>& sta
            checkInput(check) + "quit\n";
 }
 
+// The server under test: ZELKOR_TOP_DIFFERENTIAL_SERVER, or this build's.
+const char* serverPath() {
+    const char* path = std::getenv("ZELKOR_TOP_DIFFERENTIAL_SERVER");
+    return path != nullptr && *path != '\0' ? path : ZELKOR_SERVER_PATH;
+}
+
 std::chrono::seconds timeLimit() {
     const char* text = std::getenv("ZELKOR_TOP_DIFFERENTIAL_SECONDS");
     return std::chrono::seconds(text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 60);
+}
+
+// Every check under every option block as one session, for the server to
+// run from the start.
+std::string sessionOf(const Network& network, const std::optional<Start>& start, const std::vector<Check>& checks,
+                      const std::vector<Options>& blocks) {
+    std::string input = modelInput(network);
+    for (const Options& options : blocks) {
+        input += optionsInput(options);
+        if (start) input += "startState\n" + start->wire();
+        for (const Check& check : checks) input += checkInput(check);
+    }
+    return input + "quit\n";
 }
 
 // Runs every check under every option block, one server after another:
@@ -173,7 +200,7 @@ std::vector<std::vector<Answer>> answersOf(const Network& network, const std::op
             for (size_t c = b == block ? check : 0; c < checks.size(); ++c) input += checkInput(checks[c]);
         }
         input += "quit\n";
-        const server_test::ServerRun run = server_test::runServer(ZELKOR_SERVER_PATH, input, {}, timeLimit());
+        const server_test::ServerRun run = server_test::runServer(serverPath(), input, {}, timeLimit());
         ReplyReader reader(run.output);
         bool ended = false;
         try {
@@ -242,6 +269,7 @@ enum class Kind {
     TraceOutOfRange, // a trace state with a bound past the top
     BadTrace,        // a trace whose steps cannot be taken, or that misses the goal
     SlowTrace,       // a fastest trace later than the least time
+    LongTrace,       // a shortest trace of more steps than the fewest of a run within the range
     NoTrace,         // a trace asked for, the goal reached, and none given
     Count
 };
@@ -258,6 +286,7 @@ const char* kindName(Kind kind) {
         case Kind::NoTrace: return "no trace";
         case Kind::BadTrace: return "trace not replayed to the goal";
         case Kind::SlowTrace: return "fastest trace later than the least time";
+        case Kind::LongTrace: return "shortest trace longer than the fewest steps within the range";
         case Kind::Count: break;
     }
     return "?";
@@ -370,6 +399,24 @@ struct Judge {
     }
 };
 
+// With ZELKOR_TOP_DIFFERENTIAL_ANSWERS=FILE, every answer as a line of that
+// file (network, check, option block, answer), so that the answers of two
+// servers on the same networks compare line by line.
+struct AnswerFile {
+    std::ofstream out;
+    AnswerFile() {
+        const char* name = std::getenv("ZELKOR_TOP_DIFFERENTIAL_ANSWERS");
+        if (name != nullptr) out.open(name);
+    }
+    void note(unsigned seed, size_t check, const Options& options, const Answer& answer) {
+        if (out.is_open()) out << seed << " " << check << " " << options.text() << ": " << answer.text() << "\n";
+    }
+    // The seconds the server took for every check of a network.
+    void noteTime(unsigned seed, double seconds) {
+        if (out.is_open()) out << seed << " took " << seconds << " s\n";
+    }
+};
+
 // What the reference says of one check: whether its goal is reached, and
 // whether each trace option may withhold the answer.
 struct Due {
@@ -401,30 +448,39 @@ Due dueOf(const GoalFacts& facts, bool complete, bool runsPassTheTop) {
 }
 
 // The networks of CI, or with ZELKOR_LONG_TOP_DIFFERENTIAL=N the first N
-// as drawn.
+// as drawn, from ZELKOR_TOP_DIFFERENTIAL_FROM=M on where that is set (a
+// shard of a long run).
 std::vector<Seed> seeds() {
     const char* text = std::getenv("ZELKOR_LONG_TOP_DIFFERENTIAL");
     if (text == nullptr || std::atoi(text) <= 0) {
         if (kSanitized) return {std::begin(kSanitizedSeeds), std::end(kSanitizedSeeds)};
         return {std::begin(kSeeds), std::end(kSeeds)};
     }
+    const char* from = std::getenv("ZELKOR_TOP_DIFFERENTIAL_FROM");
     std::vector<Seed> all;
-    for (int seed = 0; seed < std::atoi(text); ++seed) all.push_back(Seed{static_cast<unsigned>(seed), false});
+    for (int seed = from != nullptr ? std::atoi(from) : 0; seed < std::atoi(text); ++seed)
+        all.push_back(Seed{static_cast<unsigned>(seed), false, true});
     return all;
 }
 
 TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysUp) {
-    const std::vector<Options> blocks = optionBlocks();
     Tally tally;
     std::ostringstream report;
     Judge judge{tally, report, 0, {}};
-    for (const auto [seed, plain] : seeds()) {
+    AnswerFile record;
+    size_t blockCount = 0;
+    for (const auto [seed, plain, wideDraw] : seeds()) {
         std::mt19937 random(seed + 44000u);
         Network network = randomNetwork(random);
         std::optional<Start> start = randomStart(network, random);
         std::vector<Check> checks = randomChecks(network, random);
         std::mt19937 shapes(seed + 77000u);
         if (!plain && shaped(shapes)) addShapes(network, start, checks, shapes);
+        std::mt19937 wideShapes(seed + 91000u);
+        const bool wide = wideDraw && widelyShaped(wideShapes);
+        if (wide) addWideShapes(network, start, checks, wideShapes);
+        const std::vector<Options> blocks = optionBlocks(wide);
+        blockCount = blocks.size();
         std::vector<Formula> goals;
         for (const Check& check : checks) {
             Formula goal = check.formula;
@@ -436,8 +492,13 @@ TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysU
             goals.push_back(goal);
         }
         const Facts facts = explore(network, start, goals);
+        if (const char* folder = std::getenv("ZELKOR_TOP_DIFFERENTIAL_NETWORKS"))
+            std::ofstream(std::string(folder) + "/top-" + std::to_string(seed) + ".in")
+                << sessionOf(network, start, checks, blocks);
         std::string fault;
+        const auto began = std::chrono::steady_clock::now();
         const std::vector<std::vector<Answer>> answers = answersOf(network, start, checks, blocks, fault);
+        record.noteTime(seed, std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
         ASSERT_TRUE(fault.empty()) << "network " << seed << (plain ? " (without shapes)" : "") << ": " << fault << "\n"
                                    << network.document();
         ++tally.networks;
@@ -474,6 +535,7 @@ TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysU
             for (size_t b = 0; b < blocks.size(); ++b) {
                 const Answer& answer = answers[b][c];
                 const Options& options = blocks[b];
+                record.note(seed, c, options, answer);
                 ++tally.answers;
                 const std::string dueText = letter + " (" + due.text + ")";
                 if (answer.kind == Answer::Ended) {
@@ -537,6 +599,14 @@ TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysU
                                        dueText + "; the trace reaches it at " + std::to_string(*replayed.leastTime));
                 } else {
                     ++tally.tracesFollowed;
+                    // A shortest trace has the fewest steps of a run within
+                    // the range: the search within the range, where the
+                    // shortest run passes the top, goes breadth first.
+                    if (options.trace == 2 && facts.complete && goal.fewestStepsWithinRange &&
+                        answer.trace.steps != *goal.fewestStepsWithinRange)
+                        judge.disagree(Kind::LongTrace, c, options, answer,
+                                       dueText + "; a run within the range takes " +
+                                           std::to_string(*goal.fewestStepsWithinRange) + " steps");
                 }
             }
         }
@@ -548,7 +618,7 @@ TEST(TopOfRangeDifferential, EveryCheckAnswersUnderEveryOptionAndTheServerStaysU
               << tally.checks << " checks, " << tally.checksInNetworksPastTheTop
               << " of them in networks with runs past the top, " << tally.checksPastTheTop
               << " whose answer may lie past the top under some trace option; "
-              << tally.answers << " answers under " << blocks.size() << " option blocks; " << tally.maybeOrError
+              << tally.answers << " answers under " << blockCount << " option blocks; " << tally.maybeOrError
               << " M or limit errors, " << tally.maybeOrErrorAllowed << " of them allowed; " << tally.tracesReplayed
               << " traces read, " << tally.tracesFollowed << " followed to the goal by the reference, "
               << tally.fastestTimed << " fastest ones timed\n";

@@ -140,11 +140,16 @@ Formula randomConjunction(const Network& network, std::mt19937& random) {
 
 }  // namespace
 
-const char* clockName(int clock) { return clock == 0 ? "x" : clock == 1 ? "y" : "z"; }
+std::string clockName(int clock) {
+    static const char* const kNamed[] = {"x", "y", "z"};
+    return clock < 3 ? kNamed[clock] : "c" + std::to_string(clock - 3);
+}
 
 std::string Network::document() const {
     // z is declared where the model does not read it too: a formula may.
-    std::string declarations = "clock x, y, z;\n";
+    std::string declarations = "clock x, y, z";
+    for (int k = 3; k < clockCount(); ++k) declarations += ", " + clockName(k);
+    declarations += ";\n";
     declarations += "int[0," + std::to_string(kIntegerTop) + "] n = 0;\n";
     if (channel) declarations += "chan a;\n";
     const auto locationText = [](const Location& location) {
@@ -186,7 +191,7 @@ std::string Start::text() const {
     for (int location : locations) out += " L" + std::to_string(location);
     out += ", n = " + std::to_string(integer);
     for (size_t k = 0; k < clocks.size(); ++k)
-        out += std::string(", ") + clockName(static_cast<int>(k)) + " = " + std::to_string(clocks[k]);
+        out += ", " + clockName(static_cast<int>(k)) + " = " + std::to_string(clocks[k]);
     return out;
 }
 
@@ -283,12 +288,13 @@ bool shaped(std::mt19937& random) { return chance(random, 50); }
 
 namespace {
 
-// A clock that no edge of the network resets, or -1.
+// One of x, y and z that no edge of the network resets, or -1.
 int clockNeverReset(const Network& network, std::mt19937& random) {
     std::vector<bool> reset(3, false);
     for (const Process& process : network.processes)
         for (const Edge& edge : process.edges)
-            for (const Reset& r : edge.resets) reset[static_cast<size_t>(r.clock)] = true;
+            for (const Reset& r : edge.resets)
+                if (r.clock < 3) reset[static_cast<size_t>(r.clock)] = true;
     std::vector<int> free;
     for (int k = 0; k < 3; ++k)
         if (!reset[static_cast<size_t>(k)]) free.push_back(k);
@@ -370,7 +376,90 @@ void addChecksOnAClockNeverReset(const Network& network, std::vector<Check>& che
                                        Formula::Or)});
 }
 
+// 10 to 14 further clocks and a process W that resets them, all in one
+// step or half in each of two.
+void addClocksAcrossTheCeiling(Network& network, std::optional<Start>& start, std::vector<Check>& checks,
+                               std::mt19937& random) {
+    const int first = network.clockCount();
+    network.furtherClocks += pick(random, 10, 14);
+    const int last = network.clockCount();
+    Process resetter;
+    const bool twoSteps = chance(random, 50);
+    resetter.locations.resize(twoSteps ? 3 : 2);
+    const int half = twoSteps ? first + (last - first) / 2 : last;
+    for (int step = 0; step < (twoSteps ? 2 : 1); ++step) {
+        Edge edge;
+        edge.source = step;
+        edge.target = step + 1;
+        if (chance(random, 30))
+            edge.guard = {ClockBound{pick(random, 0, network.clocks - 1), Compare::AtLeast, modelConstant(random)}};
+        for (int clock = step == 0 ? first : half; clock < (step == 0 ? half : last); ++clock)
+            edge.resets.push_back(Reset{clock, 0});
+        resetter.edges.push_back(edge);
+    }
+    const int process = static_cast<int>(network.processes.size());
+    network.processes.push_back(resetter);
+    if (start) {
+        start->locations.push_back(0);
+        for (int clock = first; clock < last; ++clock) {
+            const int kind = pick(random, 0, 9);
+            start->clocks.push_back(kind < 4 ? kTop - pick(random, 0, 3) : kind < 7 ? 0 : modelConstant(random));
+        }
+    }
+    int clock = clockNeverReset(network, random);
+    if (clock < 0) clock = pick(random, 0, 2);
+    static const int64_t kConstants[] = {5, 178956971, 357913941, kLargestConstant};
+    Formula late = atom(Formula::Clock);
+    late.clock =
+        ClockBound{clock, chance(random, 70) ? Compare::AtLeast : Compare::Greater, kConstants[pick(random, 0, 3)]};
+    Formula done = atom(Formula::InLocation);
+    done.process = process;
+    done.location = static_cast<int>(resetter.locations.size()) - 1;
+    checks.push_back(Check{false, both(done, late)});
+    checks.push_back(Check{false, both(atom(Formula::Deadlock), late)});
+    checks.push_back(Check{true, negation(both(both(done, late), atom(Formula::Deadlock)))});
+}
+
+// A process T: L0 (clock <= the largest constant) -> L1 resetting the
+// clock, L1 -> L2 on clock < the largest constant resetting it again; the
+// second reset may come as late as the top, so that `T.L2 && clock < c`
+// for a small c bounds the time past it.
+void addTimeCutPastTheTop(Network& network, std::optional<Start>& start, std::vector<Check>& checks,
+                          std::mt19937& random) {
+    const int clock = pick(random, 0, network.clocks - 1);
+    Process process;
+    process.locations.resize(3);
+    process.locations[0].invariant.push_back(ClockBound{clock, Compare::AtMost, kLargestConstant});
+    Edge first;
+    first.target = 1;
+    first.resets = {Reset{clock, 0}};
+    Edge second;
+    second.source = 1;
+    second.target = 2;
+    second.guard = {ClockBound{clock, Compare::Less, kLargestConstant}};
+    second.resets = {Reset{clock, 0}};
+    process.edges = {first, second};
+    const int index = static_cast<int>(network.processes.size());
+    network.processes.push_back(process);
+    if (start) start->locations.push_back(0);
+    Formula at = atom(Formula::InLocation);
+    at.process = index;
+    at.location = 2;
+    Formula small = atom(Formula::Clock);
+    small.clock = ClockBound{clock, chance(random, 50) ? Compare::Less : Compare::AtMost, pick(random, 1, 9)};
+    checks.push_back(Check{false, both(at, small)});
+    checks.push_back(Check{true, negation(both(at, small))});
+}
+
 }  // namespace
+
+bool widelyShaped(std::mt19937& random) { return chance(random, 50); }
+
+void addWideShapes(Network& network, std::optional<Start>& start, std::vector<Check>& checks, std::mt19937& random) {
+    const int which = pick(random, 1, 3);
+    if ((which & 1) != 0) addClocksAcrossTheCeiling(network, start, checks, random);
+    if ((which & 2) != 0) addTimeCutPastTheTop(network, start, checks, random);
+}
 
 void addShapes(Network& network, std::optional<Start>& start, std::vector<Check>& checks, std::mt19937& random) {
     const int which = pick(random, 1, 15);

@@ -34,7 +34,8 @@ inline constexpr int kIntegerTop = 2;
 
 enum class Compare { Less, AtMost, Equal, AtLeast, Greater };
 
-// Clock `clock` (0 x, 1 y, 2 z) compared with a constant.
+// Clock `clock` (0 x, 1 y, 2 z, then the network's further clocks c0, c1,
+// ...) compared with a constant.
 struct ClockBound {
     int clock = 0;
     Compare compare = Compare::AtMost;
@@ -70,16 +71,23 @@ struct Process {
 };
 
 struct Network {
+    // The clocks the draws read and reset: x and y, or x, y and z. Every
+    // model declares x, y and z, which a formula may read.
     int clocks = 2;
+    // Clocks c0, c1, ... past z, which edges only reset (see addShapes).
+    int furtherClocks = 0;
     bool channel = false;
     std::vector<Process> processes;
+
+    // Every clock the model declares: x, y, z and the further ones.
+    int clockCount() const { return 3 + furtherClocks; }
 
     // The model document.
     std::string document() const;
 };
 
 // A client's start state: a location per process, n, and a point valuation
-// of the clocks.
+// of every clock the model declares.
 struct Start {
     std::vector<int> locations;
     int integer = 0;
@@ -112,7 +120,7 @@ struct Check {
     std::string text() const;
 };
 
-const char* clockName(int clock);
+std::string clockName(int clock);
 
 Network randomNetwork(std::mt19937& random);
 // A start near the top of the range for most networks, none (the initial
@@ -140,5 +148,22 @@ bool shaped(std::mt19937& random);
 //   since the start, past the top): `deadlock` and a location with such an
 //   atom, and a clause of it beside one of a location.
 void addShapes(Network& network, std::optional<Start>& start, std::vector<Check>& checks, std::mt19937& random);
+
+// Whether a network is given the shapes of addWideShapes; drawn from a
+// generator of its own, as shaped is.
+bool widelyShaped(std::mt19937& random);
+// Adds to a network, its start and its checks shapes where a formula's or a
+// deadlock question's cut of a state late in the range holds many clocks
+// on both sides of the largest constant, or bounds the time past the top:
+// - 10 to 14 further clocks (c0, c1, ...), which a process resets in one
+//   step or in two, at any time, so that they lie anywhere below and above
+//   the largest constant, started near the top in part, with checks of
+//   `deadlock` and of that process's last location beside an atom on a
+//   clock that no edge resets;
+// - a process that resets a clock after waiting under a bound at the
+//   largest constant and again on a step below it, with a check of its
+//   last location beside a small upper bound on that clock, which bounds
+//   the time past the top.
+void addWideShapes(Network& network, std::optional<Start>& start, std::vector<Check>& checks, std::mt19937& random);
 
 }  // namespace toprange

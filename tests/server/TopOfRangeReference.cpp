@@ -1,7 +1,6 @@
 #include "TopOfRangeReference.h"
 
 #include <algorithm>
-#include <array>
 #include <deque>
 #include <limits>
 #include <map>
@@ -24,27 +23,44 @@ Bound sum(Bound a, Bound b) { return a >= kNone || b >= kNone ? kNone : a + b - 
 // What x_j - x_i must keep where x_i - x_j breaks `bound`.
 Bound breaking(Bound bound) { return 1 - bound; }
 
-// The reference clock, the model's x, y, z, and the time t.
-constexpr int kClocks = 5;
-constexpr int kTime = 4;
-
-// A convex set of valuations, kept closed (every bound the tightest its
-// paths allow) or empty.
+// A convex set of valuations of the reference clock, the model's clocks
+// (x, y, z and the clocks past them) and the time t, the last one, kept
+// closed (every bound the tightest its paths allow) or empty.
 class Zone {
 public:
-    static Zone everything() {
+    static Zone everything(int dim) {
         Zone zone;
-        for (int i = 0; i < kClocks; ++i)
-            for (int j = 0; j < kClocks; ++j) zone.d_[i][j] = i == j || i == 0 ? atMost(0) : kNone;
+        zone.dim_ = dim;
+        zone.d_.assign(static_cast<size_t>(dim) * static_cast<size_t>(dim), kNone);
+        for (int i = 0; i < dim; ++i)
+            for (int j = 0; j < dim; ++j)
+                if (i == j || i == 0) zone.at(i, j) = atMost(0);
         return zone;
     }
     bool empty() const { return empty_; }
-    Bound at(int i, int j) const { return d_[i][j]; }
+    int dimension() const { return dim_; }
+    // The time since the start.
+    int time() const { return dim_ - 1; }
+    Bound at(int i, int j) const { return d_[static_cast<size_t>(i * dim_ + j)]; }
 
+    // Adds x_i - x_j bounded by `bound`: the closed zone gains the paths
+    // through the new bound, r -> i -> j -> s, and is closed again.
     void constrain(int i, int j, Bound bound) {
-        if (empty_ || bound >= d_[i][j]) return;
-        d_[i][j] = bound;
-        close();
+        if (empty_ || bound >= at(i, j)) return;
+        if (sum(bound, at(j, i)) < atMost(0)) {
+            empty_ = true;
+            return;
+        }
+        std::vector<Bound> toI(static_cast<size_t>(dim_)), fromJ(static_cast<size_t>(dim_));
+        for (int k = 0; k < dim_; ++k) {
+            toI[static_cast<size_t>(k)] = at(k, i);
+            fromJ[static_cast<size_t>(k)] = at(j, k);
+        }
+        for (int r = 0; r < dim_; ++r) {
+            const Bound viaBound = sum(toI[static_cast<size_t>(r)], bound);
+            if (viaBound >= kNone) continue;
+            for (int t = 0; t < dim_; ++t) at(r, t) = std::min(at(r, t), sum(viaBound, fromJ[static_cast<size_t>(t)]));
+        }
     }
     void constrain(const ClockBound& atom) {
         const int k = atom.clock + 1;
@@ -65,80 +81,80 @@ public:
             empty_ = true;
             return;
         }
-        for (int i = 0; i < kClocks; ++i)
-            for (int j = 0; j < kClocks; ++j) d_[i][j] = std::min(d_[i][j], other.d_[i][j]);
-        close();
+        for (int i = 0; i < dim_; ++i)
+            for (int j = 0; j < dim_; ++j)
+                if (i != j) constrain(i, j, other.at(i, j));
     }
-    // Every valuation a delay reaches.
+    // Every valuation a delay reaches (dropping the upper bounds of a closed
+    // zone leaves it closed).
     void delay() {
         if (empty_) return;
-        for (int i = 1; i < kClocks; ++i) d_[i][0] = kNone;
-        close();
+        for (int i = 1; i < dim_; ++i) at(i, 0) = kNone;
     }
     // Every valuation from which a delay reaches one of the zone's.
     void past() {
         if (empty_) return;
-        for (int i = 1; i < kClocks; ++i) d_[0][i] = atMost(0);
+        for (int i = 1; i < dim_; ++i) at(0, i) = atMost(0);
         close();
     }
     // Clock i forgotten, then set to `value`.
     void set(int i, int64_t value) {
         if (empty_) return;
         free(i);
-        d_[i][0] = atMost(value);
-        d_[0][i] = atMost(-value);
-        close();
+        constrain(i, 0, atMost(value));
+        constrain(0, i, atMost(-value));
     }
-    // Clock i forgotten: any value of at least 0.
+    // Clock i forgotten: any value of at least 0, each other clock as far
+    // above it as above 0 (the zone stays closed).
     void free(int i) {
         if (empty_) return;
-        for (int j = 0; j < kClocks; ++j) {
+        for (int j = 0; j < dim_; ++j) {
             if (j == i) continue;
-            d_[i][j] = kNone;
-            d_[j][i] = j == 0 ? atMost(0) : kNone;
+            at(i, j) = kNone;
+            at(j, i) = at(j, 0);
         }
-        close();
     }
     bool holds(const Zone& other) const {
         if (other.empty_) return true;
         if (empty_) return false;
-        for (int i = 0; i < kClocks; ++i)
-            for (int j = 0; j < kClocks; ++j)
-                if (other.d_[i][j] > d_[i][j]) return false;
+        for (size_t n = 0; n < d_.size(); ++n)
+            if (other.d_[n] > d_[n]) return false;
         return true;
     }
     // The greatest lower bound of clock i.
-    int64_t least(int i) const { return -constantOf(d_[0][i]); }
+    int64_t least(int i) const { return -constantOf(at(0, i)); }
     // Whether some valuation has clock i above `value`.
-    bool above(int i, int64_t value) const { return !empty_ && d_[i][0] > atMost(value); }
+    bool above(int i, int64_t value) const { return !empty_ && at(i, 0) > atMost(value); }
     // The zone less `other`: disjoint zones whose union is that set.
     std::vector<Zone> minus(const Zone& other) const {
         std::vector<Zone> pieces;
         if (empty_) return pieces;
         if (other.empty_) return {*this};
         Zone rest = *this;
-        for (int i = 0; i < kClocks && !rest.empty_; ++i)
-            for (int j = 0; j < kClocks && !rest.empty_; ++j) {
-                if (i == j || other.d_[i][j] >= rest.d_[i][j]) continue;
+        for (int i = 0; i < dim_ && !rest.empty_; ++i)
+            for (int j = 0; j < dim_ && !rest.empty_; ++j) {
+                if (i == j || other.at(i, j) >= rest.at(i, j)) continue;
                 Zone piece = rest;
-                piece.constrain(j, i, breaking(other.d_[i][j]));
+                piece.constrain(j, i, breaking(other.at(i, j)));
                 if (!piece.empty_) pieces.push_back(piece);
-                rest.constrain(i, j, other.d_[i][j]);
+                rest.constrain(i, j, other.at(i, j));
             }
         return pieces;
     }
     bool operator<(const Zone& other) const { return d_ < other.d_; }
 
 private:
+    Bound& at(int i, int j) { return d_[static_cast<size_t>(i * dim_ + j)]; }
     void close() {
-        for (int k = 0; k < kClocks; ++k)
-            for (int i = 0; i < kClocks; ++i)
-                for (int j = 0; j < kClocks; ++j) d_[i][j] = std::min(d_[i][j], sum(d_[i][k], d_[k][j]));
-        for (int i = 0; i < kClocks; ++i)
-            if (d_[i][i] < atMost(0)) empty_ = true;
+        for (int k = 0; k < dim_; ++k)
+            for (int i = 0; i < dim_; ++i)
+                for (int j = 0; j < dim_; ++j) at(i, j) = std::min(at(i, j), sum(at(i, k), at(k, j)));
+        for (int i = 0; i < dim_; ++i)
+            if (at(i, i) < atMost(0)) empty_ = true;
     }
 
-    std::array<std::array<Bound, kClocks>, kClocks> d_{};
+    int dim_ = 0;
+    std::vector<Bound> d_;
     bool empty_ = false;
 };
 
@@ -234,7 +250,7 @@ struct Move {
 
 // Which runs a search follows.
 struct Holding {
-    // Only through states whose every bound on x, y and z lies within the
+    // Only through states whose every bound on the clocks lies within the
     // range (as a trace's states must); a zone holding another is then no
     // reason to leave it out, since the larger may pass the top where the
     // smaller does not, or the other way round: only a zone met before is.
@@ -343,19 +359,21 @@ public:
 private:
     static constexpr size_t kBudget = 10000;
 
+    // The reference clock, every clock of the model and the time.
+    int dimension() const { return network_.clockCount() + 2; }
     // The start's locations and n, and its point with t = 0.
     std::pair<Discrete, Zone> startOf(const std::optional<Start>& start) const {
         Discrete discrete;
-        Zone zone = Zone::everything();
+        Zone zone = Zone::everything(dimension());
         for (size_t p = 0; p < network_.processes.size(); ++p)
             discrete.locations.push_back(start ? start->locations[p] : 0);
         discrete.integer = start ? start->integer : 0;
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < network_.clockCount(); ++k) {
             const int64_t value = start ? start->clocks[static_cast<size_t>(k)] : 0;
             zone.constrain(k + 1, 0, atMost(value));
             zone.constrain(0, k + 1, atMost(-value));
         }
-        zone.constrain(kTime, 0, atMost(0));
+        zone.constrain(zone.time(), 0, atMost(0));
         return {discrete, zone};
     }
     // The move taken from the state: its guards, then each edge's resets
@@ -384,7 +402,7 @@ private:
         return true;
     }
     Zone invariants(const Discrete& d) const {
-        Zone zone = Zone::everything();
+        Zone zone = Zone::everything(dimension());
         for (size_t p = 0; p < d.locations.size(); ++p)
             for (const ClockBound& atom : location(d, p).invariant) zone.constrain(atom);
         return zone;
@@ -405,22 +423,22 @@ private:
             facts.runsPassTheTop = true;
             return false;
         }
-        if (!holding_.timed) zone.free(kTime);
+        if (!holding_.timed) zone.free(zone.time());
         if (holding_.earlyValuations) {
-            if (zone.above(kTime, kTop)) facts.runsPassTheTop = true;
-            zone.constrain(kTime, 0, atMost(kTop));
+            if (zone.above(zone.time(), kTop)) facts.runsPassTheTop = true;
+            zone.constrain(zone.time(), 0, atMost(kTop));
         }
-        if (holding_.earlyStates && zone.least(kTime) > kTop) {
+        if (holding_.earlyStates && zone.least(zone.time()) > kTop) {
             facts.runsPassTheTop = true;
             return false;
         }
         return !zone.empty();
     }
-    // Whether every finite bound on x, y, z and their differences lies
-    // within the range.
+    // Whether every finite bound on the model's clocks and their
+    // differences lies within the range.
     static bool withinRange(const Zone& zone) {
-        for (int i = 0; i < kTime; ++i)
-            for (int j = 0; j < kTime; ++j) {
+        for (int i = 0; i < zone.time(); ++i)
+            for (int j = 0; j < zone.time(); ++j) {
                 const Bound bound = zone.at(i, j);
                 if (i != j && bound < kNone && (constantOf(bound) > kTop || constantOf(bound) < -kTop)) return false;
             }
@@ -526,7 +544,7 @@ private:
                 }
             }
             for (const Zone& piece : pieces)
-                if (!least || piece.least(kTime) < *least) least = piece.least(kTime);
+                if (!least || piece.least(piece.time()) < *least) least = piece.least(piece.time());
         }
         return least;
     }
@@ -566,6 +584,7 @@ Facts explore(const Network& network, const std::optional<Start>& start, const s
     for (size_t g = 0; g < goals.size(); ++g) {
         GoalFacts& goal = facts.goals[g];
         goal.reachedWithinRange = within[g].steps.has_value();
+        goal.fewestStepsWithinRange = within[g].steps;
         goal.leastTime = early[g].time;
         goal.leastTimeWithinRange = earlyWithin[g].time;
         if (within[g].steps && shorter[g].steps && *shorter[g].steps < *within[g].steps) {

@@ -7,11 +7,12 @@
 // them.
 //
 // It searches exact zones in 64-bit arithmetic (no bound of this search can
-// leave a word) over the clocks x, y, z and a clock t that the model never
-// reads or resets: the time since the start. Nothing is abstracted. A
+// leave a word) over every clock of the network (x, y, z and the further
+// ones) and a clock t that the model never reads or resets: the time since
+// the start. Nothing is abstracted. A
 // state is what a trace shows: the zone a step makes, cut by the
 // invariants, after the wait they allow (the start too); it lies within
-// the range where every finite bound on x, y, z and their differences does
+// the range where every finite bound on the clocks and their differences does
 // (at most kTop either way). Three searches:
 // - through states within the range, t left free: some trace within the
 //   range reaches the goal;
@@ -53,6 +54,8 @@ struct GoalFacts {
     std::optional<int64_t> leastTime;
     // The same over the runs through states within the range.
     std::optional<int64_t> leastTimeWithinRange;
+    // The fewest steps of a trace within the range that reaches the goal.
+    std::optional<int> fewestStepsWithinRange;
     // Where every trace within the range that reaches the goal has more
     // steps than one that passes the top: the fewest steps of each.
     std::optional<int> shortestSteps;

@@ -141,6 +141,7 @@ public:
     std::string check(const std::string& property);
     // The job of the last check.
     const EntryJob& lastJob() const { return *job_; }
+    EntryJob& lastJob() { return *job_; }
     // Every later check starts from `start`, as after a client's startState
     // (std::invalid_argument when a location or value is out of range, or the
     // zone is empty or beyond the word).

@@ -533,9 +533,10 @@ liveref::Process runPastTheRange() {
 // The fastest trace's search leaves out the states whose time lies past the
 // clock range: beside a run that passes it, a scaled network answers as
 // the network as drawn where the fastest answer lies within the range, with
-// its time as many times later; where it does not, or nothing is found,
-// maybe if the search left states out (a run past the range might find
-// it), and as drawn where the run could not start (time cannot pass, say).
+// its time as many times later; where it does not, maybe if the search left
+// states out (a run past the range might find it), but where no run finds
+// it at any time, as drawn, as also where the run could not start (time
+// cannot pass, say).
 // Deadlock checks, with a late clock bound too, and plain reachability of a
 // location with one, on networks where the run can pass the range. Half of
 // the searches go depth first, where the run, the last process's, goes
@@ -545,7 +546,8 @@ TEST(DeadlockTraceCosts, FastestTracesBesideARunPastTheClockRangeComeAsManyTimes
     constexpr int kSeeds = 2000;
     constexpr int32_t kFactor = zones::kMaxConstant / liveref::kLargestConstant;
     constexpr int64_t kTop = zones::boundConstant(zones::kMaxFinite);
-    int networks = 0, compared = 0, maybe = 0, kept = 0, ownClocksPast = 0, wrong = 0, seed = 0;
+    int networks = 0, compared = 0, maybe = 0, unreachedBesideLeftOut = 0, kept = 0, ownClocksPast = 0, wrong = 0,
+        seed = 0;
     for (; networks < kNetworks && seed < kSeeds; ++seed) {
         std::mt19937 random(static_cast<unsigned>(seed) + 9100u);
         liveref::Network drawn = liveref::randomNetwork(random);
@@ -593,9 +595,11 @@ TEST(DeadlockTraceCosts, FastestTracesBesideARunPastTheClockRangeComeAsManyTimes
                 continue;
             }
             ++compared;
-            const std::string dueVerdict = within || !leftOut ? small.first : "M";
+            const bool reached = small.second >= 0;
+            const std::string dueVerdict = within || !leftOut || !reached ? small.first : "M";
             const int64_t due = within ? small.second * kFactor : -1;
-            maybe += within || !leftOut ? 0 : 1;
+            maybe += dueVerdict == "M" ? 1 : 0;
+            unreachedBesideLeftOut += !within && leftOut && !reached ? 1 : 0;
             kept += within && leftOut ? 1 : 0;
             if (fastest.first == dueVerdict && fastest.second == due) continue;
             if (++wrong <= 5)
@@ -605,13 +609,16 @@ TEST(DeadlockTraceCosts, FastestTracesBesideARunPastTheClockRangeComeAsManyTimes
         }
     }
     std::cout << seed << " seeds, " << compared << " checks compared, " << kept << " answered beside states left out, " << maybe
-              << " maybe; " << ownClocksPast << " maybe for the model's own clocks\n";
+              << " maybe, " << unreachedBesideLeftOut << " never reached beside states left out; " << ownClocksPast
+              << " maybe for the model's own clocks\n";
     EXPECT_EQ(networks, kNetworks);
     EXPECT_EQ(wrong, 0);
     EXPECT_LT(ownClocksPast, compared / 20);
     // Mostly an answer found early prunes the run before it passes the range.
     EXPECT_GE(kept, 10);
-    EXPECT_GT(maybe, compared / 5);
+    // Beside the states left out, no find is no answer, unless no run finds
+    // anything at any time.
+    EXPECT_GT(maybe + unreachedBesideLeftOut, compared / 5);
 }
 
 }  // namespace

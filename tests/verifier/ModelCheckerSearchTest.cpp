@@ -246,27 +246,42 @@ SmallDocument runawayClocks() {
     return document;
 }
 
-std::string withResetLoop(std::string text) {
-    const std::string loop =
+// The loop resetting y, and with `difference` an edge whose guard compares
+// x and y, never taken (x runs ahead of y).
+std::string withResetLoop(std::string text, bool difference) {
+    std::string loop =
         "<transition>\n<source ref=\"id0\"/>\n<target ref=\"id0\"/>\n<label kind=\"guard\">y &gt;= 536870911</label>\n"
         "<label kind=\"assignment\">y = 0</label>\n</transition>\n";
+    if (difference)
+        loop +=
+            "<transition>\n<source ref=\"id0\"/>\n<target ref=\"id0\"/>\n"
+            "<label kind=\"guard\">x - y &lt; 0</label>\n</transition>\n";
     text.insert(text.find("</template>"), loop);
     return text;
 }
 
+// Each round of the loop takes x - y up by 536870911: the wait under
+// y <= 536870911 then bounds x past the range. Where nothing compares two
+// clocks, the search goes on through the state loosened above the largest
+// constant, as its normalisation abstracts it; where something does, it
+// meets the limit, the answer is maybe, and the search is never continued.
 TEST(ModelCheckerSearch, ClockBoundsBeyondTheZoneLibraryAreMaybeAndNeverContinued) {
-    std::ostringstream errors;
-    std::ostream* previous = model::errorStream();
-    model::setErrorStream(&errors);
-    {
-        CheckedModel model(withResetLoop(runawayClocks().text()),
-                           reusing([](Options& o) { o.normalisationMode = 2, o.reportEvaluationErrors = 1; }));
-        EXPECT_EQ(model.check("E<> false"), "M");
-        EXPECT_EQ(model.check("E<> i == 2"), "M");
-        EXPECT_FALSE(model.checker->continuedSearch());
+    for (const bool difference : {false, true}) {
+        SCOPED_TRACE(difference ? "with a clock difference" : "without");
+        std::ostringstream errors;
+        std::ostream* previous = model::errorStream();
+        model::setErrorStream(&errors);
+        {
+            CheckedModel model(withResetLoop(runawayClocks().text(), difference),
+                               reusing([](Options& o) { o.normalisationMode = 2, o.reportEvaluationErrors = 1; }));
+            EXPECT_EQ(model.check("E<> false"), difference ? "M" : "F");
+            EXPECT_EQ(model.check("E<> i == 2"), difference ? "M" : "F");
+            EXPECT_EQ(model.checker->continuedSearch(), !difference);
+        }
+        model::setErrorStream(previous);
+        const std::string limit = "Clock bounds too large for the zone library\n";
+        EXPECT_EQ(errors.str(), difference ? limit + limit : "");
     }
-    model::setErrorStream(previous);
-    EXPECT_EQ(errors.str(), "Clock bounds too large for the zone library\nClock bounds too large for the zone library\n");
 }
 
 TEST(ModelCheckerSearch, EvaluationFailureIsReportedWithItsPlaceWhenAskedFor) {
@@ -325,6 +340,54 @@ TEST(ModelCheckerSearch, DeadlockedPartTooLargeEndsTheCheckAndTheNextSearchIsFre
         if (fixtures::PoolAccounting::kActive) pools.expectOutstanding(1);
     }
     if (fixtures::PoolAccounting::kActive) pools.expectOutstanding(0);
+}
+
+}  // namespace
+
+namespace {
+
+// P0 waits under x1 <= 536870911 until it resets x0, P1 steps on x1 three
+// times, resetting it, and seven processes Q0..Q6 each reset three clocks
+// of their own once, in any order. A run to P1.L3 with P0 still in L0 takes x0
+// past the top, though the search's abstracted zones find it: its trace is
+// searched again within the range over exact zones, where the processes
+// that step in any order make many zones of each discrete part, none
+// holding another. That search stops once it has visited its budget of
+// zone words, the same however many states are left.
+std::string manyOrdersBesideALateRun() {
+    std::string document =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>\n<declaration>clock x0, x1;</declaration>\n"
+        "<template><name>P0</name><location id=\"a0\"><name>L0</name><label kind=\"invariant\">x1 &lt;= "
+        "536870911</label></location><location id=\"a1\"><name>L1</name><label kind=\"invariant\">x1 &lt;= "
+        "357913941</label></location><init ref=\"a0\"/><transition><source ref=\"a0\"/><target ref=\"a1\"/>"
+        "<label kind=\"assignment\">x0 = 0</label></transition></template>\n"
+        "<template><name>P1</name><location id=\"b0\"><name>L0</name></location><location "
+        "id=\"b1\"><name>L1</name></location><location id=\"b2\"><name>L2</name></location><location "
+        "id=\"b3\"><name>L3</name></location><init ref=\"b0\"/>"
+        "<transition><source ref=\"b0\"/><target ref=\"b1\"/><label kind=\"guard\">x1 &gt;= 357913941</label>"
+        "<label kind=\"assignment\">x1 = 0</label></transition>"
+        "<transition><source ref=\"b1\"/><target ref=\"b2\"/><label kind=\"assignment\">x1 = 0</label></transition>"
+        "<transition><source ref=\"b2\"/><target ref=\"b3\"/><label kind=\"guard\">x1 &gt;= 268435456</label>"
+        "<label kind=\"assignment\">x1 = 0</label></transition></template>\n";
+    std::string system = "system P0, P1";
+    for (int q = 0; q < 7; ++q) {
+        const std::string name = "Q" + std::to_string(q);
+        document += "<template><name>" + name + "</name><declaration>clock c, d, e;</declaration>" +
+                    "<location id=\"" + name + "a\"><name>L0</name></location>" +
+                    "<location id=\"" + name + "b\"><name>L1</name></location><init ref=\"" + name + "a\"/>" +
+                    "<transition><source ref=\"" + name + "a\"/><target ref=\"" + name + "b\"/>" +
+                    "<label kind=\"assignment\">c = 0, d = 0, e = 0</label></transition></template>\n";
+        system += ", " + name;
+    }
+    return document + "<system>" + system + ";</system>\n</nta>\n";
+}
+
+TEST(SearchWithinTheRange, StopsAtItsBudgetOfZoneWordsAmongManyZonesOfADiscretePart) {
+    CheckedModel checked(manyOrdersBesideALateRun(), with([](Options& o) { o.trace = 1; }));
+    ASSERT_EQ(checked.check("E<> P1.L3 && P0.L0"), "T");
+    EXPECT_FALSE(checked.checker->searchTraceWithinTheRange(&checked.lastJob()));
+    const long dim = model::ClockInfo::size();
+    EXPECT_EQ(checked.checker->visitedWithinTheRange(), verifier::ModelChecker::kZoneWordsWithinTheRange / (dim * dim));
 }
 
 }  // namespace

@@ -262,24 +262,90 @@ TEST_F(DeadlockAtTheTopOfTheRangeTest, QuestionsWhoseSuccessorsPassTheTopAnswerE
 // largest constant, with x - z and z - y each within it and their sum x - y
 // past it, and x at most the top: loosened above c, the zone keeps all of
 // them, and the wait within the invariant takes x to (x - y) + c, past the
-// top. Asked part by part at c, where every bound of a question lies within
-// c, it answers exactly.
+// top. Asked of the box of its bounds on each clock, loosened above c,
+// where every bound of the work lies within c or twice it, and cut back,
+// it answers exactly.
+// The state and the edge of the test below, where y is at most c.
+constexpr int32_t kLateC = 481031289, kLateA = 268435456, kLateB = 465931778, kLateGuard = 357913941,
+                  kLateTop = 1073741822;
+Shape loosenedWaitPastTheTop() {
+    return {"an edge while x <= 357913941 from a location where y <= 481031289",
+            {{{Y, 0, zones::nonStrictBound(kLateC)}}, {}},
+            {{1, {{X, 0, zones::nonStrictBound(kLateGuard)}}, {}}},
+            {{X, Z, zones::nonStrictBound(kLateA)},
+             {Z, Y, zones::nonStrictBound(kLateB)},
+             {Y, Z, zones::nonStrictBound(0)},
+             {Z, X, zones::nonStrictBound(0)},
+             {Y, 0, zones::nonStrictBound(kLateC)},
+             {X, 0, zones::nonStrictBound(kLateTop)}}};
+}
+
 TEST_F(DeadlockAtTheTopOfTheRangeTest, QuestionsWhoseLoosenedWaitPassesTheTopAnswerExactly) {
-    const int32_t c = 481031289, a = 268435456, b = 465931778, guard = 357913941, top = 1073741822;
-    const Shape shape = {"an edge while x <= 357913941 from a location where y <= 481031289",
-                         {{{Y, 0, zones::nonStrictBound(c)}}, {}},
-                         {{1, {{X, 0, zones::nonStrictBound(guard)}}, {}}},
-                         {{X, Z, zones::nonStrictBound(a)},
-                          {Z, Y, zones::nonStrictBound(b)},
-                          {Y, Z, zones::nonStrictBound(0)},
-                          {Z, X, zones::nonStrictBound(0)},
-                          {Y, 0, zones::nonStrictBound(c)},
-                          {X, 0, zones::nonStrictBound(top)}}};
-    const std::vector<int64_t> xs = joined(joined(quarters(0, 0, 4), quarters(guard, -2, 2)),
-                                           joined(quarters(a + b, -2, 0), quarters(top, -2, 0)));
-    const std::vector<int64_t> ys = joined(joined(quarters(0, -4, 0), quarters(-a, -2, 0)), quarters(-(a + b), -2, 0));
-    const std::vector<int64_t> zs = joined(quarters(0, -2, 0), quarters(-a, 0, 2));
-    expectExactParts(shape, xs, ys, zs);
+    const std::vector<int64_t> xs = joined(joined(quarters(0, 0, 4), quarters(kLateGuard, -2, 2)),
+                                           joined(quarters(kLateA + kLateB, -2, 0), quarters(kLateTop, -2, 0)));
+    const std::vector<int64_t> ys =
+        joined(joined(quarters(0, -4, 0), quarters(-kLateA, -2, 0)), quarters(-(kLateA + kLateB), -2, 0));
+    const std::vector<int64_t> zs = joined(quarters(0, -2, 0), quarters(-kLateA, 0, 2));
+    expectExactParts(loosenedWaitPastTheTop(), xs, ys, zs);
+}
+
+// The state above beside eleven clocks that nothing reads, each anywhere
+// from 0 on, on both sides of the largest constant: asked of the box of its
+// bounds, every question answers, and every valuation tried, the eleven
+// clocks below and above the constant, lies in the part the definition
+// says, as many clocks across the constant costing no more than one.
+TEST_F(DeadlockAtTheTopOfTheRangeTest, QuestionsWhoseLoosenedWaitPassesTheTopAnswerWithElevenClocksAcrossTheCeiling) {
+    constexpr int kFree = 11;
+    constexpr int kWide = kDim + kFree;
+    const Shape shape = loosenedWaitPastTheTop();
+    SCOPED_TRACE(shape.describe() + "\neleven clocks free");
+    startModel();
+    ASSERT_EQ(model.clock("x"), X);
+    ASSERT_EQ(model.clock("y"), Y);
+    ASSERT_EQ(model.clock("z"), Z);
+    for (int k = 0; k < kFree; ++k) model.clock("c" + std::to_string(k));
+    fixtures::ProcessSpec& p = model.process("P");
+    p.location("l0").invariant(fixtures::clockConstraints(shape.invariants[0]));
+    p.location("l1");
+    p.edge(0, 1).clockGuard(fixtures::clockConstraints(shape.edges[0].guard));
+    buildSystemAndHelper();
+    GlobalState* state = fixtures::makeState(*system, {0});
+    ASSERT_TRUE(fixtures::setZone(*state, shape.zone));
+    std::vector<std::vector<raw_t>> deadlocked, live;
+    helper->deadlockedZones(state, [&](const raw_t* zone) { deadlocked.emplace_back(zone, zone + kWide * kWide); });
+    helper->liveZones(state, [&](const raw_t* zone) { live.emplace_back(zone, zone + kWide * kWide); });
+    const auto inWideZone = [&](const Valuation& v, const std::vector<raw_t>& dbm) {
+        for (int i = 0; i < kWide; ++i)
+            for (int j = 0; j < kWide; ++j)
+                if (i != j && !satisfies(v, {i, j, dbm[static_cast<size_t>(i * kWide + j)]})) return false;
+        return true;
+    };
+    const std::vector<raw_t> zone(state->zone().bounds(), state->zone().bounds() + kWide * kWide);
+    bool anyDeadlocked = false, anyLive = false;
+    const std::vector<int64_t> xs =
+        joined(quarters(0, 0, 4), joined(quarters(kLateGuard, -2, 2), quarters(kLateTop, -2, 0)));
+    for (int64_t x : xs)
+        for (int64_t y : joined(quarters(0, -4, 0), quarters(-kLateA, -2, 0)))
+            for (int64_t z : joined(quarters(0, -2, 0), quarters(-kLateA, 0, 2)))
+                for (int pattern = 0; pattern < 3; ++pattern) {
+                    Valuation v{0, x, x + y, x + z};
+                    // Below the constant, above it, or every other one.
+                    for (int k = 0; k < kFree; ++k)
+                        v.push_back(kScale * (pattern == 0 || (pattern == 2 && k % 2 == 0) ? 3 : 2 * int64_t{M}));
+                    if (v[2] < 0 || v[3] < 0 || !inWideZone(v, zone)) continue;
+                    const bool expected = shape.deadlocked(v);
+                    anyDeadlocked = anyDeadlocked || expected;
+                    anyLive = anyLive || !expected;
+                    int inDeadlocked = 0, inLive = 0;
+                    for (const std::vector<raw_t>& part : deadlocked) inDeadlocked += inWideZone(v, part);
+                    for (const std::vector<raw_t>& part : live) inLive += inWideZone(v, part);
+                    ASSERT_EQ(inDeadlocked, expected ? 1 : 0) << "x = " << x / 4.0 << ", pattern " << pattern;
+                    ASSERT_EQ(inLive, expected ? 0 : 1) << "x = " << x / 4.0 << ", pattern " << pattern;
+                }
+    ASSERT_TRUE(anyDeadlocked && anyLive);
+    EXPECT_TRUE(helper->hasDeadlockedPart(state));
+    EXPECT_TRUE(helper->hasLivePart(state));
+    state->release();
 }
 
 // A state delayed from a client's start near the top: y - x = 2M - 2 and

@@ -318,3 +318,38 @@ TEST_F(StateSetFaultsTest, StorageSetRefusesStatesBeforeInit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A set told to cover by equal zones only stores a zone beside every other
+// zone of its discrete part, the larger and the smaller alike (a search
+// within the clock range must explore a smaller zone whose successors stay
+// within the range where a larger one's pass it), and covers a state only by
+// an equal zone at no greater cost, replacing one only by a cheaper state of
+// an equal zone. It is told so while empty.
+TEST_F(StateSetFaultsTest, SetOfEqualZonesStoresEveryOtherZoneOfADiscretePart) {
+    for (bool reduce : {true, false}) {
+        SCOPED_TRACE(reduce ? "reduce" : "copy");
+        StateSetWorld world(2);
+        GlobalState::setCostFunction(&statesettest::costByMeta);
+        auto set = world.configured({"storage", [] { return search::makeStorageStateSet(); }, reduce, false});
+        auto& equalZones = dynamic_cast<search::CompactStateSet&>(*set);
+        equalZones.coverByEqualZonesOnly();
+        const Discrete discrete{0, 0, 1, 1};
+        StateKey key = nullptr;
+        EXPECT_EQ(set->insert(world.state(discrete, {le(1, 0, 2)}, 3), false, &key, false), InsertStored);
+        EXPECT_EQ(set->insert(world.state(discrete, {le(1, 0, 5)}, 3), false, &key, false), InsertStored);
+        EXPECT_EQ(set->insert(world.state(discrete, {le(1, 0, 1)}, 3), false, &key, false), InsertStored);
+        EXPECT_EQ(set->size(), 3);
+        EXPECT_EQ(set->insert(world.state(discrete, {le(1, 0, 2)}, 4), false, &key, false), InsertCovered);
+        EXPECT_EQ(set->insert(world.state(discrete, {le(1, 0, 2)}, 2), false, &key, false), InsertStored);
+        EXPECT_EQ(set->size(), 3);
+        EXPECT_TRUE(set->contains(world.state(discrete, {le(1, 0, 5)}, 3)));
+        EXPECT_FALSE(set->contains(world.state(discrete, {le(1, 0, 3)}, 3)));
+        EXPECT_FALSE(set->contains(world.state(discrete, {le(1, 0, 2)}, 1)));
+        EXPECT_THROW(equalZones.coverByEqualZonesOnly(), Bug);
+        GlobalState::setCostFunction(nullptr);
+    }
+}
+
+}  // namespace
