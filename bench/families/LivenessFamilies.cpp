@@ -13,7 +13,11 @@
 //   neither A<> T1.Fired nor T1.Idle --> T1.Fired does.
 // - the classic families at growing sizes, with a leads-to that holds and
 //   one that does not, and E[] of a state formula; none of their liveness
-//   checks meets a fast loop beside a slow timer.
+//   checks meets a fast loop beside a slow timer. `false --> q` is the
+//   leads-to's own search for its left side alone, which reaches every
+//   state under the zones a liveness check keeps (with no lower/upper
+//   widening, which would let a run end where none does): what a leads-to
+//   costs beyond it is its searches for a run that avoids q.
 
 #include <string>
 #include <vector>
@@ -69,7 +73,11 @@ const std::vector<Family>& livenessFamilies() {
         // Nothing forces P1 out of A, nor past another's turn.
         {"fischer-liveness",
          fischer,
-         {{"A[] true", "T"}, {"E[] not P1.cs", "T"}, {"P1.req --> P1.wait", "T"}, {"P1.wait --> P1.cs", "F"}},
+         {{"A[] true", "T"},
+          {"false --> P1.wait", "T"},
+          {"E[] not P1.cs", "T"},
+          {"P1.req --> P1.wait", "T"},
+          {"P1.wait --> P1.cs", "F"}},
          2,
          plusOne},
         // A collision ends before SIGMA (the broadcast never waits); a
@@ -77,6 +85,7 @@ const std::vector<Family>& livenessFamilies() {
         {"bus-liveness",
          collisionBus,
          {{"A[] true", "T"},
+          {"false --> Bus.Idle", "T"},
           {"E[] not S1.Start", "T"},
           {"Bus.Collision --> Bus.Idle", "T"},
           {"S1.Wait --> S1.Start", "F"}},
@@ -85,14 +94,22 @@ const std::vector<Family>& livenessFamilies() {
         // A near train is in within 5; a far one may stay far.
         {"traingate-liveness",
          trainGate,
-         {{"A[] true", "T"}, {"E[] not T1.In", "T"}, {"T1.Near --> T1.In", "T"}, {"T1.Far --> T1.Near", "F"}},
+         {{"A[] true", "T"},
+          {"false --> T1.In", "T"},
+          {"E[] not T1.In", "T"},
+          {"T1.Near --> T1.In", "T"},
+          {"T1.Far --> T1.Near", "F"}},
          2,
          plusOne},
         // A process leaves its critical region within 2; a waiting one may
         // let its turns pass.
         {"critical-liveness",
          criticalRegion,
-         {{"A[] true", "T"}, {"E[] not P1.CS", "T"}, {"P1.CS --> P1.Idle", "T"}, {"P1.Wait --> P1.CS", "F"}},
+         {{"A[] true", "T"},
+          {"false --> P1.Idle", "T"},
+          {"E[] not P1.CS", "T"},
+          {"P1.CS --> P1.Idle", "T"},
+          {"P1.Wait --> P1.CS", "F"}},
          2,
          plusOne},
         // A station with the token sends and passes it on; it goes on with
@@ -100,7 +117,8 @@ const std::vector<Family>& livenessFamilies() {
         {"fddi-liveness",
          tokenRingFddi,
          {{"A[] true", "T"},
-          {"E[] not S1.AsyncY", "T"},
+          {"false --> S1.IdleZ", "T"},
+          {"E[] not S1.AsyncY", "F"},
           {"S1.SyncY --> S1.IdleZ", "T"},
           {"S1.SyncY --> S1.AsyncY", "F"}},
          2,
