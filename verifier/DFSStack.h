@@ -87,9 +87,10 @@ public:
     int depth() const { return depth_; }
 
     // The work done since construction, for the tests that guard its cost
-    // and for measurements: states pushed; cycle tests run past the first
-    // look (a tried path state whose zone meets the new one); their rounds
-    // of refinement; and the pre-images they computed.
+    // and for measurements: states pushed; cycle tests that went past the
+    // first look at a path state (its zone lay within the new state's, or
+    // met it and was refined); their rounds of refinement; and the
+    // pre-images those computed.
     long pushes() const { return pushes_; }
     long cycleTests() const { return cycleTests_; }
     long refinementRounds() const { return refinementRounds_; }
@@ -134,9 +135,10 @@ private:
     // A path state equal to `state` (whose whole hash is `hash`), null for
     // none.
     Node* equalOnPath(uint32_t hash, const model::GlobalState& state) const;
-    // The stack state that the new state closes a cycle with, tried against
-    // the newest kAlikeExamined path states of its discrete part; null for
-    // none.
+    // The stack state that the new state closes a cycle with, among the
+    // newest kAlikeExamined path states of its discrete part from `newest`
+    // on: one whose zone lies within the new state's, or the first that
+    // the new state meets, refined; null for none.
     Node* closingAlike(Node* newest, model::GlobalState* state, model::ConstEdgeArray edges);
     enum class Refinement {
         Disjoint,  // the zones do not meet

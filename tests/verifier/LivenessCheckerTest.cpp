@@ -297,13 +297,16 @@ TEST_F(LivenessTest, StatesOfOneTransitionAreNoPathOfEachOther) {
 }
 
 // Beside a sampler S that loops on y every 1 to 5 time units (y <= 5,
-// y >= 1, y reset), a timer T waits in Idle for x >= wait. Round the loop
-// Idle's zones grow a period a round (x - y in [k, 5k] after k rounds),
-// about wait / 5 of them before the normalisation frees x - y from above
-// and the loop closes a cycle, the witness of E[] T.Idle. Each new zone meets
-// those of about the last 4k / 5 rounds: the cycle test's work per state
-// stays the same whatever the wait, where tried against every stack state
-// met, or refined until it decides, it grew with the wait.
+// y >= 1, y reset), timers T1 and T2 wait in Idle for their clocks to reach
+// `wait`, fire and come back, resetting them. Round the loop Idle's zones
+// grow a period a round (x - y in [k, 5k] after k rounds), about wait / 5 of
+// them before the normalisation frees x - y from above and the loop closes
+// a cycle, the witness of E[] T1.Idle. Each new zone meets those of about
+// the last 4k / 5 rounds: the cycle test's work per state stays the same
+// whatever the wait, where tried against every stack state met, or refined
+// until it decides, it grew with the wait. Where T2 can fire, the loop is
+// taken first and closes the cycle, rather than T2's firing, after which
+// the loop's rounds begin again (twice the states).
 TEST_F(LivenessTest, CycleTestsWorkAsMuchPerStateWhateverTheConstantBesideAFastLoop) {
     struct Work {
         long pushes;
@@ -311,9 +314,9 @@ TEST_F(LivenessTest, CycleTestsWorkAsMuchPerStateWhateverTheConstantBesideAFastL
         long rounds;
         long preImages;
     };
-    const auto workAt = [this](int32_t wait) {
+    const auto workAt = [this](int32_t wait, int timers) {
         SetUp();
-        buildNetwork([this, wait](fixtures::HandBuiltSystem& network) {
+        buildNetwork([this, wait, timers](fixtures::HandBuiltSystem& network) {
             const int y = network.clock("y");
             fixtures::ProcessSpec& sampler = network.process("S");
             sampler.location("L").invariant(clockConstraints({fixtures::atMost(y, 0, 5)}));
@@ -321,11 +324,17 @@ TEST_F(LivenessTest, CycleTestsWorkAsMuchPerStateWhateverTheConstantBesideAFastL
                 .clockGuard(clockConstraints({fixtures::atMost(0, y, -1)}))
                 .update(fixtures::resetClock(y, 0))
                 .resetting({y});
-            fixtures::ProcessSpec& timer = network.process("T");
-            timer.location("Idle");
-            timer.location("Fired");
-            timer.edge(kA, kB).clockGuard(clockConstraints({xAtLeast(wait)})).update(fixtures::resetClock(x, 0)).resetting({x});
-            timer.edge(kB, kA).update(fixtures::resetClock(x, 0)).resetting({x});
+            for (int t = 1; t <= timers; ++t) {
+                const int clock = t == 1 ? x : network.clock("x" + std::to_string(t));
+                fixtures::ProcessSpec& timer = network.process("T" + std::to_string(t));
+                timer.location("Idle");
+                timer.location("Fired");
+                timer.edge(kA, kB)
+                    .clockGuard(clockConstraints({fixtures::atMost(0, clock, -wait)}))
+                    .update(fixtures::resetClock(clock, 0))
+                    .resetting({clock});
+                timer.edge(kB, kA).update(fixtures::resetClock(clock, 0)).resetting({clock});
+            }
         });
         makeChecker(discrete(fixtures::expressionOf([](PublicState* s) { return s->location(1)->localIndex() == kA; })));
         EXPECT_EQ(searchFromInitial().size(), 1u);
@@ -335,22 +344,25 @@ TEST_F(LivenessTest, CycleTestsWorkAsMuchPerStateWhateverTheConstantBesideAFastL
         TearDown();
         return work;
     };
-    const Work small = workAt(400);
-    const Work large = workAt(1600);
-    for (const auto& [wait, work] : {std::pair{400, small}, std::pair{1600, large}}) {
-        SCOPED_TRACE(wait);
-        EXPECT_GE(work.pushes, wait / 5);
-        EXPECT_LE(work.pushes, wait / 5 + 5);
+    for (int timers : {1, 2}) {
+        SCOPED_TRACE(std::to_string(timers) + " timers");
+        const Work small = workAt(400, timers);
+        const Work large = workAt(1600, timers);
+        for (const auto& [wait, work] : {std::pair{400, small}, std::pair{1600, large}}) {
+            EXPECT_GE(work.pushes, wait / 5) << wait;
+            EXPECT_LE(work.pushes, wait / 5 + 5) << wait;
+        }
+        // Per state pushed, at the larger wait no more than a quarter more
+        // than at the smaller (the same but for the ends of the path).
+        const auto atMostAsMuch = [&](long largeCount, long smallCount) {
+            return 4 * largeCount * small.pushes <= 5 * smallCount * large.pushes;
+        };
+        EXPECT_TRUE(atMostAsMuch(large.tests, small.tests)) << large.tests << " tests, " << small.tests << " before";
+        EXPECT_TRUE(atMostAsMuch(large.rounds, small.rounds))
+            << large.rounds << " rounds, " << small.rounds << " before";
+        EXPECT_TRUE(atMostAsMuch(large.preImages, small.preImages))
+            << large.preImages << " pre-images, " << small.preImages << " before";
     }
-    // Per state pushed, at the larger wait no more than a quarter more than
-    // at the smaller (the same but for the ends of the path).
-    const auto atMostAsMuch = [&](long largeCount, long smallCount) {
-        return 4 * largeCount * small.pushes <= 5 * smallCount * large.pushes;
-    };
-    EXPECT_TRUE(atMostAsMuch(large.tests, small.tests)) << large.tests << " tests, " << small.tests << " before";
-    EXPECT_TRUE(atMostAsMuch(large.rounds, small.rounds)) << large.rounds << " rounds, " << small.rounds << " before";
-    EXPECT_TRUE(atMostAsMuch(large.preImages, small.preImages))
-        << large.preImages << " pre-images, " << small.preImages << " before";
 }
 
 // A path of A states far apart, then one equal to the first: more states
