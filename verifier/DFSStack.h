@@ -163,10 +163,12 @@ private:
     void joinPath(Node* node);
 
     // The newest path state of each discrete part, by its discrete hash;
-    // the older ones follow from it through olderAlike.
-    model::IntrusiveHashTable newest_{12};
+    // the older ones follow from it through olderAlike. Both tables start
+    // small, a check of a small model being made often, and grow with the
+    // path.
+    model::IntrusiveHashTable newest_{10};
     // Every path state, by the hash of its discrete part and zone.
-    model::IntrusiveHashTable whole_{12};
+    model::IntrusiveHashTable whole_{10};
     Node* top_ = nullptr;
     int depth_ = 0;
     // The depth of the state whose successors are being put (every node
