@@ -30,8 +30,7 @@ namespace verifier {
 // handed to, in this order, the passed list (a covered state ends there),
 // the stack with its cycle test, the deadlock detector, the unboundedness
 // detector and the transition filter, whose transitions wait on a stack and
-// are taken last in, first out, those that loop in place first (see
-// WaitingStack.h). A state leaves the stack into the passed
+// are taken last in, first out. A state leaves the stack into the passed
 // list when the search backtracks past it; the passed list keeps its states
 // across the `put` calls between `init` and `finish`.
 //

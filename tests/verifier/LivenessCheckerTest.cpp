@@ -304,9 +304,9 @@ TEST_F(LivenessTest, StatesOfOneTransitionAreNoPathOfEachOther) {
 // a cycle, the witness of E[] T1.Idle. Each new zone meets those of about
 // the last 4k / 5 rounds: the cycle test's work per state stays the same
 // whatever the wait, where tried against every stack state met, or refined
-// until it decides, it grew with the wait. Where T2 can fire, the loop is
-// taken first and closes the cycle, rather than T2's firing, after which
-// the loop's rounds begin again (twice the states).
+// until it decides, it grew with the wait. With T2 beside, the search
+// takes T2's firings first, each of which starts the loop's rounds over:
+// more states, still a bounded number per round of T1's wait.
 TEST_F(LivenessTest, CycleTestsWorkAsMuchPerStateWhateverTheConstantBesideAFastLoop) {
     struct Work {
         long pushes;
@@ -344,13 +344,15 @@ TEST_F(LivenessTest, CycleTestsWorkAsMuchPerStateWhateverTheConstantBesideAFastL
         TearDown();
         return work;
     };
-    for (int timers : {1, 2}) {
+    // The timers beside the sampler, and the most states pushed per round
+    // of the loop before the cycle closes.
+    for (const auto& [timers, perRound] : {std::pair{1, 1}, std::pair{2, 3}}) {
         SCOPED_TRACE(std::to_string(timers) + " timers");
         const Work small = workAt(400, timers);
         const Work large = workAt(1600, timers);
         for (const auto& [wait, work] : {std::pair{400, small}, std::pair{1600, large}}) {
             EXPECT_GE(work.pushes, wait / 5) << wait;
-            EXPECT_LE(work.pushes, wait / 5 + 5) << wait;
+            EXPECT_LE(work.pushes, perRound * (wait / 5) + 5) << wait;
         }
         // Per state pushed, at the larger wait no more than a quarter more
         // than at the smaller (the same but for the ends of the path).
