@@ -231,8 +231,11 @@ TEST_P(LivenessAgainstRegions, VerdictsAgreeBesideSlowTimers) {
     RegionComparison comparison(GetParam());
     for (int seed = first; seed < first + networks; ++seed) {
         std::mt19937 random(static_cast<unsigned>(seed) + 51000u);
-        const int largest = drawn > 0 ? static_cast<int>(std::lround(std::pow(10.0, 1.0 + 3.0 * std::uniform_real_distribution<double>(0, 1)(random))))
-                                      : pick(random, 10, kFastLoopLargestInCI);
+        const auto spreadOverLogarithms = [&random] {
+            const double exponent = 1.0 + 3.0 * std::uniform_real_distribution<double>(0, 1)(random);
+            return static_cast<int>(std::lround(std::pow(10.0, exponent)));
+        };
+        const int largest = drawn > 0 ? spreadOverLogarithms() : pick(random, 10, kFastLoopLargestInCI);
         const Network network = randomFastLoopNetwork(random, largest);
         comparison.compare(seed, network, random);
     }
