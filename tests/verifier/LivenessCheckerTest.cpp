@@ -336,7 +336,8 @@ TEST_F(LivenessTest, CycleTestsWorkAsMuchPerStateWhateverTheConstantBesideAFastL
                 timer.edge(kB, kA).update(fixtures::resetClock(clock, 0)).resetting({clock});
             }
         });
-        makeChecker(discrete(fixtures::expressionOf([](PublicState* s) { return s->location(1)->localIndex() == kA; })));
+        const auto firstTimerIdle = [](PublicState* s) { return s->location(1)->localIndex() == kA; };
+        makeChecker(discrete(fixtures::expressionOf(firstTimerIdle)));
         EXPECT_EQ(searchFromInitial().size(), 1u);
         const verifier::DFSStack& stack = checker->stack();
         const Work work{stack.pushes(), stack.cycleTests(), stack.refinementRounds(), stack.preImages()};

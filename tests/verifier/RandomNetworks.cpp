@@ -416,7 +416,8 @@ Network randomFastLoopNetwork(std::mt19937& random, int largest) {
         Edge step;
         step.source = l;
         step.target = (l + 1) % stops;
-        step.clockGuard.push_back(ClockAtom{kY, Compare::AtLeast, pick(random, strict ? 0 : 1, strict ? period - 1 : period)});
+        const int guard = pick(random, strict ? 0 : 1, strict ? period - 1 : period);
+        step.clockGuard.push_back(ClockAtom{kY, Compare::AtLeast, guard});
         if (l == stops - 1 || chance(random, 50)) step.update.push_back(Assignment{Assignment::ResetClock, kY, 0});
         if (chance(random, 25)) step.update.push_back(Assignment{Assignment::StepInteger, 0, 0});
         sampler.edges.push_back(std::move(step));
