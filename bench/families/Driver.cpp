@@ -17,7 +17,9 @@
 // corsso, critical, fddi, fddi-trt, fddi-ring, turns, turns-open,
 // turns-apart, turns-own-constants, turns-parameter-constants, traingate-classic, leader, parallel-join, firealarm, random,
 // random-wide, widening-1, widening-2, widening-3, widening-K-toggles,
-// widening-K-chain and widening-K-process (K = 1 to 3), deep-chain. With --deadlock every size of a family also checks
+// widening-K-chain and widening-K-process (K = 1 to 3), deep-chain, and the liveness families
+// sampler-1, sampler-2, sampler-3, fischer-liveness, bus-liveness, traingate-liveness, critical-liveness,
+// fddi-liveness. With --deadlock every size of a family also checks
 // `A[] not deadlock`, in a child of its own after the family's properties,
 // against the family's proved verdict (that of the size, for random-wide);
 // with --exact as well, a family that has one also checks it on the same

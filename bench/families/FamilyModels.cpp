@@ -12,6 +12,12 @@ std::string oneProcess(const std::string& declaration) {
     return document(declaration, {p}, "", "system P;");
 }
 
+// `first` with `last` after it.
+std::vector<Family> followedBy(const std::vector<Family>& last, std::vector<Family> first) {
+    first.insert(first.end(), last.begin(), last.end());
+    return first;
+}
+
 int plusOne(int n) { return n + 1; }
 int plusTwo(int n) { return n + 2; }
 int twice(int n) { return 2 * n; }
@@ -118,7 +124,7 @@ std::string sweepLayers(int n) {
 const std::vector<Family>& searchFamilies() {
     static const std::vector<std::pair<std::string, std::string>> kWideningProperties{
         {"E<> x1 - x0 > 2 * C", "T"}, {"E<> x1 - x0 > 2 * C && x0 - x1 > 0", "F"}};
-    static const std::vector<Family> families = {
+    static const std::vector<Family> families = followedBy(livenessFamilies(), {
         {"mutex", timedMutex, {{"A[] incs <= 1", "T"}, {"A[] not deadlock", "T"}}, 2, plusOne},
         {"bus", collisionBus, {{"A[] true", "T"}}, 2, plusOne, "T"},
         {"traingate", trainGate, {{"A[] T1.In imply Gate.Down", "T"}}, 2, plusOne, "T"},
@@ -222,7 +228,7 @@ const std::vector<Family>& searchFamilies() {
          true},
         // The shared network of six processes over 21 clocks, one size.
         {"six-processes-21-clocks", sixProcesses21Clocks, {{"E<> P0.L0 && P0.L1", "F"}}, 1, plusOne, "T", 1},
-    };
+    });
     return families;
 }
 

@@ -156,7 +156,14 @@ std::vector<std::pair<std::string, std::string>> wideningShapeProperties(int pai
 // along its first branch.
 std::string deepChain(int length);
 
-// The search families, in the order the driver runs them.
+// The liveness families (LivenessFamilies.cpp): a sampler that loops
+// every 1 to 5 time units beside one, two or three slow timers (C = 10^n),
+// and the classic families with liveness checks, each family's checks after
+// `A[] true` of the same model.
+const std::vector<Family>& livenessFamilies();
+
+// The search families, in the order the driver runs them, the liveness
+// families last.
 const std::vector<Family>& searchFamilies();
 
 // Models whose loading is the work: a large constant table and the shapes

@@ -296,6 +296,103 @@ TEST_F(LivenessTest, StatesOfOneTransitionAreNoPathOfEachOther) {
     stack.clear();
 }
 
+// Beside a sampler S that loops on y every 1 to 5 time units (y <= 5,
+// y >= 1, y reset), timers T1 and T2 wait in Idle for their clocks to reach
+// `wait`, fire and come back, resetting them. Round the loop Idle's zones
+// grow a period a round (x - y in [k, 5k] after k rounds), about wait / 5 of
+// them before the normalisation frees x - y from above and the loop closes
+// a cycle, the witness of E[] T1.Idle. Each new zone meets those of about
+// the last 4k / 5 rounds: the cycle test's work per state stays the same
+// whatever the wait, where tried against every stack state met, or refined
+// until it decides, it grew with the wait. With T2 beside, the search
+// takes T2's firings first, each of which starts the loop's rounds over:
+// more states, still a bounded number per round of T1's wait.
+TEST_F(LivenessTest, CycleTestsWorkAsMuchPerStateWhateverTheConstantBesideAFastLoop) {
+    struct Work {
+        long pushes;
+        long tests;
+        long rounds;
+        long preImages;
+    };
+    const auto workAt = [this](int32_t wait, int timers) {
+        SetUp();
+        buildNetwork([this, wait, timers](fixtures::HandBuiltSystem& network) {
+            const int y = network.clock("y");
+            fixtures::ProcessSpec& sampler = network.process("S");
+            sampler.location("L").invariant(clockConstraints({fixtures::atMost(y, 0, 5)}));
+            sampler.edge(0, 0)
+                .clockGuard(clockConstraints({fixtures::atMost(0, y, -1)}))
+                .update(fixtures::resetClock(y, 0))
+                .resetting({y});
+            for (int t = 1; t <= timers; ++t) {
+                const int clock = t == 1 ? x : network.clock("x" + std::to_string(t));
+                fixtures::ProcessSpec& timer = network.process("T" + std::to_string(t));
+                timer.location("Idle");
+                timer.location("Fired");
+                timer.edge(kA, kB)
+                    .clockGuard(clockConstraints({fixtures::atMost(0, clock, -wait)}))
+                    .update(fixtures::resetClock(clock, 0))
+                    .resetting({clock});
+                timer.edge(kB, kA).update(fixtures::resetClock(clock, 0)).resetting({clock});
+            }
+        });
+        const auto firstTimerIdle = [](PublicState* s) { return s->location(1)->localIndex() == kA; };
+        makeChecker(discrete(fixtures::expressionOf(firstTimerIdle)));
+        EXPECT_EQ(searchFromInitial().size(), 1u);
+        const verifier::DFSStack& stack = checker->stack();
+        const Work work{stack.pushes(), stack.cycleTests(), stack.refinementRounds(), stack.preImages()};
+        checker->finish();
+        TearDown();
+        return work;
+    };
+    // The timers beside the sampler, and the most states pushed per round
+    // of the loop before the cycle closes.
+    for (const auto& [timers, perRound] : {std::pair{1, 1}, std::pair{2, 3}}) {
+        SCOPED_TRACE(std::to_string(timers) + " timers");
+        const Work small = workAt(400, timers);
+        const Work large = workAt(1600, timers);
+        for (const auto& [wait, work] : {std::pair{400, small}, std::pair{1600, large}}) {
+            EXPECT_GE(work.pushes, wait / 5) << wait;
+            EXPECT_LE(work.pushes, perRound * (wait / 5) + 5) << wait;
+        }
+        // Per state pushed, at the larger wait no more than a quarter more
+        // than at the smaller (the same but for the ends of the path).
+        const auto atMostAsMuch = [&](long largeCount, long smallCount) {
+            return 4 * largeCount * small.pushes <= 5 * smallCount * large.pushes;
+        };
+        EXPECT_TRUE(atMostAsMuch(large.tests, small.tests)) << large.tests << " tests, " << small.tests << " before";
+        EXPECT_TRUE(atMostAsMuch(large.rounds, small.rounds))
+            << large.rounds << " rounds, " << small.rounds << " before";
+        EXPECT_TRUE(atMostAsMuch(large.preImages, small.preImages))
+            << large.preImages << " pre-images, " << small.preImages << " before";
+    }
+}
+
+// A path of A states far apart, then one equal to the first: more states
+// of A lie between than the test looks at, and none meets the new one, yet
+// the equal one closes the cycle, as it must for the search to end.
+TEST_F(LivenessTest, EqualStateClosesACycleBeyondTheStatesTheTestLooksAt) {
+    build([](fixtures::ProcessSpec& p) {
+        p.location("A");
+        p.edge(kA, kA);
+    });
+    RecordedStack recorded(system.get());
+    verifier::DFSStack& stack = recorded.stack;
+    const Edge* loop[] = {system->processes()[0]->getEdges()[0].get(), nullptr};
+    const auto put = [&](int32_t lower, ConstEdgeArray taken, int index) {
+        search::TransitionItem item{state(kA, xBetween(lower, lower + 1)), taken};
+        item.first->setTraceIndex(index);
+        return stack.put(&item);
+    };
+    EXPECT_TRUE(put(0, search::emptyEdgeArray(), 0));
+    const int between = verifier::DFSStack::kAlikeExamined + 4;
+    for (int k = 1; k <= between; ++k) EXPECT_TRUE(put(3 * k, internEdgeArray(loop), k));
+    EXPECT_FALSE(put(0, internEdgeArray(loop), between + 1));
+    EXPECT_EQ(recorded.reported, (Pairs{{0, between + 1}}));
+    EXPECT_EQ(stack.cycleTests(), 0);
+    stack.clear();
+}
+
 // p --> q over the small model, with the reachability search of the model
 // checker feeding the liveness checker.
 class LeadsToTest : public LivenessTest {
@@ -372,6 +469,29 @@ TEST_F(LeadsToTest, ConsequenceTrueDropsEveryPStateAtOnce) {
     EXPECT_FALSE(counterexample(in(kA), always()));
     EXPECT_EQ(leadsTo->liveness().starts(), 1);
     EXPECT_EQ(leadsTo->liveness().stack().pushes(), 0);
+}
+
+// A ring of ten locations, each left within 2 for the next (x <= 2,
+// x >= 1, x reset): every state satisfies p = true, and every run meets q =
+// L5. The searches from the ten p-states avoid L5 round the same ring, and
+// share what they pass: together they push each state once, no more than
+// the reachability search visits (searched afresh each, they would push
+// 45).
+TEST_F(LeadsToTest, SearchesFromTheLeftSideShareTheStatesTheyPass) {
+    constexpr int kRing = 10;
+    build([](fixtures::ProcessSpec& p) {
+        p.locationsNamed(kRing);
+        for (int l = 0; l < kRing; ++l) {
+            p.locations[static_cast<size_t>(l)].invariant(clockConstraints({xAtMost(2)}));
+            p.edge(l, (l + 1) % kRing)
+                .clockGuard(clockConstraints({xAtLeast(1)}))
+                .update(fixtures::resetClock(1, 0))
+                .resetting({1});
+        }
+    });
+    EXPECT_FALSE(counterexample(always(), in(5)));
+    EXPECT_EQ(leadsTo->liveness().starts(), kRing);
+    EXPECT_LE(leadsTo->liveness().stack().pushes(), reach->passedWaitingList()->visitedCount());
 }
 
 // A (x <= 1) goes to C (x <= 1) at once and to B on x >= 1; C goes to B on

@@ -46,10 +46,14 @@ void LivenessTest::TearDown() {
 }
 
 void LivenessTest::build(const std::function<void(fixtures::ProcessSpec&)>& shape) {
+    buildNetwork([&](fixtures::HandBuiltSystem& network) { shape(network.process("P")); });
+}
+
+void LivenessTest::buildNetwork(const std::function<void(fixtures::HandBuiltSystem&)>& shape) {
     model = fixtures::HandBuiltSystem();
     x = model.clock("x");
     i = model.integer("i");
-    shape(model.process("P"));
+    shape(model);
     system = model.buildPrepared();
     // An info holds one entry per clock of the tables it was made with.
     info = search::NormalisationInfo();

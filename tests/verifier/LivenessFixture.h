@@ -39,6 +39,9 @@ protected:
     // Declares x and i, lets `shape` add process P, builds the system and
     // starts the diagram package for its clocks.
     void build(const std::function<void(fixtures::ProcessSpec&)>& shape);
+    // The same, with `shape` declaring whatever else it needs and adding
+    // every process.
+    void buildNetwork(const std::function<void(fixtures::HandBuiltSystem&)>& shape);
 
     // A state of P in location `local` with i = value and the zone cut by
     // `zone` from the unconstrained one.

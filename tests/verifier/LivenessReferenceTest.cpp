@@ -2,10 +2,14 @@
 // region graph of RegionReference.h, on random networks and formulas
 // (RandomNetworks.h), each formula in several writings of the same states,
 // and whether a run may stay at each location for ever, under breadth- and
-// depth-first order with zones and compact zones.
+// depth-first order with zones and compact zones; on the small networks,
+// and on fast loops beside slow timers, whose constants run far above the
+// loops' periods.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <random>
@@ -124,28 +128,33 @@ Formula at(int process, int location) {
     return formula;
 }
 
-TEST_P(LivenessAgainstRegions, VerdictsAgreeOnRandomNetworks) {
-    const OptionBlock& block = GetParam();
-    verifier::Options options = verifiertest::builtInOptions();
-    options.representation = block.representation;
-    options.order = block.order;
-    struct Tally {
-        std::string name;
-        int networks = 0;
-        int compared = 0;
-        int holding = 0;
-        int wrong = 0;
-    };
-    std::vector<Tally> tallies;
-    for (const PropertyKind& kind : kKinds) tallies.push_back(Tally{kind.name});
-    Tally& locations = tallies.emplace_back(Tally{"E[] at each location"});
-    for (int seed = 0; seed < kNetworks + kWatchedNetworks; ++seed) {
-        std::mt19937 random(static_cast<unsigned>(seed));
-        const Network network = seed < kNetworks ? randomNetwork(random) : randomWatchedNetwork(random);
+// What one kind of verdict came to over the networks of a test.
+struct Tally {
+    std::string name;
+    int networks = 0;
+    int compared = 0;
+    int holding = 0;
+    int wrong = 0;
+};
+
+// The verdicts of the network's checks against its region graph: each kind
+// of property on random formulas in each of their writings, then E[] at
+// each location; every mismatch counts, the first few are reported in full.
+class RegionComparison {
+public:
+    explicit RegionComparison(const OptionBlock& block) : block_(block) {
+        for (const PropertyKind& kind : kKinds) tallies_.push_back(Tally{kind.name});
+        tallies_.push_back(Tally{"E[] at each location"});
+    }
+
+    void compare(int seed, const Network& network, std::mt19937& random) {
+        verifier::Options options = verifiertest::builtInOptions();
+        options.representation = block_.representation;
+        options.order = block_.order;
         const RegionGraph graph(network);
         const std::string document = network.document();
         verifiertest::CheckedModel model(document, options);
-        auto compare = [&](Tally& tally, const std::string& property, bool expected) {
+        auto check = [&](Tally& tally, const std::string& property, bool expected) {
             const std::string verdict = model.check(property);
             ++tally.compared;
             tally.holding += expected ? 1 : 0;
@@ -160,25 +169,77 @@ TEST_P(LivenessAgainstRegions, VerdictsAgreeOnRandomNetworks) {
             const Formula left = randomFormula(network, random);
             const Formula right = randomFormula(network, random);
             const bool expected = kind.holds(graph, left, right);
-            const std::vector<Formula> lefts = writings(left, random);
-            const std::vector<Formula> rights = writings(right, random);
-            ++tallies[k].networks;
-            for (size_t w = 0; w < lefts.size(); ++w) compare(tallies[k], kind.text(lefts[w], rights[w]), expected);
+            const std::vector<Formula> lefts = writings(network, left, random);
+            const std::vector<Formula> rights = writings(network, right, random);
+            ++tallies_[k].networks;
+            for (size_t w = 0; w < lefts.size(); ++w) check(tallies_[k], kind.text(lefts[w], rights[w]), expected);
         }
+        Tally& locations = tallies_.back();
         ++locations.networks;
         for (size_t p = 0; p < network.processes.size(); ++p) {
             for (size_t l = 0; l < network.processes[p].locations.size(); ++l) {
                 const Formula formula = at(static_cast<int>(p), static_cast<int>(l));
-                compare(locations, "E[] " + formula.text(), graph.possiblyAlways(formula));
+                check(locations, "E[] " + formula.text(), graph.possiblyAlways(formula));
             }
         }
     }
-    for (const Tally& tally : tallies) {
-        std::cout << block.name << ", " << tally.name << ": " << tally.networks << " networks, " << tally.compared
-                  << " verdicts (" << tally.holding << " T, " << tally.compared - tally.holding << " F), "
-                  << tally.wrong << " differ\n";
-        EXPECT_EQ(tally.wrong, 0) << tally.name;
+
+    // Prints the counts and fails the test where any verdict differed.
+    void expectAgreement(const std::string& networks) const {
+        for (const Tally& tally : tallies_) {
+            std::cout << block_.name << ", " << networks << ", " << tally.name << ": " << tally.networks
+                      << " networks, " << tally.compared << " verdicts (" << tally.holding << " T, "
+                      << tally.compared - tally.holding << " F), " << tally.wrong << " differ\n";
+            EXPECT_EQ(tally.wrong, 0) << tally.name;
+        }
     }
+
+private:
+    const OptionBlock& block_;
+    std::vector<Tally> tallies_;
+};
+
+TEST_P(LivenessAgainstRegions, VerdictsAgreeOnRandomNetworks) {
+    RegionComparison comparison(GetParam());
+    for (int seed = 0; seed < kNetworks + kWatchedNetworks; ++seed) {
+        std::mt19937 random(static_cast<unsigned>(seed));
+        const Network network = seed < kNetworks ? randomNetwork(random) : randomWatchedNetwork(random);
+        comparison.compare(seed, network, random);
+    }
+    comparison.expectAgreement("random networks");
+}
+
+// Fast loops beside slow timers (randomFastLoopNetwork): the zone graph
+// holds a state for each period of the loop up to the timer's constant, and
+// a cycle test that refined round the loop once a period would take as long
+// again for each; in CI the timers wait up to kFastLoopLargestInCI. With
+// ZELKOR_LONG_LIVENESS_DIFFERENTIAL=N the test draws N networks instead,
+// with constants from 10 to 10^4 spread evenly over their logarithms, and
+// the first seed from ZELKOR_LIVENESS_DIFFERENTIAL_FIRST_SEED (0 without).
+constexpr int kFastLoopNetworks = 60;
+constexpr int kFastLoopLargestInCI = 60;
+
+int environmentNumber(const char* name, int otherwise) {
+    const char* text = std::getenv(name);
+    return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : otherwise;
+}
+
+TEST_P(LivenessAgainstRegions, VerdictsAgreeBesideSlowTimers) {
+    const int drawn = environmentNumber("ZELKOR_LONG_LIVENESS_DIFFERENTIAL", 0);
+    const int first = drawn > 0 ? environmentNumber("ZELKOR_LIVENESS_DIFFERENTIAL_FIRST_SEED", 0) : 0;
+    const int networks = drawn > 0 ? drawn : kFastLoopNetworks;
+    RegionComparison comparison(GetParam());
+    for (int seed = first; seed < first + networks; ++seed) {
+        std::mt19937 random(static_cast<unsigned>(seed) + 51000u);
+        const auto spreadOverLogarithms = [&random] {
+            const double exponent = 1.0 + 3.0 * std::uniform_real_distribution<double>(0, 1)(random);
+            return static_cast<int>(std::lround(std::pow(10.0, exponent)));
+        };
+        const int largest = drawn > 0 ? spreadOverLogarithms() : pick(random, 10, kFastLoopLargestInCI);
+        const Network network = randomFastLoopNetwork(random, largest);
+        comparison.compare(seed, network, random);
+    }
+    comparison.expectAgreement("fast loops beside slow timers");
 }
 
 INSTANTIATE_TEST_SUITE_P(OptionBlocks, LivenessAgainstRegions,

@@ -1,5 +1,6 @@
 #include "RandomNetworks.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "tests/support/ModelXml.h"
@@ -78,10 +79,12 @@ std::string updateText(const Edge& edge) {
     return modelxml::joined(assignments, ", ");
 }
 
-ClockAtom randomClockAtom(int clocks, std::mt19937& random) {
+ClockAtom randomClockAtom(const Network& network, std::mt19937& random) {
     static const Compare kClockCompares[] = {Compare::Less, Compare::AtMost, Compare::Equal, Compare::AtLeast,
                                              Compare::Greater};
-    return ClockAtom{pick(random, 0, clocks - 1), kClockCompares[pick(random, 0, 4)], pick(random, 0, kLargestConstant)};
+    const int clock = pick(random, 0, network.clocks - 1);
+    const Compare compare = kClockCompares[pick(random, 0, 4)];
+    return ClockAtom{clock, compare, pick(random, 0, network.largestConstants[static_cast<size_t>(clock)])};
 }
 
 IntegerAtom randomIntegerAtom(std::mt19937& random) {
@@ -120,7 +123,7 @@ Edge randomEdge(const Network& network, int locations, std::mt19937& random) {
     edge.target = pick(random, 0, locations - 1);
     if (chance(random, 50)) {
         const int atoms = pick(random, 1, 2);
-        for (int k = 0; k < atoms; ++k) edge.clockGuard.push_back(randomClockAtom(network.clocks, random));
+        for (int k = 0; k < atoms; ++k) edge.clockGuard.push_back(randomClockAtom(network, random));
     }
     if (chance(random, 30)) edge.integerGuard.push_back(randomIntegerAtom(random));
     if (!network.channels.empty() && chance(random, 45)) {
@@ -160,7 +163,7 @@ Formula atomFormula(const Network& network, std::mt19937& random) {
         formula.integer = randomIntegerAtom(random);
     } else {
         formula.kind = Formula::Clock;
-        formula.clock = randomClockAtom(network.clocks, random);
+        formula.clock = randomClockAtom(network, random);
     }
     return formula;
 }
@@ -235,8 +238,9 @@ Formula negated(const Formula& formula) {
     return formula;
 }
 
-// The clock atom as the union of two pieces that overlap or meet.
-Formula split(const ClockAtom& atom, std::mt19937& random) {
+// The clock atom as the union of two pieces that overlap or meet, none
+// past `largest`.
+Formula split(const ClockAtom& atom, int largest, std::mt19937& random) {
     const int c = atom.constant;
     const int x = atom.clock;
     switch (atom.compare) {
@@ -249,7 +253,7 @@ Formula split(const ClockAtom& atom, std::mt19937& random) {
         }
         case Compare::AtLeast:
         case Compare::Greater: {
-            const int k = pick(random, c, kLargestConstant);
+            const int k = pick(random, c, largest);
             const int from = pick(random, c, k);
             const Compare above = atom.compare;
             return binary(Formula::Or, binary(Formula::And, clockFormula(x, above, c), clockFormula(x, Compare::AtMost, k)),
@@ -262,12 +266,15 @@ Formula split(const ClockAtom& atom, std::mt19937& random) {
     return clockFormula(x, atom.compare, c);
 }
 
-Formula splitClockAtoms(const Formula& formula, std::mt19937& random) {
+Formula splitClockAtoms(const Network& network, const Formula& formula, std::mt19937& random) {
     // A difference keeps its one writing.
     if (formula.kind == Formula::Clock && formula.clock.minus >= 0) return formula;
-    if (formula.kind == Formula::Clock) return chance(random, 70) ? split(formula.clock, random) : formula;
+    if (formula.kind == Formula::Clock)
+        return chance(random, 70)
+                   ? split(formula.clock, network.largestConstants[static_cast<size_t>(formula.clock.clock)], random)
+                   : formula;
     Formula result = formula;
-    for (Formula& operand : result.operands) operand = splitClockAtoms(operand, random);
+    for (Formula& operand : result.operands) operand = splitClockAtoms(network, operand, random);
     return result;
 }
 
@@ -294,6 +301,10 @@ std::string Network::document() const {
         return modelxml::EdgeText{edge.source, edge.target, guardText(edge), sync, updateText(edge)};
     };
     return modelxml::modelDocument(declarations, processes, locationText, edgeText);
+}
+
+int Network::largestConstant() const {
+    return clocks == 2 ? std::max(largestConstants[0], largestConstants[1]) : largestConstants[0];
 }
 
 std::string Formula::text() const {
@@ -380,10 +391,112 @@ Network randomNetworkWithWidenedDeadlock(std::mt19937& random) {
     return network;
 }
 
+Network randomFastLoopNetwork(std::mt19937& random, int largest) {
+    constexpr int kX = 0;
+    constexpr int kY = 1;
+    Network network;
+    network.clocks = 2;
+    network.largestConstants = {largest, kLargestConstant};
+    const bool handshake = chance(random, 50);
+    if (handshake) network.channels.push_back(Channel{ChannelKind::Binary, "a"});
+
+    // The sampler: each location bounds y by the period, each step round
+    // the loop waits for y to reach its guard, the last one resets y.
+    Process sampler;
+    const int period = pick(random, 1, 5);
+    const int stops = pick(random, 1, 2);
+    for (int l = 0; l < stops; ++l) {
+        Location location;
+        const bool strict = chance(random, 30);
+        location.invariant.push_back(ClockAtom{kY, strict ? Compare::Less : Compare::AtMost, period});
+        sampler.locations.push_back(std::move(location));
+    }
+    for (int l = 0; l < stops; ++l) {
+        const bool strict = sampler.locations[static_cast<size_t>(l)].invariant[0].compare == Compare::Less;
+        Edge step;
+        step.source = l;
+        step.target = (l + 1) % stops;
+        const int guard = pick(random, strict ? 0 : 1, strict ? period - 1 : period);
+        step.clockGuard.push_back(ClockAtom{kY, Compare::AtLeast, guard});
+        if (l == stops - 1 || chance(random, 50)) step.update.push_back(Assignment{Assignment::ResetClock, kY, 0});
+        if (chance(random, 25)) step.update.push_back(Assignment{Assignment::StepInteger, 0, 0});
+        sampler.edges.push_back(std::move(step));
+    }
+    if (handshake && chance(random, 50)) {
+        Edge& sending = sampler.edges[static_cast<size_t>(pick(random, 0, stops - 1))];
+        sending.channel = 0;
+        sending.sends = true;
+    }
+
+    // The timer: idle until x reaches its wait, then a step (or two) and
+    // back.
+    Process timer;
+    const int kind = pick(random, 0, 9);
+    const Compare fireCompare = kind < 6 ? Compare::AtLeast : kind < 8 ? Compare::Greater : Compare::Equal;
+    // Past x > wait, x <= wait + 1 still lets the timer fire.
+    const int wait = pick(random, largest / 2, fireCompare == Compare::Greater ? largest - 1 : largest);
+    Location idle;
+    if (fireCompare == Compare::Equal || chance(random, 25))
+        idle.invariant.push_back(ClockAtom{kX, Compare::AtMost, fireCompare == Compare::Greater ? wait + 1 : wait});
+    timer.locations.push_back(std::move(idle));
+    Location fired;
+    const int firedKind = pick(random, 0, 99);
+    fired.committed = firedKind < 25;
+    fired.urgent = firedKind >= 25 && firedKind < 40;
+    timer.locations.push_back(std::move(fired));
+    const bool resetOnFiring = chance(random, 70);
+    Edge fire{0, 1, {ClockAtom{kX, fireCompare, wait}}, {}, -1, false, {}};
+    if (resetOnFiring) fire.update.push_back(Assignment{Assignment::ResetClock, kX, 0});
+    if (chance(random, 20)) fire.update.push_back(Assignment{Assignment::SetInteger, 0, pick(random, 0, kIntegerTop)});
+    timer.edges.push_back(std::move(fire));
+    int back = 1;
+    if (chance(random, 25)) {
+        // A further step before the way back.
+        timer.locations.push_back(Location{});
+        Edge on{1, 2, {}, {}, -1, false, {}};
+        if (resetOnFiring && !timer.locations[1].committed && chance(random, 50))
+            on.clockGuard.push_back(ClockAtom{kX, Compare::AtLeast, pick(random, 1, kLargestConstant)});
+        timer.edges.push_back(std::move(on));
+        back = 2;
+    }
+    Edge home{back, 0, {}, {}, -1, false, {}};
+    if (!resetOnFiring || chance(random, 80)) home.update.push_back(Assignment{Assignment::ResetClock, kX, 0});
+    if (handshake && chance(random, 40)) home.channel = 0;
+    timer.edges.push_back(std::move(home));
+
+    network.processes.push_back(std::move(sampler));
+    network.processes.push_back(std::move(timer));
+    if (chance(random, 25)) {
+        // A small process of the sampler's clock, n and the channel.
+        Process other;
+        for (int l = 0; l < 2; ++l) {
+            Location location;
+            if (chance(random, 30)) location.invariant.push_back(ClockAtom{kY, Compare::AtMost, pick(random, 1, 5)});
+            if (chance(random, 30)) location.integerInvariant.push_back(randomIntegerAtom(random));
+            other.locations.push_back(std::move(location));
+        }
+        const int edges = pick(random, 1, 3);
+        for (int e = 0; e < edges; ++e) {
+            Edge edge{pick(random, 0, 1), pick(random, 0, 1), {}, {}, -1, false, {}};
+            if (chance(random, 40)) edge.integerGuard.push_back(randomIntegerAtom(random));
+            if (chance(random, 30)) edge.clockGuard.push_back(ClockAtom{kY, Compare::AtLeast, pick(random, 0, 5)});
+            if (handshake && chance(random, 40)) {
+                edge.channel = 0;
+                edge.sends = chance(random, 50);
+            }
+            if (chance(random, 40)) edge.update.push_back(Assignment{Assignment::StepInteger, 0, 0});
+            other.edges.push_back(std::move(edge));
+        }
+        network.processes.push_back(std::move(other));
+    }
+    startWithinInvariants(network);
+    return network;
+}
+
 Formula randomFormula(const Network& network, std::mt19937& random) { return formulaOf(network, 3, random); }
 
-std::vector<Formula> writings(const Formula& formula, std::mt19937& random) {
-    return {formula, unary(Formula::Not, negated(formula)), splitClockAtoms(formula, random)};
+std::vector<Formula> writings(const Network& network, const Formula& formula, std::mt19937& random) {
+    return {formula, unary(Formula::Not, negated(formula)), splitClockAtoms(network, formula, random)};
 }
 
 }  // namespace liveref

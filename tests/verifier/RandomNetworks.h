@@ -15,7 +15,10 @@
 // and integer updates. Every constant is at most kLargestConstant (a bound
 // that adds n to its constant included), and no constraint compares two
 // clocks (a test may add such atoms itself, see ClockAtom::minus).
+// Networks of a fast loop beside a slow timer (randomFastLoopNetwork) compare
+// x with constants up to a bound of their own.
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -98,6 +101,8 @@ struct Process {
 
 struct Network {
     int clocks = 1;
+    // The largest constant each clock (x, y) is compared with.
+    std::array<int, 2> largestConstants = {kLargestConstant, kLargestConstant};
     // n's initial value.
     int integerStart = 0;
     std::vector<Channel> channels;
@@ -105,6 +110,8 @@ struct Network {
 
     // The model document.
     std::string document() const;
+    // The largest constant of any clock.
+    int largestConstant() const;
 };
 
 // A state formula; And and Or have two operands, Not one.
@@ -141,12 +148,22 @@ Network randomWatchedNetwork(std::mt19937& random);
 // where no other process is committed and the invariants allow such an x
 // (RegionGraph::deadlockedWithClockRaised).
 Network randomNetworkWithWidenedDeadlock(std::mt19937& random);
+// A fast loop beside a slow timer, with x's constants up to `largest`
+// (at least 10): a sampler on y whose loop of one or two locations goes
+// round every 1 to 5 time units (a period no more than 5, an invariant on y
+// in each location, y reset on the way round), and a timer on x that waits
+// for a constant between largest / 2 and largest, steps and comes back,
+// resetting x on one way or both. The two may hand over a channel or n, and
+// a small third process of the random networks may join. Round the sampler's
+// loop the zones of the timer's wait grow a period at a time: about
+// largest / period of them lie between the start and the timer's step.
+Network randomFastLoopNetwork(std::mt19937& random, int largest);
 // A formula of a few atoms over the network's locations, n and clocks.
 Formula randomFormula(const Network& network, std::mt19937& random);
 // The formula followed by other writings of the same states: its negation
 // pushed inwards and negated again, and its clock atoms split at a constant
-// into overlapping or adjacent pieces (which makes a convex formula one of
-// several clauses).
-std::vector<Formula> writings(const Formula& formula, std::mt19937& random);
+// (up to the clock's largest in the network) into overlapping or adjacent
+// pieces (which makes a convex formula one of several clauses).
+std::vector<Formula> writings(const Network& network, const Formula& formula, std::mt19937& random);
 
 }  // namespace liveref

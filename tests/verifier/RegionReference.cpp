@@ -17,7 +17,7 @@ bool RegionGraph::Node::operator<(const Node& other) const {
            std::tie(other.locations, other.integer, other.codes[0], other.codes[1], other.order);
 }
 
-RegionGraph::RegionGraph(const Network& network) : network_(network) {
+RegionGraph::RegionGraph(const Network& network) : network_(network), top_(2 * network.largestConstant() + 1) {
     Node initial;
     initial.locations.assign(network.processes.size(), 0);
     initial.integer = network.integerStart;
@@ -58,7 +58,7 @@ bool RegionGraph::holds(const ClockAtom& atom, const Node& node) const {
     const int lower = code / 2;
     switch (atom.compare) {
         case Compare::Less:
-        case Compare::AtMost: return code != kTop && lower < constant;
+        case Compare::AtMost: return code != top_ && lower < constant;
         case Compare::Equal: return false;
         case Compare::AtLeast:
         case Compare::Greater: return lower >= constant;
@@ -128,7 +128,7 @@ bool RegionGraph::timeMayPass(const Node& node) const {
 }
 
 void RegionGraph::settleOrder(Node& node) const {
-    auto fractional = [](int code) { return !isInteger(code) && code != kTop; };
+    auto fractional = [this](int code) { return !isInteger(code) && code != top_; };
     if (network_.clocks < 2 || !fractional(node.codes[0]) || !fractional(node.codes[1])) node.order = 0;
 }
 
@@ -151,8 +151,8 @@ RegionGraph::Node RegionGraph::delayed(const Node& node) const {
         // the largest fraction reach the next integer first.
         bool moved = false;
         for (int k = 0; k < clocks; ++k) {
-            if (node.codes[k] == kTop) continue;
-            const bool largest = clocks == 1 || node.codes[1 - k] == kTop || node.order == 0 ||
+            if (node.codes[k] == top_) continue;
+            const bool largest = clocks == 1 || node.codes[1 - k] == top_ || node.order == 0 ||
                                  (k == 0 ? node.order > 0 : node.order < 0);
             if (largest) {
                 next.codes[k] = node.codes[k] + 1;
@@ -213,13 +213,13 @@ bool RegionGraph::reaches(const Formula& formula, bool deadlock) const {
 
 bool RegionGraph::deadlockedWithClockRaised(int clock) const {
     for (const Node& node : nodes_) {
-        for (int code = node.codes[clock] + 1; code <= kTop; ++code) {
+        for (int code = node.codes[clock] + 1; code <= top_; ++code) {
             Node raised = node;
             raised.codes[clock] = code;
             // Where both fractions are free, the raised one may be smaller,
             // equal or larger.
-            const bool bothFractional = network_.clocks == 2 && !isInteger(code) && code != kTop &&
-                                        !isInteger(node.codes[1 - clock]) && node.codes[1 - clock] != kTop;
+            const bool bothFractional = network_.clocks == 2 && !isInteger(code) && code != top_ &&
+                                        !isInteger(node.codes[1 - clock]) && node.codes[1 - clock] != top_;
             for (int order : bothFractional ? std::vector<int>{-1, 0, 1} : std::vector<int>{0}) {
                 raised.order = order;
                 if (invariantsHold(raised) && deadlocked(raised)) return true;

@@ -3,7 +3,7 @@
 // A second opinion on the liveness verdicts, written from their meaning
 // rather than from the checker's nested zone search: the region graph of a
 // network of RandomNetworks.h, which is exact for integer constants up to
-// kLargestConstant and clocks that are never compared with each other.
+// the network's largest and clocks that are never compared with each other.
 //
 // A region fixes the integer part of every clock up to the largest
 // constant, whether its fraction is zero, and for two clocks with non-zero
@@ -56,8 +56,7 @@ public:
 
 private:
     // Clock codes: 2k for the value k, 2k + 1 for the open interval
-    // (k, k + 1), kTop for every value beyond the largest constant.
-    static constexpr int kTop = 2 * kLargestConstant + 1;
+    // (k, k + 1), top_ for every value beyond the largest constant.
 
     struct Node {
         std::vector<int> locations;
@@ -95,6 +94,7 @@ private:
     std::vector<char> keepsForEver(const Formula& formula) const;
 
     const Network& network_;
+    const int top_;
     std::vector<Node> nodes_;
     std::vector<std::vector<int>> next_;
     std::vector<std::vector<int>> previous_;
