@@ -1,6 +1,5 @@
 #include "search/lists/RacingPassedWaitingList.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "base/Bug.h"
@@ -67,8 +66,8 @@ private:
 };
 
 RacingPassedWaitingList::RacingPassedWaitingList(std::unique_ptr<PassedWaitingList> first,
-                                                 std::unique_ptr<PassedWaitingList> second, std::size_t memorySlack)
-    : racers_{std::move(first), std::move(second)}, memorySlack_(memorySlack) {
+                                                 std::unique_ptr<PassedWaitingList> second)
+    : racers_{std::move(first), std::move(second)} {
     for (int racer = 0; racer < kRacers; ++racer) {
         outputs_[racer] = std::make_unique<RacerOutput>(*this);
         racers_[racer]->connect(outputs_[racer].get());
@@ -92,20 +91,6 @@ void RacingPassedWaitingList::finish() {
 
 long RacingPassedWaitingList::workOf(int racer) { return racers_[racer]->work() - workBefore_[racer]; }
 
-int RacingPassedWaitingList::nextRacer() {
-    std::array<std::size_t, kRacers> held{};
-    for (int racer = 0; racer < kRacers; ++racer) {
-        held[racer] = racers_[racer]->storageUse().bytes;
-        peakHeld_[racer] = std::max(peakHeld_[racer], held[racer]);
-    }
-    // The racer that has worked less, the first on a tie ...
-    const int racer = workOf(1) < workOf(0) ? 1 : 0;
-    const int other = 1 - racer;
-    // ... unless it holds more than the most the other ever held and the
-    // slack: then the other catches up in memory (see the head comment).
-    return held[racer] > peakHeld_[other] + memorySlack_ ? other : racer;
-}
-
 bool RacingPassedWaitingList::put(TransitionItem* item) {
     if (!starting_) return racers_[current_]->put(item);
     over_ = false;
@@ -125,7 +110,8 @@ bool RacingPassedWaitingList::put(TransitionItem* item) {
 bool RacingPassedWaitingList::tryGet(GlobalStateReference** out) {
     if (over_) return false;
     starting_ = false;
-    const int racer = nextRacer();
+    // The racer that has worked less, the first on a tie.
+    const int racer = workOf(1) < workOf(0) ? 1 : 0;
     if (!racers_[racer]->tryGet(out)) {
         // That racer searched every state it reaches.
         over_ = true;
@@ -157,7 +143,6 @@ void RacingPassedWaitingList::clear() {
     for (int racer = 0; racer < kRacers; ++racer) {
         racers_[racer]->clear();
         workBefore_[racer] = racers_[racer]->work();
-        peakHeld_[racer] = 0;
     }
     current_ = 0;
     starting_ = true;

@@ -51,31 +51,6 @@
 // well. The weights make work follow processor time, and both racers search
 // the same model, so each kind of work costs about as much in either: in
 // time too the race costs about twice the cheaper way.
-//
-// Memory is shared out as well, since work does not bound it: a depth-first
-// racer that follows a branch widening a zone round after round holds every
-// state of its path, each a record of the trace store that keeps its zone
-// alive, and after as much work as the breadth-first racer, which compares
-// each state it puts with many stored ones, it can hold several times what
-// that one holds (three widening pairs beside a process under order 2: as
-// much as 16 MB of storage against 5 MB, a peak of 80 MiB against 13 MiB
-// breadth first alone, as the shuffle fell). So a racer that holds more
-// storage (PassedWaitingList::storageUse) than the most the other ever held,
-// and a slack, waits for the other though it has worked less. When the
-// race answers, neither racer holds more than the most the other held and
-// the slack, and one state's storage: the race holds at most twice what the
-// racer that answered held at its most, that is its plain search's peak,
-// and the slack. The slack keeps the rule out of the way where the storage
-// is small beside the process's own memory, and where the racers hold about
-// as much (fischer, the bus, the deep chain: each within a few MB of the
-// other). The price is time where the racer that would answer first holds
-// more than the other would after as much work: it waits while the other
-// works until it holds as much. No model measured pays it (bench/results);
-// a bound on time and memory at once, each against the cheaper way in it,
-// cannot be had where one way is the faster and the other the leaner.
-// Verdicts and traces stay those of one of the plain searches: the rule
-// changes whose turn a take is, never the states a racer takes nor their
-// order.
 
 // Why the race is made here, in the list, rather than by two searches that
 // take turns as the deadlock check's two ways do (SearchSlices.h): here
@@ -110,15 +85,13 @@
 // hands them out merged in that order, so the first satisfying state is the
 // one a fresh race for the new property would have stored first, with its
 // trace. After it the race goes on from where it stopped: the work counted
-// and the storage held depend on the states searched alone, so the turns
-// are a fresh race's.
+// depends on the states searched alone, so the turns are a fresh race's.
 //
 // Keys go to both racers (keys::STATISTICS among them: each racer publishes
 // its own counters, and the states each visited). keys::SYSTEM is kept for
 // `enumerate`, which materialises the states it merges.
 
 #include <array>
-#include <cstddef>
 #include <memory>
 
 #include "base/Object.h"
@@ -131,12 +104,8 @@ namespace search {
 class RacingPassedWaitingList : public PassedWaitingList {
 public:
     // The racers in order: the first takes the first turn and passes on the
-    // start states. Both are unconfigured lists; this list owns them. A
-    // racer holding more than `memorySlack` bytes of storage beyond the
-    // other's waits for it (see above).
-    static constexpr std::size_t kMemorySlack = std::size_t{4} << 20;
-    RacingPassedWaitingList(std::unique_ptr<PassedWaitingList> first, std::unique_ptr<PassedWaitingList> second,
-                            std::size_t memorySlack = kMemorySlack);
+    // start states. Both are unconfigured lists; this list owns them.
+    RacingPassedWaitingList(std::unique_ptr<PassedWaitingList> first, std::unique_ptr<PassedWaitingList> second);
     ~RacingPassedWaitingList() override;
     RacingPassedWaitingList(const RacingPassedWaitingList&) = delete;
     RacingPassedWaitingList& operator=(const RacingPassedWaitingList&) = delete;
@@ -172,23 +141,17 @@ private:
 
     // The work each racer did since the list was last cleared.
     long workOf(int racer);
-    // The racer whose turn the next take is.
-    int nextRacer();
 
     // Declared before the racers, which pass their states to them, so that
     // the racers are destroyed first.
     std::array<std::unique_ptr<RacerOutput>, kRacers> outputs_;
     std::array<std::unique_ptr<PassedWaitingList>, kRacers> racers_;
     base::Handle<model::System> system_;
-    std::size_t memorySlack_;
 
     // The racer that took the state being explored.
     int current_ = 0;
     // The work each racer had done when the list was last cleared.
     std::array<long, kRacers> workBefore_{};
-    // The most storage each racer held at a take since the list was last
-    // cleared.
-    std::array<std::size_t, kRacers> peakHeld_{};
     // Whether no state was taken since the list was cleared or the last
     // race ended: states put now are starts.
     bool starting_ = true;

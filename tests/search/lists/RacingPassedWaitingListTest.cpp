@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -28,13 +27,9 @@ class RacingPassedWaitingListTest : public pwtest::ListTest {
 public:
     void SetUp() override {
         ListTest::SetUp();
-        makeRace(RacingPassedWaitingList::kMemorySlack);
-    }
-    void makeRace(std::size_t memorySlack) {
-        race.reset();
         race = std::make_unique<RacingPassedWaitingList>(
             search::makeSimplePassedWaitingList(search::StackOrderKind, 0),
-            search::makeSimplePassedWaitingList(search::QueueOrderKind, 0), memorySlack);
+            search::makeSimplePassedWaitingList(search::QueueOrderKind, 0));
         configure(*race);
     }
     void TearDown() override {
@@ -59,8 +54,6 @@ public:
         return state;
     }
     int stored(int racer) const { return race->racer(racer).storedCount(); }
-    long work(int racer) const { return race->racer(racer).work(); }
-    std::size_t held(int racer) const { return race->racer(racer).storageUse().bytes; }
 
     std::unique_ptr<RacingPassedWaitingList> race;
 };
@@ -123,45 +116,6 @@ TEST_F(RacingPassedWaitingListTest, EachTakeGoesToTheRacerThatWorkedLessAndItsSu
     EXPECT_EQ(race->visitedCount(), 4);
     EXPECT_EQ(race->racer(kDepthFirst).visitedCount(), 2);
     EXPECT_EQ(race->racer(kBreadthFirst).visitedCount(), 2);
-}
-
-// Memory is shared out too: a racer that holds more storage than the other
-// ever held, and the slack, waits for it though it has worked less. Here the
-// breadth-first racer stores few states of one discrete part, each compared
-// with those before it, and the depth-first racer half as many again in parts of
-// their own: it works less and holds more. Past the slack it waits; within
-// it, the turn goes by work alone.
-TEST_F(RacingPassedWaitingListTest, ARacerHoldingMoreThanTheOtherEverHeldAndTheSlackWaitsForIt) {
-    constexpr int kCompared = 64;
-    constexpr int kApart = kCompared * 3 / 2;
-    const struct {
-        std::size_t slack;
-        int expected;
-        const char* why;
-    } cases[] = {
-        {0, kBreadthFirst, "the depth-first racer holds more than the breadth-first one ever held"},
-        {RacingPassedWaitingList::kMemorySlack, kDepthFirst, "within the slack: the turn of the racer that worked less"},
-    };
-    for (const auto& each : cases) {
-        SCOPED_TRACE(each.why);
-        makeRace(each.slack);
-        ASSERT_TRUE(put(*race, interval({0, 0, 0, 0}, 0)));
-        int racer = -1;
-        ASSERT_NE(take(racer), nullptr);
-        ASSERT_EQ(racer, kDepthFirst);
-        ASSERT_TRUE(put(*race, interval({1, 0, 0, 0}, 0)));
-        ASSERT_NE(take(racer), nullptr);
-        ASSERT_EQ(racer, kBreadthFirst);
-        for (int k = 1; k <= kCompared; ++k) ASSERT_TRUE(put(*race, interval({1, 0, 0, 0}, k)));
-        ASSERT_NE(take(racer), nullptr);
-        ASSERT_EQ(racer, kDepthFirst);
-        for (int k = 1; k <= kApart; ++k) ASSERT_TRUE(put(*race, interval({0, 1, k, 0}, k)));
-        ASSERT_LT(work(kDepthFirst), work(kBreadthFirst));
-        ASSERT_GT(held(kDepthFirst), held(kBreadthFirst));
-
-        ASSERT_NE(take(racer), nullptr);
-        EXPECT_EQ(racer, each.expected);
-    }
 }
 
 // A racer with nothing waiting has searched every state it reaches: the race
