@@ -1,0 +1,69 @@
+// A leads-to p --> q searched first with its left side over the zones of the
+// plain reachability search.
+//
+// The liveness zones (each clock abstracted by the largest constant it meets,
+// both sides alike) keep every valuation's deadlock, but they keep apart far
+// more states than the lower/upper-bound widening with inclusion that A[]
+// searches: on fischer at 7 processes 444,865 visits against 11,951. A
+// leads-to's search for the states where p holds needs none of that
+// exactness to prove the property, only to disprove it:
+//
+// - Every valuation a run reaches lies in the zone of a state the widened
+//   search explores: widening and dropping a state whose zone another's
+//   holds only add valuations. So every reachable valuation where p holds
+//   lies in a part handed to the liveness search, which searches its whole
+//   zone for a run that avoids q (a cycle, an end in a blocked valuation, or
+//   time passing for ever, inside not q). Where that search finds none from
+//   any of the widened parts, none starts from a reachable one either, and
+//   the property holds: that answer is the check's.
+// - Where it finds one, the run may start from a valuation the widening
+//   added, which no run reaches. An added valuation is simulated by one the
+//   search had (the lower/upper-bound simulation), so its infinite runs are
+//   matched by real ones through the same locations; but it may block where
+//   the valuation simulating it does not (a clock let past a constant that a
+//   guard reads as an upper bound), and an end in a blocked valuation is a
+//   witness. Rather than tell the two apart, a leads-to that does not hold
+//   over the widened zones is searched again over the liveness zones, from
+//   the start, exactly as before: its answer and its trace are the check's.
+//
+// The cost is therefore that of a reachability search where the property
+// holds, and where it does not, that of the search as before, plus the
+// widened search up to its first witness, which is at most about the
+// reachability search. A fault of the widened search (an expression that
+// cannot be evaluated, a bound past the zone library's range) decides
+// nothing: the search over the liveness zones meets it or answers past it,
+// as before.
+
+#include <utility>
+
+#include "model/HeldState.h"
+#include "model/RuntimeError.h"
+#include "verifier/ModelChecker.h"
+#include "zones/BoundOverflow.h"
+
+namespace verifier {
+
+bool ModelChecker::leadsToWidensFirst() const {
+    // The widening of the automatic normalisation, over exact lists: an
+    // over-approximating list answers maybe already, an under-approximating
+    // one cannot prove the property.
+    return options_.normalisationMode == 0 && !hasDifferenceConstraints_ &&
+           (options_.representation == 0 || options_.representation == 1);
+}
+
+SearchOutcome ModelChecker::checkLeadsToWidenedFirst(const model::TCTLExpressionHandle& formula,
+                                                     model::HeldState exactStart,
+                                                     const search::NormalisationInfo& bounds) {
+    try {
+        SearchOutcome widened = checkLeadsTo(formula);
+        if (widened.found) return widened;
+    } catch (const model::CannotEvaluateExpression&) {
+    } catch (const model::RuntimeError&) {
+    } catch (const zones::BoundOverflow&) {
+    }
+    releaseSearch();
+    prepare(std::move(exactStart), bounds, false, false, false);
+    return checkLeadsTo(formula);
+}
+
+}  // namespace verifier
