@@ -79,6 +79,9 @@ struct SearchOutcome {
     // Whether a fastest-trace search left out states whose time lies past
     // the clock range (see search::LateStates).
     bool leftOutLateStates = false;
+    // Whether a liveness witness found ends in a valuation that can never
+    // act, rather than in a cycle or a wait for ever.
+    bool endsBlocked = false;
 };
 
 class ModelChecker : public base::Object {
@@ -393,9 +396,11 @@ private:
     // normalisation, no clock differences (hasDifferenceConstraints_ taken).
     bool leadsToWidensFirst() const;
     // Runs the leads-to prepared over widened zones; where it holds there,
-    // that is the answer. Otherwise (or at a fault) the search is dropped
-    // and the leads-to runs again over the liveness zones from `exactStart`,
-    // whose answer and trace are the check's. An outcome as checkLeadsTo's.
+    // or fails by a witness that a widened start cannot invent (see the
+    // head of WidenedLeadsTo.cpp), that is the answer. Otherwise (or at a
+    // fault) the search is dropped and the leads-to runs again over the
+    // liveness zones from `exactStart`, whose answer and trace are the
+    // check's. An outcome as checkLeadsTo's.
     SearchOutcome checkLeadsToWidenedFirst(const model::TCTLExpressionHandle& formula, model::HeldState exactStart,
                                            const search::NormalisationInfo& bounds);
     // Lets the search kept for the next check point at nothing of this

@@ -191,6 +191,7 @@ SearchOutcome ModelChecker::checkLeadsTo(const model::TCTLExpressionHandle& form
     SearchOutcome outcome = runLivenessSearch(*checker, formula, continueSearch_ ? nullptr : initialState_);
     // The property holds when no counterexample reached the sink.
     outcome.found = !outcome.found;
+    outcome.endsBlocked = checker->liveness().witnessEndsBlocked();
     return outcome;
 }
 

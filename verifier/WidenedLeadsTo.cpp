@@ -17,24 +17,33 @@
 //   any of the widened parts, none starts from a reachable one either, and
 //   the property holds: that answer is the check's.
 // - Where it finds one, the run may start from a valuation the widening
-//   added, which no run reaches. An added valuation is simulated by one the
-//   search had (the lower/upper-bound simulation), so its infinite runs are
-//   matched by real ones through the same locations; but it may block where
-//   the valuation simulating it does not (a clock let past a constant that a
-//   guard reads as an upper bound), and an end in a blocked valuation is a
-//   witness. Rather than tell the two apart, a leads-to that does not hold
-//   over the widened zones is searched again over the liveness zones, from
-//   the start, exactly as before: its answer and its trace are the check's.
+//   added, which no run reaches. Such a valuation is simulated by one a run
+//   reaches in the same locations with the same variables (the
+//   lower/upper-bound simulation: whatever the added valuation does, guards
+//   and invariants read with the constants of each location, the reached
+//   one can do through the same edges). So where neither side of the
+//   formula reads a clock, an infinite run from an added valuation that
+//   avoids q (a cycle, or time passing for ever where no invariant bounds a
+//   clock) is matched by one from a reached valuation where p holds too:
+//   the property fails, and without a trace that is the answer. But an added
+//   valuation may block where the one simulating it does not (a clock let
+//   past a constant that a guard reads as an upper bound), and a run ending
+//   blocked is a witness too; and a trace must show the run of the search
+//   as before. In those cases, and where a side reads a clock, the leads-to
+//   is searched again over the liveness zones from the start, exactly as
+//   before: its answer and its trace are the check's.
 //
 // The cost is therefore that of a reachability search where the property
-// holds, and where it does not, that of the search as before, plus the
-// widened search up to its first witness, which is at most about the
-// reachability search. A fault of the widened search (an expression that
+// holds or fails by a cycle without a trace, and otherwise that of the
+// search as before plus the widened search up to its first witness. A fault of the widened search (an expression that
 // cannot be evaluated, a bound past the zone library's range) decides
 // nothing: the search over the liveness zones meets it or answers past it,
 // as before.
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "model/HeldState.h"
 #include "model/RuntimeError.h"
@@ -42,6 +51,20 @@
 #include "zones/BoundOverflow.h"
 
 namespace verifier {
+
+namespace {
+
+// Whether the formula compares no clock: its info holds no constant but the
+// reference clock's, and no difference.
+bool readsNoClock(const search::NormalisationInfo& bounds) {
+    const auto none = [](const std::vector<int32_t>& constants) {
+        return std::all_of(constants.begin() + 1, constants.end(),
+                           [](int32_t c) { return c == search::NormalisationInfo::kNone; });
+    };
+    return bounds.differences.empty() && none(bounds.lowerBounds) && none(bounds.upperBounds);
+}
+
+}  // namespace
 
 bool ModelChecker::leadsToWidensFirst() const {
     // The widening of the automatic normalisation, over exact lists: an
@@ -57,6 +80,7 @@ SearchOutcome ModelChecker::checkLeadsToWidenedFirst(const model::TCTLExpression
     try {
         SearchOutcome widened = checkLeadsTo(formula);
         if (widened.found) return widened;
+        if (!widened.endsBlocked && options_.trace == 0 && readsNoClock(bounds)) return widened;
     } catch (const model::CannotEvaluateExpression&) {
     } catch (const model::RuntimeError&) {
     } catch (const zones::BoundOverflow&) {
