@@ -33,12 +33,13 @@
 //   is searched again over the liveness zones from the start, exactly as
 //   before: its answer and its trace are the check's.
 //
-// The cost is therefore that of a reachability search where the property
-// holds or fails by a cycle without a trace, and otherwise that of the
-// search as before plus the widened search up to its first witness. A fault of the widened search (an expression that
-// cannot be evaluated, a bound past the zone library's range) decides
-// nothing: the search over the liveness zones meets it or answers past it,
-// as before.
+// The left side's search then costs what a reachability search does; the
+// searches from its states for a run that avoids q are not widened. Where
+// the property fails by a blocked end, with a trace or with clock atoms, the
+// widened search up to its first witness comes on top of the search as
+// before. A fault of the widened search (an expression that cannot be
+// evaluated, a bound past the zone library's range) decides nothing: the
+// search over the liveness zones meets it or answers past it, as before.
 
 #include <algorithm>
 #include <cstdint>
