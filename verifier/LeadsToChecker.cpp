@@ -16,6 +16,10 @@ LeadsToChecker::LeadsToChecker(search::ReachabilityFilter& reach, const search::
     : reach_(reach), liveness_(members.add(makeLivenessChecker(registry))) {}
 
 void LeadsToChecker::setProperty(const char* key, const void* value) {
+    if (key == keys::EXTRAPOLATE_LU) {
+        members.setProperty(key, value);
+        return;
+    }
     if (key != keys::EXPRESSION) {
         reach_.setProperty(key, value);
         members.setProperty(key, value);

@@ -21,8 +21,10 @@ namespace verifier {
 //
 // keys::EXPRESSION carries the leads-to formula as the disjunction of p
 // (left) and q (right), which is never evaluated as such: the reachability
-// search gets p, the liveness checker the negation of q. Any other key goes
-// to the reachability search, then to the liveness checker.
+// search gets p, the liveness checker the negation of q. keys::EXTRAPOLATE_LU
+// goes to the liveness checker alone: the reachability search is the
+// caller's and widens as the caller set it. Any other key goes to the
+// reachability search, then to the liveness checker.
 class LeadsToChecker : public pipeline::CompoundFilter<model::GlobalState, std::pair<int, int>> {
 public:
     LeadsToChecker(search::ReachabilityFilter& reach, const search::FilterConfiguration& registry);

@@ -36,6 +36,10 @@ LivenessChecker::LivenessChecker(const search::FilterConfiguration& registry) {
     // The states the transition filter is put are the stack's.
     if (auto* filter = dynamic_cast<search::TransitionFilter*>(transitions_)) filter->borrowStates(true);
     reporter_ = pipeline::makeSinkAdapter<std::pair<int, int>>([this](std::pair<int, int>* pair) { return report(pair); });
+    blockedReporter_ = pipeline::makeSinkAdapter<std::pair<int, int>>([this](std::pair<int, int>* pair) {
+        endsBlocked_ = true;
+        return report(pair);
+    });
     forkEntry_ = pipeline::makeSinkAdapter<search::TransitionItem>(
         [this](search::TransitionItem* item) { return fork_->put(item) || stop_; });
 }
@@ -85,7 +89,7 @@ void LivenessChecker::init() {
     toState_->connect(transitions_);
     transitions_->connect(waiting_);
     unbounded_->connect(reporter_.get());
-    deadlocks_->connect(reporter_.get());
+    deadlocks_->connect(blockedReporter_.get());
     members.init();
 }
 
@@ -103,6 +107,7 @@ bool LivenessChecker::report(std::pair<int, int>* pair) {
 bool LivenessChecker::put(GlobalState* start) {
     ++starts_;
     stop_ = false;
+    endsBlocked_ = false;
     try {
         explore(start);
     } catch (...) {

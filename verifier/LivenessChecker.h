@@ -70,6 +70,10 @@ public:
     long starts() const { return starts_; }
     const DFSStack& stack() const { return *stack_; }
     const DeadlockDetector& deadlocks() const { return *deadlocks_; }
+    // Whether the witness the last `put` reported ends in a valuation that
+    // can never act (the deadlock detector's), rather than in a cycle or a
+    // wait for ever.
+    bool witnessEndsBlocked() const { return endsBlocked_; }
 
 private:
     // Every pair handed out stops this search too, whatever the caller's
@@ -79,6 +83,7 @@ private:
 
     bool stop_ = false;
     bool traces_ = false;
+    bool endsBlocked_ = false;
     WaitingStack* waiting_ = nullptr;
     DFSStack* stack_ = nullptr;
     search::PassedList* passed_ = nullptr;
@@ -95,6 +100,8 @@ private:
     RestrictedDelayFilter* restricted_ = nullptr;
     ConvexDelayFilter* convex_ = nullptr;
     std::unique_ptr<pipeline::Sink<std::pair<int, int>>> reporter_;
+    // The deadlock detector's: marks the witness as ending blocked.
+    std::unique_ptr<pipeline::Sink<std::pair<int, int>>> blockedReporter_;
     // Between the chain and the fork: a state that closed a cycle is
     // refused by the stack, yet the trace recorder must keep its record,
     // since the reported pair names it.

@@ -325,8 +325,12 @@ bool ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
     // zones where that can decide it (see DeadlockReachability.cpp); the
     // exact search then needs the start again.
     const bool plainZonesFirst = reachability && deadlock && decidesOnPlainZones();
-    model::HeldState exactStart(plainZonesFirst ? start->copy() : nullptr);
-    const bool extrapolateLU = reachability && (!deadlock || plainZonesFirst);
+    // A leads-to likewise searches for its left side over the plain
+    // search's zones first (see WidenedLeadsTo.cpp), unless it can continue
+    // a search over the liveness zones already made.
+    const bool widenedLeadsTo = type == kLeadsTo && leadsToWidensFirst() && !canContinue(*start, bounds, false);
+    model::HeldState exactStart(plainZonesFirst || widenedLeadsTo ? start->copy() : nullptr);
+    const bool extrapolateLU = (reachability && (!deadlock || plainZonesFirst)) || widenedLeadsTo;
     // A cycle that takes time would raise the hidden clock's lower bound on
     // every round and never close: the liveness searches, whose sink wants
     // no fastest trace, leave that clock free.
@@ -357,7 +361,8 @@ bool ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
             outcome = checkLiveness(formula);
             break;
         case kLeadsTo:
-            outcome = checkLeadsTo(formula);
+            outcome = widenedLeadsTo ? checkLeadsToWidenedFirst(formula, std::move(exactStart), bounds)
+                                     : checkLeadsTo(formula);
             outcome.found = !outcome.found;
             break;
         default:

@@ -183,11 +183,15 @@ SearchOutcome ModelChecker::checkLiveness(const model::TCTLExpressionHandle& for
 SearchOutcome ModelChecker::checkLeadsTo(const model::TCTLExpressionHandle& formula) {
     makeCollection();
     std::unique_ptr<LeadsToChecker> checker = makeLeadsToChecker(*pipeline_, *registry_);
+    // The left side's search widens as prepared; the liveness searches
+    // never do (runLivenessSearch).
+    base::setOption(*pipeline_, search::keys::EXTRAPOLATE_LU, flag(extrapolateLU_));
     // The reachability search outlives the checker it feeds.
     base::ScopeExit detach([this] { detachPipeline(); });
     SearchOutcome outcome = runLivenessSearch(*checker, formula, continueSearch_ ? nullptr : initialState_);
     // The property holds when no counterexample reached the sink.
     outcome.found = !outcome.found;
+    outcome.endsBlocked = checker->liveness().witnessEndsBlocked();
     return outcome;
 }
 

@@ -129,4 +129,32 @@ TEST(LivenessVerdicts, ShortcutsOfTheDetectorsAndTheRestrictedDelayKeepTheVerdic
     }
 }
 
+// A leads-to is searched first with zones widened by the lower and upper
+// constants of each clock, which may hold valuations no run reaches. Here P
+// waits in A (y <= 3) with x = y and leaves it by x <= bound: every reached
+// valuation can leave at bound 5, while the widened zone of A lets x past 5
+// (no lower constant of x is read there), where a valuation is blocked. That
+// blocked end must not decide the property, whatever the trace option; at
+// bound 2 the reached valuations past x = 2 are blocked and it fails.
+TEST(LivenessVerdicts, LeadsToHoldsWhereOnlyWidenedZonesBlock) {
+    auto waiting = [](const std::string& bound) {
+        return document("clock x, y;", {Template{"P", {{"A", "y &lt;= 3"}, {"B", ""}}, {{0, 1, "x &lt;= " + bound, ""}}}});
+    };
+    const Case rows[] = {
+        {"every reached valuation leaves", waiting("5"),
+         {{"P.A --> P.B", "T"}, {"P.A && x <= 3 --> P.B", "T"}, {"A<> P.B", "T"}}},
+        {"the reached valuations past x = 2 are blocked", waiting("2"),
+         {{"P.A --> P.B", "F"}, {"P.A && x <= 3 --> P.B", "F"}, {"A<> P.B", "F"}}},
+    };
+    for (const Case& c : rows) {
+        for (int trace : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", trace " << trace);
+            verifier::Options options = verifiertest::builtInOptions();
+            options.trace = trace;
+            verifiertest::CheckedModel model(c.document, options);
+            for (const auto& [property, verdict] : c.verdicts) EXPECT_EQ(model.check(property), verdict) << property;
+        }
+    }
+}
+
 }  // namespace
