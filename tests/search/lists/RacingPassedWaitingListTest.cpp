@@ -152,6 +152,44 @@ TEST_F(RacingPassedWaitingListTest, TheRaceEndsWhereTheRacerWhoseTurnItIsHasNoth
     EXPECT_EQ(racer, kDepthFirst) << "cleared, the race starts afresh";
 }
 
+// A racer whose state met a limit is dropped until the list is cleared: the
+// other takes every turn, alone to its end, and alone the starts put after
+// a race ended; where the other was dropped already, the limit ends the
+// search.
+TEST_F(RacingPassedWaitingListTest, ARacerDroppedAtALimitLeavesEveryTurnToTheOtherUntilCleared) {
+    ASSERT_TRUE(put(*race, interval({0, 0, 0, 0}, 0)));
+    int racer = -1;
+    EXPECT_FALSE(race->dropWayOfLastTaken()) << "nothing taken yet";
+    ASSERT_NE(take(racer), nullptr);
+    ASSERT_EQ(racer, kDepthFirst);
+    ASSERT_TRUE(put(*race, interval({1, 0, 0, 0}, 0)));
+    ASSERT_NE(take(racer), nullptr);
+    ASSERT_EQ(racer, kBreadthFirst);
+    EXPECT_TRUE(race->dropWayOfLastTaken());
+
+    ASSERT_NE(take(racer), nullptr);
+    EXPECT_EQ(racer, kDepthFirst);
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(put(*race, interval({1, 0, k, 1}, 0)));
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_NE(take(racer), nullptr);
+        EXPECT_EQ(racer, kDepthFirst) << "though it has worked more";
+    }
+    EXPECT_EQ(next(*race), nullptr) << "the depth-first racer searched every state";
+
+    ASSERT_TRUE(put(*race, interval({0, 1, 0, 0}, 0)));
+    EXPECT_EQ(stored(kBreadthFirst), 1) << "a dropped racer takes no start";
+    ASSERT_NE(take(racer), nullptr);
+    EXPECT_EQ(racer, kDepthFirst);
+    EXPECT_FALSE(race->dropWayOfLastTaken()) << "no racer would go on";
+
+    race->clear();
+    ASSERT_TRUE(put(*race, interval({0, 0, 0, 0}, 0)));
+    EXPECT_EQ(stored(kBreadthFirst), 1);
+    ASSERT_NE(take(racer), nullptr);
+    ASSERT_NE(take(racer), nullptr);
+    EXPECT_EQ(racer, kBreadthFirst) << "cleared, both race again";
+}
+
 // A continued search judges the stored states in the order the race stored
 // them: both racers' states merged by their trace indices.
 TEST_F(RacingPassedWaitingListTest, EnumerationMergesBothRacersByTraceIndex) {
