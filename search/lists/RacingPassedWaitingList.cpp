@@ -106,8 +106,11 @@ bool RacingPassedWaitingList::put(TransitionItem* item) {
     RacerOutput& output = *outputs_[1];
     output.muted = true;
     base::ScopeExit unmute([&output] { output.muted = false; });
-    racers_[1]->put(&second);
-    return answer;
+    // Kept where either racer stores it: a caller that records the steps
+    // to a state drops the record of a state it is told was not kept, and
+    // the second racer's copy points to that record.
+    const bool keptBySecond = racers_[1]->put(&second);
+    return answer || keptBySecond;
 }
 
 bool RacingPassedWaitingList::tryGet(GlobalStateReference** out) {

@@ -126,8 +126,10 @@ public:
     void finish() override;
 
     // A start state goes to both racers (see above), any other state to the
-    // racer that took the state being explored; answers what the first, or
-    // that racer, answers.
+    // racer that took the state being explored; answers what that racer
+    // answers, or for a start whether either racer stored it (the first
+    // passing it on), so that its trace record stays wherever a copy is
+    // stored.
     bool put(TransitionItem* item) override;
     // The next state of the racer whose turn it is, handed out as that
     // racer's reference; false once the race is over.

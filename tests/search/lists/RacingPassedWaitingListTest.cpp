@@ -152,6 +152,28 @@ TEST_F(RacingPassedWaitingListTest, TheRaceEndsWhereTheRacerWhoseTurnItIsHasNoth
     EXPECT_EQ(racer, kDepthFirst) << "cleared, the race starts afresh";
 }
 
+// A start that the first racer covers but the second stores is kept: a
+// caller that records steps drops the record of a state put that was not
+// kept, and the second racer's copy points to it (regenerated states, put
+// after a race ended, left the second racer's copies pointing past the
+// records). Only the first racer passes a start on.
+TEST_F(RacingPassedWaitingListTest, AStartThatOnlyTheSecondRacerStoresIsKept) {
+    ASSERT_TRUE(put(*race, interval({0, 0, 0, 0}, 0)));
+    int racer = -1;
+    ASSERT_NE(take(racer), nullptr);
+    ASSERT_TRUE(put(*race, interval({1, 0, 0, 0}, 0)));
+    ASSERT_NE(take(racer), nullptr);
+    ASSERT_EQ(racer, kBreadthFirst);
+    ASSERT_EQ(next(*race), nullptr) << "the breadth-first racer's turn, and nothing waits there";
+    const size_t passedOn = sink.kept.size();
+
+    EXPECT_TRUE(put(*race, interval({1, 0, 0, 0}, 0))) << "new to the breadth-first racer";
+    EXPECT_EQ(stored(kDepthFirst), 2);
+    EXPECT_EQ(stored(kBreadthFirst), 2);
+    EXPECT_EQ(sink.kept.size(), passedOn);
+    EXPECT_FALSE(put(*race, interval({1, 0, 0, 0}, 0))) << "covered in both";
+}
+
 // A racer whose state met a limit is dropped until the list is cleared: the
 // other takes every turn, alone to its end, and alone the starts put after
 // a race ended; where the other was dropped already, the limit ends the
