@@ -54,6 +54,17 @@ public:
         return state;
     }
     int stored(int racer) const { return race->racer(racer).storedCount(); }
+    // The start {0000} put, the depth-first racer's take of it and its
+    // successor {1000}, and the breadth-first racer's take of its copy.
+    void startThenOneTakeEach() {
+        ASSERT_TRUE(put(*race, interval({0, 0, 0, 0}, 0)));
+        int racer = -1;
+        ASSERT_NE(take(racer), nullptr);
+        ASSERT_EQ(racer, kDepthFirst);
+        ASSERT_TRUE(put(*race, interval({1, 0, 0, 0}, 0)));
+        ASSERT_NE(take(racer), nullptr);
+        ASSERT_EQ(racer, kBreadthFirst);
+    }
 
     std::unique_ptr<RacingPassedWaitingList> race;
 };
@@ -122,12 +133,8 @@ TEST_F(RacingPassedWaitingListTest, EachTakeGoesToTheRacerThatWorkedLessAndItsSu
 // is over, though the other racer still has states waiting, until states
 // are put again, which both racers search from.
 TEST_F(RacingPassedWaitingListTest, TheRaceEndsWhereTheRacerWhoseTurnItIsHasNothingWaiting) {
-    ASSERT_TRUE(put(*race, interval({0, 0, 0, 0}, 0)));
+    ASSERT_NO_FATAL_FAILURE(startThenOneTakeEach());
     int racer = -1;
-    ASSERT_NE(take(racer), nullptr);
-    ASSERT_TRUE(put(*race, interval({1, 0, 0, 0}, 0)));
-    ASSERT_NE(take(racer), nullptr);
-    ASSERT_EQ(racer, kBreadthFirst);
     ASSERT_TRUE(put(*race, interval({1, 0, 1, 0}, 0)));
     ASSERT_TRUE(put(*race, interval({1, 0, 2, 0}, 0)));
     ASSERT_NE(take(racer), nullptr);
@@ -158,12 +165,8 @@ TEST_F(RacingPassedWaitingListTest, TheRaceEndsWhereTheRacerWhoseTurnItIsHasNoth
 // after a race ended, left the second racer's copies pointing past the
 // records). Only the first racer passes a start on.
 TEST_F(RacingPassedWaitingListTest, AStartThatOnlyTheSecondRacerStoresIsKept) {
-    ASSERT_TRUE(put(*race, interval({0, 0, 0, 0}, 0)));
+    ASSERT_NO_FATAL_FAILURE(startThenOneTakeEach());
     int racer = -1;
-    ASSERT_NE(take(racer), nullptr);
-    ASSERT_TRUE(put(*race, interval({1, 0, 0, 0}, 0)));
-    ASSERT_NE(take(racer), nullptr);
-    ASSERT_EQ(racer, kBreadthFirst);
     ASSERT_EQ(next(*race), nullptr) << "the breadth-first racer's turn, and nothing waits there";
     const size_t passedOn = sink.kept.size();
 
@@ -179,14 +182,9 @@ TEST_F(RacingPassedWaitingListTest, AStartThatOnlyTheSecondRacerStoresIsKept) {
 // a race ended; where the other was dropped already, the limit ends the
 // search.
 TEST_F(RacingPassedWaitingListTest, ARacerDroppedAtALimitLeavesEveryTurnToTheOtherUntilCleared) {
-    ASSERT_TRUE(put(*race, interval({0, 0, 0, 0}, 0)));
-    int racer = -1;
     EXPECT_FALSE(race->dropWayOfLastTaken()) << "nothing taken yet";
-    ASSERT_NE(take(racer), nullptr);
-    ASSERT_EQ(racer, kDepthFirst);
-    ASSERT_TRUE(put(*race, interval({1, 0, 0, 0}, 0)));
-    ASSERT_NE(take(racer), nullptr);
-    ASSERT_EQ(racer, kBreadthFirst);
+    ASSERT_NO_FATAL_FAILURE(startThenOneTakeEach());
+    int racer = -1;
     EXPECT_TRUE(race->dropWayOfLastTaken());
 
     ASSERT_NE(take(racer), nullptr);
