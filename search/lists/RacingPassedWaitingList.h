@@ -93,10 +93,11 @@
 // other goes on alone, as its plain search would, until the list is
 // cleared. Which states meet the limit depends on the zones a search keeps,
 // and so on its order: where plain depth first searches every state within
-// the limit, breadth first may meet it (845), and the race answers as the
-// way that did not. Where both meet it, the second one's limit passes on.
-// That race costs what the way going on costs alone, as a check in that
-// way's order would, never less than the race's bound before the drop.
+// the limit, breadth first may meet it (a deadlock question with a clock
+// atom: seven states depth first, the limit breadth first), and the race
+// answers as the way that did not. Where both meet it, the second one's
+// limit passes on. From the drop on, the race costs what the racer going on
+// costs alone: the bound of twice the cheaper way holds up to the drop.
 //
 // Keys go to both racers (keys::STATISTICS among them: each racer publishes
 // its own counters, and the states each visited). keys::SYSTEM is kept for
