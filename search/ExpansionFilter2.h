@@ -25,7 +25,10 @@ class TransitionFilter;
 // expanding what they lead to, through a passed/waiting list of its own:
 // each regenerated state reaches the output once, when it is new to that
 // list, and before s itself. The answer is the output's answer to s. The
-// list is empty again when `put` returns.
+// list has nothing waiting when `put` returns, but where it races depth
+// first against breadth first (orders 1 and 2): the race ends where one
+// racer has searched every state, and what the other still has waiting,
+// reached and passed on already, it explores at a later `put`.
 //
 // Members, made directly by their factories: a transition, a copy, a
 // successor, a delay, a trace-store and a successor-to-state filter; the

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/Bug.h"
+#include "model/RuntimeError.h"
 #include "search/DelayFilter.h"
 #include "search/FilterNames.h"
 #include "search/FuzzingStateCap.h"
@@ -13,6 +14,7 @@
 #include "search/StartNormalisation.h"
 #include "search/SuccessorFilter.h"
 #include "search/SuccessorToGlobalStateFilter.h"
+#include "zones/BoundOverflow.h"
 
 using namespace model;
 
@@ -155,7 +157,13 @@ bool ReachabilityFilter::resume() {
 void ReachabilityFilter::explore() {
     GlobalStateReference* reference = nullptr;
     while (list_->tryGet(&reference)) {
-        chainStart_->put(takeReferenced(*system_, *reference, Forget::Unstored));
+        try {
+            chainStart_->put(takeReferenced(*system_, *reference, Forget::Unstored));
+        } catch (const model::RuntimeError&) {
+            goOnWithoutLastTaken();
+        } catch (const zones::BoundOverflow&) {
+            goOnWithoutLastTaken();
+        }
         if (stop_ || list_->visitedCount() >= stopPastVisited_) return;
 #ifdef ZELKOR_FUZZING
         if (fuzzing::stateCapReached()) {
@@ -164,6 +172,13 @@ void ReachabilityFilter::explore() {
         }
 #endif
     }
+}
+
+// A limit met while exploring a state ends the search, but where the list
+// searches in more than one way and another goes on without it.
+void ReachabilityFilter::goOnWithoutLastTaken() {
+    if (!list_->dropWayOfLastTaken()) throw;
+    abandon();
 }
 
 // The members that carry items from one state to the next release them when

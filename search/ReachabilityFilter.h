@@ -54,6 +54,11 @@ class StartNormalisation;
 // `init` throws Bug "ReachabilityFilter needs a passed/waiting list" when no
 // list was made, else wires the members and initialises them.
 //
+// A limit (model::RuntimeError, zones::BoundOverflow) met while exploring a
+// state ends the search by its exception, but over a list that searches in
+// more than one way and drops the way that met it while another goes on
+// (PassedWaitingList::dropWayOfLastTaken): the search then goes on.
+//
 // A search can be continued only after a `put` that returned: when `put`
 // leaves by an exception, the state being explored has been expanded only in
 // part, so the search is abandoned: what the sorting filter buffered goes
@@ -85,6 +90,10 @@ private:
     // the search stopped.
     bool resume();
     void explore();
+    // Within a handler of a limit met while exploring the state taken last:
+    // drops the way of the list that took it where another goes on (see
+    // PassedWaitingList::dropWayOfLastTaken), else rethrows the limit.
+    void goOnWithoutLastTaken();
     void abandon();
 
     TransitionToTransitionFilter* normalisation_ = nullptr;

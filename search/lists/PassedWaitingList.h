@@ -71,6 +71,13 @@ public:
     // Drops every waiting and stored state: each waiting key is released,
     // then the stored states go.
     virtual void clear() = 0;
+    // The state taken last met a limit of the zones while it was explored
+    // (its successors are lost in part): a list that searches in more than
+    // one way drops the way that took it, for good until it is cleared,
+    // and answers true where another way goes on, which then searches
+    // every state its own search reaches. False (the default) where the
+    // search cannot go on.
+    virtual bool dropWayOfLastTaken() { return false; }
     // Stored states; 0 for a list that does not keep them.
     virtual int storedCount() { return 0; }
     // Waiting states.

@@ -94,6 +94,9 @@ long RacingPassedWaitingList::workOf(int racer) { return racers_[racer]->work() 
 bool RacingPassedWaitingList::put(TransitionItem* item) {
     if (!starting_) return racers_[current_]->put(item);
     over_ = false;
+    // A dropped racer takes no start: its stored states lack successors.
+    for (int racer = 0; racer < kRacers; ++racer)
+        if (dropped_[1 - racer]) return racers_[racer]->put(item);
     // The list owns the state from here on, whatever happens.
     HeldState state(item->first);
     HeldState copy(state->copy());
@@ -103,15 +106,19 @@ bool RacingPassedWaitingList::put(TransitionItem* item) {
     RacerOutput& output = *outputs_[1];
     output.muted = true;
     base::ScopeExit unmute([&output] { output.muted = false; });
-    racers_[1]->put(&second);
-    return answer;
+    // Kept where either racer stores it: a caller that records the steps
+    // to a state drops the record of a state it is told was not kept, and
+    // the second racer's copy points to that record.
+    const bool keptBySecond = racers_[1]->put(&second);
+    return answer || keptBySecond;
 }
 
 bool RacingPassedWaitingList::tryGet(GlobalStateReference** out) {
     if (over_) return false;
     starting_ = false;
-    // The racer that has worked less, the first on a tie.
-    const int racer = workOf(1) < workOf(0) ? 1 : 0;
+    // The racer that has worked less, the first on a tie, or the one not
+    // dropped.
+    const int racer = dropped_[0] || (!dropped_[1] && workOf(1) < workOf(0)) ? 1 : 0;
     if (!racers_[racer]->tryGet(out)) {
         // That racer searched every state it reaches.
         over_ = true;
@@ -139,6 +146,12 @@ bool RacingPassedWaitingList::addPassed(GlobalState* state) {
     return first || second;
 }
 
+bool RacingPassedWaitingList::dropWayOfLastTaken() {
+    if (starting_ || dropped_[1 - current_]) return false;
+    dropped_[current_] = true;
+    return true;
+}
+
 void RacingPassedWaitingList::clear() {
     for (int racer = 0; racer < kRacers; ++racer) {
         racers_[racer]->clear();
@@ -147,6 +160,7 @@ void RacingPassedWaitingList::clear() {
     current_ = 0;
     starting_ = true;
     over_ = false;
+    dropped_ = {};
 }
 
 int RacingPassedWaitingList::storedCount() { return racers_[0]->storedCount() + racers_[1]->storedCount(); }

@@ -87,6 +87,18 @@
 // trace. After it the race goes on from where it stopped: the work counted
 // depends on the states searched alone, so the turns are a fresh race's.
 //
+// A racer whose state met a limit of the zones while explored (a clock
+// bound past the zone library's range, a deadlock question too large) lost
+// successors of that state: it is dropped (dropWayOfLastTaken), and the
+// other goes on alone, as its plain search would, until the list is
+// cleared. Which states meet the limit depends on the zones a search keeps,
+// and so on its order: where plain depth first searches every state within
+// the limit, breadth first may meet it (a deadlock question with a clock
+// atom: seven states depth first, the limit breadth first), and the race
+// answers as the way that did not. Where both meet it, the second one's
+// limit passes on. From the drop on, the race costs what the racer going on
+// costs alone: the bound of twice the cheaper way holds up to the drop.
+//
 // Keys go to both racers (keys::STATISTICS among them: each racer publishes
 // its own counters, and the states each visited). keys::SYSTEM is kept for
 // `enumerate`, which materialises the states it merges.
@@ -115,8 +127,10 @@ public:
     void finish() override;
 
     // A start state goes to both racers (see above), any other state to the
-    // racer that took the state being explored; answers what the first, or
-    // that racer, answers.
+    // racer that took the state being explored; answers what that racer
+    // answers, or for a start whether either racer stored it (the first
+    // passing it on), so that its trace record stays wherever a copy is
+    // stored.
     bool put(TransitionItem* item) override;
     // The next state of the racer whose turn it is, handed out as that
     // racer's reference; false once the race is over.
@@ -126,6 +140,9 @@ public:
     // where a racer cannot enumerate. Needs keys::SYSTEM.
     StateReferenceSource* enumerate() override;
     bool addPassed(model::GlobalState* state) override;
+    // Drops the racer that took the state being explored; true where the
+    // other has not been dropped.
+    bool dropWayOfLastTaken() override;
     void clear() override;
     int storedCount() override;
     int waitingCount() override;
@@ -157,6 +174,8 @@ private:
     bool starting_ = true;
     // Whether a racer ran out of waiting states since the last start.
     bool over_ = false;
+    // The racers dropped since the list was last cleared (at most one).
+    std::array<bool, kRacers> dropped_{};
 };
 
 }  // namespace search

@@ -54,6 +54,17 @@ public:
         return state;
     }
     int stored(int racer) const { return race->racer(racer).storedCount(); }
+    // The start {0000} put, the depth-first racer's take of it and its
+    // successor {1000}, and the breadth-first racer's take of its copy.
+    void startThenOneTakeEach() {
+        ASSERT_TRUE(put(*race, interval({0, 0, 0, 0}, 0)));
+        int racer = -1;
+        ASSERT_NE(take(racer), nullptr);
+        ASSERT_EQ(racer, kDepthFirst);
+        ASSERT_TRUE(put(*race, interval({1, 0, 0, 0}, 0)));
+        ASSERT_NE(take(racer), nullptr);
+        ASSERT_EQ(racer, kBreadthFirst);
+    }
 
     std::unique_ptr<RacingPassedWaitingList> race;
 };
@@ -122,12 +133,8 @@ TEST_F(RacingPassedWaitingListTest, EachTakeGoesToTheRacerThatWorkedLessAndItsSu
 // is over, though the other racer still has states waiting, until states
 // are put again, which both racers search from.
 TEST_F(RacingPassedWaitingListTest, TheRaceEndsWhereTheRacerWhoseTurnItIsHasNothingWaiting) {
-    ASSERT_TRUE(put(*race, interval({0, 0, 0, 0}, 0)));
+    ASSERT_NO_FATAL_FAILURE(startThenOneTakeEach());
     int racer = -1;
-    ASSERT_NE(take(racer), nullptr);
-    ASSERT_TRUE(put(*race, interval({1, 0, 0, 0}, 0)));
-    ASSERT_NE(take(racer), nullptr);
-    ASSERT_EQ(racer, kBreadthFirst);
     ASSERT_TRUE(put(*race, interval({1, 0, 1, 0}, 0)));
     ASSERT_TRUE(put(*race, interval({1, 0, 2, 0}, 0)));
     ASSERT_NE(take(racer), nullptr);
@@ -150,6 +157,57 @@ TEST_F(RacingPassedWaitingListTest, TheRaceEndsWhereTheRacerWhoseTurnItIsHasNoth
     EXPECT_EQ(stored(kBreadthFirst), 1);
     ASSERT_NE(take(racer), nullptr);
     EXPECT_EQ(racer, kDepthFirst) << "cleared, the race starts afresh";
+}
+
+// A start that the first racer covers but the second stores is kept: a
+// caller that records steps drops the record of a state put that was not
+// kept, and the second racer's copy points to it (regenerated states, put
+// after a race ended, left the second racer's copies pointing past the
+// records). Only the first racer passes a start on.
+TEST_F(RacingPassedWaitingListTest, AStartThatOnlyTheSecondRacerStoresIsKept) {
+    ASSERT_NO_FATAL_FAILURE(startThenOneTakeEach());
+    int racer = -1;
+    ASSERT_EQ(next(*race), nullptr) << "the breadth-first racer's turn, and nothing waits there";
+    const size_t passedOn = sink.kept.size();
+
+    EXPECT_TRUE(put(*race, interval({1, 0, 0, 0}, 0))) << "new to the breadth-first racer";
+    EXPECT_EQ(stored(kDepthFirst), 2);
+    EXPECT_EQ(stored(kBreadthFirst), 2);
+    EXPECT_EQ(sink.kept.size(), passedOn);
+    EXPECT_FALSE(put(*race, interval({1, 0, 0, 0}, 0))) << "covered in both";
+}
+
+// A racer whose state met a limit is dropped until the list is cleared: the
+// other takes every turn, alone to its end, and alone the starts put after
+// a race ended; where the other was dropped already, the limit ends the
+// search.
+TEST_F(RacingPassedWaitingListTest, ARacerDroppedAtALimitLeavesEveryTurnToTheOtherUntilCleared) {
+    EXPECT_FALSE(race->dropWayOfLastTaken()) << "nothing taken yet";
+    ASSERT_NO_FATAL_FAILURE(startThenOneTakeEach());
+    int racer = -1;
+    EXPECT_TRUE(race->dropWayOfLastTaken());
+
+    ASSERT_NE(take(racer), nullptr);
+    EXPECT_EQ(racer, kDepthFirst);
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(put(*race, interval({1, 0, k, 1}, 0)));
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_NE(take(racer), nullptr);
+        EXPECT_EQ(racer, kDepthFirst) << "though it has worked more";
+    }
+    EXPECT_EQ(next(*race), nullptr) << "the depth-first racer searched every state";
+
+    ASSERT_TRUE(put(*race, interval({0, 1, 0, 0}, 0)));
+    EXPECT_EQ(stored(kBreadthFirst), 1) << "a dropped racer takes no start";
+    ASSERT_NE(take(racer), nullptr);
+    EXPECT_EQ(racer, kDepthFirst);
+    EXPECT_FALSE(race->dropWayOfLastTaken()) << "no racer would go on";
+
+    race->clear();
+    ASSERT_TRUE(put(*race, interval({0, 0, 0, 0}, 0)));
+    EXPECT_EQ(stored(kBreadthFirst), 1);
+    ASSERT_NE(take(racer), nullptr);
+    ASSERT_NE(take(racer), nullptr);
+    EXPECT_EQ(racer, kBreadthFirst) << "cleared, both race again";
 }
 
 // A continued search judges the stored states in the order the race stored
