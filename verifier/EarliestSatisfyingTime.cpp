@@ -1,7 +1,5 @@
 #include "verifier/EarliestSatisfyingTime.h"
 
-#include <algorithm>
-
 #include "model/GlobalTables.h"
 #include "model/HeldState.h"
 #include "verifier/TraceCosts.h"
@@ -70,7 +68,10 @@ bool askableBefore(model::HeldState& cut, int tau, zones::raw_t before) {
 //
 // m is no less than the state's own least time, where most states find it
 // at once; beyond that, the steps double until a yes, and the last interval
-// is halved down to one value.
+// is halved down to one value. A state none of whose valuations satisfies
+// the formula within the range is told so by one question at the top,
+// asked before the doubling, which would otherwise ask about thirty (each a
+// deadlock question, say, of a state of many clocks) to find no yes.
 std::optional<int32_t> earliestSatisfyingTime(const model::GlobalState& state, search::QueryFilter& satisfaction) {
     const int tau = model::ClockInfo::hiddenClock();
     const auto satisfiedBefore = [&](int64_t c) {
@@ -86,15 +87,15 @@ std::optional<int32_t> earliestSatisfyingTime(const model::GlobalState& state, s
     };
     int64_t no = fastestCost(&state);
     if (satisfiedBefore(no)) return static_cast<int32_t>(no);
-    // m lies in (no, yes] once yes is found.
-    int64_t yes = 0;
-    for (int64_t step = 1;; step *= 2) {
-        const int64_t c = std::min(no + step, kLatest);
+    if (!satisfiedBefore(kLatest)) return std::nullopt;
+    // m lies in (no, yes].
+    int64_t yes = kLatest;
+    for (int64_t step = 1; no + step < kLatest; step *= 2) {
+        const int64_t c = no + step;
         if (satisfiedBefore(c)) {
             yes = c;
             break;
         }
-        if (c == kLatest) return std::nullopt;
         no = c;
     }
     while (yes - no > 1) {

@@ -152,9 +152,16 @@ void DeadlockHelper::cutBackFromLoosened(GlobalState* s, void (DeadlockHelper::*
         // The loosened zone keeps differences up to twice the ceiling, which
         // a wait and an invariant took past the word: asked of the box of
         // the state's own bounds on each clock, every bound of the work
-        // lies within the ceiling or twice it.
+        // lies within the ceiling or twice it. Of a state of many clocks,
+        // that box is where finding candidates costs most, so the diagram
+        // is tried first (see DeadlockedZones::askDiagramFirst). The
+        // loosened zone's question keeps them first: where their work
+        // leaves the word is what sends it here, and so which zones the
+        // answer's pieces are cut from.
         pieces.clear();
         boxAboveTheCeiling(exact, *ceiling_, hidden, loosened->zone().bounds());
+        zones_.askDiagramFirst(true);
+        base::ScopeExit candidatesFirst([this] { zones_.askDiagramFirst(false); });
         exactZoneOperation([&] { ask(loosened.get(), exact); });
     }
     for (const zones::WideZone& piece : pieces) cut(piece);

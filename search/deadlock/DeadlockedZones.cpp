@@ -246,13 +246,18 @@ void DeadlockedZones::findEnds(const raw_t* top, const raw_t* inReach) {
     }
 }
 
+bool DeadlockedZones::meetsReach(const raw_t* asked) {
+    raw_t* inReach = matrix(kInReach);
+    zones::copyWords(inReach, asked, words_);
+    return exactZoneOperation([&] { return zones::dbmIntersect(inReach, reach_.data(), dim_); });
+}
+
 bool DeadlockedZones::findCandidates(const raw_t* asked, int64_t steps) {
     const int dim = dim_;
     steps_ = steps;
     release(candidates_);
-    raw_t* inReach = matrix(kInReach);
-    zones::copyWords(inReach, asked, words_);
-    if (!exactZoneOperation([&] { return zones::dbmIntersect(inReach, reach_.data(), dim); })) return false;
+    if (!meetsReach(asked)) return false;
+    const raw_t* inReach = matrix(kInReach);
     if (!mayDelay_) {
         push(candidates_, newNode(inReach));
         return true;
@@ -427,13 +432,17 @@ bool DeadlockedZones::anyLive(const raw_t* asked) {
 const fednode_t* DeadlockedZones::deadlockedZones(const raw_t* asked) {
     release(parts_);
     release(spare_);
-    // Without a candidate nothing within reach is deadlocked, and without
-    // anything within reach all is.
-    if (!findCandidates(asked, limits_.zoneSteps)) {
+    // Without anything within reach all is deadlocked, and without a
+    // candidate nothing within reach is.
+    if (!meetsReach(asked)) {
         addOutside(asked);
         return parts_.head;
     }
-    if (candidates_.head == nullptr && within(asked, reach_.data(), dim_)) return nullptr;
+    const auto noCandidate = [&] {
+        findCandidates(asked, limits_.zoneSteps);
+        return candidates_.head == nullptr && within(asked, reach_.data(), dim_);
+    };
+    if (!diagramFirst_ && noCandidate()) return nullptr;
     // The diagram's pieces are mostly the fewest where it stays small; it
     // also cuts what lies outside the invariants along the same levels as
     // the rest, so that pieces on both sides of the invariant come out
@@ -450,6 +459,10 @@ const fednode_t* DeadlockedZones::deadlockedZones(const raw_t* asked) {
     // is kept, which the diagram, once it answers, gives alike on every run
     // (its nodes are unique by their contents); so the same zones come in
     // the same order whichever share it answered on.
+    //
+    // Asked diagram first, the candidates are found only where the diagram
+    // did not answer in one zone (or none) on its small share: see
+    // askDiagramFirst.
     bool kept = false;  // spare_ holds an answer
     bool keptDiagram = false;
     const auto keepFewer = [&](bool diagram) {
@@ -465,6 +478,10 @@ const fednode_t* DeadlockedZones::deadlockedZones(const raw_t* asked) {
     const auto whole = [&] { return kept && (spare_.head == nullptr || spare_.head->next == nullptr); };
     const bool smallDiagram = partsByDiagram(asked, kFirstShare);
     if (smallDiagram) keepFewer(true);
+    if (diagramFirst_ && !whole() && noCandidate()) {
+        release(spare_);
+        return nullptr;
+    }
     if (!whole() && partsByZones(asked, kFirstShare)) keepFewer(false);
     if (!whole() && !smallDiagram && partsByDiagram(asked, 1)) keepFewer(true);
     if (!kept && partsByZones(asked, 1)) keepFewer(false);

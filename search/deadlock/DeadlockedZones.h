@@ -116,12 +116,26 @@ public:
     // The valuations of `asked` that are not deadlocked, likewise.
     const zones::fednode_t* liveZones(const zones::raw_t* asked);
 
+    // Whether deadlockedZones and liveZones try the diagram on its small
+    // share before they look for candidates (by default, after). The answer
+    // is the same either way: the candidates serve the difference of zones,
+    // and tell at once where nothing within reach is deadlocked, which the
+    // diagram tells too (it answers no zone). Finding them can cost far
+    // more than the diagram: the end points of a state of many clocks, each
+    // ceiling cut by every pre-image, split into pieces merged at the square
+    // of their count (a hundred million steps a question with 15 clocks),
+    // where the diagram of the whole difference stays small. Found first,
+    // their work is where a question whose differences leave the word
+    // mostly throws ClockBoundsTooLarge, before the diagram is made.
+    void askDiagramFirst(bool first) { diagramFirst_ = first; }
+
     // Gives every zone held back to the pool; start does so too.
     void clear();
 
     // For tests: the candidates the last question that looked for them
     // found (none: nothing within reach was deadlocked, found without any
-    // difference). deadlockedZones and liveZones always look.
+    // difference). deadlockedZones and liveZones always look, unless
+    // asked diagram first.
     int lastCandidates() const { return zoneCount(candidates_); }
 
 private:
@@ -136,6 +150,8 @@ private:
     // when nothing of asked lies within reach. Starts the steps of a
     // question with `steps`.
     bool findCandidates(const raw_t* asked, int64_t steps);
+    // matrix(kInReach) := asked within reach; whether that is not empty.
+    bool meetsReach(const raw_t* asked);
     // Adds to candidates_, per group of end points (each ceiling of `top`,
     // the part of reach that the valuations asked about delay into, or, with
     // no ceiling, the points beyond every constant), the time predecessors
@@ -237,6 +253,7 @@ private:
     std::vector<Pending> pending_;
     // The steps of zone work the question asked now may still take.
     int64_t steps_ = 0;
+    bool diagramFirst_ = false;
 };
 
 }  // namespace search

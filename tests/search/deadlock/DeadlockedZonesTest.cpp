@@ -136,6 +136,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(zones::ddInit(64, 10000, 10000), 0);
         zones::ddSetCollectHook(nullptr);
+        diagramFirst.askDiagramFirst(true);
         zones::ddSetRehashHook(nullptr);
         zones::ddAddClocks(kLadderClocks + 1);
     }
@@ -200,6 +201,8 @@ protected:
     search::DeadlockedZones zones;
     // The same with no room for a diagram: the difference of zones.
     search::DeadlockedZones byZones{search::DeadlockLimits{search::kMaxDeadlockedZones, search::kMaxZoneSteps, 0}};
+    // The default asked to try the diagram before the candidates.
+    search::DeadlockedZones diagramFirst;
 };
 
 TEST_F(DeadlockedZonesTest, AgreesWithTheDefinitionOnRandomCases) {
@@ -225,6 +228,15 @@ TEST_F(DeadlockedZonesTest, AgreesWithTheDefinitionOnRandomCases) {
             start(*way, c);
             ASSERT_EQ(way->anyLive(c.asked.data()), expectedLive.get() != zones::ddFalse);
         }
+        // Tried diagram first, the same zones in the same order.
+        start(zones, c);
+        const std::vector<Matrix> parts = copies(zones.deadlockedZones(c.asked.data()), c.dim);
+        start(diagramFirst, c);
+        ASSERT_EQ(copies(diagramFirst.deadlockedZones(c.asked.data()), c.dim), parts);
+        start(zones, c);
+        const std::vector<Matrix> liveParts = copies(zones.liveZones(c.asked.data()), c.dim);
+        start(diagramFirst, c);
+        ASSERT_EQ(copies(diagramFirst.liveZones(c.asked.data()), c.dim), liveParts);
         deadlocked += expected.get() != zones::ddFalse;
         live += expectedLive.get() != zones::ddFalse;
     }
