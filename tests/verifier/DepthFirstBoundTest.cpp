@@ -16,40 +16,15 @@
 #include <vector>
 
 #include "CheckerFixture.h"
+#include "ListCountingJob.h"
 #include "base/ScopeExit.h"
 #include "search/Random48.h"
 #include "search/lists/PassedWaitingList.h"
-#include "search/lists/Statistics.h"
-#include "verifier/PropertyBuilder.h"
 #include "verifier/SearchLists.h"
 
 namespace {
 
 using verifiertest::CheckedModel;
-
-// An entry job whose lists publish their counters, and so make themselves
-// known: the work of every list of the check, summed.
-class CountingJob : public verifiertest::EntryJob {
-public:
-    using EntryJob::EntryJob;
-    search::StatisticsCollector* getStatistics() const override { return collector_.get(); }
-
-    // The sum of `count` over the lists.
-    template <class Count>
-    long sum(Count count) const {
-        long total = 0;
-        std::vector<search::StatisticsProvider*> read;
-        for (const search::StatisticDescriptor& counter : collector_->descriptors()) {
-            if (std::find(read.begin(), read.end(), counter.provider) != read.end()) continue;
-            read.push_back(counter.provider);
-            if (auto* list = dynamic_cast<search::PassedWaitingList*>(counter.provider)) total += count(*list);
-        }
-        return total;
-    }
-
-private:
-    base::Handle<search::DefaultStatisticsCollector> collector_{new search::DefaultStatisticsCollector};
-};
 
 struct Measured {
     std::string verdict;
@@ -68,17 +43,12 @@ Measured measure(const std::string& document, const std::string& property, int o
     options.order = order;
     options.trace = trace;
     CheckedModel model(document, options);
-    base::Handle<verifier::PropertyBuilder> builder = model.checker->getPropertyBuilder();
-    builder->parse(property);
-    EXPECT_EQ(builder->getProperties().size(), 1u) << property;
-    if (builder->getProperties().size() != 1) return {};
-    base::Handle<CountingJob> job(new CountingJob(model.checker->getSystem(), builder->getProperties().front()));
-    builder.reset();
-    model.checker->check(job.get());
-    const char* verdicts[] = {"", "undecided", "T", "F", "M"};
-    return {job->result >= 0 && job->result <= 4 ? verdicts[job->result] : "?",
-            job->sum([](search::PassedWaitingList& list) { return list.work(); }),
-            job->sum([](search::PassedWaitingList& list) { return list.visitedCount(); })};
+    base::Handle<verifiertest::ListCountingJob> job = verifiertest::checkCountingLists(model, property);
+    EXPECT_NE(job.get(), nullptr) << property;
+    if (job.get() == nullptr) return {};
+    return {verifiertest::verdictText(job->result),
+            job->sumOverLists([](search::PassedWaitingList& list) { return list.work(); }),
+            job->sumOverLists([](search::PassedWaitingList& list) { return list.visitedCount(); })};
 }
 
 std::string location(const std::string& process, const std::string& name) {

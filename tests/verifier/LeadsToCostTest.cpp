@@ -5,14 +5,11 @@
 // lists of their own (uncounted here).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "CheckerFixture.h"
+#include "ListCountingJob.h"
 #include "search/lists/PassedWaitingList.h"
-#include "search/lists/Statistics.h"
-#include "verifier/PropertyBuilder.h"
 
 namespace {
 
@@ -41,27 +38,6 @@ std::string fischer(int n) {
            instances + "</instantiation>\n<system>system " + system + ";</system>\n</nta>\n";
 }
 
-// An entry job whose passed/waiting lists publish their counters.
-class VisitCountingJob : public verifiertest::EntryJob {
-public:
-    using EntryJob::EntryJob;
-    search::StatisticsCollector* getStatistics() const override { return collector_.get(); }
-
-    long visited() const {
-        std::vector<search::PassedWaitingList*> lists;
-        for (const search::StatisticDescriptor& counter : collector_->descriptors()) {
-            auto* list = dynamic_cast<search::PassedWaitingList*>(counter.provider);
-            if (list != nullptr && std::find(lists.begin(), lists.end(), list) == lists.end()) lists.push_back(list);
-        }
-        long total = 0;
-        for (search::PassedWaitingList* list : lists) total += list->visitedCount();
-        return total;
-    }
-
-private:
-    base::Handle<search::DefaultStatisticsCollector> collector_{new search::DefaultStatisticsCollector};
-};
-
 struct Counted {
     std::string verdict;
     long visited = 0;
@@ -69,13 +45,10 @@ struct Counted {
 
 Counted countVisits(const std::string& document, const std::string& property) {
     verifiertest::CheckedModel model(document, verifiertest::builtInOptions());
-    base::Handle<verifier::PropertyBuilder> builder = model.checker->getPropertyBuilder();
-    builder->parse(property);
-    if (builder->getProperties().size() != 1) return {"no property", 0};
-    base::Handle<VisitCountingJob> job(new VisitCountingJob(model.checker->getSystem(), builder->getProperties().front()));
-    builder.reset();
-    model.checker->check(job.get());
-    return {job->result == 2 ? "T" : job->result == 3 ? "F" : "other", job->visited()};
+    base::Handle<verifiertest::ListCountingJob> job = verifiertest::checkCountingLists(model, property);
+    if (job.get() == nullptr) return {"no property", 0};
+    return {verifiertest::verdictText(job->result),
+            job->sumOverLists([](search::PassedWaitingList& list) { return list.visitedCount(); })};
 }
 
 // Over the liveness zones alone, the left side's search of fischer visits
