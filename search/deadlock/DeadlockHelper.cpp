@@ -124,7 +124,7 @@ bool DeadlockHelper::addSuccessor(TransitionItem* item) {
     return true;
 }
 
-void DeadlockHelper::cutBackFromLoosened(GlobalState* s, void (DeadlockHelper::*parts)(GlobalState*, const ZoneVisitor&),
+void DeadlockHelper::cutBackFromLoosened(GlobalState* s, PartsQuestion parts,
                                          const std::function<void(const zones::WideZone&)>& cut) {
     readModelConstants();
     const zones::region& zone = s->zone();
@@ -134,11 +134,11 @@ void DeadlockHelper::cutBackFromLoosened(GlobalState* s, void (DeadlockHelper::*
     // The pieces are cut only once a question has answered whole, so that
     // one that meets the limit part way leaves none behind.
     std::vector<zones::WideZone> pieces;
-    const auto ask = [&](GlobalState* asked, const zones::WideZone& askedFor) {
+    const auto ask = [&](GlobalState* asked, const zones::WideZone& askedFor, FirstTry first) {
         (this->*parts)(asked, [&](const zones::raw_t* part) {
             zones::WideZone piece(askedFor);
             if (piece.intersect(part)) pieces.push_back(std::move(piece));
-        });
+        }, first);
     };
     HeldState loosened(s->copy());
     try {
@@ -146,7 +146,7 @@ void DeadlockHelper::cutBackFromLoosened(GlobalState* s, void (DeadlockHelper::*
         // pre-images, whose work may leave the word as its successors' may.
         exactZoneOperation([&] {
             loosenAboveDiagonalFree(zone.bounds(), dim, *ceiling_, hidden, loosened->zone().bounds());
-            ask(loosened.get(), exact);
+            ask(loosened.get(), exact, FirstTry::kCandidates);
         });
     } catch (const ClockBoundsTooLarge&) {
         // The loosened zone keeps differences up to twice the ceiling, which
@@ -154,21 +154,18 @@ void DeadlockHelper::cutBackFromLoosened(GlobalState* s, void (DeadlockHelper::*
         // the state's own bounds on each clock, every bound of the work
         // lies within the ceiling or twice it. Of a state of many clocks,
         // that box is where finding candidates costs most, so the diagram
-        // is tried first (see DeadlockedZones::askDiagramFirst). The
-        // loosened zone's question keeps them first: where their work
-        // leaves the word is what sends it here, and so which zones the
-        // answer's pieces are cut from.
+        // is tried first (see FirstTry). The loosened zone's question keeps
+        // them first: where their work leaves the word is what sends it
+        // here, and so which zones the answer's pieces are cut from.
         pieces.clear();
         boxAboveTheCeiling(exact, *ceiling_, hidden, loosened->zone().bounds());
-        zones_.askDiagramFirst(true);
-        base::ScopeExit candidatesFirst([this] { zones_.askDiagramFirst(false); });
-        exactZoneOperation([&] { ask(loosened.get(), exact); });
+        exactZoneOperation([&] { ask(loosened.get(), exact, FirstTry::kDiagram); });
     }
     for (const zones::WideZone& piece : pieces) cut(piece);
 }
 
 bool DeadlockHelper::askedLoosenedWhereLate(GlobalState* s, bool (DeadlockHelper::*question)(GlobalState*),
-                                            void (DeadlockHelper::*parts)(GlobalState*, const ZoneVisitor&)) {
+                                            PartsQuestion parts) {
     try {
         // The difference of the pre-images can leave the word as well as
         // the successors.
@@ -207,15 +204,14 @@ void DeadlockHelper::readModelConstants() {
     diagonalFree_ = info.differences.empty();
 }
 
-void DeadlockHelper::partsLoosenedWhereLate(GlobalState* s, const ZoneVisitor& take,
-                                            void (DeadlockHelper::*parts)(GlobalState*, const ZoneVisitor&)) {
+void DeadlockHelper::partsLoosenedWhereLate(GlobalState* s, const ZoneVisitor& take, PartsQuestion parts) {
     bool taken = false;
     try {
         exactZoneOperation([&] {
             (this->*parts)(s, [&](const zones::raw_t* zone) {
                 taken = true;
                 take(zone);
-            });
+            }, FirstTry::kCandidates);
         });
         return;
     } catch (const ClockBoundsTooLarge&) {
@@ -282,7 +278,7 @@ bool DeadlockHelper::livePartExists(GlobalState* s) {
     return ask(asked, Enough::kMet, [&](bool reaches, auto follow) { return reaches && follow(); });
 }
 
-void DeadlockHelper::deadlockedZonesOf(GlobalState* s, const ZoneVisitor& take) {
+void DeadlockHelper::deadlockedZonesOf(GlobalState* s, const ZoneVisitor& take, FirstTry first) {
     HeldState cut;
     GlobalState* asked = askedPart(s, cut);
     if (asked == nullptr) return;
@@ -290,12 +286,12 @@ void DeadlockHelper::deadlockedZonesOf(GlobalState* s, const ZoneVisitor& take) 
     ask(asked, Enough::kNever, [&](bool reaches, auto follow) {
         if (!reaches) return take(zone);
         follow();
-        for (const zones::fednode_t* part = zones_.deadlockedZones(zone); part != nullptr; part = part->next)
+        for (const zones::fednode_t* part = zones_.deadlockedZones(zone, first); part != nullptr; part = part->next)
             take(zones::fedMatrix(part));
     });
 }
 
-void DeadlockHelper::liveZonesOf(GlobalState* s, const ZoneVisitor& take) {
+void DeadlockHelper::liveZonesOf(GlobalState* s, const ZoneVisitor& take, FirstTry first) {
     HeldState cut;
     GlobalState* asked = askedPart(s, cut);
     if (asked == nullptr) return;
@@ -303,7 +299,7 @@ void DeadlockHelper::liveZonesOf(GlobalState* s, const ZoneVisitor& take) {
     ask(asked, Enough::kNever, [&](bool reaches, auto follow) {
         if (!reaches) return;
         follow();
-        for (const zones::fednode_t* part = zones_.liveZones(zone); part != nullptr; part = part->next)
+        for (const zones::fednode_t* part = zones_.liveZones(zone, first); part != nullptr; part = part->next)
             take(zones::fedMatrix(part));
     });
 }

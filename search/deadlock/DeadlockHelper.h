@@ -119,7 +119,8 @@ private:
     // (only where reaches). zones_ is cleared however it ends.
     template <class Question>
     auto ask(model::GlobalState* asked, Enough enough, Question question);
-    using PartsQuestion = void (DeadlockHelper::*)(model::GlobalState*, const ZoneVisitor&);
+    // A question of zones, asked trying `first` first (see FirstTry).
+    using PartsQuestion = void (DeadlockHelper::*)(model::GlobalState*, const ZoneVisitor&, FirstTry first);
     // Calls cut(piece) for each zone parts(loosened, ...) gives, where
     // loosened is s loosened above the model's constants with the hidden
     // clock freed, and piece is that zone cut by s, exactly, where that is
@@ -136,8 +137,8 @@ private:
     void partsLoosenedWhereLate(model::GlobalState* s, const ZoneVisitor& take, PartsQuestion parts);
     bool deadlockedPartExists(model::GlobalState* s);
     bool livePartExists(model::GlobalState* s);
-    void deadlockedZonesOf(model::GlobalState* s, const ZoneVisitor& take);
-    void liveZonesOf(model::GlobalState* s, const ZoneVisitor& take);
+    void deadlockedZonesOf(model::GlobalState* s, const ZoneVisitor& take, FirstTry first);
+    void liveZonesOf(model::GlobalState* s, const ZoneVisitor& take, FirstTry first);
     // Lists the transitions of `reach` (offered_), then makes their
     // successors in that order until `enough_` is met.
     void followTransitions(model::GlobalState* reach);

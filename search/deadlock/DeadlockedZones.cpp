@@ -429,7 +429,7 @@ bool DeadlockedZones::anyLive(const raw_t* asked) {
     return false;
 }
 
-const fednode_t* DeadlockedZones::deadlockedZones(const raw_t* asked) {
+const fednode_t* DeadlockedZones::deadlockedZones(const raw_t* asked, FirstTry first) {
     release(parts_);
     release(spare_);
     // Without anything within reach all is deadlocked, and without a
@@ -442,7 +442,7 @@ const fednode_t* DeadlockedZones::deadlockedZones(const raw_t* asked) {
         findCandidates(asked, limits_.zoneSteps);
         return candidates_.head == nullptr && within(asked, reach_.data(), dim_);
     };
-    if (!diagramFirst_ && noCandidate()) return nullptr;
+    if (first == FirstTry::kCandidates && noCandidate()) return nullptr;
     // The diagram's pieces are mostly the fewest where it stays small; it
     // also cuts what lies outside the invariants along the same levels as
     // the rest, so that pieces on both sides of the invariant come out
@@ -460,9 +460,9 @@ const fednode_t* DeadlockedZones::deadlockedZones(const raw_t* asked) {
     // (its nodes are unique by their contents); so the same zones come in
     // the same order whichever share it answered on.
     //
-    // Asked diagram first, the candidates are found only where the diagram
-    // did not answer in one zone (or none) on its small share: see
-    // askDiagramFirst.
+    // Trying the diagram first, the candidates are found only where the
+    // diagram did not answer in one zone (or none) on its small share: see
+    // FirstTry.
     bool kept = false;  // spare_ holds an answer
     bool keptDiagram = false;
     const auto keepFewer = [&](bool diagram) {
@@ -478,7 +478,7 @@ const fednode_t* DeadlockedZones::deadlockedZones(const raw_t* asked) {
     const auto whole = [&] { return kept && (spare_.head == nullptr || spare_.head->next == nullptr); };
     const bool smallDiagram = partsByDiagram(asked, kFirstShare);
     if (smallDiagram) keepFewer(true);
-    if (diagramFirst_ && !whole() && noCandidate()) {
+    if (first == FirstTry::kDiagram && !whole() && noCandidate()) {
         release(spare_);
         return nullptr;
     }
@@ -504,8 +504,8 @@ void DeadlockedZones::complementParts(const raw_t* asked) {
     if (!merged()) throw DeadlockTooLarge();
 }
 
-const fednode_t* DeadlockedZones::liveZones(const raw_t* asked) {
-    deadlockedZones(asked);
+const fednode_t* DeadlockedZones::liveZones(const raw_t* asked, FirstTry first) {
+    deadlockedZones(asked, first);
     complementParts(asked);
     return parts_.head;
 }

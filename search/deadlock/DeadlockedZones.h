@@ -74,6 +74,19 @@ struct DeadlockLimits {
     int quickCuts = kQuickCutsPerEnabledZone;
 };
 
+// Which way deadlockedZones and liveZones try first: the candidates (end
+// points cut by the pre-images) or the clock difference diagram on its
+// small share. The answer is the same either way: the candidates serve the
+// difference of zones, and tell at once where nothing within reach is
+// deadlocked, which the diagram tells too (it answers no zone). Finding
+// them can cost far more than the diagram: the end points of a state of
+// many clocks, each ceiling cut by every pre-image, split into pieces
+// merged at the square of their count (a hundred million steps a question
+// with 15 clocks), where the diagram of the whole difference stays small.
+// Found first, their work is where a question whose differences leave the
+// word mostly throws ClockBoundsTooLarge, before the diagram is made.
+enum class FirstTry { kCandidates, kDiagram };
+
 class DeadlockedZones {
 public:
     explicit DeadlockedZones(DeadlockLimits limits = {}) : limits_(limits) {}
@@ -112,22 +125,9 @@ public:
     // the next question, start or clear. The same zones in the same order
     // on every run (see deadlockedZones in the source). Throws
     // DeadlockTooLarge past the limits.
-    const zones::fednode_t* deadlockedZones(const zones::raw_t* asked);
+    const zones::fednode_t* deadlockedZones(const zones::raw_t* asked, FirstTry first = FirstTry::kCandidates);
     // The valuations of `asked` that are not deadlocked, likewise.
-    const zones::fednode_t* liveZones(const zones::raw_t* asked);
-
-    // Whether deadlockedZones and liveZones try the diagram on its small
-    // share before they look for candidates (by default, after). The answer
-    // is the same either way: the candidates serve the difference of zones,
-    // and tell at once where nothing within reach is deadlocked, which the
-    // diagram tells too (it answers no zone). Finding them can cost far
-    // more than the diagram: the end points of a state of many clocks, each
-    // ceiling cut by every pre-image, split into pieces merged at the square
-    // of their count (a hundred million steps a question with 15 clocks),
-    // where the diagram of the whole difference stays small. Found first,
-    // their work is where a question whose differences leave the word
-    // mostly throws ClockBoundsTooLarge, before the diagram is made.
-    void askDiagramFirst(bool first) { diagramFirst_ = first; }
+    const zones::fednode_t* liveZones(const zones::raw_t* asked, FirstTry first = FirstTry::kCandidates);
 
     // Gives every zone held back to the pool; start does so too.
     void clear();
@@ -135,7 +135,7 @@ public:
     // For tests: the candidates the last question that looked for them
     // found (none: nothing within reach was deadlocked, found without any
     // difference). deadlockedZones and liveZones always look, unless
-    // asked diagram first.
+    // they try the diagram first.
     int lastCandidates() const { return zoneCount(candidates_); }
 
 private:
@@ -253,7 +253,6 @@ private:
     std::vector<Pending> pending_;
     // The steps of zone work the question asked now may still take.
     int64_t steps_ = 0;
-    bool diagramFirst_ = false;
 };
 
 }  // namespace search

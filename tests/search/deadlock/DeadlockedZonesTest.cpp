@@ -136,7 +136,6 @@ protected:
     void SetUp() override {
         ASSERT_EQ(zones::ddInit(64, 10000, 10000), 0);
         zones::ddSetCollectHook(nullptr);
-        diagramFirst.askDiagramFirst(true);
         zones::ddSetRehashHook(nullptr);
         zones::ddAddClocks(kLadderClocks + 1);
     }
@@ -201,7 +200,7 @@ protected:
     search::DeadlockedZones zones;
     // The same with no room for a diagram: the difference of zones.
     search::DeadlockedZones byZones{search::DeadlockLimits{search::kMaxDeadlockedZones, search::kMaxZoneSteps, 0}};
-    // The default asked to try the diagram before the candidates.
+    // Another, whose questions try the diagram before the candidates.
     search::DeadlockedZones diagramFirst;
 };
 
@@ -216,7 +215,7 @@ TEST_F(DeadlockedZonesTest, AgreesWithTheDefinitionOnRandomCases) {
         zones::CDDHandle asked = diagram(c.asked, c.dim);
         zones::CDDHandle expectedLive(zones::ddReduce(zones::ddApply(asked, zones::ddNegate(expected), 0)));
         for (search::DeadlockedZones* way : {&zones, &byZones}) {
-            SCOPED_TRACE(way == &zones ? "diagram first" : "zones only");
+            SCOPED_TRACE(way == &zones ? "both ways" : "zones only");
             start(*way, c);
             const zones::CDDHandle found = unionOfParts(copies(way->deadlockedZones(c.asked.data()), c.dim), c.dim);
             ASSERT_TRUE(sameSet(found, expected));
@@ -232,11 +231,11 @@ TEST_F(DeadlockedZonesTest, AgreesWithTheDefinitionOnRandomCases) {
         start(zones, c);
         const std::vector<Matrix> parts = copies(zones.deadlockedZones(c.asked.data()), c.dim);
         start(diagramFirst, c);
-        ASSERT_EQ(copies(diagramFirst.deadlockedZones(c.asked.data()), c.dim), parts);
+        ASSERT_EQ(copies(diagramFirst.deadlockedZones(c.asked.data(), search::FirstTry::kDiagram), c.dim), parts);
         start(zones, c);
         const std::vector<Matrix> liveParts = copies(zones.liveZones(c.asked.data()), c.dim);
         start(diagramFirst, c);
-        ASSERT_EQ(copies(diagramFirst.liveZones(c.asked.data()), c.dim), liveParts);
+        ASSERT_EQ(copies(diagramFirst.liveZones(c.asked.data(), search::FirstTry::kDiagram), c.dim), liveParts);
         deadlocked += expected.get() != zones::ddFalse;
         live += expectedLive.get() != zones::ddFalse;
     }
@@ -427,7 +426,7 @@ TEST_F(DeadlockedZonesTest, ExactlyTheLimitOfZonesIsAnAnswer) {
     const Case c = gridCase(24, 39);
     ASSERT_EQ(25 * 40, search::kMaxDeadlockedZones);
     for (search::DeadlockedZones* way : {&zones, &byZones}) {
-        SCOPED_TRACE(way == &zones ? "diagram first" : "zones only");
+        SCOPED_TRACE(way == &zones ? "both ways" : "zones only");
         start(*way, c);
         const zones::fednode_t* chain = nullptr;
         EXPECT_NO_THROW(chain = way->deadlockedZones(c.asked.data()));
