@@ -50,6 +50,13 @@
 // of the newest one closes the cycle in its second round once the
 // normalisation has freed x - y from above (C / 5 rounds in), as the
 // unbounded one did.
+//
+// Over zones widened by lower/upper bounds (the first search of a leads-to,
+// keys::EXTRAPOLATE_LU) the test closes cycles by equality and inclusion
+// only: such a cycle lifts to a real run, where the pre-images of widened
+// zones hold valuations that reach only what the widening added
+// (WidenedLeadsTo.cpp argues both). The search still ends, and a search
+// without a report still had no witness to find, as above.
 #include "verifier/DFSStack.h"
 
 #include "base/Bug.h"
@@ -105,6 +112,8 @@ void DFSStack::setProperty(const char* key, const void* value) {
         system_ = keys::SYSTEM.read(value);
     } else if (key == keys::PASSEDLIST) {
         passed_ = keys::PASSEDLIST.read(value);
+    } else if (key == keys::EXTRAPOLATE_LU) {
+        if (value != nullptr) refines_ = !*keys::EXTRAPOLATE_LU.read(value);
     }
 }
 
@@ -255,7 +264,7 @@ DFSStack::Node* DFSStack::closingAlike(Node* newest, GlobalState* state, ConstEd
         }
         // The newest stack state that the new one meets is refined, where
         // the way round is short enough; the older ones only by inclusion.
-        if (refined || depth_ - node->depth > kLongestRefinedPath) continue;
+        if (!refines_ || refined || depth_ - node->depth > kLongestRefinedPath) continue;
         if (!zones::dbmHaveIntersection(stacked.bounds(), zone.bounds(), zone.dimension())) continue;
         const Refinement refinement = refine(node, state, edges);
         if (refinement == Refinement::Closes) return node;

@@ -49,7 +49,10 @@ namespace verifier {
 // to it.
 //
 // Keys: keys::SYSTEM (kept counted, for pre-images), keys::PASSEDLIST (not
-// owned; popped states are added to it).
+// owned; popped states are added to it), keys::EXTRAPOLATE_LU (a const bool*:
+// true when the states' zones are lower/upper-bound widened; the test then
+// closes cycles by equality and inclusion only, never by refinement, whose
+// pre-images of widened zones hold valuations no run reaches).
 class DFSStack : public pipeline::AbstractFilter<search::TransitionItem, std::pair<int, int>> {
 public:
     // The newest path states of a new state's discrete part that the cycle
@@ -177,6 +180,8 @@ private:
     int successorsFrom_ = -1;
     base::Handle<model::System> system_;
     search::PassedList* passed_ = nullptr;
+    // False over widened zones (keys::EXTRAPOLATE_LU).
+    bool refines_ = true;
 
     // Nodes come from chunks of the stack's own and go back to a free list.
     std::vector<std::unique_ptr<Node[]>> chunks_;

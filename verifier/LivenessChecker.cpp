@@ -40,8 +40,10 @@ LivenessChecker::LivenessChecker(const search::FilterConfiguration& registry) {
         endsBlocked_ = true;
         return report(pair);
     });
-    forkEntry_ = pipeline::makeSinkAdapter<search::TransitionItem>(
-        [this](search::TransitionItem* item) { return fork_->put(item) || stop_; });
+    forkEntry_ = pipeline::makeSinkAdapter<search::TransitionItem>([this](search::TransitionItem* item) {
+        if (widened_) cutByInvariants(*item->first);
+        return fork_->put(item) || stop_;
+    });
 }
 
 LivenessChecker::~LivenessChecker() {
@@ -66,7 +68,14 @@ void LivenessChecker::setProperty(const char* key, const void* value) {
         if (passed_ != nullptr) setOption(keys::PASSEDLIST, passed_);
     } else if (key == keys::TRACESTORE) {
         traces_ = value != nullptr;
+    } else if (key == keys::EXTRAPOLATE_LU) {
+        if (value != nullptr) widened_ = *keys::EXTRAPOLATE_LU.read(value);
     }
+}
+
+void LivenessChecker::cutByInvariants(GlobalState& state) {
+    // The widened zone holds the delayed one, which lies within them.
+    if (!state.applyInvariants()) throw Bug("LivenessChecker: a widened zone outside its invariants");
 }
 
 void LivenessChecker::init() {

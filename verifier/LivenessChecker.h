@@ -45,7 +45,16 @@ namespace verifier {
 // keys::EXPRESSION chooses the delay filter by whether φ is convex,
 // keys::PASSEDLISTFACTORY makes the passed list (which then gets
 // keys::PASSEDLIST, as every member does), keys::TRACESTORE puts the
-// recorder in the chain when a store is given. Set keys::PASSEDLISTFACTORY,
+// recorder in the chain when a store is given, keys::EXTRAPOLATE_LU (a
+// const bool*) true widens the zones by lower/upper bounds.
+//
+// Widened, a normalised zone may have lost the bounds the invariants of its
+// locations set (a clock no guard there reads from below is freed from
+// above): each is cut by them again before the passed list and the
+// detectors see it, or a valuation no run can be in would look blocked, or
+// free to wait for ever. The cut zone still holds the unwidened one, and
+// zones so cut are as finite in number as the widened ones. The stack then
+// closes cycles by inclusion alone (see DFSStack). Set keys::PASSEDLISTFACTORY,
 // keys::SYSTEM and keys::EXPRESSION before `init`.
 class LivenessChecker : public pipeline::CompoundFilter<model::GlobalState, std::pair<int, int>> {
 public:
@@ -79,11 +88,15 @@ private:
     // Every pair handed out stops this search too, whatever the caller's
     // sink does.
     bool report(std::pair<int, int>* pair);
+    // Cuts the zone of a state, normalised over widened zones, by the
+    // invariants of its locations.
+    static void cutByInvariants(model::GlobalState& state);
     void explore(model::GlobalState* start);
 
     bool stop_ = false;
     bool traces_ = false;
     bool endsBlocked_ = false;
+    bool widened_ = false;
     WaitingStack* waiting_ = nullptr;
     DFSStack* stack_ = nullptr;
     search::PassedList* passed_ = nullptr;

@@ -411,9 +411,10 @@ private:
     using LivenessSearch = pipeline::CompoundFilter<model::GlobalState, std::pair<int, int>>;
     // Connects a stop sink, gives the checker its keys in order, and runs
     // it from `start`, finishing it on every path; answers what the sink
-    // received.
+    // received. The liveness search widens its zones by lower/upper bounds
+    // where `widened` (keys::EXTRAPOLATE_LU), else by the largest constant.
     SearchOutcome runLivenessSearch(LivenessSearch& checker, const model::TCTLExpressionHandle& formula,
-                                    model::GlobalState* start);
+                                    model::GlobalState* start, bool widened = false);
 
     VORN::TimedAutomataSystem* model_;
     base::Handle<compiler::Compiler> compiler_;

@@ -183,12 +183,15 @@ SearchOutcome ModelChecker::checkLiveness(const model::TCTLExpressionHandle& for
 SearchOutcome ModelChecker::checkLeadsTo(const model::TCTLExpressionHandle& formula) {
     makeCollection();
     std::unique_ptr<LeadsToChecker> checker = makeLeadsToChecker(*pipeline_, *registry_);
-    // The left side's search widens as prepared; the liveness searches
-    // never do (runLivenessSearch).
+    // The left side's search widens as prepared, and so do the liveness
+    // searches from its states: prepared so, the check is the widened one
+    // that answers only where widening cannot invent its answer (see
+    // WidenedLeadsTo.cpp).
     base::setOption(*pipeline_, search::keys::EXTRAPOLATE_LU, flag(extrapolateLU_));
     // The reachability search outlives the checker it feeds.
     base::ScopeExit detach([this] { detachPipeline(); });
-    SearchOutcome outcome = runLivenessSearch(*checker, formula, continueSearch_ ? nullptr : initialState_);
+    SearchOutcome outcome =
+        runLivenessSearch(*checker, formula, continueSearch_ ? nullptr : initialState_, extrapolateLU_);
     // The property holds when no counterexample reached the sink.
     outcome.found = !outcome.found;
     outcome.endsBlocked = checker->liveness().witnessEndsBlocked();
@@ -196,7 +199,7 @@ SearchOutcome ModelChecker::checkLeadsTo(const model::TCTLExpressionHandle& form
 }
 
 SearchOutcome ModelChecker::runLivenessSearch(LivenessSearch& checker, const model::TCTLExpressionHandle& formula,
-                                              GlobalState* start) {
+                                              GlobalState* start, bool widened) {
     namespace keys = search::keys;
     TraceStopSink sink(checker);
     checker.connect(&sink);
@@ -206,7 +209,7 @@ SearchOutcome ModelChecker::runLivenessSearch(LivenessSearch& checker, const mod
     base::setOption(checker, keys::EXPRESSION_INFO, &bounds_);
     base::setOption(checker, keys::EXPRESSION, formula.get());
     base::setOption(checker, keys::PASSEDSIZE, &options_.passedSetSize);
-    base::setOption(checker, keys::EXTRAPOLATE_LU, flag(false));
+    base::setOption(checker, keys::EXTRAPOLATE_LU, flag(widened));
     checker.init();
     {
         // The stacks and the passed list give their states back on every

@@ -15,9 +15,8 @@
 //   one that does not, and E[] of a state formula; none of their liveness
 //   checks meets a fast loop beside a slow timer. `false --> q` is the
 //   leads-to's own search for its left side alone, which reaches every
-//   state under the zones a liveness check keeps (with no lower/upper
-//   widening, which would let a run end where none does): what a leads-to
-//   costs beyond it is its searches for a run that avoids q.
+//   state: what a leads-to costs beyond it is its searches for a run that
+//   avoids q.
 
 #include <string>
 #include <vector>

@@ -4,6 +4,7 @@
 #include "VerifierFixture.h"
 #include "model/RuntimeError.h"
 #include "model/TCTLConnectives.h"
+#include "search/FilterNames.h"
 #include "search/JobOptionKeys.h"
 #include "search/ReachabilityFilter.h"
 #include "verifier/LeadsToChecker.h"
@@ -399,7 +400,7 @@ class LeadsToTest : public LivenessTest {
 protected:
     // Runs p --> q from the initial state; answers whether a counterexample
     // was reported.
-    bool counterexample(const TCTLExpressionHandle& p, const TCTLExpressionHandle& q) {
+    bool counterexample(const TCTLExpressionHandle& p, const TCTLExpressionHandle& q, bool widened = false) {
         reach = search::makeReachabilityFilter(registry);
         static const bool kReuse = false;
         static const bool kSilent = true;
@@ -413,7 +414,7 @@ protected:
         leadsTo = verifier::makeLeadsToChecker(*reach, registry);
         sink = std::make_unique<verifiertest::RecordingStopSink>(*leadsTo);
         leadsTo->connect(sink.get());
-        configure(*leadsTo, carrier);
+        configure(*leadsTo, carrier, widened);
         GlobalState* initial = system->initialState();
         initial->setTraceIndex(store->push(ConstEdgeArray(), -1));
         HeldState held(initial);
@@ -510,6 +511,75 @@ TEST_F(LeadsToTest, LaterSearchStopsWhereAnEarlierOneWent) {
     EXPECT_FALSE(counterexample(aOrC, in(kB)));
     EXPECT_EQ(leadsTo->liveness().starts(), 2);
     EXPECT_EQ(leadsTo->liveness().stack().pushes(), 2);
+}
+
+// S loops every time unit on y beside T, which waits in W (its first
+// location) to go to V; with p = T.W and q = T.V, the leads-to's search
+// normalising as the model checker's does for a leads-to, its liveness
+// searches over the largest constant of each clock or, `widened`, over
+// lower/upper bounds. Answers whether a counterexample was reported and the
+// states the liveness searches pushed.
+class SamplerBesideTimerTest : public LeadsToTest {
+protected:
+    static constexpr int32_t kWait = 200;
+
+    std::pair<bool, long> check(bool widened, const std::function<void(fixtures::ProcessSpec&)>& timer) {
+        SetUp();
+        buildNetwork([&](fixtures::HandBuiltSystem& network) {
+            const int y = network.clock("y");
+            fixtures::ProcessSpec& sampler = network.process("S");
+            sampler.location("L").invariant(clockConstraints({fixtures::atMost(y, 0, 1)}));
+            sampler.edge(0, 0)
+                .clockGuard(clockConstraints({fixtures::atMost(0, y, -1)}))
+                .update(fixtures::resetClock(y, 0))
+                .resetting({y});
+            timer(network.process("T"));
+        });
+        const auto timerIn = [](int local) {
+            return discrete(
+                fixtures::expressionOf([local](PublicState* s) { return s->location(1)->localIndex() == local; }));
+        };
+        registry.alias(search::names::NORMALISATION, search::names::LU_LOCAL_NORMALISATION);
+        const bool found = counterexample(timerIn(kA), timerIn(kB), widened);
+        const long pushed = leadsTo->liveness().stack().pushes();
+        TearDown();
+        return {found, pushed};
+    }
+};
+
+// T may leave W once x >= 200, or stay there for ever as the loop goes
+// round: the leads-to fails by a cycle. Over the largest constants the
+// liveness search keeps x - y apart up to 200, a state a round, before the
+// zones repeat; widened, x has no upper constant, its lower bounds go, and
+// the zones of W grow round the loop: the next covers the first and closes
+// the cycle.
+TEST_F(SamplerBesideTimerTest, WidenedSearchClosesTheCycleWithinAFewRounds) {
+    const auto timer = [](fixtures::ProcessSpec& t) {
+        t.location("W");
+        t.location("V");
+        t.edge(kA, kB).clockGuard(clockConstraints({xAtLeast(kWait)}));
+    };
+    const auto [widenedFound, widenedPushes] = check(true, timer);
+    EXPECT_TRUE(widenedFound);
+    EXPECT_LE(widenedPushes, 4);
+    // The control: over the largest constants the search goes round about
+    // as many times as the wait is long.
+    const auto [exactFound, exactPushes] = check(false, timer);
+    EXPECT_TRUE(exactFound);
+    EXPECT_GE(exactPushes, kWait / 2);
+}
+
+// T must leave W (x <= 200) by x <= 200: the leads-to holds. Widened, no
+// lower constant of x is read in W and its upper bound goes with the rest;
+// a zone of W that kept x past 200 would hold valuations that can neither
+// wait nor leave, a blocked end that no run has.
+TEST_F(SamplerBesideTimerTest, WidenedZonesKeepTheInvariantsOfTheirLocations) {
+    const auto timer = [](fixtures::ProcessSpec& t) {
+        t.location("W").invariant(clockConstraints({xAtMost(kWait)}));
+        t.location("V");
+        t.edge(kA, kB).clockGuard(clockConstraints({xAtMost(kWait)}));
+    };
+    for (bool widened : {true, false}) EXPECT_FALSE(check(widened, timer).first) << widened;
 }
 
 }  // namespace

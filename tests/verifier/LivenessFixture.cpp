@@ -86,11 +86,11 @@ void LivenessTest::makeChecker(const TCTLExpressionHandle& formula) {
 }
 
 void LivenessTest::configure(pipeline::CompoundFilter<GlobalState, std::pair<int, int>>& search,
-                             const TCTLExpressionHandle& formula) {
+                             const TCTLExpressionHandle& formula, bool widened) {
     formula->accept(&info);
     sink = std::make_unique<RecordingStopSink>(search);
     search.connect(sink.get());
-    static const bool kNoLU = false;
+    static const bool kFlags[] = {false, true};
     static const int kPassedSize = 1 << 16;
     search.setOption(keys::PASSEDLISTFACTORY, &verifier::makePassedList);
     search.setOption(keys::SYSTEM, system.get());
@@ -98,7 +98,7 @@ void LivenessTest::configure(pipeline::CompoundFilter<GlobalState, std::pair<int
     search.setOption(keys::EXPRESSION_INFO, &info);
     search.setOption(keys::EXPRESSION, formula.get());
     search.setOption(keys::PASSEDSIZE, &kPassedSize);
-    search.setOption(keys::EXTRAPOLATE_LU, &kNoLU);
+    search.setOption(keys::EXTRAPOLATE_LU, &kFlags[widened ? 1 : 0]);
     search.init();
 }
 

@@ -54,9 +54,11 @@ protected:
     // representation 0, the trace store), initialised, with a recording sink.
     void makeChecker(const model::TCTLExpressionHandle& formula);
     // Connects a recording sink to a liveness or leads-to search, gives it
-    // the keys of the model checker's liveness set-up and initialises it.
+    // the keys of the model checker's liveness set-up and initialises it;
+    // `widened` widens its liveness zones by lower/upper bounds, as the
+    // first search of a leads-to does.
     void configure(pipeline::CompoundFilter<model::GlobalState, std::pair<int, int>>& search,
-                   const model::TCTLExpressionHandle& formula);
+                   const model::TCTLExpressionHandle& formula, bool widened = false);
     // The small model of the protocol tests: A (x <= 5) -> B on x >= 2,
     // doing i = 1 and x = 0; B has no edges.
     void buildSmallModel();
