@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/OptionKey.h"
-#include "search/JobOptionKeys.h"
 #include "model/RuntimeError.h"
+#include "search/JobOptionKeys.h"
 #include "search/lists/PassedWaitingList.h"
 
 namespace verifier {
