@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/OptionKey.h"
+#include "model/RuntimeError.h"
 #include "search/JobOptionKeys.h"
 #include "search/lists/PassedWaitingList.h"
 
@@ -25,7 +26,7 @@ bool ExactFinds::put(model::GlobalState* state) {
     }
     if (!replayed) {
         lastIndex_ = state->traceIndex();
-        lastReach_ = replay_.reach(lastIndex_);
+        lastReach_ = reachOf(lastIndex_);
         lastHeldBack_ = false;
     }
     if (lastReach_.reached && lastReach_.cost <= cost) {
@@ -55,6 +56,21 @@ bool ExactFinds::put(model::GlobalState* state) {
         }
     }
     return holdBack(cost);
+}
+
+Reach ExactFinds::reachOf(int index) const {
+    try {
+        return replay_.reach(index);
+    } catch (const model::ClockBoundsTooLarge&) {
+        // Exact zones cannot follow the steps within the word (a client's
+        // start whose clocks run ahead of the time past the range, cut by
+        // its invariants, splits only under a normalisation): no run is
+        // known to reach the find, so it is held back like one no run
+        // reaches, and the next round's zones, kept apart at its crossings,
+        // decide. Passing the limit on would end every round and leave the
+        // check to the exact search, which leaves such states out.
+        return Reach{};
+    }
 }
 
 long ExactFinds::visited() const {

@@ -30,9 +30,10 @@ struct HeldBackFind {
 // the least cost among them, and the first few of them for what keeps
 // them apart to be chosen (see ConstantCrossings).
 //
-// A find's steps are replayed once, however many parts of it arrive. What
-// the replay throws passes on, and with it out of the search. `put`
-// answers true.
+// A find's steps are replayed once, however many parts of it arrive. A
+// find whose replay meets the limit of the zones (ClockBoundsTooLarge) is
+// held back as one no run reaches; what else the replay throws passes on,
+// and with it out of the search. `put` answers true.
 class ExactFinds : public pipeline::AbstractFilter<model::GlobalState, model::GlobalState> {
 public:
     // How many finds held back are kept at most, one per set of locations.
@@ -80,6 +81,9 @@ public:
     const std::vector<HeldBackFind>& kept() const { return kept_; }
 
 private:
+    // What the run of the find recorded at trace-store index `index`
+    // reaches over exact zones; nothing where the replay meets the limit.
+    Reach reachOf(int index) const;
     // Keeps the cost of a find held back; answers true.
     bool holdBack(int32_t cost);
     // Whether the search has visited as many states as the stop asks.

@@ -363,9 +363,15 @@ void AbstractStateSet::purge() {
         --stored_;
         destroyEntry(entry);
     };
-    for (int bucket = 0; bucket < table_.bucketCount(); ++bucket) {
+    // A kept node goes back to a bucket already walked, so once every node
+    // the table held has been taken the buckets left are empty: a set that
+    // holds few states or none (a check's fresh list, cleared at its start)
+    // costs no walk over thousands of empty buckets.
+    int untaken = table_.count();
+    for (int bucket = 0; untaken > 0 && bucket < table_.bucketCount(); ++bucket) {
         IntrusiveHashTable::Node* node = table_.takeBucket(bucket);
         while (node != nullptr) {
+            --untaken;
             IntrusiveHashTable::Node* next = node->next;
             StateEntry* entry = entryOfNode(node);
             if ((entry->flags & StateEntry::Group) != 0) {
