@@ -114,7 +114,9 @@ int RacingPassedWaitingList::nextRacer() {
 
 bool RacingPassedWaitingList::put(TransitionItem* item) {
     if (!starting_) {
-        // A trace record stays while the state it names is kept downstream.
+        // A state with a trace index had a record pushed for it: the record
+        // is removed again where the state is not kept, and stays for good
+        // where it is, also once a covering state replaces it.
         const bool recorded = item->first->traceIndex() >= 0;
         const bool kept = racers_[current_]->put(item);
         if (kept && recorded) ++records_[current_];
