@@ -6,7 +6,6 @@
 #include "base/ScopeExit.h"
 #include "search/JobOptionKeys.h"
 #include "search/lists/ReferencedState.h"
-#include "search/trace/TraceStore.h"
 
 using namespace model;
 
@@ -67,8 +66,8 @@ private:
 };
 
 RacingPassedWaitingList::RacingPassedWaitingList(std::unique_ptr<PassedWaitingList> first,
-                                                 std::unique_ptr<PassedWaitingList> second, std::size_t memorySlack)
-    : racers_{std::move(first), std::move(second)}, memorySlack_(memorySlack) {
+                                                 std::unique_ptr<PassedWaitingList> second)
+    : racers_{std::move(first), std::move(second)} {
     for (int racer = 0; racer < kRacers; ++racer) {
         outputs_[racer] = std::make_unique<RacerOutput>(*this);
         racers_[racer]->connect(outputs_[racer].get());
@@ -92,36 +91,8 @@ void RacingPassedWaitingList::finish() {
 
 long RacingPassedWaitingList::workOf(int racer) { return racers_[racer]->work() - workBefore_[racer]; }
 
-std::size_t RacingPassedWaitingList::memoryOf(int racer) {
-    return racers_[racer]->storageUse().bytes +
-           static_cast<std::size_t>(records_[racer]) * MemoryTraceStore::kRecordBytes;
-}
-
-int RacingPassedWaitingList::nextRacer() {
-    if (dropped_[0]) return 1;
-    if (dropped_[1]) return 0;
-    std::array<std::size_t, kRacers> memory{};
-    for (int racer = 0; racer < kRacers; ++racer) {
-        memory[racer] = memoryOf(racer);
-        if (memory[racer] > peakMemory_[racer]) peakMemory_[racer] = memory[racer];
-    }
-    // The racer that has worked less, the first on a tie.
-    const int racer = workOf(1) < workOf(0) ? 1 : 0;
-    const int other = 1 - racer;
-    const bool heavier = memory[racer] > peakMemory_[other] + memorySlack_;
-    return heavier && workOf(other) < kMemoryWaitWork * workOf(racer) ? other : racer;
-}
-
 bool RacingPassedWaitingList::put(TransitionItem* item) {
-    if (!starting_) {
-        // A state with a trace index had a record pushed for it: the record
-        // is removed again where the state is not kept, and stays for good
-        // where it is, also once a covering state replaces it.
-        const bool recorded = item->first->traceIndex() >= 0;
-        const bool kept = racers_[current_]->put(item);
-        if (kept && recorded) ++records_[current_];
-        return kept;
-    }
+    if (!starting_) return racers_[current_]->put(item);
     over_ = false;
     // A dropped racer takes no start: its stored states lack successors.
     for (int racer = 0; racer < kRacers; ++racer)
@@ -145,7 +116,9 @@ bool RacingPassedWaitingList::put(TransitionItem* item) {
 bool RacingPassedWaitingList::tryGet(GlobalStateReference** out) {
     if (over_) return false;
     starting_ = false;
-    const int racer = nextRacer();
+    // The racer that has worked less, the first on a tie, or the one not
+    // dropped.
+    const int racer = dropped_[0] || (!dropped_[1] && workOf(1) < workOf(0)) ? 1 : 0;
     if (!racers_[racer]->tryGet(out)) {
         // That racer searched every state it reaches.
         over_ = true;
@@ -188,8 +161,6 @@ void RacingPassedWaitingList::clear() {
     starting_ = true;
     over_ = false;
     dropped_ = {};
-    records_ = {};
-    peakMemory_ = {};
 }
 
 int RacingPassedWaitingList::storedCount() { return racers_[0]->storedCount() + racers_[1]->storedCount(); }

@@ -51,45 +51,6 @@
 // well. The weights make work follow processor time, and both racers search
 // the same model, so each kind of work costs about as much in either: in
 // time too the race costs about twice the cheaper way.
-//
-// Memory is shared out too. Work and memory need not go together:
-// following a branch that widens a zone round after round, the depth-first
-// racer's path runs tens of thousands of steps deep at little work each,
-// and its storage keeps the entries and zones of the states replaced along
-// it while it stores a few hundred, so that after as much work it holds
-// several times what the breadth-first racer holds (three widening pairs
-// beside toggles: five times). A racer's memory is what its storage holds
-// (PassedWaitingList::storageUse, entries kept for keys still out included)
-// and the trace records of the states it stored: the trace store keeps a
-// record for every state stored while a trace is asked for, also once a
-// covering state replaced it, so a racer that stores and replaces states by
-// the thousand holds their records though its set stays small.
-//
-// The rule: a racer holding more than kMemorySlack above the most the other
-// ever held waits, though it has worked less, while the other takes the
-// turns; but only while the other has done less than kMemoryWaitWork times
-// its work. Each racer holds, at any moment, what its plain search holds
-// after the same states, at most that search's peak. Where the memory rule
-// decides, neither racer's peak passes the other's by more than the slack,
-// so the race holds at most twice the peak of the way that holds less, and
-// twice the slack. Where the work cap decides, the heavier racer goes on
-// with its work kept at least 1 / kMemoryWaitWork of the other's, and its
-// memory grows at that pace. In time, no racer's work passes
-// kMemoryWaitWork times the other's and a state, so the race costs at most
-// 1 + kMemoryWaitWork times the cheaper way, and twice it where the memory
-// rule never fires (the slack leaves small searches to the work rule
-// alone). Both bounds cannot hold at once in every search: a way that
-// answers after little work while its memory rises fast, beside one that
-// holds little but needs far more work, can be held to twice the lighter
-// one's memory only by waiting for the lighter one's work. The cap chooses
-// a bounded time: under the fastest trace on fischer, the breadth-first
-// racer, the one that answers, holds more than the depth-first one and
-// waits until the cap.
-//
-// The race cannot stall on memory: a racer held back holds more than the
-// other's peak, so the other, at most at its peak, is not held back; where
-// the other has nothing waiting, its search is complete and the race is
-// over (below).
 
 // Why the race is made here, in the list, rather than by two searches that
 // take turns as the deadlock check's two ways do (SearchSlices.h): here
@@ -143,7 +104,6 @@
 // `enumerate`, which materialises the states it merges.
 
 #include <array>
-#include <cstddef>
 #include <memory>
 
 #include "base/Object.h"
@@ -157,9 +117,7 @@ class RacingPassedWaitingList : public PassedWaitingList {
 public:
     // The racers in order: the first takes the first turn and passes on the
     // start states. Both are unconfigured lists; this list owns them.
-    // `memorySlack` replaces kMemorySlack (small searches that show the rule).
-    RacingPassedWaitingList(std::unique_ptr<PassedWaitingList> first, std::unique_ptr<PassedWaitingList> second,
-                            std::size_t memorySlack = kMemorySlack);
+    RacingPassedWaitingList(std::unique_ptr<PassedWaitingList> first, std::unique_ptr<PassedWaitingList> second);
     ~RacingPassedWaitingList() override;
     RacingPassedWaitingList(const RacingPassedWaitingList&) = delete;
     RacingPassedWaitingList& operator=(const RacingPassedWaitingList&) = delete;
@@ -192,12 +150,6 @@ public:
     StorageUse storageUse() override;
 
     static constexpr int kRacers = 2;
-    // How far a racer's memory may pass the most the other ever held before
-    // it waits (see above).
-    static constexpr std::size_t kMemorySlack = std::size_t{4} << 20;
-    // A racer held back for memory waits only while the other has done less
-    // than this many times its work.
-    static constexpr long kMemoryWaitWork = 2;
     PassedWaitingList& racer(int index) const { return *racers_[index]; }
 
 private:
@@ -206,11 +158,6 @@ private:
 
     // The work each racer did since the list was last cleared.
     long workOf(int racer);
-    // The bytes a racer holds: its storage and the trace records of the
-    // states it stored since the list was last cleared.
-    std::size_t memoryOf(int racer);
-    // The racer whose turn the next take is (see above).
-    int nextRacer();
 
     // Declared before the racers, which pass their states to them, so that
     // the racers are destroyed first.
@@ -229,11 +176,6 @@ private:
     bool over_ = false;
     // The racers dropped since the list was last cleared (at most one).
     std::array<bool, kRacers> dropped_{};
-    const std::size_t memorySlack_;
-    // Since the list was last cleared: the states each racer stored with a
-    // trace record, and the most memory each held.
-    std::array<long, kRacers> records_{};
-    std::array<std::size_t, kRacers> peakMemory_{};
 };
 
 }  // namespace search

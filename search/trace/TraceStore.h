@@ -59,10 +59,6 @@ private:
     // kRecordsPerBlock records each, the last filled up to size_.
     std::vector<std::unique_ptr<Record[]>> blocks_;
     int size_ = 0;
-
-public:
-    // The bytes one record takes, for those that count a search's memory.
-    static constexpr std::size_t kRecordBytes = sizeof(Record);
 };
 
 }  // namespace search

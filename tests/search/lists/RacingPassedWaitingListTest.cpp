@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -36,14 +35,6 @@ public:
     void TearDown() override {
         race.reset();
         ListTest::TearDown();
-    }
-    // Replaces the race by one whose racers may hold `slack` bytes more than
-    // the other ever held.
-    void raceWithMemorySlack(std::size_t slack) {
-        race = std::make_unique<RacingPassedWaitingList>(
-            search::makeSimplePassedWaitingList(search::StackOrderKind, 0),
-            search::makeSimplePassedWaitingList(search::QueueOrderKind, 0), slack);
-        configure(*race);
     }
 
     // A state of discrete part `discrete` with x1 in [k, k + 1]: states of
@@ -217,61 +208,6 @@ TEST_F(RacingPassedWaitingListTest, ARacerDroppedAtALimitLeavesEveryTurnToTheOth
     ASSERT_NE(take(racer), nullptr);
     ASSERT_NE(take(racer), nullptr);
     EXPECT_EQ(racer, kBreadthFirst) << "cleared, both race again";
-}
-
-// Memory beside work. Both racers take the start and put the same three
-// successors, in parts of their own, so that their work and their storage
-// are the same; the depth-first racer's successors carry trace records
-// where the case says so. A racer holding more than the other ever held
-// (slack 0 here) waits though it has worked no more, and only while the
-// other has done less than kMemoryWaitWork times its work: the
-// breadth-first racer, putting states covered already (work without
-// memory), takes turns until then.
-TEST_F(RacingPassedWaitingListTest, ARacerHoldingMoreThanTheOtherEverHeldWaitsWhileTheOtherHasWorkedLittle) {
-    struct Case {
-        const char* what;
-        bool depthFirstTraced;
-        bool breadthFirstTraced;
-        int heldBack;  // -1: the first on a tie, nobody waits
-    };
-    const Case cases[] = {
-        {"the depth-first racer's trace records make it the heavier", true, false, kDepthFirst},
-        {"as many records on both sides", true, true, -1},
-        {"no records", false, false, -1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        raceWithMemorySlack(0);
-        ASSERT_TRUE(put(*race, interval({0, 0, 0, 0}, 0, 0)));
-        int racer = -1;
-        ASSERT_NE(take(racer), nullptr);
-        ASSERT_EQ(racer, kDepthFirst);
-        for (int k = 1; k <= 3; ++k) ASSERT_TRUE(put(*race, interval({1, 0, k, 0}, 0, c.depthFirstTraced ? k : -1)));
-        ASSERT_NE(take(racer), nullptr);
-        ASSERT_EQ(racer, kBreadthFirst);
-        for (int k = 1; k <= 3; ++k)
-            ASSERT_TRUE(put(*race, interval({1, 0, k, 0}, 0, c.breadthFirstTraced ? 3 + k : -1)));
-        ASSERT_EQ(race->racer(kDepthFirst).work(), race->racer(kBreadthFirst).work()) << "a tie of work";
-        ASSERT_EQ(race->racer(kDepthFirst).storageUse().bytes, race->racer(kBreadthFirst).storageUse().bytes);
-
-        ASSERT_NE(take(racer), nullptr);
-        if (c.heldBack < 0) {
-            EXPECT_EQ(racer, kDepthFirst) << "the first on a tie";
-            race.reset();
-            continue;
-        }
-        EXPECT_EQ(racer, 1 - c.heldBack) << "the lighter racer, though it has worked as much";
-        const long heldWork = race->racer(c.heldBack).work();
-        for (int turn = 0; racer != c.heldBack && turn < 100; ++turn) {
-            EXPECT_FALSE(put(*race, interval({1, 0, 1, 0}, 0))) << "covered: work, no memory";
-            const bool otherWorkedLittle =
-                race->racer(1 - c.heldBack).work() < RacingPassedWaitingList::kMemoryWaitWork * heldWork;
-            ASSERT_NE(take(racer), nullptr);
-            EXPECT_EQ(racer, otherWorkedLittle ? 1 - c.heldBack : c.heldBack);
-        }
-        EXPECT_EQ(racer, c.heldBack) << "the held racer goes again";
-        race.reset();
-    }
 }
 
 // A continued search judges the stored states in the order the race stored
