@@ -166,18 +166,31 @@ int AbstractStateSet::insert(GlobalState* state, bool lock, StateKey* out, bool 
     }
     followChainOrder();
     if (pending_ != nullptr) {
-        // The new entry takes over the key of the first locked entry it
-        // replaced.
-        entry->flags |= StateEntry::Locked;
-        pending_->node.next = &entry->node;
-        pending_->flags = (pending_->flags & ~StateEntry::Locked) | StateEntry::Forwarded;
-        pending_ = nullptr;
+        passKeyOn(entry);
         return InsertStored;
     }
     if (!lock) return InsertStored;
     entry->flags |= StateEntry::Locked;
     *out = entry;
     return InsertStoredLocked;
+}
+
+void AbstractStateSet::passKeyOn(StateEntry* entry) {
+    StateEntry* keyEntry = pending_;
+    pending_ = nullptr;
+    if ((keyEntry->flags & StateEntry::Heir) != 0) {
+        // Nothing leads to the replaced heir but the key's own entry.
+        const auto heir = keyEntryOfHeir_.find(keyEntry);
+        StateEntry* replaced = keyEntry;
+        keyEntry = heir->second;
+        keyEntryOfHeir_.erase(heir);
+        destroyEntry(replaced);
+    } else {
+        keyEntry->flags = (keyEntry->flags & ~StateEntry::Locked) | StateEntry::Forwarded;
+    }
+    keyEntry->node.next = &entry->node;
+    entry->flags |= StateEntry::Locked | StateEntry::Heir;
+    keyEntryOfHeir_.emplace(entry, keyEntry);
 }
 
 template <typename Summaries>
@@ -300,9 +313,11 @@ void AbstractStateSet::unlink(StateEntry* entry) {
     if (entry->storeFlag != 0) keptFlag_ = entry->storeFlag;
     if ((entry->flags & StateEntry::Locked) == 0) {
         destroyEntry(entry);
-    } else if (pending_ == nullptr) {
-        pending_ = entry;
+        return;
     }
+    hollowEntry(entry);
+    entry->flags |= StateEntry::Hollow;
+    if (pending_ == nullptr) pending_ = entry;
 }
 
 StateEntry* AbstractStateSet::liveEntryOf(StateKey key) {
@@ -340,7 +355,8 @@ void AbstractStateSet::release(StateKey key) {
         destroyEntry(entry);
         entry = next;
     }
-    entry->flags &= ~StateEntry::Locked;
+    if ((entry->flags & StateEntry::Heir) != 0) keyEntryOfHeir_.erase(entry);
+    entry->flags &= ~(StateEntry::Locked | StateEntry::Heir);
     if ((entry->flags & StateEntry::InTable) == 0) destroyEntry(entry);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Object.h"
@@ -124,6 +125,14 @@ protected:
     virtual StateEntry* createEntry(model::GlobalState* state) = 0;
     // Gives the entry's memory and the parts it holds back.
     virtual void freeEntry(StateEntry* entry) = 0;
+    // Gives back the state parts of a locked entry taken out of the set,
+    // keeping its header and memory for the key still out; freeEntry must
+    // then give back only what is left. No one reads the state of such an
+    // entry: a forwarded key leads to the entry that replaced it, and the
+    // lists drop a key whose entry is no longer stored without reading it.
+    // Without it a deep waiting order would keep every replaced state whole
+    // until its key comes off. Does nothing by default.
+    virtual void hollowEntry(StateEntry* entry) {}
     // Compares an entry of equal hash with the state being inserted; may
     // take the entry out of the set (`unlink`) or change it in place.
     virtual Comparison compare(StateEntry* entry, model::GlobalState* state) = 0;
@@ -160,8 +169,13 @@ protected:
 
     // Takes an entry out of the set during an insertion: a free entry is
     // freed, the first locked one is forwarded to the new entry, later
-    // locked ones stay where their keys lead. A marked entry passes its
-    // mark on to the new entry, a kept one (store flag 1) its flag.
+    // locked ones stay where their keys lead; a locked one keeps only its
+    // header (hollowEntry). Where the first locked one holds the key of an
+    // entry it replaced itself, that entry is forwarded to the new one
+    // instead and the first is freed: a key leads to its live entry in one
+    // step and holds two entries at most, however often the state it was
+    // handed out for is replaced. A marked entry passes its mark on to the
+    // new entry, a kept one (store flag 1) its flag.
     void unlink(StateEntry* entry);
 
     // Trace index, cost and store flag of the state into the entry, and
@@ -236,6 +250,9 @@ private:
     // Moves the entries of one discrete part (`count` of them, in chain
     // order) from the chain into a new group, with `newest` after them.
     void formGroup(StateEntry* const* chained, int count, StateEntry* newest, uint32_t hash);
+    // Hands the key of the first locked entry an insertion took out over to
+    // the new entry.
+    void passKeyOn(StateEntry* entry);
     // Adds the new entry of the state to its group.
     void joinGroup(EntryGroup& group, StateEntry* entry, const uint32_t* summary);
     // Takes an entry out of its group, or out of the table.
@@ -254,6 +271,9 @@ private:
     model::IntrusiveHashTable table_;
     storage::TableStart start_;
     StateEntry* pending_ = nullptr;
+    // Of every entry locked for a key of an entry it replaced (StateEntry::
+    // Heir), the forwarded entry the key is of.
+    std::unordered_map<StateEntry*, StateEntry*> keyEntryOfHeir_;
     bool markFlag_ = false;
     // The store flag the entry that covers or stores the state being
     // inserted keeps: the state's, or 1 where an entry taken out had it.

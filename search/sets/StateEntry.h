@@ -26,6 +26,8 @@ struct StateEntry {
     static constexpr uint32_t Marked = 8;
     static constexpr uint32_t Grouped = 16;   // node.next is the group's header
     static constexpr uint32_t Group = 32;     // the header of a group, not an entry
+    static constexpr uint32_t Hollow = 64;    // out of the set with its key out: its state parts given back
+    static constexpr uint32_t Heir = 128;     // locked for the key of an entry it replaced
 };
 
 }  // namespace search

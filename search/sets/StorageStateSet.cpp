@@ -102,9 +102,11 @@ void StorageStateSet::freeEntry(StateEntry* header) {
     discrete_->release(entry->locations);
     discrete_->release(entry->integers);
     if (metaCount() > 0) discrete_->release(metasOf(entry));
-    zones_->release(entry->zone);
+    if ((header->flags & StateEntry::Hollow) == 0) zones_->release(entry->zone);
     allocator().deallocate(reinterpret_cast<int32_t*>(entry), entryWords());
 }
+
+void StorageStateSet::hollowEntry(StateEntry* header) { zones_->release(storageEntry(header)->zone); }
 
 bool StorageStateSet::discreteEqual(StateEntry* header, const GlobalState& state) {
     const Entry* entry = storageEntry(header);

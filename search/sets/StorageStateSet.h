@@ -38,6 +38,9 @@ public:
 protected:
     StateEntry* createEntry(model::GlobalState* state) override;
     void freeEntry(StateEntry* entry) override;
+    // Releases the zone, the one part of an entry that holds storage of its
+    // own (the discrete storage counts no references).
+    void hollowEntry(StateEntry* entry) override;
     bool discreteEqual(StateEntry* entry, const model::GlobalState& state) override;
     zones::relation_t zoneRelation(StateEntry* entry, const model::GlobalState& state) override;
     zones::relation_t zoneCoverage(StateEntry* entry, const model::GlobalState& state) override;

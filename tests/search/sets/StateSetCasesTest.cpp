@@ -87,15 +87,25 @@ std::vector<Case> cases() {
              EXPECT_EQ(set.liveEntries(), 1);
              EXPECT_EQ(set.size(), 1);
          }},
-        {"a chain of replacements leads the key to the last, and release frees the chain", true,
+        {"a chain of replacements leads the key to the last, and holds only the key's entry beside it", true,
          [](StateSetWorld& world, search::AbstractStateSet& set, const SetKind& kind) {
              StateKey key = nullptr;
              StateKey unused = nullptr;
-             ASSERT_EQ(set.insert(world.state(kOne, {le(1, 0, 1)}), true, &key, false), InsertStoredLocked);
+             GlobalState* first = world.state(kOne, {le(1, 0, 1)});
+             first->setTraceIndex(4);
+             ASSERT_EQ(set.insert(first, true, &key, false), InsertStoredLocked);
              EXPECT_EQ(set.insert(world.state(kOne, {le(1, 0, 2)}), false, &unused, false), InsertStored);
-             GlobalState* last = world.state(kOne, {le(1, 0, 3)});
+             EXPECT_EQ(set.liveEntries(), kind.hull ? 1 : 2);
+             // Every later replacement frees the one before: a key that
+             // waits long under a state widened again and again holds two
+             // entries, not one per widening.
+             for (int bound = 3; bound < 40; ++bound)
+                 EXPECT_EQ(set.insert(world.state(kOne, {le(1, 0, bound)}), false, &unused, false), InsertStored);
+             GlobalState* last = world.state(kOne, {le(1, 0, 40)});
              EXPECT_EQ(set.insert(last, false, &unused, false), InsertStored);
-             EXPECT_EQ(set.liveEntries(), kind.hull ? 1 : 3);
+             EXPECT_EQ(set.liveEntries(), kind.hull ? 1 : 2);
+             EXPECT_EQ(set.isForwarded(key), !kind.hull);
+             EXPECT_EQ(set.traceIndex(key), 4) << "the key keeps the trace index it was handed out with";
              EXPECT_TRUE(set.isStored(key));
              GlobalState* got = world.blank();
              set.get(key, got);
@@ -337,6 +347,35 @@ TEST_F(StateSetCasesTest, BytesInUseFollowTheStoredStates) {
         EXPECT_LT(set->bytesInUse(), stored);
         ASSERT_EQ(set->insert(world.state(kOne, {le(1, 0, 3)}), false, nullptr, false), InsertStored);
         EXPECT_EQ(set->bytesInUse(), stored);
+    }
+}
+
+// A locked entry replaced by a covering state keeps its header for the key
+// and gives its zone back: a state stored afterwards with that zone then
+// costs as much as in a set where the replaced entry was freed outright.
+TEST_F(StateSetCasesTest, ReplacedLockedEntryGivesItsZoneBack) {
+    for (const SetKind& kind : statesettest::allSetKinds(false)) {
+        if (dynamic_cast<search::StorageStateSet*>(kind.make().get()) == nullptr) continue;
+        SCOPED_TRACE(kind.name);
+        const auto costOfTheZoneAgain = [&](bool lockFirst) {
+            StateSetWorld world(2);
+            auto set = world.configured(kind);
+            StateKey key = nullptr;
+            EXPECT_NE(set->insert(world.state(kOne, {le(1, 0, 1), le(2, 0, 4)}), lockFirst, &key, false),
+                      InsertCovered);
+            EXPECT_EQ(set->insert(world.state(kOne, {le(1, 0, 6)}), false, nullptr, false), InsertStored);
+            EXPECT_EQ(set->liveEntries(), lockFirst ? 2 : 1);
+            const std::size_t before = set->bytesInUse();
+            EXPECT_EQ(set->insert(world.state(kTwo, {le(1, 0, 1), le(2, 0, 4)}), false, nullptr, false),
+                      InsertStored);
+            const std::size_t cost = set->bytesInUse() - before;
+            if (lockFirst) {
+                set->release(key);
+                EXPECT_EQ(set->liveEntries(), 2);
+            }
+            return cost;
+        };
+        EXPECT_EQ(costOfTheZoneAgain(true), costOfTheZoneAgain(false));
     }
 }
 
