@@ -52,10 +52,10 @@
 // unbounded one did.
 //
 // Over zones widened by lower/upper bounds (the first search of a leads-to,
-// keys::EXTRAPOLATE_LU) the test closes cycles by equality and inclusion
+// an E[] or an A<>, keys::EXTRAPOLATE_LU) the test closes cycles by equality and inclusion
 // only: such a cycle lifts to a real run, where the pre-images of widened
 // zones hold valuations that reach only what the widening added
-// (WidenedLeadsTo.cpp argues both). The search still ends, and a search
+// (WidenedLiveness.cpp argues both). The search still ends, and a search
 // without a report still had no witness to find, as above.
 #include "verifier/DFSStack.h"
 

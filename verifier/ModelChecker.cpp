@@ -325,16 +325,16 @@ bool ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
     // zones where that can decide it (see DeadlockReachability.cpp); the
     // exact search then needs the start again.
     const bool plainZonesFirst = reachability && deadlock && decidesOnPlainZones();
-    // A leads-to likewise searches for its left side over the plain
-    // search's zones first (see WidenedLeadsTo.cpp), unless it can continue
-    // a search over the liveness zones already made.
-    const bool widenedLeadsTo = type == kLeadsTo && leadsToWidensFirst() && !canContinue(*start, bounds, false);
-    model::HeldState exactStart(plainZonesFirst || widenedLeadsTo ? start->copy() : nullptr);
-    const bool extrapolateLU = (reachability && (!deadlock || plainZonesFirst)) || widenedLeadsTo;
+    const bool liveness = type == kPossiblyAlways || type == kEventually || type == kLeadsTo;
+    // Leads-to, E[] and A<> likewise search over the plain search's zones
+    // first (see WidenedLiveness.cpp), unless a search over the liveness
+    // zones already made can be continued.
+    const bool widenedLiveness = liveness && livenessWidensFirst() && !canContinue(*start, bounds, false);
+    model::HeldState exactStart(plainZonesFirst || widenedLiveness ? start->copy() : nullptr);
+    const bool extrapolateLU = (reachability && (!deadlock || plainZonesFirst)) || widenedLiveness;
     // A cycle that takes time would raise the hidden clock's lower bound on
     // every round and never close: the liveness searches, whose sink wants
     // no fastest trace, leave that clock free.
-    const bool liveness = type == kPossiblyAlways || type == kEventually || type == kLeadsTo;
     prepare(std::move(start), bounds, extrapolateLU, !liveness, plainZonesFirst);
 
     bool inexact = hasDifferenceConstraints_ && nonZeroClockReset_;
@@ -358,11 +358,12 @@ bool ModelChecker::runSearch(const search::NormalisationInfo& bounds, AbstractJo
             break;
         case kPossiblyAlways:
         case kEventually:
-            outcome = checkLiveness(formula);
+            outcome = widenedLiveness ? checkLivenessWidenedFirst(type, formula, std::move(exactStart), bounds)
+                                      : checkLiveness(formula);
             break;
         case kLeadsTo:
-            outcome = widenedLeadsTo ? checkLeadsToWidenedFirst(formula, std::move(exactStart), bounds)
-                                     : checkLeadsTo(formula);
+            outcome = widenedLiveness ? checkLivenessWidenedFirst(type, formula, std::move(exactStart), bounds)
+                                      : checkLeadsTo(formula);
             outcome.found = !outcome.found;
             break;
         default:

@@ -390,19 +390,21 @@ private:
     model::TCTLExpression* costedParts(const model::TCTLExpressionHandle& formula) const;
     SearchOutcome checkLiveness(const model::TCTLExpressionHandle& formula);
     SearchOutcome checkLeadsTo(const model::TCTLExpressionHandle& formula);
-    // Leads-to searched first over the zones of the plain reachability
-    // search (verifier/WidenedLeadsTo.cpp). Whether these options, the model
-    // and the property let it: exact representation, automatic
-    // normalisation, no clock differences (hasDifferenceConstraints_ taken).
-    bool leadsToWidensFirst() const;
-    // Runs the leads-to prepared over widened zones; where it holds there,
-    // or fails by a witness that a widened start cannot invent (see the
-    // head of WidenedLeadsTo.cpp), that is the answer. Otherwise (or at a
-    // fault) the search is dropped and the leads-to runs again over the
-    // liveness zones from `exactStart`, whose answer and trace are the
-    // check's. An outcome as checkLeadsTo's.
-    SearchOutcome checkLeadsToWidenedFirst(const model::TCTLExpressionHandle& formula, model::HeldState exactStart,
-                                           const search::NormalisationInfo& bounds);
+    // Leads-to, E[] and A<> searched first over the zones of the plain
+    // reachability search (verifier/WidenedLiveness.cpp). Whether these
+    // options, the model and the property let it: exact representation,
+    // automatic normalisation, no clock differences
+    // (hasDifferenceConstraints_ taken).
+    bool livenessWidensFirst() const;
+    // Runs the check of `type` (kLeadsTo, kPossiblyAlways or kEventually)
+    // prepared over widened zones; where it finds no witness there, or one
+    // that a widened start cannot invent (see the head of
+    // WidenedLiveness.cpp), that is the answer. Otherwise (or at a fault)
+    // the search is dropped and the check runs again over the liveness zones
+    // from `exactStart`, whose answer and trace are the check's. An outcome
+    // as checkLeadsTo's or checkLiveness's.
+    SearchOutcome checkLivenessWidenedFirst(int type, const model::TCTLExpressionHandle& formula,
+                                            model::HeldState exactStart, const search::NormalisationInfo& bounds);
     // Lets the search kept for the next check point at nothing of this
     // one: neither the sink nor the check that fed it, nor the formula.
     // Called when a search that uses the kept one ends, whichever way.

@@ -177,7 +177,10 @@ model::TCTLExpression* ModelChecker::costedParts(const model::TCTLExpressionHand
 
 SearchOutcome ModelChecker::checkLiveness(const model::TCTLExpressionHandle& formula) {
     std::unique_ptr<LivenessChecker> checker = makeLivenessChecker(*registry_);
-    return runLivenessSearch(*checker, formula, initialState_);
+    // Widened where prepared so (see WidenedLiveness.cpp).
+    SearchOutcome outcome = runLivenessSearch(*checker, formula, initialState_, extrapolateLU_);
+    outcome.endsBlocked = checker->witnessEndsBlocked();
+    return outcome;
 }
 
 SearchOutcome ModelChecker::checkLeadsTo(const model::TCTLExpressionHandle& formula) {
@@ -186,7 +189,7 @@ SearchOutcome ModelChecker::checkLeadsTo(const model::TCTLExpressionHandle& form
     // The left side's search widens as prepared, and so do the liveness
     // searches from its states: prepared so, the check is the widened one
     // that answers only where widening cannot invent its answer (see
-    // WidenedLeadsTo.cpp).
+    // WidenedLiveness.cpp).
     base::setOption(*pipeline_, search::keys::EXTRAPOLATE_LU, flag(extrapolateLU_));
     // The reachability search outlives the checker it feeds.
     base::ScopeExit detach([this] { detachPipeline(); });

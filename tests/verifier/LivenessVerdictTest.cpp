@@ -129,8 +129,9 @@ TEST(LivenessVerdicts, ShortcutsOfTheDetectorsAndTheRestrictedDelayKeepTheVerdic
     }
 }
 
-// A leads-to is searched first with zones widened by the lower and upper
-// constants of each clock, which may hold valuations no run reaches. Here P
+// A leads-to, an E[] or an A<> is searched first with zones widened by the
+// lower and upper constants of each clock, which may hold valuations no run
+// reaches. Here P
 // waits in A (y <= 3) with x = y and leaves it by x <= bound: every reached
 // valuation can leave at bound 5, while the widened zone of A lets x past 5
 // (no lower constant of x is read there), where a valuation is blocked. That
@@ -142,9 +143,9 @@ TEST(LivenessVerdicts, LeadsToHoldsWhereOnlyWidenedZonesBlock) {
     };
     const Case rows[] = {
         {"every reached valuation leaves", waiting("5"),
-         {{"P.A --> P.B", "T"}, {"P.A && x <= 3 --> P.B", "T"}, {"A<> P.B", "T"}}},
+         {{"P.A --> P.B", "T"}, {"P.A && x <= 3 --> P.B", "T"}, {"A<> P.B", "T"}, {"E[] P.A", "F"}}},
         {"the reached valuations past x = 2 are blocked", waiting("2"),
-         {{"P.A --> P.B", "F"}, {"P.A && x <= 3 --> P.B", "F"}, {"A<> P.B", "F"}}},
+         {{"P.A --> P.B", "F"}, {"P.A && x <= 3 --> P.B", "F"}, {"A<> P.B", "F"}, {"E[] P.A", "T"}}},
     };
     for (const Case& c : rows) {
         for (int trace : {0, 1}) {

@@ -1,13 +1,16 @@
-// A leads-to p --> q searched first over the zones of the plain
-// reachability search: the left side's search and the liveness searches
-// from its states both widen every zone by the lower and upper constants of
-// each clock, with inclusion.
+// Liveness checks searched first over the zones of the plain reachability
+// search, widened by the lower and upper constants of each clock, with
+// inclusion: for a leads-to p --> q the left side's search and the
+// liveness searches from its states, for E[] f (and A<> f, searched as
+// E[] not f) the one liveness search from the start.
 //
 // The liveness zones (each clock abstracted by the largest constant it
 // meets, both sides alike) keep every valuation's deadlock, but they keep
 // apart far more states than the lower/upper-bound widening: on fischer at
-// 7 processes 444,865 visits against 11,951. A leads-to needs none of that
-// exactness to prove the property, only to disprove it.
+// 7 processes 444,865 visits against 11,951; beside a loop of period 1 to 5,
+// a timer waiting for x >= C keeps about C / 5 liveness zones apart where
+// the widening keeps a few. A liveness check needs none of that exactness
+// to prove that no witness exists, only to show one.
 //
 // Write a(Z) for a widened zone. Each valuation a(Z) adds to Z is simulated
 // by one of Z in the same locations with the same variables (the
@@ -57,17 +60,26 @@
 //   from the start, exactly as before: its answer and its trace are the
 //   check's.
 //
-// A holding leads-to then costs about two searches of the widened graph.
-// Where the property fails by a blocked end, with a trace or with clock
-// atoms, the widened search up to its first witness comes on top of the
-// search as before. A fault of the widened search (an expression that
+// E[] f is the liveness search of a leads-to started at the initial state
+// alone, f in the place of not-q, and the same argument answers it: no
+// witness over the widened zones means no run from the start keeps f for
+// ever (E[] f is false, A<> not f true); a cycle or an endless wait, without
+// a trace and where f reads no clock, lifts to a run that keeps f for ever
+// (E[] f true, A<> not f false). A witness that ends blocked, a trace asked,
+// clock atoms or a fault: the check is searched again over the liveness
+// zones, whose answer and trace are the check's.
+//
+// A holding leads-to then costs about two searches of the widened graph, an
+// E[] without witness one. Where a witness ends blocked, or a trace or
+// clock atoms leave it undecided, the widened search up to that witness
+// comes on top of the search as before. A fault of the widened search (an expression that
 // cannot be evaluated, a bound past the zone library's range) decides
 // nothing: the search over the liveness zones meets it or answers past it,
 // as before.
 //
 // The constants the widening uses are those of every location's invariant
-// and outgoing guards, carried back along the edges, and those of both
-// sides of the formula (the expression info holds the whole leads-to).
+// and outgoing guards, carried back along the edges, and those of the
+// formula (the expression info holds both sides of a leads-to).
 
 #include <algorithm>
 #include <cstdint>
@@ -95,7 +107,7 @@ bool readsNoClock(const search::NormalisationInfo& bounds) {
 
 }  // namespace
 
-bool ModelChecker::leadsToWidensFirst() const {
+bool ModelChecker::livenessWidensFirst() const {
     // The widening of the automatic normalisation, over exact lists: an
     // over-approximating list answers maybe already, an under-approximating
     // one cannot prove the property.
@@ -103,12 +115,16 @@ bool ModelChecker::leadsToWidensFirst() const {
            (options_.representation == 0 || options_.representation == 1);
 }
 
-SearchOutcome ModelChecker::checkLeadsToWidenedFirst(const model::TCTLExpressionHandle& formula,
-                                                     model::HeldState exactStart,
-                                                     const search::NormalisationInfo& bounds) {
+SearchOutcome ModelChecker::checkLivenessWidenedFirst(int type, const model::TCTLExpressionHandle& formula,
+                                                      model::HeldState exactStart,
+                                                      const search::NormalisationInfo& bounds) {
+    const auto search = [&] { return type == kLeadsTo ? checkLeadsTo(formula) : checkLiveness(formula); };
     try {
-        SearchOutcome widened = checkLeadsTo(formula);
-        if (widened.found) return widened;
+        SearchOutcome widened = search();
+        // checkLeadsTo's outcome is found where the property holds, that
+        // is where no witness was.
+        const bool witness = type == kLeadsTo ? !widened.found : widened.found;
+        if (!witness) return widened;
         if (!widened.endsBlocked && options_.trace == 0 && readsNoClock(bounds)) return widened;
     } catch (const model::CannotEvaluateExpression&) {
     } catch (const model::RuntimeError&) {
@@ -116,7 +132,7 @@ SearchOutcome ModelChecker::checkLeadsToWidenedFirst(const model::TCTLExpression
     }
     releaseSearch();
     prepare(std::move(exactStart), bounds, false, false, false);
-    return checkLeadsTo(formula);
+    return search();
 }
 
 }  // namespace verifier
