@@ -34,6 +34,18 @@ constexpr int kC = 2;
 TCTLExpressionHandle always() { return clockConstraints({}); }
 TCTLExpressionHandle in(int local) { return discrete(inLocation(local)); }
 
+// The sampler S on a new clock y: one location L (y <= period) with a
+// self-loop on y >= 1 that resets y.
+void addSampler(fixtures::HandBuiltSystem& network, int32_t period) {
+    const int y = network.clock("y");
+    fixtures::ProcessSpec& sampler = network.process("S");
+    sampler.location("L").invariant(clockConstraints({fixtures::atMost(y, 0, period)}));
+    sampler.edge(0, 0)
+        .clockGuard(clockConstraints({fixtures::atMost(0, y, -1)}))
+        .update(fixtures::resetClock(y, 0))
+        .resetting({y});
+}
+
 // A (x <= 10) with a self-loop on x >= 5, resetting x or not.
 auto selfLoop(bool reset) {
     return [reset](fixtures::ProcessSpec& p) {
@@ -318,13 +330,7 @@ TEST_F(LivenessTest, CycleTestsWorkAsMuchPerStateWhateverTheConstantBesideAFastL
     const auto workAt = [this](int32_t wait, int timers) {
         SetUp();
         buildNetwork([this, wait, timers](fixtures::HandBuiltSystem& network) {
-            const int y = network.clock("y");
-            fixtures::ProcessSpec& sampler = network.process("S");
-            sampler.location("L").invariant(clockConstraints({fixtures::atMost(y, 0, 5)}));
-            sampler.edge(0, 0)
-                .clockGuard(clockConstraints({fixtures::atMost(0, y, -1)}))
-                .update(fixtures::resetClock(y, 0))
-                .resetting({y});
+            addSampler(network, 5);
             for (int t = 1; t <= timers; ++t) {
                 const int clock = t == 1 ? x : network.clock("x" + std::to_string(t));
                 fixtures::ProcessSpec& timer = network.process("T" + std::to_string(t));
@@ -526,13 +532,7 @@ protected:
     std::pair<bool, long> check(bool widened, const std::function<void(fixtures::ProcessSpec&)>& timer) {
         SetUp();
         buildNetwork([&](fixtures::HandBuiltSystem& network) {
-            const int y = network.clock("y");
-            fixtures::ProcessSpec& sampler = network.process("S");
-            sampler.location("L").invariant(clockConstraints({fixtures::atMost(y, 0, 1)}));
-            sampler.edge(0, 0)
-                .clockGuard(clockConstraints({fixtures::atMost(0, y, -1)}))
-                .update(fixtures::resetClock(y, 0))
-                .resetting({y});
+            addSampler(network, 1);
             timer(network.process("T"));
         });
         const auto timerIn = [](int local) {
